@@ -1,0 +1,44 @@
+#include "app/main_entry.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/modes.h"
+#include "app/run_app.h"
+#include "platform/console.h"
+
+namespace velmo {
+namespace {
+bool Same(const char* flag, const CommandLine& cl) { return flag != nullptr && cl.Has(flag); }
+}  // namespace
+
+int Main(int argc, char** argv) {
+  AttachParentConsole();
+
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  const CommandLine cl = ParseCommandLine(args, OptionAvailable);
+  for (const std::string& note : cl.notes) std::printf("%s\n", note.c_str());
+
+  if (!cl.unknownOption.empty()) {
+    std::fprintf(stderr, "velmo: unknown option '%s'\n", cl.unknownOption.c_str());
+    std::fprintf(stderr, "       a bare path opens a project; the flags are the strcmp chain in main().\n");
+    return 2;
+  }
+  for (const Mode& mode : Modes())
+    if (mode.run && (Same(mode.flag, cl) || Same(mode.altFlag, cl))) return mode.run(cl);
+
+  RunAppOptions app;
+  app.screenshot = cl.screenshot;
+  app.screenshotPath = cl.screenshotPath;
+  app.demo = cl.demo;
+  app.bridge = cl.bridge;
+  app.projectPath = cl.projectPath;
+  app.width = cl.width;
+  app.height = cl.height;
+  return RunApp(app);
+}
+
+}  // namespace velmo

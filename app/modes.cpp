@@ -1,0 +1,71 @@
+#include "app/modes.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/product.h"
+
+namespace velmo {
+namespace {
+
+int RunVersion(const CommandLine&) {
+  std::printf("%s\n", BuildId().c_str());
+  return 0;
+}
+
+// One row per mode in dispatch order; a mode's issue fills in its run function.
+const Mode kModes[] = {
+    {"--version", nullptr, RunVersion},
+    {"--selftest", "--selftest-record", nullptr},
+    {"--structtest", nullptr, nullptr},
+    {"--canvastest", nullptr, nullptr},
+    {"--autosavetest", nullptr, nullptr},
+    {"--tracetest", nullptr, nullptr},
+    {"--filltest", nullptr, nullptr},
+    {"--seltest", nullptr, nullptr},
+    {"--vbrushtest", nullptr, nullptr},
+    {"--indextest", nullptr, nullptr},
+    {"--recolortest", nullptr, nullptr},
+    {"--fxindextest", nullptr, nullptr},
+    {"--alphalocktest", nullptr, nullptr},
+    {"--blendtest", nullptr, nullptr},
+    {"--clipmasktest", nullptr, nullptr},
+    {"--layeropstest", nullptr, nullptr},
+    {"--touchtest", nullptr, nullptr},
+    {"--penlinktest", nullptr, nullptr},
+    {"--penlinkexport", nullptr, nullptr},
+    {"--recolorexport", nullptr, nullptr},
+    {"--palettefile", nullptr, nullptr},
+    {"--mixtest", nullptr, nullptr},
+    {"--mp3test", nullptr, nullptr},
+    {"--pentest", nullptr, nullptr},
+    {"--cowtest", nullptr, nullptr},
+    {"--lineworktest", nullptr, nullptr},
+    {"--tweentest", nullptr, nullptr},
+    {"--cliptest", nullptr, nullptr},
+    {"--retimetest", nullptr, nullptr},
+    {"--roundtrip", nullptr, nullptr},
+    {"--pack", nullptr, nullptr},
+    {"--seed", nullptr, nullptr},
+    {"--plugin-test", nullptr, nullptr},
+    {"--ai-test", nullptr, nullptr},
+    {"--export", nullptr, nullptr},
+    {"--keymaptest", nullptr, nullptr},
+    {"--doctor", nullptr, nullptr},
+    {"--headless", nullptr, nullptr},
+};
+
+bool Same(const char* a, std::string_view b) { return a != nullptr && b == a; }
+
+}  // namespace
+
+std::span<const Mode> Modes() { return kModes; }
+
+bool OptionAvailable(std::string_view name) {
+  if (name == "--screenshot" || name == "--size" || name == "--demo" || name == "--bridge") return true;
+  for (const Mode& m : kModes)
+    if (Same(m.flag, name) || Same(m.altFlag, name)) return m.run != nullptr;
+  return false;
+}
+
+}  // namespace velmo

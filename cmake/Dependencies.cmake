@@ -1,0 +1,31 @@
+# stb from libstb-dev (headers only: we compile the implementations ourselves so the Windows build
+# uses the same code) and Dear ImGui 1.92 from third_party/imgui or VELMO_IMGUI_DIR.
+find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_library(velmo_stb STATIC ${CMAKE_SOURCE_DIR}/cmake/stb_impl.c)
+target_include_directories(velmo_stb SYSTEM PUBLIC ${STB_INCLUDE_DIR})
+
+if(VELMO_GUI)
+  if(DEFINED ENV{VELMO_IMGUI_DIR})
+    set(IMGUI_DIR $ENV{VELMO_IMGUI_DIR})
+  else()
+    set(IMGUI_DIR ${CMAKE_SOURCE_DIR}/third_party/imgui)
+  endif()
+  if(NOT EXISTS ${IMGUI_DIR}/imgui.h)
+    message(FATAL_ERROR "Dear ImGui 1.92 not found at ${IMGUI_DIR}: run scripts/setup-deps")
+  endif()
+  add_library(velmo_imgui STATIC
+    ${IMGUI_DIR}/imgui.cpp ${IMGUI_DIR}/imgui_draw.cpp ${IMGUI_DIR}/imgui_tables.cpp
+    ${IMGUI_DIR}/imgui_widgets.cpp ${IMGUI_DIR}/imgui_demo.cpp)
+  target_include_directories(velmo_imgui SYSTEM PUBLIC ${IMGUI_DIR} ${IMGUI_DIR}/backends)
+  if(WIN32)
+    target_sources(velmo_imgui PRIVATE ${IMGUI_DIR}/backends/imgui_impl_win32.cpp
+                                       ${IMGUI_DIR}/backends/imgui_impl_dx11.cpp)
+    target_link_libraries(velmo_imgui PUBLIC d3d11 d3dcompiler dxgi dwmapi imm32)
+  else()
+    find_package(SDL2 REQUIRED)
+    find_package(OpenGL REQUIRED)
+    target_sources(velmo_imgui PRIVATE ${IMGUI_DIR}/backends/imgui_impl_sdl2.cpp
+                                       ${IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+    target_link_libraries(velmo_imgui PUBLIC SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
+  endif()
+endif()

@@ -1,0 +1,23 @@
+#pragma once
+// The tripwire for background readers. Save, autosave and export walk the live film without a
+// lock; while any of them is inside a BackgroundReadScope, nothing may reshape the film.
+// Every structural mutation calls GuardMutation first, which ends the process if the rule broke.
+
+namespace velmo {
+
+// Ends the process with the two "[doc]" lines when a background reader is active.
+void GuardMutation(const char* name);
+
+// Number of readers now walking the film (atomic load).
+int BackgroundReaderCount();
+
+// Held on a reader's stack for the whole walk; every way out of the reader releases it.
+class BackgroundReadScope {
+ public:
+  BackgroundReadScope();
+  ~BackgroundReadScope();
+  BackgroundReadScope(const BackgroundReadScope&) = delete;
+  BackgroundReadScope& operator=(const BackgroundReadScope&) = delete;
+};
+
+}  // namespace velmo

@@ -1,0 +1,20 @@
+#pragma once
+// File operations whose safety differs between systems: a written file reaches the disk before
+// it is put in place, and putting it in place replaces an existing file in one step.
+
+#include <cstdio>
+#include <string>
+
+namespace velmo {
+
+// Flushes the stream's buffers and the operating system's cache for the file, then closes it.
+// False when any step failed; the stream is closed in every case.
+bool FlushAndClose(std::FILE* f);
+
+// Moves `from` over `to`, replacing an existing file. False (with `to` untouched) on failure.
+bool ReplaceFileWith(const std::string& from, const std::string& to);
+
+// Opens a file for reading or writing with a UTF-8 path (fopen modes).
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+}  // namespace velmo

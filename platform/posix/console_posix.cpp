@@ -1,0 +1,7 @@
+#include "platform/console.h"
+
+namespace velmo {
+
+void AttachParentConsole() {}
+
+}  // namespace velmo

@@ -1,0 +1,22 @@
+#include "platform/file_ops.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace velmo {
+
+bool FlushAndClose(std::FILE* f) {
+  if (!f) return false;
+  bool ok = std::fflush(f) == 0;
+  ok = (::fsync(::fileno(f)) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  return ok;
+}
+
+bool ReplaceFileWith(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+}  // namespace velmo

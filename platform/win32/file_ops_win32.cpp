@@ -1,0 +1,29 @@
+#include "platform/file_ops.h"
+
+#include <cstdio>
+#include <io.h>
+#include <windows.h>
+
+#include "platform/win32/utf8.h"
+
+namespace velmo {
+
+bool FlushAndClose(std::FILE* f) {
+  if (!f) return false;
+  bool ok = std::fflush(f) == 0;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  ok = (h != INVALID_HANDLE_VALUE && FlushFileBuffers(h)) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  return ok;
+}
+
+bool ReplaceFileWith(const std::string& from, const std::string& to) {
+  return MoveFileExW(WidenUtf8(from).c_str(), WidenUtf8(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return _wfopen(WidenUtf8(path).c_str(), WidenUtf8(mode).c_str());
+}
+
+}  // namespace velmo

@@ -1,0 +1,35 @@
+#include "platform/paths.h"
+
+#include <windows.h>
+
+#include "platform/win32/utf8.h"
+
+namespace velmo {
+
+std::string DataFolder() {
+  static const std::string folder = [] {
+    std::wstring buf(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), DWORD(buf.size()));
+    if (n == 0 || n >= buf.size()) return std::string(".");
+    buf.resize(n);
+    const std::size_t slash = buf.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return std::string(".");
+    return NarrowToUtf8(buf.substr(0, slash));
+  }();
+  return folder;
+}
+
+std::string DataFilePath(const std::string& name) { return DataFolder() + "\\" + name; }
+
+std::string TempFolder() {
+  wchar_t buf[MAX_PATH + 2];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  if (n == 0 || n > MAX_PATH) return ".";
+  std::wstring w(buf, n);
+  while (!w.empty() && (w.back() == L'\\' || w.back() == L'/')) w.pop_back();
+  return NarrowToUtf8(w);
+}
+
+char PathSeparator() { return '\\'; }
+
+}  // namespace velmo

@@ -1,0 +1,1 @@
+# One velmo_selftest(...) line per self-test switch the program offers.
