@@ -45,6 +45,7 @@ test-windows: windows
 test: deps
 	@$(MAKE) --no-print-directory test-windows
 	@$(MAKE) --no-print-directory test-asan
+	@bash scripts/run-fuzzers
 	@$(MAKE) --no-print-directory test-native
 
 fuzz: deps
