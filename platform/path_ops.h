@@ -1,0 +1,41 @@
+#pragma once
+// What a path names on disk and the few operations on whole paths that the file formats need
+// (UTF-8 paths on every system).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+enum class PathKind {
+  kMissing,  // nothing there, or the query failed
+  kFile,
+  kFolder,
+  kLink,     // a symbolic link, junction or mount point (never followed)
+  kOther,
+};
+
+// Looks at the path itself, not what a link points to.
+PathKind QueryPath(const std::string& path);
+
+// Deletes a file. True when it was deleted or was not there.
+bool RemoveFile(const std::string& path);
+
+// Renames a file or folder; fails when `to` exists.
+bool RenamePath(const std::string& from, const std::string& to);
+
+// Creates one folder. True when the folder exists afterwards.
+bool MakeFolder(const std::string& path);
+
+// Deletes a folder with everything inside it (links inside are removed, not followed).
+// True when nothing is left at the path.
+bool RemoveTree(const std::string& path);
+
+// The names (not paths) inside a folder, without "." and "..", in no particular order.
+bool ListFolder(const std::string& path, std::vector<std::string>& names);
+
+// Size of a file in bytes, -1 when it cannot be read.
+std::int64_t FileSize(const std::string& path);
+
+}  // namespace velmo

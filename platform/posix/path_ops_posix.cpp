@@ -1,0 +1,62 @@
+#include "platform/path_ops.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmo {
+
+PathKind QueryPath(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return PathKind::kMissing;
+  if (S_ISLNK(st.st_mode)) return PathKind::kLink;
+  if (S_ISDIR(st.st_mode)) return PathKind::kFolder;
+  if (S_ISREG(st.st_mode)) return PathKind::kFile;
+  return PathKind::kOther;
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool RenamePath(const std::string& from, const std::string& to) {
+  // rename() would silently replace an empty folder or a file at `to`.
+  if (QueryPath(to) != PathKind::kMissing) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool MakeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && QueryPath(path) == PathKind::kFolder;
+}
+
+bool RemoveTree(const std::string& path) {
+  const PathKind kind = QueryPath(path);
+  if (kind == PathKind::kMissing) return true;
+  if (kind != PathKind::kFolder) return RemoveFile(path);
+  std::vector<std::string> names;
+  if (!ListFolder(path, names)) return false;
+  bool ok = true;
+  for (const std::string& name : names) ok = RemoveTree(path + "/" + name) && ok;
+  return ::rmdir(path.c_str()) == 0 && ok;
+}
+
+bool ListFolder(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return false;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+std::int64_t FileSize(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return std::int64_t(st.st_size);
+}
+
+}  // namespace velmo

@@ -1,0 +1,57 @@
+#pragma once
+// A fresh folder under the system's temporary folder for one test, removed afterwards.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+
+namespace velmo::testing {
+
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& tag) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = TempFolder() + PathSeparator() + "velmo-" + tag + "-" +
+            (info ? std::string(info->name()) : std::string("t")) + "-" + std::to_string(Counter()++);
+    RemoveTree(path_);
+    MakeFolder(path_);
+  }
+  ~ScratchDir() { RemoveTree(path_); }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + PathSeparator() + name; }
+
+ private:
+  static int& Counter() {
+    static int n = 0;
+    return n;
+  }
+  std::string path_;
+};
+
+// Whole file as bytes; empty when it cannot be read.
+inline std::string ReadWhole(const std::string& path) {
+  std::string out;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+inline bool WriteWhole(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace velmo::testing
