@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/product.h"
+#include "harness/touch_test.h"
 
 namespace velmo {
 namespace {
@@ -31,7 +32,7 @@ const Mode kModes[] = {
     {"--blendtest", nullptr, nullptr},
     {"--clipmasktest", nullptr, nullptr},
     {"--layeropstest", nullptr, nullptr},
-    {"--touchtest", nullptr, nullptr},
+    {"--touchtest", nullptr, [](const CommandLine&) { return harness::RunTouchTest(); }},
     {"--penlinktest", nullptr, nullptr},
     {"--penlinkexport", nullptr, nullptr},
     {"--recolorexport", nullptr, nullptr},
