@@ -1,0 +1,34 @@
+#pragma once
+// A layer added (pushed after the fact) or deleted (applied through Apply). Taking the layer
+// out records it exactly as it was, with its track from every cut, so putting it back is exact.
+
+#include <vector>
+
+#include "model/command.h"
+#include "model/exposure_track.h"
+#include "model/layer.h"
+
+namespace velmo {
+
+class LayerStackCommand : public Command {
+ public:
+  LayerStackCommand(bool add, std::int32_t index, Layer layer, std::vector<ExposureTrack> columns);
+
+  Status Apply(Document& doc) override { return add_ ? PutLayer(doc) : TakeLayer(doc); }
+  Status Revert(Document& doc) override { return add_ ? TakeLayer(doc) : PutLayer(doc); }
+  const char* Label() const override { return add_ ? "New Layer" : "Delete Layer"; }
+  std::uint64_t Bytes() const override;
+  void CollectCelIds(std::vector<std::uint32_t>& out) const override;
+
+  // 3 when the layer is gone; else records it and removes it.
+  Status TakeLayer(Document& doc);
+  Status PutLayer(Document& doc);
+
+ private:
+  bool add_;
+  std::int32_t index_;
+  Layer layer_;
+  std::vector<ExposureTrack> columns_;
+};
+
+}  // namespace velmo

@@ -1,0 +1,24 @@
+#pragma once
+// Which cel a layer shows on each frame of a cut. Holding one id on consecutive frames holds
+// the drawing; kNoCel shows nothing. Frames past the end of the track read as empty.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/ids.h"
+
+namespace velmo {
+
+struct ExposureTrack {
+  std::vector<std::uint32_t> cels;  // one per frame from frame 0
+
+  // The cel id at a frame, -1 for an empty frame or one outside the track.
+  std::int32_t At(std::int32_t frame) const;
+  // Stores the id; a frame past the end grows the track (guarded: it reallocates).
+  void Expose(std::int32_t frame, std::uint32_t celId);
+  // True where a held drawing starts: a cel that differs from the frame before.
+  bool IsKeyFrame(std::int32_t frame) const;
+  std::int32_t Length() const { return std::int32_t(cels.size()); }
+};
+
+}  // namespace velmo

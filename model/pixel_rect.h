@@ -1,0 +1,17 @@
+#pragma once
+// An inclusive pixel rectangle (x0, y0)-(x1, y1); empty when x1 < x0 or y1 < y0.
+
+#include <cstdint>
+
+namespace velmo {
+
+struct PixelRect {
+  std::int32_t x0 = 0;
+  std::int32_t y0 = 0;
+  std::int32_t x1 = -1;
+  std::int32_t y1 = -1;
+
+  bool Empty() const { return x1 < x0 || y1 < y0; }
+};
+
+}  // namespace velmo
