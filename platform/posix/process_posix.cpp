@@ -1,0 +1,97 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace velmo {
+namespace {
+
+class PosixChild final : public ChildProcess {
+ public:
+  PosixChild(pid_t pid, int input) : pid_(pid), input_(input) {}
+  ~PosixChild() override {
+    CloseInput();
+    if (pid_ > 0) {
+      Kill();
+      Wait();
+    }
+  }
+  bool Write(const void* data, std::size_t size) override {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0 && input_ >= 0) {
+      const ssize_t n = ::write(input_, p, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n;
+      size -= std::size_t(n);
+    }
+    return size == 0;
+  }
+  void CloseInput() override {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+  int Wait() override {
+    if (pid_ <= 0) return exit_;
+    int status = 0;
+    pid_t r;
+    do r = ::waitpid(pid_, &status, 0);
+    while (r < 0 && errno == EINTR);
+    pid_ = -1;
+    exit_ = (r > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    return exit_;
+  }
+  void Kill() override {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+  }
+
+ private:
+  pid_t pid_;
+  int input_;
+  int exit_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& args, const ProcessOptions& options) {
+  if (args.empty()) return nullptr;
+  // A child that dies must not take us down with SIGPIPE on the next write.
+  std::signal(SIGPIPE, SIG_IGN);
+  int pipefd[2] = {-1, -1};
+  if (options.pipeInput && ::pipe2(pipefd, O_CLOEXEC) != 0) return nullptr;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (options.pipeInput) posix_spawn_file_actions_adddup2(&actions, pipefd[0], 0);
+  if (options.quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (options.pipeInput) ::close(pipefd[0]);
+  if (rc != 0) {
+    if (options.pipeInput) ::close(pipefd[1]);
+    return nullptr;
+  }
+  return std::make_unique<PosixChild>(pid, options.pipeInput ? pipefd[1] : -1);
+}
+
+std::string ExecutablePath() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, std::size_t(n)) : std::string();
+}
+
+}  // namespace velmo

@@ -1,0 +1,121 @@
+#include "platform/process.h"
+
+#include <windows.h>
+
+#include "platform/win32/utf8.h"
+
+namespace velmo {
+namespace {
+
+// Quotes one argument the way the C runtime's command-line parser reads it back.
+std::wstring QuoteArg(const std::wstring& a) {
+  if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
+  std::wstring out = L"\"";
+  std::size_t slashes = 0;
+  for (wchar_t c : a) {
+    if (c == L'\\') {
+      ++slashes;
+    } else if (c == L'"') {
+      out.append(slashes * 2 + 1, L'\\');
+      out += c;
+      slashes = 0;
+    } else {
+      out.append(slashes, L'\\');
+      out += c;
+      slashes = 0;
+    }
+  }
+  out.append(slashes * 2, L'\\');
+  out += L'"';
+  return out;
+}
+
+class Win32Child final : public ChildProcess {
+ public:
+  Win32Child(HANDLE process, HANDLE input) : process_(process), input_(input) {}
+  ~Win32Child() override {
+    CloseInput();
+    if (process_) {
+      Kill();
+      Wait();
+    }
+  }
+  bool Write(const void* data, std::size_t size) override {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0 && input_) {
+      DWORD chunk = size > (1u << 30) ? (1u << 30) : DWORD(size), written = 0;
+      if (!WriteFile(input_, p, chunk, &written, nullptr) || written == 0) return false;
+      p += written;
+      size -= written;
+    }
+    return size == 0;
+  }
+  void CloseInput() override {
+    if (input_) CloseHandle(input_);
+    input_ = nullptr;
+  }
+  int Wait() override {
+    if (!process_) return exit_;
+    WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    exit_ = (GetExitCodeProcess(process_, &code) && !killed_) ? int(code) : -1;
+    CloseHandle(process_);
+    process_ = nullptr;
+    return exit_;
+  }
+  void Kill() override {
+    if (process_ && TerminateProcess(process_, 1)) killed_ = true;
+  }
+
+ private:
+  HANDLE process_;
+  HANDLE input_;
+  bool killed_ = false;
+  int exit_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& args, const ProcessOptions& options) {
+  if (args.empty()) return nullptr;
+  std::wstring cmd;
+  for (const std::string& a : args) {
+    if (!cmd.empty()) cmd += L' ';
+    cmd += QuoteArg(WidenUtf8(a));
+  }
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr, nul = INVALID_HANDLE_VALUE;
+  if (options.pipeInput) {
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return nullptr;
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
+  }
+  if (options.quiet)
+    nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = options.pipeInput ? readEnd : GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = options.quiet ? nul : GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = options.quiet ? nul : GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi{};
+  const BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                 &si, &pi);
+  if (readEnd) CloseHandle(readEnd);
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  if (!ok) {
+    if (writeEnd) CloseHandle(writeEnd);
+    return nullptr;
+  }
+  CloseHandle(pi.hThread);
+  return std::make_unique<Win32Child>(pi.hProcess, writeEnd);
+}
+
+std::string ExecutablePath() {
+  std::wstring buf(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, buf.data(), DWORD(buf.size()));
+  if (n == 0 || n >= buf.size()) return {};
+  buf.resize(n);
+  return NarrowToUtf8(buf);
+}
+
+}  // namespace velmo
