@@ -1,0 +1,15 @@
+#pragma once
+// CRC-32 of the ZIP and PNG standards (reflected, polynomial 0xEDB88320, initial value and final
+// complement 0xFFFFFFFF). The tables are built once per process, safely on any thread.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmo {
+
+// Continues a running CRC: Crc32(Crc32(0, a), b) == CRC of a followed by b.
+std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size);
+
+inline std::uint32_t Crc32(const void* data, std::size_t size) { return Crc32(0, data, size); }
+
+}  // namespace velmo

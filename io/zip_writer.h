@@ -1,0 +1,57 @@
+#pragma once
+// ZipWriter: writes a ZIP archive of stored (uncompressed) entries, readable by any ZIP tool.
+// Projects, brush packs and bug reports are written with it.
+//
+// Limits: at most kZipMaxEntries entries, names below 65536 bytes, the whole archive below 4 GiB
+// (no ZIP64). Names must pass IsSafeEntryName. After any failed write the archive is broken:
+// every later call answers 9 and the caller closes it and deletes the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/status.h"
+
+namespace velmo {
+
+inline constexpr std::size_t kZipMaxEntries = 65535;
+
+class ZipWriter {
+ public:
+  ZipWriter() = default;
+  ~ZipWriter();
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  // 2 when a file is already open; 3 when the path cannot be created.
+  Status Open(const std::string& path);
+  // Writes the local header and the data at once. 2 without an open archive or after Finish;
+  // 5 for a name that is unsafe or 65536 bytes or longer, a size past 0xFFFFFFFF, an archive
+  // that would pass 4 GiB, or a 65536th entry; 9 after a short write (now or earlier).
+  Status AddEntry(const std::string& name, const void* data, std::size_t size);
+  // Writes the central directory and closes. 2 without an open archive; 9 after a failed write
+  // or when the directory cannot be written and flushed to disk.
+  Status Finish();
+  // Abandons the archive without a directory; the caller deletes the file.
+  void Close();
+
+  std::size_t EntryCount() const { return entries_.size(); }
+  bool IsOpen() const { return file_ != nullptr; }
+
+ private:
+  struct Entry {
+    std::string name;
+    std::uint32_t crc = 0;
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0;
+  };
+  std::FILE* file_ = nullptr;
+  std::vector<Entry> entries_;
+  std::uint32_t offset_ = 0;
+  bool finished_ = false;
+  bool failed_ = false;  // a write came up short: offsets on disk no longer match ours
+};
+
+}  // namespace velmo
