@@ -1,7 +1,7 @@
 # stb from libstb-dev (headers only: we compile the implementations ourselves so the Windows build
 # uses the same code) and Dear ImGui 1.92 from third_party/imgui or VELMO_IMGUI_DIR.
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-add_library(velmo_stb STATIC ${CMAKE_SOURCE_DIR}/cmake/stb_impl.c)
+add_library(velmo_stb STATIC ${CMAKE_SOURCE_DIR}/cmake/stb_impl.c ${CMAKE_SOURCE_DIR}/cmake/stb_png_unfiltered.c)
 target_include_directories(velmo_stb SYSTEM PUBLIC ${STB_INCLUDE_DIR})
 
 if(VELMO_GUI)

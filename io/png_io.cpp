@@ -1,0 +1,195 @@
+#include "io/png_io.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include "cmake/stb_png_unfiltered.h"
+#include "platform/file_ops.h"
+
+namespace velmo {
+namespace {
+
+constexpr long long kMaxPngFileBytes = 1ll << 30;
+
+std::atomic<bool> gSmallerFiles{true};
+
+void AppendChunk(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (size > 0) out->insert(out->end(), bytes, bytes + size);
+}
+
+// The shared encoder copy keeps its default automatic filter: nothing in the program changes
+// it. The unfiltered copy is switched to filter 0 once, before its first use.
+void EnsureUnfilteredEncoder() {
+  static const bool ready = (velmo_png_unfiltered_init(), true);
+  (void)ready;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, const char** why) {
+  std::FILE* f = OpenFile(path, "rb");
+  if (f == nullptr) {
+    *why = "cannot open file";
+    return false;
+  }
+  std::uint8_t chunk[65536];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if ((long long)(bytes.size() + n) > kMaxPngFileBytes) {
+      std::fclose(f);
+      *why = "file too large";
+      return false;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  const bool error = std::ferror(f) != 0;
+  std::fclose(f);
+  if (error) *why = "read error";
+  return !error;
+}
+
+// Decodes into out, leaving it untouched on failure; why receives the decoder's reason.
+Status DecodeInto(const std::uint8_t* data, std::size_t size, Image& out, const char** why) {
+  if (size > std::size_t(INT32_MAX)) {
+    *why = "data too large";
+    return kStatusBadFormat;
+  }
+  int w = 0, h = 0, comp = 0;
+  if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) {
+    *why = stbi_failure_reason() ? stbi_failure_reason() : "unknown";
+    return kStatusBadFormat;
+  }
+  if (w <= 0 || h <= 0 || std::uint64_t(w) * std::uint64_t(h) * 4u > kMaxImageBytes) {
+    *why = "image too large";
+    return kStatusBadFormat;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
+  if (pixels == nullptr) {
+    *why = stbi_failure_reason() ? stbi_failure_reason() : "unknown";
+    return kStatusBadFormat;
+  }
+  Image decoded;
+  const Status s = decoded.SetFromStraightRgba(pixels, w, h);
+  stbi_image_free(pixels);
+  if (s != kOk) {
+    *why = "image too large";
+    return s;
+  }
+  out = std::move(decoded);
+  return kOk;
+}
+
+}  // namespace
+
+void SetSmallerPngFiles(bool on) { gSmallerFiles.exchange(on); }
+bool SmallerPngFiles() { return gSmallerFiles.load(); }
+
+void ToStraightRgba(const Image& image, std::vector<std::uint8_t>& out) {
+  const std::size_t n = std::size_t(std::max(image.width, 0)) * std::size_t(std::max(image.height, 0)) * 4;
+  out.resize(n);
+  if (image.pixels.size() < n) {
+    std::fill(out.begin(), out.end(), 0);
+    return;
+  }
+  const std::uint8_t* src = image.pixels.data();
+  std::uint8_t* dst = out.data();
+  for (std::size_t i = 0; i < n; i += 4) {
+    const unsigned a = src[i + 3];
+    if (a == 0 || a == 255) {
+      dst[i + 0] = src[i + 0];
+      dst[i + 1] = src[i + 1];
+      dst[i + 2] = src[i + 2];
+    } else {
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = (src[i + c] * 255u + a / 2) / a;
+        dst[i + c] = std::uint8_t(v > 255u ? 255u : v);  // a colour byte above its alpha is invalid input
+      }
+    }
+    dst[i + 3] = std::uint8_t(a);
+  }
+}
+
+Status DecodePng(const std::uint8_t* data, std::size_t size, Image& out) {
+  if (data == nullptr || size == 0) return kStatusInvalid;
+  const char* why = "";
+  const Status s = DecodeInto(data, size, out, &why);
+  if (s != kOk) std::fprintf(stderr, "[png_io] decode failed (%s)\n", why);
+  return s;
+}
+
+Status LoadPng(const std::string& path, Image& out) {
+  std::vector<std::uint8_t> bytes;
+  const char* why = "";
+  if (!ReadWholeFile(path, bytes, &why) || (bytes.empty() && (why = "empty file")) ||
+      DecodeInto(bytes.data(), bytes.size(), out, &why) != kOk) {
+    std::fprintf(stderr, "[png_io] load failed: %s (%s)\n", path.c_str(), why);
+    return kStatusNotFound;
+  }
+  return kOk;
+}
+
+Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height,
+                      std::vector<std::uint8_t>& out) {
+  if (straightRgba == nullptr || width <= 0 || height <= 0 ||
+      std::uint64_t(width) * std::uint64_t(height) * 4u > kMaxImageBytes)
+    return kStatusBadFormat;
+  std::vector<std::uint8_t> automatic;
+  const bool okAuto =
+      stbi_write_png_to_func(AppendChunk, &automatic, width, height, 4, straightRgba, width * 4) != 0;
+  if (!gSmallerFiles.load()) {
+    if (!okAuto) return kStatusBadFormat;
+    out = std::move(automatic);
+    return kOk;
+  }
+  EnsureUnfilteredEncoder();
+  std::vector<std::uint8_t> unfiltered;
+  const bool okRaw = velmo_png_write_unfiltered(AppendChunk, &unfiltered, width, height, straightRgba) != 0;
+  if (okAuto && okRaw) {
+    out = unfiltered.size() < automatic.size() ? std::move(unfiltered) : std::move(automatic);
+  } else if (okAuto) {
+    out = std::move(automatic);
+  } else if (okRaw) {
+    out = std::move(unfiltered);
+  } else {
+    return kStatusBadFormat;
+  }
+  return kOk;
+}
+
+Status EncodePng(const Image& image, std::vector<std::uint8_t>& out) {
+  if (image.width <= 0 || image.height <= 0 || image.Empty()) return kStatusInvalid;
+  std::vector<std::uint8_t> straight;
+  ToStraightRgba(image, straight);
+  const Status s = EncodePngBytes(straight.data(), image.width, image.height, out);
+  if (s != kOk) std::fprintf(stderr, "[png_io] encode failed (%dx%d)\n", int(image.width), int(image.height));
+  return s;
+}
+
+Status SavePng(const std::string& path, const Image& image) {
+  if (image.width <= 0 || image.height <= 0 || image.Empty()) return kStatusInvalid;
+  std::vector<std::uint8_t> straight;
+  ToStraightRgba(image, straight);
+  std::vector<std::uint8_t> png;
+  if (EncodePngBytes(straight.data(), image.width, image.height, png) != kOk) {
+    std::fprintf(stderr, "[png_io] encode failed: %s\n", path.c_str());
+    return kStatusBadFormat;
+  }
+  std::FILE* f = OpenFile(path, "wb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "[png_io] write failed: %s\n", path.c_str());
+    return kStatusBadFormat;
+  }
+  const bool wrote = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!wrote || !closed) {
+    std::fprintf(stderr, "[png_io] write short: %s\n", path.c_str());
+    return kStatusWriteFailed;
+  }
+  return kOk;
+}
+
+}  // namespace velmo

@@ -1,0 +1,172 @@
+#include "io/png_io.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "io/brush_tip_io.h"
+
+namespace velmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ScratchDir(const char* name) {
+  const fs::path dir = fs::temp_directory_path() /
+                       (std::string("velmo_png_") + name + "_" +
+                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(ToStraightRgba, UnpremultipliesWithRoundingAndClampsInvalidBytes) {
+  struct Case {
+    std::uint32_t premultiplied, straight;
+  } cases[] = {
+      {PackRgba(0, 0, 0, 0), PackRgba(0, 0, 0, 0)},
+      {PackRgba(12, 34, 56, 255), PackRgba(12, 34, 56, 255)},
+      {PackRgba(64, 0, 128, 128), PackRgba(128, 0, 255, 128)},  // (64*255+64)/128 = 128
+      {PackRgba(1, 2, 3, 3), PackRgba(85, 170, 255, 3)},
+      {PackRgba(200, 9, 0, 100), PackRgba(255, 23, 0, 100)},     // colour above alpha: clamped
+      {PackRgba(255, 255, 255, 1), PackRgba(255, 255, 255, 1)},
+      {PackRgba(7, 7, 7, 0), PackRgba(7, 7, 7, 0)},              // alpha 0 copies as it is
+  };
+  for (const Case& c : cases) {
+    Image img(1, 1);
+    img.SetPixel(0, 0, c.premultiplied);
+    std::vector<std::uint8_t> out;
+    ToStraightRgba(img, out);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(PackRgba(out[0], out[1], out[2], out[3]), c.straight) << std::hex << c.premultiplied;
+  }
+}
+
+Image Gradient(int w, int h) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t a = std::uint8_t((x * 7 + y * 3) & 0xFF);
+      img.SetPixel(x, y, PackRgba(std::uint8_t(a * (x & 1)), std::uint8_t(a / 2), 0, a));
+    }
+  return img;
+}
+
+TEST(PngIo, RoundTripKeepsPremultipliedPixelsWithBothFilterChoices) {
+  const Image src = Gradient(37, 23);
+  for (bool smaller : {false, true}) {
+    SetSmallerPngFiles(smaller);
+    std::vector<std::uint8_t> png;
+    ASSERT_EQ(EncodePng(src, png), kOk);
+    Image back;
+    ASSERT_EQ(DecodePng(png.data(), png.size(), back), kOk);
+    EXPECT_EQ(back.width, 37);
+    EXPECT_EQ(back.height, 23);
+    // Premultiplied -> straight -> premultiplied is exact for valid premultiplied input.
+    EXPECT_EQ(back.pixels, src.pixels) << "smaller " << smaller;
+  }
+  SetSmallerPngFiles(true);
+}
+
+TEST(PngIo, SmallerFilesPicksTheShorterEncodingAndIsStable) {
+  const Image flat = [] {
+    Image img(64, 64);
+    img.Fill(0xFF336699u);
+    return img;
+  }();
+  SetSmallerPngFiles(false);
+  std::vector<std::uint8_t> automatic;
+  ASSERT_EQ(EncodePng(flat, automatic), kOk);
+  SetSmallerPngFiles(true);
+  std::vector<std::uint8_t> smaller;
+  ASSERT_EQ(EncodePng(flat, smaller), kOk);
+  EXPECT_LE(smaller.size(), automatic.size());
+  // Encodes on many threads at once give byte-identical files: no filter setting leaks.
+  std::vector<std::vector<std::uint8_t>> results(8);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      SetSmallerPngFiles(true);
+      EncodePng(i % 2 ? flat : Gradient(64, 64), results[std::size_t(i)]);
+    });
+  for (auto& t : threads) t.join();
+  std::vector<std::uint8_t> gradient;
+  ASSERT_EQ(EncodePng(Gradient(64, 64), gradient), kOk);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(results[std::size_t(i)], i % 2 ? smaller : gradient);
+}
+
+TEST(PngIo, RefusesEmptyImagesAndBadBytes) {
+  std::vector<std::uint8_t> out{1, 2, 3};
+  EXPECT_EQ(EncodePng(Image{}, out), kStatusInvalid);
+  EXPECT_EQ(EncodePng(Image(0, 5), out), kStatusInvalid);
+  const fs::path dir = ScratchDir("bad");
+  EXPECT_EQ(SavePng((dir / "x.png").string(), Image(5, 0)), kStatusInvalid);
+  EXPECT_FALSE(fs::exists(dir / "x.png"));
+
+  Image img(2, 2);
+  img.Fill(0x80808080u);
+  const Image before = img;
+  EXPECT_EQ(DecodePng(nullptr, 10, img), kStatusInvalid);
+  const std::uint8_t junk[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
+  EXPECT_EQ(DecodePng(junk, 0, img), kStatusInvalid);
+  EXPECT_EQ(DecodePng(junk, sizeof junk, img), kStatusBadFormat);
+  EXPECT_EQ(img.pixels, before.pixels);  // untouched on failure
+
+  std::vector<std::uint8_t> png;
+  ASSERT_EQ(EncodePng(Gradient(16, 16), png), kOk);
+  for (std::size_t cut : {std::size_t(8), std::size_t(33), png.size() / 2, png.size() - 13})
+    EXPECT_NE(DecodePng(png.data(), cut, img), kOk) << cut;
+
+  EXPECT_EQ(LoadPng((dir / "missing.png").string(), img), kStatusNotFound);
+  EXPECT_EQ(SavePng((dir / "no" / "dir.png").string(), before), kStatusBadFormat);
+  fs::remove_all(dir);
+}
+
+TEST(PngIo, RefusesAHeaderThatPromisesTooManyPixels) {
+  std::vector<std::uint8_t> png;
+  ASSERT_EQ(EncodePng(Gradient(4, 4), png), kOk);
+  // IHDR width and height live at bytes 16..23; claim 60000 x 60000 (CRC left stale on purpose).
+  const std::uint8_t big[4] = {0x00, 0x00, 0xEA, 0x60};
+  std::copy(big, big + 4, png.begin() + 16);
+  std::copy(big, big + 4, png.begin() + 20);
+  Image img;
+  EXPECT_EQ(DecodePng(png.data(), png.size(), img), kStatusBadFormat);
+  EXPECT_TRUE(img.Empty());
+}
+
+TEST(PngIo, SaveAndLoadAFile) {
+  const fs::path dir = ScratchDir("file");
+  const Image src = Gradient(20, 10);
+  ASSERT_EQ(SavePng((dir / "g.png").string(), src), kOk);
+  Image back;
+  ASSERT_EQ(LoadPng((dir / "g.png").string(), back), kOk);
+  EXPECT_EQ(back.pixels, src.pixels);
+  fs::remove_all(dir);
+}
+
+TEST(BrushTipPng, OpaqueTipsReadByBrightnessOthersByAlpha) {
+  const fs::path dir = ScratchDir("tip");
+  BrushTip tip{3, 2, {0, 128, 255, 1, 2, 3}};
+  ASSERT_EQ(SaveBrushTipPng(tip, (dir / "t.png").string()), kOk);
+  BrushTip back;
+  ASSERT_EQ(OpenBrushTipPng((dir / "t.png").string(), back), kOk);
+  EXPECT_EQ(back.width, 3);
+  EXPECT_EQ(back.height, 2);
+  EXPECT_EQ(back.texels, tip.texels);  // grey luminance of (t, t, t) is t
+  EXPECT_EQ(SaveBrushTipPng(BrushTip{}, (dir / "e.png").string()), kStatusInvalid);
+
+  Image withAlpha(2, 1);
+  withAlpha.SetPixel(0, 0, PackRgba(0, 0, 0, 255));
+  withAlpha.SetPixel(1, 0, PackRgba(10, 10, 10, 40));
+  ASSERT_EQ(SavePng((dir / "a.png").string(), withAlpha), kOk);
+  ASSERT_EQ(OpenBrushTipPng((dir / "a.png").string(), back), kOk);
+  EXPECT_EQ(back.texels, (std::vector<std::uint8_t>{255, 40}));
+  BrushTip keep = back;
+  EXPECT_NE(OpenBrushTipPng((dir / "none.png").string(), back), kOk);
+  EXPECT_EQ(back.texels, keep.texels);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace velmo
