@@ -5,6 +5,9 @@
 
 #include "app/product.h"
 #include "harness/touch_test.h"
+#include "harness/canvas_test.h"
+#include "harness/mix_test.h"
+#include "harness/struct_test.h"
 
 namespace velmo {
 namespace {
@@ -18,8 +21,8 @@ int RunVersion(const CommandLine&) {
 const Mode kModes[] = {
     {"--version", nullptr, RunVersion},
     {"--selftest", "--selftest-record", nullptr},
-    {"--structtest", nullptr, nullptr},
-    {"--canvastest", nullptr, nullptr},
+    {"--structtest", nullptr, [](const CommandLine&) { return harness::RunStructTest(); }},
+    {"--canvastest", nullptr, [](const CommandLine&) { return harness::RunCanvasTest(); }},
     {"--autosavetest", nullptr, nullptr},
     {"--tracetest", nullptr, nullptr},
     {"--filltest", nullptr, nullptr},
@@ -37,7 +40,7 @@ const Mode kModes[] = {
     {"--penlinkexport", nullptr, nullptr},
     {"--recolorexport", nullptr, nullptr},
     {"--palettefile", nullptr, nullptr},
-    {"--mixtest", nullptr, nullptr},
+    {"--mixtest", nullptr, [](const CommandLine&) { return harness::RunMixTest(); }},
     {"--mp3test", nullptr, nullptr},
     {"--pentest", nullptr, nullptr},
     {"--cowtest", nullptr, nullptr},

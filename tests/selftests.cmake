@@ -1,2 +1,5 @@
 # One velmo_selftest(...) line per self-test switch the program offers.
 velmo_selftest(--touchtest)
+velmo_selftest(--structtest)
+velmo_selftest(--canvastest)
+velmo_selftest(--mixtest)

@@ -1,0 +1,125 @@
+#include "model/audio_mix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "model/document.h"
+
+namespace velmo {
+namespace {
+
+// Round half away from zero, saturated into 64 bits.
+std::int64_t RoundAway(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max() / 2;
+  if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min() / 2;
+  return std::int64_t(std::llround(v));
+}
+
+std::int16_t Clamp16(std::int64_t v) {
+  return std::int16_t(std::clamp<std::int64_t>(v, -32768, 32767));
+}
+
+}  // namespace
+
+void MixAudio(const std::vector<AudioTrack>& tracks, PcmBuffer& out, double fps, double start, double maxSeconds) {
+  out = PcmBuffer{};
+  if (!(fps > 0.0) || !std::isfinite(fps)) fps = 24.0;
+  if (!std::isfinite(start)) return;
+  std::int32_t rate = 0;
+  std::int32_t channels = 1;
+  double end = start;
+  bool any = false;
+  for (const AudioTrack& t : tracks) {
+    if (!t.Audible()) continue;
+    any = true;
+    rate = std::max(rate, t.rate);
+    if (t.channels > 1) channels = 2;
+    end = std::max(end, double(t.offset) / fps + t.Duration());
+  }
+  if (!any || rate < 1 || !(end > start)) return;
+  double length = end - start;
+  if (maxSeconds > 0.0 && maxSeconds < length) length = maxSeconds;
+  // 64-bit: rate x 3600 passes 2^31 for rates above about 600 kHz.
+  const std::int64_t cap = std::int64_t(rate) * 3600;
+  const double want = std::ceil(double(rate) * length);
+  const std::int64_t frames = want >= double(cap) ? cap : std::int64_t(want);
+  if (frames < 1) return;
+
+  // Saturating 32-bit accumulator: many loud tracks cannot wrap it, and clipping to 16 bits
+  // happens once at the end. Up to an hour of samples: a failed allocation means no mix.
+  const std::size_t total = std::size_t(frames) * std::size_t(channels);
+  std::unique_ptr<std::int32_t[]> acc(new (std::nothrow) std::int32_t[total]());
+  if (!acc) return;
+
+  for (const AudioTrack& t : tracks) {
+    if (!t.Audible() || t.rate < 1) continue;
+    const std::int64_t c = std::max<std::int32_t>(t.channels, 1);
+    const std::int64_t trackFrames = std::int64_t(t.samples.size()) / c;
+    if (trackFrames < 1) continue;
+    // A non-finite gain would poison every sample it touches: it counts as silence.
+    const double g = std::isfinite(t.gain) ? double(t.gain) : 0.0;
+    const double ts = double(t.offset) / fps;
+    const double r = double(t.rate);
+    const double firstD = std::ceil((ts - start) * double(rate));
+    const double lastD = std::ceil((ts + t.Duration() - start) * double(rate));
+    const std::int64_t first = firstD <= 0.0 ? 0 : (firstD >= double(frames) ? frames : std::int64_t(firstD));
+    const std::int64_t last = lastD >= double(frames) ? frames : (lastD <= 0.0 ? 0 : std::int64_t(lastD));
+    for (std::int64_t i = first; i < last; ++i) {
+      const double p = (double(i) / double(rate) + start - ts) * r;
+      if (p < 0.0) continue;
+      if (p >= double(trackFrames)) continue;
+      const std::int64_t k = std::int64_t(p);
+      const std::int64_t k1 = k + 1 < trackFrames ? k + 1 : k;
+      const float frac = float(p - double(k));
+      for (std::int32_t ch = 0; ch < channels; ++ch) {
+        const std::int64_t src = c == 1 ? 0 : std::min<std::int64_t>(ch, c - 1);
+        const float s0 = float(t.samples[std::size_t(k * c + src)]);
+        const float s1 = float(t.samples[std::size_t(k1 * c + src)]);
+        const float v = (s1 - s0) * frac + s0;
+        std::int32_t& a = acc[std::size_t(i) * std::size_t(channels) + std::size_t(ch)];
+        a = std::int32_t(std::clamp<std::int64_t>(std::int64_t(a) + RoundAway(double(v) * g), INT32_MIN, INT32_MAX));
+      }
+    }
+  }
+
+  out.rate = rate;
+  out.channels = channels;
+  out.samples.resize(total);
+  for (std::size_t i = 0; i < total; ++i) out.samples[i] = Clamp16(acc[i]);
+}
+
+PcmBuffer MixAudio(const std::vector<AudioTrack>& tracks, double fps, double start, double maxSeconds) {
+  PcmBuffer out;
+  MixAudio(tracks, out, fps, start, maxSeconds);
+  return out;
+}
+
+void MixAudio(PcmBuffer& out, const Document& doc, double start, double maxSeconds) {
+  MixAudio(doc.audioTracks, out, double(doc.fps), start, maxSeconds);
+}
+
+void FadeEnds(PcmBuffer& buffer, double seconds) {
+  if (buffer.samples.empty() || buffer.rate < 1 || buffer.channels < 1 || !(seconds > 0.0)) return;
+  const std::int64_t c = buffer.channels;
+  const std::int64_t frames = std::int64_t(buffer.samples.size()) / c;
+  const double want = double(buffer.rate) * seconds;
+  const std::int64_t byTime = want >= double(frames) ? frames : std::int64_t(want);
+  const std::int64_t n = std::min(frames / 2, byTime);
+  if (n < 1) return;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const float gain = float(i) / float(n);
+    for (std::int64_t ch = 0; ch < c; ++ch) {
+      std::int16_t& head = buffer.samples[std::size_t(i * c + ch)];
+      std::int16_t& tail = buffer.samples[std::size_t((frames - 1 - i) * c + ch)];
+      head = Clamp16(RoundAway(double(float(head) * gain)));
+      tail = Clamp16(RoundAway(double(float(tail) * gain)));
+    }
+  }
+}
+
+}  // namespace velmo

@@ -1,0 +1,113 @@
+#include "model/swatch_index_plane.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmo {
+
+Status SwatchIndexPlane::Allocate(std::int32_t w, std::int32_t h) {
+  if (w < 0 || h < 0) return kStatusInvalid;
+  const std::uint64_t entries = std::uint64_t(w) * std::uint64_t(h);
+  if (entries * 4 > kMaxImageBytes) return kStatusBadFormat;
+  ids.clear();
+  ids.shrink_to_fit();
+  ids.assign(std::size_t(entries), kNoSwatch);
+  width = w;
+  height = h;
+  return kOk;
+}
+
+std::uint16_t SwatchIndexPlane::Get(std::int32_t x, std::int32_t y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height || ids.empty()) return kNoSwatch;
+  return ids[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+}
+
+void SwatchIndexPlane::Set(std::int32_t x, std::int32_t y, std::int32_t id) {
+  if (x < 0 || y < 0 || x >= width || y >= height || ids.empty()) return;
+  const std::uint16_t v = (id < 0 || id > kNoSwatch) ? kNoSwatch : std::uint16_t(id);
+  ids[std::size_t(y) * std::size_t(width) + std::size_t(x)] = v;
+}
+
+bool SwatchIndexPlane::IsEmpty() const {
+  return std::all_of(ids.begin(), ids.end(), [](std::uint16_t v) { return v == kNoSwatch; });
+}
+
+void SwatchIndexPlane::Release() {
+  ids.clear();
+  ids.shrink_to_fit();
+  width = 0;
+  height = 0;
+}
+
+namespace {
+
+// Clamps to a w x h image; false when nothing is left.
+bool ClampRect(PixelRect& r, std::int32_t w, std::int32_t h) {
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min(r.x1, w - 1);
+  r.y1 = std::min(r.y1, h - 1);
+  return !r.Empty();
+}
+
+}  // namespace
+
+void ChangedPixelMask(const Image* before, const Image& after, PixelRect rect, std::vector<std::uint8_t>& mask) {
+  const std::int32_t w = after.width;
+  const std::int32_t h = after.height;
+  if (w < 1 || h < 1) return;
+  const std::size_t count = std::size_t(w) * std::size_t(h);
+  if (after.pixels.size() < count * 4) return;
+  if (mask.size() < count)
+    mask.assign(count, 0);
+  else
+    std::fill(mask.begin(), mask.begin() + std::ptrdiff_t(count), std::uint8_t{0});
+  if (!ClampRect(rect, w, h)) return;
+  const bool useBefore =
+      before != nullptr && before->width == w && before->height == h && before->pixels.size() >= count * 4;
+  for (std::int32_t y = rect.y0; y <= rect.y1; ++y) {
+    const std::uint8_t* a = after.Row(y);
+    const std::uint8_t* b = useBefore ? before->Row(y) : nullptr;
+    std::uint8_t* m = mask.data() + std::size_t(y) * std::size_t(w);
+    for (std::int32_t x = rect.x0; x <= rect.x1; ++x) {
+      const std::size_t o = std::size_t(x) * 4;
+      bool changed;
+      if (b != nullptr)
+        changed = std::memcmp(a + o, b + o, 4) != 0;
+      else
+        changed = (a[o] | a[o + 1] | a[o + 2] | a[o + 3]) != 0;
+      m[x] = changed ? 255 : 0;
+    }
+  }
+}
+
+void StampSwatchIndex(SwatchIndexPlane& plane, std::int32_t w, std::int32_t h, const std::vector<std::uint8_t>& mask,
+                      PixelRect rect, const SelectionCoverage* selection, std::int32_t swatchId) {
+  if (w < 0 || h < 0) return;
+  const std::size_t count = std::size_t(w) * std::size_t(h);
+  // The plane and the mask are indexed with w as their row length: anything of another
+  // shape would be read or written out of bounds.
+  if (plane.HasStorage() && (plane.width != w || plane.height != h || plane.ids.size() != count)) return;
+  if (mask.size() < count) return;
+  const std::uint16_t id = (swatchId < 0 || swatchId >= kNoSwatch) ? kNoSwatch : std::uint16_t(swatchId);
+  if (!plane.HasStorage()) {
+    if (id == kNoSwatch || count == 0) return;
+    if (plane.Allocate(w, h) != kOk) return;
+  }
+  const bool useSelection = selection != nullptr && !selection->all && selection->coverage != nullptr &&
+                            selection->width == w && selection->height == h;
+  if (ClampRect(rect, w, h)) {
+    for (std::int32_t y = rect.y0; y <= rect.y1; ++y) {
+      const std::size_t row = std::size_t(y) * std::size_t(w);
+      for (std::int32_t x = rect.x0; x <= rect.x1; ++x) {
+        if (mask[row + std::size_t(x)] == 0) continue;
+        if (useSelection && selection->coverage[row + std::size_t(x)] == 0) continue;
+        plane.ids[row + std::size_t(x)] = id;
+      }
+    }
+  }
+  // Erasing the last coloured pixel gives the cel back its free, empty plane.
+  if (id == kNoSwatch && plane.IsEmpty()) plane.Release();
+}
+
+}  // namespace velmo
