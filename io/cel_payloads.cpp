@@ -1,0 +1,248 @@
+#include "io/cel_payloads.h"
+
+// Sections: [Index plane] VIX1 encode and decode, [Linework] VGLN encode and decode.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <stb_image.h>
+
+#include "model/ids.h"
+#include "model/image.h"
+
+// stb_image_write exports its zlib compressor without declaring it in the header's API part.
+extern "C" unsigned char* stbi_zlib_compress(unsigned char* data, int data_len, int* out_len, int quality);
+
+namespace velmo {
+namespace {
+
+constexpr std::uint8_t kIndexMagic[4] = {'V', 'I', 'X', '1'};
+constexpr std::uint8_t kLineMagic[4] = {'V', 'G', 'L', 'N'};
+constexpr std::size_t kRunBytes = 6;
+constexpr std::uint64_t kMaxPlanePixels = kMaxImageBytes / 4;
+// The first inflate attempt; a plane of one run needs 6 bytes, so most cels never grow past it.
+constexpr std::size_t kFirstInflateBytes = 64 * 1024;
+
+void Put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+  p[2] = std::uint8_t(v >> 16);
+  p[3] = std::uint8_t(v >> 24);
+}
+std::uint32_t Get16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
+std::uint32_t Get32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+void Append32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  std::uint8_t b[4];
+  Put32(b, v);
+  out.insert(out.end(), b, b + 4);
+}
+void AppendFloat(std::vector<std::uint8_t>& out, float f) {
+  std::uint32_t w;
+  std::memcpy(&w, &f, 4);
+  Append32(out, w);
+}
+float GetFloat(const std::uint8_t* p) {
+  const std::uint32_t w = Get32(p);
+  float f;
+  std::memcpy(&f, &w, 4);
+  return f;
+}
+
+void EmptyPlane(SwatchIndexPlane& plane) {
+  plane.ids.clear();
+  plane.ids.shrink_to_fit();
+  plane.width = 0;
+  plane.height = 0;
+}
+
+// Inflates a zlib stream into at most `cap` bytes. stb's decoder into a fixed buffer cannot
+// grow, so a stream that may be larger is retried in a buffer eight times the size, up to the cap:
+// a hostile stream costs at most the cap, never what it claims to unpack to.
+bool InflateBounded(const std::uint8_t* in, std::size_t in_size, std::size_t cap, std::unique_ptr<char[]>& out,
+                    std::size_t& out_size) {
+  if (in_size > std::size_t(INT_MAX) || cap > std::size_t(INT_MAX)) return false;
+  std::size_t n = std::min(cap, kFirstInflateBytes);
+  for (;;) {
+    out = std::make_unique_for_overwrite<char[]>(n ? n : 1);
+    const int got = stbi_zlib_decode_buffer(out.get(), int(n), reinterpret_cast<const char*>(in), int(in_size));
+    if (got >= 0) {
+      out_size = std::size_t(got);
+      return true;
+    }
+    if (n >= cap) break;
+    n = std::min(cap, n * 8);
+  }
+  out.reset();
+  return false;
+}
+
+Status DecodeIndexed(const std::uint8_t* data, std::size_t size, SwatchIndexPlane& plane, bool expect,
+                     std::int32_t expectedWidth, std::int32_t expectedHeight) {
+  if (!data || size < 12) return kStatusInvalid;
+  if (std::memcmp(data, kIndexMagic, 4) != 0) return kStatusBadFormat;
+  const std::uint32_t w = Get32(data + 4);
+  const std::uint32_t h = Get32(data + 8);
+  if (std::int32_t(w) < 0 || std::int32_t(h) < 0) {
+    EmptyPlane(plane);
+    return kStatusInvalid;
+  }
+  // The header's size is checked before anything is inflated or allocated.
+  const std::uint64_t pixels = std::uint64_t(w) * h;
+  if ((expect && (std::int64_t(w) != expectedWidth || std::int64_t(h) != expectedHeight)) || pixels > kMaxPlanePixels) {
+    EmptyPlane(plane);
+    return kStatusBadFormat;
+  }
+  std::unique_ptr<char[]> runs;
+  std::size_t runs_size = 0;
+  if (!InflateBounded(data + 12, size - 12, std::size_t(pixels * kRunBytes), runs, runs_size)) {
+    EmptyPlane(plane);
+    return kStatusBadFormat;
+  }
+  // A whole number of runs that cannot cover more than the plane: checked before sizing it.
+  if (runs_size % kRunBytes != 0) {
+    EmptyPlane(plane);
+    return kStatusBadFormat;
+  }
+  plane.width = std::int32_t(w);
+  plane.height = std::int32_t(h);
+  plane.ids.assign(std::size_t(pixels), kNoSwatch);
+  const auto* r = reinterpret_cast<const std::uint8_t*>(runs.get());
+  std::uint64_t filled = 0;  // 64-bit: u32 run lengths could wrap a 32-bit sum
+  for (std::size_t at = 0; at < runs_size; at += kRunBytes) {
+    const std::uint16_t id = std::uint16_t(Get16(r + at));
+    const std::uint64_t length = Get32(r + at + 2);
+    if (length > pixels - filled) {
+      EmptyPlane(plane);
+      return kStatusBadFormat;
+    }
+    std::fill_n(plane.ids.begin() + std::ptrdiff_t(filled), std::size_t(length), id);
+    filled += length;
+  }
+  if (filled != pixels) {
+    EmptyPlane(plane);
+    return kStatusBadFormat;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [Index plane]
+
+Status EncodeIndexedCel(std::vector<std::uint8_t>& out, const SwatchIndexPlane& plane) {
+  out.clear();
+  const std::uint64_t pixels = std::uint64_t(std::max(plane.width, 0)) * std::uint64_t(std::max(plane.height, 0));
+  if (plane.ids.empty() || pixels == 0 || plane.ids.size() < pixels) return kStatusInvalid;
+
+  std::vector<std::uint8_t> runs;
+  runs.reserve(std::size_t(pixels / 8 + 16));
+  const std::uint16_t* ids = plane.ids.data();
+  std::uint8_t run[kRunBytes];
+  for (std::uint64_t i = 0; i < pixels;) {
+    const std::uint16_t id = ids[i];
+    std::uint64_t j = i + 1;
+    while (j < pixels && ids[j] == id && j - i < 0xFFFFFFFFu) ++j;
+    Put16(run, id);
+    Put32(run + 2, std::uint32_t(j - i));
+    runs.insert(runs.end(), run, run + kRunBytes);
+    i = j;
+  }
+  if (runs.size() > std::size_t(INT_MAX)) return kStatusBadFormat;
+  int packed_size = 0;
+  unsigned char* packed = stbi_zlib_compress(runs.data(), int(runs.size()), &packed_size, 8);
+  if (!packed || packed_size < 0) {
+    std::free(packed);
+    return kStatusBadFormat;
+  }
+  out.reserve(12 + std::size_t(packed_size));
+  out.insert(out.end(), kIndexMagic, kIndexMagic + 4);
+  Append32(out, std::uint32_t(plane.width));
+  Append32(out, std::uint32_t(plane.height));
+  out.insert(out.end(), packed, packed + packed_size);
+  std::free(packed);  // stb_image_write allocates with malloc
+  return kOk;
+}
+
+Status DecodeIndexedCel(const std::uint8_t* data, std::size_t size, SwatchIndexPlane& plane,
+                        std::int32_t expectedWidth, std::int32_t expectedHeight) {
+  return DecodeIndexed(data, size, plane, true, expectedWidth, expectedHeight);
+}
+
+Status DecodeIndexedCel(const std::uint8_t* data, std::size_t size, SwatchIndexPlane& plane) {
+  return DecodeIndexed(data, size, plane, false, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [Linework]
+
+Status EncodeLinework(std::vector<std::uint8_t>& out, const StrokeList& strokes) {
+  out.clear();
+  if (strokes.empty()) return kStatusInvalid;
+  std::size_t bytes = 12;
+  for (const LineStroke& s : strokes) bytes += 8 + s.points.size() * 12;
+  out.reserve(bytes);
+  out.insert(out.end(), kLineMagic, kLineMagic + 4);
+  Append32(out, 1);
+  Append32(out, std::uint32_t(strokes.size()));
+  for (const LineStroke& s : strokes) {
+    out.push_back(s.r);
+    out.push_back(s.g);
+    out.push_back(s.b);
+    out.push_back(s.a);
+    Append32(out, std::uint32_t(s.points.size()));
+    for (const LinePoint& p : s.points) {
+      AppendFloat(out, p.x);
+      AppendFloat(out, p.y);
+      AppendFloat(out, p.radius);
+    }
+  }
+  return kOk;
+}
+
+Status DecodeLinework(const std::uint8_t* data, std::size_t size, StrokeList& strokes) {
+  strokes.clear();
+  if (!data || size < 12 || std::memcmp(data, kLineMagic, 4) != 0) return kStatusBadFormat;
+  const std::uint32_t version = Get32(data + 4);
+  const std::uint64_t count = Get32(data + 8);
+  // Every stroke takes at least 8 bytes, so the count is checked before the list is sized.
+  if (version != 1 || count > (size - 12) / 8) return kStatusBadFormat;
+  StrokeList out;
+  out.reserve(std::size_t(count));
+  std::size_t at = 12;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (size - at < 8) return kStatusBadFormat;
+    LineStroke s;
+    s.r = data[at];
+    s.g = data[at + 1];
+    s.b = data[at + 2];
+    s.a = data[at + 3];
+    const std::uint64_t n = Get32(data + at + 4);
+    at += 8;
+    if (n > (size - at) / 12) return kStatusBadFormat;
+    s.points.resize(std::size_t(n));
+    for (LinePoint& p : s.points) {
+      p.x = GetFloat(data + at);
+      p.y = GetFloat(data + at + 4);
+      p.radius = GetFloat(data + at + 8);
+      at += 12;
+      // A NaN or infinite coordinate would reach the rasteriser's float-to-int conversions.
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.radius)) return kStatusBadFormat;
+    }
+    out.push_back(std::move(s));
+  }
+  strokes = std::move(out);
+  return kOk;
+}
+
+}  // namespace velmo
