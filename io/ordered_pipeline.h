@@ -1,0 +1,33 @@
+#pragma once
+// Spreads per-item work over the cores while keeping one consumer in item order: the project
+// writer encodes cels on every core and still writes them into the archive one after another,
+// and the reader decodes them the same way.
+
+#include <cstdint>
+#include <functional>
+
+#include "io/job_progress.h"
+#include "model/status.h"
+
+namespace velmo {
+
+struct PipelineStep {
+  // Runs once per item on any thread; items are independent of each other.
+  std::function<Status(std::int32_t item)> produce;
+  // Runs on the calling thread in item order with the item's produce status; a non-zero
+  // result stops the pipeline and is returned.
+  std::function<Status(std::int32_t item, Status produced)> consume;
+};
+
+// Helper threads besides the caller that the cel pipelines use (all cores but one).
+std::int32_t DefaultPipelineHelpers();
+
+// Runs every item through produce and consume. At most `window` items are produced ahead of the
+// one being consumed, so finished work waiting for its turn stays bounded. The caller also
+// produces while it waits, so `helpers` 0 is the plain serial loop. The cancel byte is read
+// before each item is consumed (8) and before each produce starts, so a cancel is answered
+// within the time of one item. Every helper has finished when this returns.
+Status RunOrderedPipeline(std::int32_t count, std::int32_t helpers, std::int32_t window, const PipelineStep& step,
+                          const JobProgress* progress);
+
+}  // namespace velmo

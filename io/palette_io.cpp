@@ -1,0 +1,73 @@
+#include "io/palette_io.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "io/json.h"
+#include "io/project_json.h"
+#include "platform/file_ops.h"
+#include "platform/path_ops.h"
+
+namespace velmo {
+
+Status OpenPaletteFile(const std::string& path, Palette& palette) {
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f) return kStatusInvalid;
+  std::string text;
+  char buf[65536];
+  std::size_t n;
+  bool tooLarge = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    if (text.size() + n > kMaxPaletteFileBytes) {
+      tooLarge = true;
+      break;
+    }
+    text.append(buf, n);
+  }
+  std::fclose(f);
+  if (tooLarge) {
+    std::fprintf(stderr, "[palette_io] %s isn't a colour model\n", path.c_str());
+    return kStatusInvalid;
+  }
+  JsonValue root;
+  std::string error;
+  if (!JsonValue::Parse(text, root, &error)) {
+    std::fprintf(stderr, "[palette_io] %s: %s\n", path.c_str(), error.c_str());
+    return kStatusInvalid;
+  }
+  if (!root.IsObject() || !root.Has("velmo_palette")) {
+    std::fprintf(stderr, "[palette_io] %s isn't a colour model\n", path.c_str());
+    return kStatusInvalid;
+  }
+  Palette fresh;
+  ReadPaletteObject(root, fresh, "palette_io");
+  palette = std::move(fresh);
+  return kOk;
+}
+
+Status SavePaletteFile(const Palette& palette, const std::string& path) {
+  JsonValue root = JsonValue::MakeObject();
+  root.Set("velmo_palette", JsonValue(std::int32_t{1}));
+  WritePaletteMembers(palette, root);
+  const std::string text = root.Dump();
+
+  const std::string temp = path + ".saving";
+  std::FILE* f = OpenFile(temp, "wb");
+  if (!f) {
+    std::fprintf(stderr, "[palette_io] cannot write %s\n", temp.c_str());
+    return kStatusBadFormat;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (!FlushAndClose(f) || !written) {
+    RemoveFile(temp);
+    return kStatusBadFormat;
+  }
+  if (!ReplaceFileWith(temp, path)) {
+    RemoveFile(temp);
+    std::fprintf(stderr, "[palette_io] could not put %s in place\n", path.c_str());
+    return kStatusBadFormat;
+  }
+  return kOk;
+}
+
+}  // namespace velmo

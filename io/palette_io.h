@@ -1,0 +1,28 @@
+#pragma once
+// palette_io: a Palette on its own as a ".vpal" colour-model file (JSON: "velmo_palette",
+// "name", "groups", "swatches"), so a colour model can travel from one film to another.
+//
+// Limits of the reader: files above kMaxPaletteFileBytes are refused; swatch ids outside
+// 0..65534 and repeated ids are skipped with a message.
+
+#include <cstdint>
+#include <string>
+
+#include "model/palette.h"
+#include "model/status.h"
+
+namespace velmo {
+
+inline constexpr std::uint64_t kMaxPaletteFileBytes = std::uint64_t{64} << 20;
+
+// 0; 2 when the file cannot be opened (no message), is not JSON ("[palette_io] %s: %s") or is
+// not a colour model ("[palette_io] %s isn't a colour model"). The palette changes only on
+// success, in one step.
+Status OpenPaletteFile(const std::string& path, Palette& palette);
+
+// Written to path + ".saving", flushed and moved over the target: 0, or 5 when the temporary
+// file cannot be created or written or moved into place (an existing file is never damaged
+// and no ".saving" file is left).
+Status SavePaletteFile(const Palette& palette, const std::string& path);
+
+}  // namespace velmo

@@ -1,0 +1,80 @@
+#include "io/ordered_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace velmo {
+namespace {
+
+TEST(OrderedPipeline, ConsumesInOrderOnAnyNumberOfHelpers) {
+  for (std::int32_t helpers : {0, 1, 3, 15}) {
+    SCOPED_TRACE(helpers);
+    std::vector<std::int32_t> produced(200, -1);
+    std::vector<std::int32_t> order;
+    PipelineStep step;
+    step.produce = [&](std::int32_t i) {
+      produced[std::size_t(i)] = i * i;
+      return kOk;
+    };
+    step.consume = [&](std::int32_t i, Status s) {
+      EXPECT_EQ(s, kOk);
+      EXPECT_EQ(produced[std::size_t(i)], i * i);  // produced before its turn
+      order.push_back(i);
+      return kOk;
+    };
+    EXPECT_EQ(RunOrderedPipeline(200, helpers, 4, step, nullptr), kOk);
+    ASSERT_EQ(order.size(), 200u);
+    for (std::int32_t i = 0; i < 200; ++i) EXPECT_EQ(order[std::size_t(i)], i);
+  }
+}
+
+TEST(OrderedPipeline, StaysWithinTheWindow) {
+  std::mutex m;
+  std::int32_t consumed = 0, worst = 0;
+  PipelineStep step;
+  step.produce = [&](std::int32_t i) {
+    std::lock_guard<std::mutex> lock(m);
+    worst = std::max(worst, i - consumed);
+    return kOk;
+  };
+  step.consume = [&](std::int32_t i, Status) {
+    std::lock_guard<std::mutex> lock(m);
+    consumed = i + 1;
+    return kOk;
+  };
+  EXPECT_EQ(RunOrderedPipeline(500, 7, 5, step, nullptr), kOk);
+  EXPECT_LT(worst, 5);
+}
+
+TEST(OrderedPipeline, FirstFailureInItemOrderWins) {
+  std::vector<std::int32_t> seen;
+  PipelineStep step;
+  step.produce = [](std::int32_t i) { return i == 7 ? kStatusNotFound : (i == 9 ? kStatusBadFormat : kOk); };
+  step.consume = [&](std::int32_t i, Status s) {
+    seen.push_back(i);
+    return s;
+  };
+  EXPECT_EQ(RunOrderedPipeline(50, 4, 8, step, nullptr), kStatusNotFound);
+  EXPECT_EQ(seen.back(), 7);
+  EXPECT_EQ(seen.size(), 8u);
+}
+
+TEST(OrderedPipeline, CancelIsAnsweredBeforeTheNextItem) {
+  JobProgress progress;
+  std::int32_t last = -1;
+  PipelineStep step;
+  step.produce = [](std::int32_t) { return kOk; };
+  step.consume = [&](std::int32_t i, Status) {
+    last = i;
+    if (i == 3) progress.cancel.store(1);
+    return kOk;
+  };
+  EXPECT_EQ(RunOrderedPipeline(1000, 4, 8, step, &progress), kStatusCancelled);
+  EXPECT_EQ(last, 3);
+}
+
+}  // namespace
+}  // namespace velmo
