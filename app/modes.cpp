@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/product.h"
+#include "harness/mp3_test.h"
 #include "harness/touch_test.h"
 #include "harness/canvas_test.h"
 #include "harness/mix_test.h"
@@ -41,7 +42,7 @@ const Mode kModes[] = {
     {"--recolorexport", nullptr, nullptr},
     {"--palettefile", nullptr, nullptr},
     {"--mixtest", nullptr, [](const CommandLine&) { return harness::RunMixTest(); }},
-    {"--mp3test", nullptr, nullptr},
+    {"--mp3test", nullptr, [](const CommandLine& c) { return harness::RunMp3Test(c.mp3Out); }},
     {"--pentest", nullptr, nullptr},
     {"--cowtest", nullptr, nullptr},
     {"--lineworktest", nullptr, nullptr},
