@@ -1,0 +1,184 @@
+#pragma once
+// Editor: the state of editing. It owns the film and its undo history, knows which cut, layer
+// and frame the artist is on, carries the stroke engine, and turns each finished edit (a
+// stroke, a fill, a flip, a frame cut or paste, a retime, a tween) into exactly one command
+// pushed already applied.
+//
+// Sections of the implementation:
+//   editor.cpp            construction, adoption, look-ups, the cel an edit goes into
+//   stroke_commit.cpp     pen-up and the shared raster / linework commits
+//   cel_operations.cpp    clear, fill, flip
+//   frame_operations.cpp  frame clipboard, duplicate layer, retime, new cel, remove key
+//   block_transform.cpp   free transform of every cel in a block of the timeline
+//   tween.cpp             linework in-betweens between two keys
+//
+// UI thread only. Every operation that changes the film first stands the background writer
+// down through the `autosaver` hook when the owner has set it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/cel.h"
+#include "model/document.h"
+#include "model/exposure_track.h"
+#include "model/history.h"
+#include "model/image.h"
+#include "model/line_stroke.h"
+#include "model/pixel_rect.h"
+#include "model/swatch_index_plane.h"
+#include "paint/brush_preset.h"
+#include "paint/stroke_engine.h"
+
+namespace velmo {
+
+class BatchCommand;
+class Command;
+struct SelectionMask;
+struct FillOptions;
+struct FreeTransform;
+
+inline constexpr std::int32_t kEditorCanvasWidth = 1536;
+inline constexpr std::int32_t kEditorCanvasHeight = 864;
+
+// What the owner redraws: an inclusive rectangle grown by pixel edits (empty when x1 < x0) and
+// a byte that asks for a full redraw after exposure and structure changes.
+struct CanvasDamage {
+  std::int32_t x0 = 0;
+  std::int32_t y0 = 0;
+  std::int32_t x1 = -1;
+  std::int32_t y1 = -1;
+  std::uint8_t redraw = 0;
+};
+
+// Layers layer0 .. layer1 - 1 by film frames frame0 .. frame1 - 1; may run across cuts.
+struct FrameBlock {
+  std::int32_t layer0 = 0;
+  std::int32_t layer1 = 0;
+  std::int32_t frame0 = 0;
+  std::int32_t frame1 = 0;
+
+  bool operator==(const FrameBlock&) const = default;
+};
+
+class Editor {
+ public:
+  Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+  ~Editor();
+
+  Document document;
+  History history;
+  std::int32_t activeCut = 0;
+  std::int32_t activeLayer = 0;
+  std::int32_t playhead = 0;  // film frame over the cuts in the timeline
+  Cel* strokeCel = nullptr;   // the cel stroke input draws on; not owned
+  StrokeEngine engine;
+  Image beforeImage;           // the cel raster before the pending edit
+  SwatchIndexPlane beforePlane;  // the cel's plane before the pending edit
+
+  // Pending edit, armed by CelForDrawing and returned to idle by every commit.
+  bool pendingNewCel = false;
+  std::int32_t pendingCut = 0;
+  std::int32_t pendingLayer = 0;
+  std::int32_t pendingFrame = 0;
+  std::int32_t inkSwatch = -1;  // set by stroke input; not reset by commits
+  bool pendingDetached = false;
+  std::int32_t detachedFrom = -1;
+  std::int32_t holdStart = 0;
+  std::int32_t holdEnd = 0;
+  std::int32_t fillBehindCel = -1;
+  std::int32_t fillStart = 0;
+  std::int32_t fillEnd = 0;
+
+  // Frame clipboard: clipLayers x clipFrames cel ids (-1 empty), layer-major.
+  std::int32_t clipLayers = 0;
+  std::int32_t clipFrames = 0;
+  std::vector<std::int32_t> clipCels;
+  // The timeline's frame block; a paste moves it onto the pasted area.
+  FrameBlock frameBlock;
+
+  // Hooks the owner may point at its own records; each is skipped while unset.
+  CanvasDamage* damage = nullptr;
+  std::uint8_t* changed = nullptr;
+  // Stands the background autosave writer down (Autosaver::StopWorker in the program).
+  std::function<void()> autosaver;
+
+  std::vector<std::uint8_t> workMask;  // changed-pixel and fill coverage of the current edit
+
+  // ---- Film, look-ups and the cel an edit goes into (editor.cpp) ----
+  // The one way to replace the film: everything that pointed into the old one is reset.
+  void AdoptDoc(Document doc);
+  // The cel an edit at the playhead on the active layer goes into: a shared cel is copied
+  // first, an empty frame gets a new cel. Null when there is none to be had.
+  Cel* CelForDrawing();
+  ExposureTrack* CurrentTrack(std::int32_t* cutIndex = nullptr, std::int32_t* frame = nullptr);
+  Cel* CurrentCel();
+  // Runs of frames showing the cel over every track of every cut, stopping at 2.
+  std::int32_t CelUseCount(std::int32_t celId) const;
+  std::int32_t CutIdAt(std::int32_t index) const;
+  std::int32_t LayerIdAt(std::int32_t index) const;
+
+  // ---- Commits (stroke_commit.cpp) ----
+  void EndStroke(Cel* cel, bool changedPixels, PixelRect rect, const char* label, const SelectionMask* selection);
+  void EndLineworkStroke(Cel* cel, bool changedPixels, PixelRect rect, const char* label);
+  void CommitRasterEdit(Cel* cel, bool changedPixels, PixelRect rect, const char* label,
+                        const SwatchIndexPlane* planeBefore, BatchCommand* batch);
+  void CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, const char* label, StrokeList beforeStrokes,
+                          BatchCommand* batch);
+  void MakeExposeCelCommand(BatchCommand& batch, std::int32_t celId);
+  void ResetPendingExposures();
+
+  // ---- Cel operations at the playhead (cel_operations.cpp) ----
+  void ClearCel();
+  void Fill(float x, float y, const FillOptions& settings, const BrushPreset& brush, const SelectionMask* selection,
+            std::int32_t preferredSwatch, const Image* source);
+  void FlipCel();
+
+  // ---- Frame operations (frame_operations.cpp) ----
+  void CutFrames(FrameBlock block, bool remove);
+  FrameBlock PasteFrames(FrameBlock* outBlock);
+  bool ExposeAt(std::int32_t layer, std::int32_t filmFrame, std::int32_t celId, BatchCommand* batch);
+  void DuplicateLayer(std::int32_t index);
+  void ExposeOn(std::int32_t n);
+  void NewCel(bool copyPrevious);
+  void RemoveKey();
+
+  // ---- Block transform (block_transform.cpp); the caller pushes `batch` ----
+  void Transform(FrameBlock block, const FreeTransform& params, const SelectionMask* selection,
+                 std::int32_t excludedId, BatchCommand& batch);
+
+  // ---- Tween (tween.cpp): null on success, else the refusal text ----
+  const char* Tween(std::int32_t filmFrame);
+
+  // ---- Shared by the operations ----
+  void StandDownWriter();
+  void MarkRedraw();
+  void MarkChanged();
+  void GrowDamage(PixelRect rect);
+  void ResetPending();
+  // The cel's layer kind at the pending layer, -1 when there is no such layer.
+  std::int32_t PendingLayerKind() const;
+};
+
+// A patch command that keeps the swatch ids of the rectangle as well as its pixels.
+std::unique_ptr<Command> MakeCelPatchCommand(std::uint32_t celId, PixelRect rect, const Image& beforeImage,
+                                             const Image& afterImage, const SwatchIndexPlane& beforePlane,
+                                             const SwatchIndexPlane& afterPlane, const char* label);
+
+// The linework stroke a pen gesture leaves: a point every 3 px of path, first and last kept,
+// each with the brush's size response at the sample's pressure times its radius.
+LineStroke CaptureLineStroke(const std::vector<StrokeSample>& samples, const BrushPreset& brush);
+
+// Marks which strokes an eraser pass touches: any sample within its reach of any segment.
+std::vector<bool> StrokesTouchedByEraser(const StrokeList& strokes, const std::vector<StrokeSample>& samples,
+                                         const BrushPreset& brush);
+
+// Applies a free transform to a cel raster of width x height; the rectangle the transform
+// touched (clamped to the canvas) comes back in `rect`.
+void TransformCelPixels(Image& image, std::int32_t width, std::int32_t height, const FreeTransform& params,
+                        const SelectionMask* selection, PixelRect& rect);
+
+}  // namespace velmo

@@ -1,0 +1,249 @@
+// Stroke commit: a finished edit on a cel becomes exactly one undoable step, pushed already
+// applied; an edit that changed nothing leaves no step and undoes the exposures it made.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "editor/editor.h"
+#include "model/commands/batch_command.h"
+#include "model/commands/cel_patch_command.h"
+#include "model/commands/linework_command.h"
+#include "model/commands/set_exposure_command.h"
+#include "paint/linework.h"
+#include "paint/selection_mask.h"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kExposeCel = "Expose Cel";
+constexpr float kCaptureStep = 3.0f;  // pixels of path between kept linework points
+
+float SampleReach(const BrushPreset& brush, float pressure) {
+  return EvalDynamicsCurve(brush.sizeCurve, pressure) * brush.radius;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeCelPatchCommand(std::uint32_t celId, PixelRect rect, const Image& beforeImage,
+                                             const Image& afterImage, const SwatchIndexPlane& beforePlane,
+                                             const SwatchIndexPlane& afterPlane, const char* label) {
+  return std::make_unique<CelPatchCommand>(celId, rect, beforeImage, afterImage, beforePlane, afterPlane,
+                                           label ? label : "");
+}
+
+LineStroke CaptureLineStroke(const std::vector<StrokeSample>& samples, const BrushPreset& brush) {
+  LineStroke stroke;
+  stroke.SetRgba(BrushColorToRgba(brush.color));
+  float travelled = kCaptureStep;  // so the first sample is always kept
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const StrokeSample& s = samples[i];
+    if (i > 0) travelled += std::hypot(s.x - samples[i - 1].x, s.y - samples[i - 1].y);
+    if (travelled >= kCaptureStep || i + 1 == samples.size()) {
+      stroke.points.push_back({s.x, s.y, SampleReach(brush, s.pressure)});
+      travelled = 0.0f;
+    }
+  }
+  return stroke;
+}
+
+std::vector<bool> StrokesTouchedByEraser(const StrokeList& strokes, const std::vector<StrokeSample>& samples,
+                                         const BrushPreset& brush) {
+  std::vector<bool> marked(strokes.size(), false);
+  for (const StrokeSample& s : samples) {
+    const float reach = SampleReach(brush, s.pressure);
+    for (std::size_t k = 0; k < strokes.size(); ++k) {
+      if (marked[k]) continue;
+      if (Linework::DistanceTo(strokes[k].points, s.x, s.y) <= reach) marked[k] = true;
+    }
+  }
+  return marked;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pen-up
+// ---------------------------------------------------------------------------------------------
+
+void Editor::EndStroke(Cel* cel, bool changedPixels, PixelRect rect, const char* label,
+                       const SelectionMask* selection) {
+  if (PendingLayerKind() == kLayerLinework) {
+    EndLineworkStroke(cel, changedPixels, rect, label);
+    return;
+  }
+  const SwatchIndexPlane* planeSnapshot = nullptr;
+  if (changedPixels && cel && PendingLayerKind() == kLayerCel && (cel->indexPlane.HasStorage() || inkSwatch >= 0)) {
+    beforePlane = cel->indexPlane;
+    workMask.assign(std::size_t(cel->raster.width) * std::size_t(cel->raster.height), 0);
+    ChangedPixelMask(&beforeImage, cel->raster, rect, workMask);
+    SelectionCoverage coverage;
+    if (selection) coverage = selection->View();
+    StampSwatchIndex(cel->indexPlane, cel->raster.width, cel->raster.height, workMask, rect,
+                     selection ? &coverage : nullptr, inkSwatch);
+    if (!cel->indexPlane.IsEmpty() || !beforePlane.IsEmpty()) planeSnapshot = &beforePlane;
+  }
+  CommitRasterEdit(cel, changedPixels, rect, label, planeSnapshot, nullptr);
+}
+
+void Editor::EndLineworkStroke(Cel* cel, bool changedPixels, PixelRect rect, const char* label) {
+  std::vector<StrokeSample> samples = std::move(engine.recorded);
+  engine.recorded.clear();
+  if (!changedPixels || !cel) {
+    CommitRasterEdit(cel, false, rect, label, nullptr, nullptr);
+    return;
+  }
+  StrokeList before = cel->strokes;
+  bool modified = false;
+  const BrushPreset& brush = engine.brush;
+  if (brush.mode == kBrushPen && !samples.empty()) {
+    cel->strokes.push_back(CaptureLineStroke(samples, brush));
+    modified = true;
+  } else if (brush.mode == kBrushEraser && !samples.empty() && !cel->strokes.empty()) {
+    const std::vector<bool> marked = StrokesTouchedByEraser(cel->strokes, samples, brush);
+    StrokeList kept;
+    for (std::size_t k = 0; k < cel->strokes.size(); ++k) {
+      if (!marked[k]) {
+        kept.push_back(std::move(cel->strokes[k]));
+        continue;
+      }
+      for (const LinePoint& p : cel->strokes[k].points) {
+        const PixelRect disc{std::int32_t(std::floor(p.x - p.radius)) - 1, std::int32_t(std::floor(p.y - p.radius)) - 1,
+                             std::int32_t(std::ceil(p.x + p.radius)) + 1, std::int32_t(std::ceil(p.y + p.radius)) + 1};
+        if (rect.Empty()) {
+          rect = disc;
+        } else {
+          rect.x0 = std::min(rect.x0, disc.x0);
+          rect.y0 = std::min(rect.y0, disc.y0);
+          rect.x1 = std::max(rect.x1, disc.x1);
+          rect.y1 = std::max(rect.y1, disc.y1);
+        }
+      }
+      modified = true;
+    }
+    cel->strokes = std::move(kept);
+    rect.x0 = std::max(rect.x0, 0);
+    rect.y0 = std::max(rect.y0, 0);
+    rect.x1 = std::min(rect.x1, document.width - 1);
+    rect.y1 = std::min(rect.y1, document.height - 1);
+  }
+  // Whatever the brush laid in the raster, the raster is the drawing of the strokes.
+  Linework::Rasterize(cel->strokes, cel->raster);
+  CommitLineworkEdit(cel, modified, rect, label, std::move(before), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The two commits
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The exposure commands of the pending edit go first, then the change itself.
+void AddPendingExposures(Editor& ed, BatchCommand& batch, std::uint32_t celId) {
+  if (ed.pendingNewCel) {
+    ed.MakeExposeCelCommand(batch, std::int32_t(celId));
+  } else if (ed.pendingDetached) {
+    const std::uint32_t cutId = std::uint32_t(ed.CutIdAt(ed.pendingCut));
+    const std::uint32_t layerId = std::uint32_t(ed.LayerIdAt(ed.pendingLayer));
+    for (std::int32_t f = ed.holdStart; f <= ed.holdEnd; ++f)
+      batch.Add(std::make_unique<SetExposureCommand>(cutId, layerId, f, std::uint32_t(ed.detachedFrom), celId,
+                                                     kExposeCel));
+  }
+}
+
+void PushOrBatch(Editor& ed, std::unique_ptr<Command> command, std::uint32_t celId, const char* label,
+                 BatchCommand* outer) {
+  if (outer) {
+    AddPendingExposures(ed, *outer, celId);
+    outer->Add(std::move(command));
+    return;
+  }
+  if (!ed.pendingNewCel && !ed.pendingDetached) {
+    ed.history.Push(std::move(command));
+    return;
+  }
+  auto batch = std::make_unique<BatchCommand>(label ? label : "");
+  AddPendingExposures(ed, *batch, celId);
+  batch->Add(std::move(command));
+  ed.history.Push(std::move(batch));
+}
+
+// Undoes, in place, the exposures the pending edit made: nothing is kept of an empty edit.
+void UnwindPending(Editor& ed) {
+  if (ed.pendingNewCel) {
+    ed.ResetPendingExposures();
+    ed.MarkRedraw();
+  } else if (ed.pendingDetached) {
+    Cut* cut = ed.document.CutAt(ed.pendingCut);
+    ExposureTrack* track = cut ? cut->Track(ed.pendingLayer) : nullptr;
+    if (track)
+      for (std::int32_t f = ed.holdStart; f <= ed.holdEnd; ++f) track->Expose(f, std::uint32_t(ed.detachedFrom));
+    ed.MarkRedraw();
+  }
+}
+
+}  // namespace
+
+void Editor::CommitRasterEdit(Cel* cel, bool changedPixels, PixelRect rect, const char* label,
+                              const SwatchIndexPlane* planeBefore, BatchCommand* batch) {
+  StandDownWriter();
+  if (changedPixels && cel && PendingLayerKind() == kLayerLinework) {
+    // Paint on a linework layer does not count: the strokes are the drawing.
+    Linework::Rasterize(cel->strokes, cel->raster);
+    GrowDamage(rect);
+    changedPixels = false;
+  }
+  if (changedPixels && cel) {
+    std::unique_ptr<Command> patch;
+    if (planeBefore)
+      patch = MakeCelPatchCommand(cel->id, rect, beforeImage, cel->raster, *planeBefore, cel->indexPlane, label);
+    else
+      patch = std::make_unique<CelPatchCommand>(cel->id, rect, beforeImage, cel->raster, label ? label : "");
+    PushOrBatch(*this, std::move(patch), cel->id, label, batch);
+    GrowDamage(rect);
+    MarkChanged();
+  } else {
+    UnwindPending(*this);
+  }
+  ResetPending();
+}
+
+void Editor::CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, const char* label,
+                                StrokeList beforeStrokes, BatchCommand* batch) {
+  StandDownWriter();
+  if (!changedStrokes || !cel) {
+    if (!pendingNewCel && !pendingDetached)
+      GrowDamage(rect);
+    else
+      UnwindPending(*this);
+    ResetPending();
+    return;
+  }
+  auto command = std::make_unique<LineworkCommand>(cel->id, std::move(beforeStrokes), cel->strokes,
+                                                   label ? label : "");
+  PushOrBatch(*this, std::move(command), cel->id, label, batch);
+  GrowDamage(rect);
+  MarkChanged();
+  ResetPending();
+}
+
+void Editor::MakeExposeCelCommand(BatchCommand& batch, std::int32_t celId) {
+  const std::uint32_t cutId = std::uint32_t(CutIdAt(pendingCut));
+  const std::uint32_t layerId = std::uint32_t(LayerIdAt(pendingLayer));
+  batch.Add(std::make_unique<SetExposureCommand>(cutId, layerId, pendingFrame, kNoCel, std::uint32_t(celId),
+                                                 kExposeCel));
+  if (fillBehindCel == -1) return;
+  for (std::int32_t f = fillStart; f <= fillEnd; ++f)
+    batch.Add(std::make_unique<SetExposureCommand>(cutId, layerId, f, kNoCel, std::uint32_t(fillBehindCel),
+                                                   kExposeCel));
+}
+
+void Editor::ResetPendingExposures() {
+  Cut* cut = document.CutAt(pendingCut);
+  ExposureTrack* track = cut ? cut->Track(pendingLayer) : nullptr;
+  if (!track) return;
+  track->Expose(pendingFrame, kNoCel);
+  if (fillBehindCel == -1) return;
+  for (std::int32_t f = fillStart; f <= fillEnd; ++f) track->Expose(f, kNoCel);
+}
+
+}  // namespace velmo

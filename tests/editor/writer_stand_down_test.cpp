@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "editor/editor.h"
+#include "model/commands/batch_command.h"
+#include "model/reader_guard.h"
+#include "paint/bucket_fill.h"
+#include "paint/free_transform.h"
+#include "tests/editor/editor_film.h"
+
+namespace velmo::test {
+namespace {
+
+// Stands in for the autosaver: a background reader walks the film until it is stood down.
+struct FakeWriter {
+  std::optional<BackgroundReadScope> reading;
+  int standDowns = 0;
+  void Start() { reading.emplace(); }
+  void Stop() {
+    if (reading) ++standDowns;
+    reading.reset();
+  }
+};
+
+TEST(WriterStandDown, NoEditorOperationReshapesTheFilmUnderARunningWriter) {
+  struct Op {
+    const char* name;
+    std::function<void(Editor&)> run;
+  };
+  BrushPreset brush;
+  const Op ops[] = {
+      {"stroke on an empty frame", [](Editor& ed) { ed.playhead = 6; DabAt(ed, 2, 2); }},
+      {"stroke on a shared cel", [](Editor& ed) { ed.playhead = 4; DabAt(ed, 2, 2); }},
+      {"clear", [](Editor& ed) { ed.playhead = 7; ed.ClearCel(); }},
+      {"flip", [](Editor& ed) { ed.playhead = 4; ed.FlipCel(); }},
+      {"fill", [&](Editor& ed) { ed.playhead = 6; ed.Fill(3, 3, FillOptions{}, brush, nullptr, -1, nullptr); }},
+      {"cut frames", [](Editor& ed) { ed.CutFrames({0, 1, 0, 2}, true); }},
+      {"paste past the track", [](Editor& ed) {
+         ed.CutFrames({0, 1, 0, 2}, false);
+         ed.playhead = 10;
+         ed.PasteFrames(nullptr);
+       }},
+      {"duplicate layer", [](Editor& ed) { ed.DuplicateLayer(0); }},
+      {"expose on fours", [](Editor& ed) { ed.ExposeOn(4); }},
+      {"new cel", [](Editor& ed) { ed.playhead = 9; ed.NewCel(false); }},
+      {"remove key", [](Editor& ed) { ed.RemoveKey(); }},
+      {"transform", [](Editor& ed) {
+         BatchCommand batch("Transform");
+         ed.Transform({0, 1, 0, 2}, FreeTransform{}, nullptr, -1, batch);
+       }},
+      {"tween", [](Editor& ed) {
+         ed.document.LayerAt(1)->kind = kLayerLinework;
+         ed.document.CelAt(ed.document.CutAt(0)->Track(1)->At(0))->strokes.resize(1);
+         ed.document.CelAt(ed.document.CutAt(0)->Track(1)->At(0))->strokes[0].points = {{1, 1, 1}};
+         ed.document.CelAt(ed.document.CutAt(0)->Track(1)->At(5))->strokes.resize(1);
+         ed.document.CelAt(ed.document.CutAt(0)->Track(1)->At(5))->strokes[0].points = {{9, 9, 1}};
+         ed.activeLayer = 1;
+         EXPECT_EQ(ed.Tween(2), nullptr);
+       }},
+      {"adopt", [](Editor& ed) { ed.AdoptDoc(Document(8, 8)); }},
+  };
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    Editor ed;
+    BuildFilm(ed, {"a", "b"}, {12});
+    PutCel(ed, 0, 0, {0, 1, 4, 5});  // shared: two runs
+    PutCel(ed, 0, 1, {0});
+    PutCel(ed, 0, 1, {5});
+    FakeWriter writer;
+    ed.autosaver = [&writer] { writer.Stop(); };
+    writer.Start();
+    op.run(ed);  // a guarded mutation under the reader would end the process here
+    EXPECT_EQ(writer.standDowns, 1);
+    writer.Stop();
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test
