@@ -88,31 +88,20 @@ bool InflateBounded(const std::uint8_t* in, std::size_t in_size, std::size_t cap
 
 Status DecodeIndexed(const std::uint8_t* data, std::size_t size, SwatchIndexPlane& plane, bool expect,
                      std::int32_t expectedWidth, std::int32_t expectedHeight) {
+  EmptyPlane(plane);  // every failure leaves the plane empty, never half-filled
   if (!data || size < 12) return kStatusInvalid;
   if (std::memcmp(data, kIndexMagic, 4) != 0) return kStatusBadFormat;
   const std::uint32_t w = Get32(data + 4);
   const std::uint32_t h = Get32(data + 8);
-  if (std::int32_t(w) < 0 || std::int32_t(h) < 0) {
-    EmptyPlane(plane);
-    return kStatusInvalid;
-  }
+  if (std::int32_t(w) < 0 || std::int32_t(h) < 0) return kStatusInvalid;
   // The header's size is checked before anything is inflated or allocated.
   const std::uint64_t pixels = std::uint64_t(w) * h;
-  if ((expect && (std::int64_t(w) != expectedWidth || std::int64_t(h) != expectedHeight)) || pixels > kMaxPlanePixels) {
-    EmptyPlane(plane);
+  if ((expect && (std::int64_t(w) != expectedWidth || std::int64_t(h) != expectedHeight)) || pixels > kMaxPlanePixels)
     return kStatusBadFormat;
-  }
   std::unique_ptr<char[]> runs;
   std::size_t runs_size = 0;
-  if (!InflateBounded(data + 12, size - 12, std::size_t(pixels * kRunBytes), runs, runs_size)) {
-    EmptyPlane(plane);
-    return kStatusBadFormat;
-  }
-  // A whole number of runs that cannot cover more than the plane: checked before sizing it.
-  if (runs_size % kRunBytes != 0) {
-    EmptyPlane(plane);
-    return kStatusBadFormat;
-  }
+  if (!InflateBounded(data + 12, size - 12, std::size_t(pixels * kRunBytes), runs, runs_size)) return kStatusBadFormat;
+  if (runs_size % kRunBytes != 0) return kStatusBadFormat;  // a partial run
   plane.width = std::int32_t(w);
   plane.height = std::int32_t(h);
   plane.ids.assign(std::size_t(pixels), kNoSwatch);

@@ -23,7 +23,7 @@ Status EncodeIndexedCel(std::vector<std::uint8_t>& out, const SwatchIndexPlane& 
 
 // 2 for a null pointer or fewer than 12 bytes; 5 for a wrong magic, a size other than
 // expectedWidth x expectedHeight, a broken stream or runs that do not cover the plane exactly.
-// On any failure the plane is left empty.
+// On any failure the plane is left empty (no storage, 0 x 0).
 Status DecodeIndexedCel(const std::uint8_t* data, std::size_t size, SwatchIndexPlane& plane,
                         std::int32_t expectedWidth, std::int32_t expectedHeight);
 // The same where the caller has checked the size itself: any plane up to the largest image.
