@@ -1,0 +1,262 @@
+#include "paint/compositor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace velmo {
+namespace {
+
+// Frames at least this large are split into row bands across the cores; below it the cost of
+// starting threads outweighs the work (a stroke's dirty box stays on the calling thread).
+constexpr std::int64_t kParallelPixels = 192 * 1024;
+constexpr unsigned kMaxBands = 16;
+
+std::uint8_t ToByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return 255;
+  return std::uint8_t(v * 255.0f + 0.5f);
+}
+
+float Lum(const float v[3]) { return 0.3f * v[0] + 0.59f * v[1] + 0.11f * v[2]; }
+
+// What one layer contributes to the frame, decided once before the pixel loops.
+struct LayerPlan {
+  const std::uint8_t* source = nullptr;  // W x H premultiplied pixels
+  const std::uint8_t* base = nullptr;    // clip base pixels whose alpha masks this layer
+  const std::uint16_t* plane = nullptr;  // swatch ids, or null when the layer is not coloured
+  float opacity = 1.0f;
+  std::int32_t blend = kBlendNormal;
+};
+
+bool LayerShown(const Document& doc, const Layer& layer) {
+  if (!layer.visible) return false;
+  if (layer.group == kNoGroup) return true;
+  const LayerGroup* g = doc.LayerGroupById(layer.group);
+  return g == nullptr || g->visible;
+}
+
+std::vector<LayerPlan> PlanLayers(const Document& doc, const Cut& cut, std::int32_t localFrame,
+                                  const LiveOverride* live) {
+  const std::int32_t W = doc.width, H = doc.height;
+  const std::size_t canvasPixels = std::size_t(W) * std::size_t(H);
+  std::vector<LayerPlan> plans;
+  const std::uint8_t* base = nullptr;
+  bool seen = false;
+  for (std::int32_t i = 0; i < doc.LayerCount(); ++i) {
+    const Layer* layer = doc.LayerAt(i);
+    if (layer == nullptr) continue;
+    const std::uint8_t* source = nullptr;
+    const std::uint16_t* plane = nullptr;
+    if (LayerShown(doc, *layer) && layer->opacity > 0.0f) {
+      const ExposureTrack* track = cut.Track(i);
+      const std::int32_t id = track != nullptr ? track->At(localFrame) : -1;
+      const Cel* cel = id >= 0 ? doc.CelById(std::uint32_t(id)) : nullptr;
+      if (cel != nullptr) {
+        if (live != nullptr && live->cel == &cel->raster && live->replacement != nullptr &&
+            live->replacement->width == W && live->replacement->height == H &&
+            live->replacement->pixels.size() == canvasPixels * 4) {
+          source = live->replacement->pixels.data();  // overridden: no swatch colouring
+        } else if (cel->raster.width == W && cel->raster.height == H && cel->raster.pixels.size() == canvasPixels * 4) {
+          source = cel->raster.pixels.data();
+          const SwatchIndexPlane& p = cel->indexPlane;
+          if (layer->kind == kLayerCel && p.width == W && p.height == H && p.ids.size() == canvasPixels)
+            plane = p.ids.data();
+        }
+      }
+    }
+    const std::uint8_t* mask = nullptr;
+    if (!layer->clip) {
+      seen = true;
+      base = source;
+    } else if (seen) {
+      if (base == nullptr) continue;  // the base shows nothing here: neither does its clip group
+      mask = base;
+    }
+    if (source == nullptr) continue;
+    plans.push_back({source, mask, plane, std::min(layer->opacity, 1.0f), layer->blend});
+  }
+  return plans;
+}
+
+void BlendRow(const LayerPlan& plan, const Palette& palette, std::size_t rowOffset, std::int32_t x0,
+              std::int32_t x1, std::uint8_t* dstRow) {
+  const std::uint8_t* src = plan.source + rowOffset * 4;
+  const std::uint8_t* base = plan.base ? plan.base + rowOffset * 4 : nullptr;
+  const std::uint16_t* ids = plan.plane ? plan.plane + rowOffset : nullptr;
+  SwatchLookup swatches(palette);
+  const bool normal = plan.blend == kBlendNormal;
+  const float opacity = plan.opacity;
+  const bool full = opacity >= 1.0f;
+  for (std::int32_t x = x0; x <= x1; ++x) {
+    const std::uint8_t* sp = src + std::size_t(x) * 4;
+    if (sp[3] == 0) continue;  // transparent spans cost one test per pixel
+    float o = opacity;
+    bool opaqueStep = full;
+    if (base != nullptr) {
+      const std::uint8_t ba = base[std::size_t(x) * 4 + 3];
+      if (ba == 0) continue;
+      if (ba != 255) {
+        o = opacity * (float(ba) / 255.0f);
+        opaqueStep = false;
+      }
+    }
+    std::uint8_t tinted[4];
+    if (ids != nullptr && ids[x] != kNoSwatch) {
+      std::uint32_t rgba;
+      if (swatches.Find(ids[x], rgba)) {
+        TintPixel(sp, rgba, tinted);
+        sp = tinted;
+      }
+    }
+    std::uint8_t* dp = dstRow + std::size_t(x) * 4;
+    if (normal && opaqueStep && sp[3] == 255) {
+      std::memcpy(dp, sp, 4);  // exactly what the float blend gives for an opaque source
+      continue;
+    }
+    BlendPixel(sp, dp, o, plan.blend);
+  }
+}
+
+void RenderRows(const std::vector<LayerPlan>& plans, const Palette& palette, Image& target, std::int32_t W,
+                std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+  for (std::int32_t y = y0; y <= y1; ++y) {
+    std::uint8_t* row = target.Row(y);
+    const std::size_t rowOffset = std::size_t(y) * std::size_t(W);
+    for (const LayerPlan& plan : plans) BlendRow(plan, palette, rowOffset, x0, x1, row);
+  }
+}
+
+}  // namespace
+
+void ApplyBlendMode(float cs[3], const float cb[3], std::int32_t mode) {
+  switch (mode) {
+    case kBlendMultiply:
+      for (int i = 0; i < 3; ++i) cs[i] = cs[i] * cb[i];
+      break;
+    case kBlendScreen:
+      for (int i = 0; i < 3; ++i) cs[i] = cs[i] + cb[i] - cs[i] * cb[i];
+      break;
+    case kBlendAdd:
+      for (int i = 0; i < 3; ++i) cs[i] = std::min(cs[i] + cb[i], 1.0f);
+      break;
+    case kBlendOverlay:
+      for (int i = 0; i < 3; ++i)
+        cs[i] = cb[i] <= 0.5f ? 2.0f * cs[i] * cb[i] : 1.0f - 2.0f * (1.0f - cb[i]) * (1.0f - cs[i]);
+      break;
+    case kBlendColor: {
+      // Hue and saturation of the source with the luminance of the backdrop.
+      const float l = Lum(cb);
+      const float shift = l - Lum(cs);
+      float k[3] = {cs[0] + shift, cs[1] + shift, cs[2] + shift};
+      const float n = std::min({k[0], k[1], k[2]}), x = std::max({k[0], k[1], k[2]});
+      if (n < 0.0f && l - n > 0.0f)
+        for (float& v : k) v = l + (v - l) * l / (l - n);
+      if (x > 1.0f && x - l > 0.0f)
+        for (float& v : k) v = l + (v - l) * (1.0f - l) / (x - l);
+      for (int i = 0; i < 3; ++i) cs[i] = k[i];
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void BlendPixel(const std::uint8_t s[4], std::uint8_t d[4], float opacity, std::int32_t mode) {
+  const float as = float(s[3]) / 255.0f * opacity;
+  if (!(as > 0.0f)) return;
+  const float sc[3] = {float(s[0]) / 255.0f * opacity, float(s[1]) / 255.0f * opacity,
+                       float(s[2]) / 255.0f * opacity};
+  const float da = float(d[3]) / 255.0f;
+  const float dc[3] = {float(d[0]) / 255.0f, float(d[1]) / 255.0f, float(d[2]) / 255.0f};
+  float contribution[3] = {sc[0], sc[1], sc[2]};
+  if (mode != kBlendNormal) {
+    float cs[3] = {sc[0] / as, sc[1] / as, sc[2] / as};
+    const float cb[3] = {da > 0.0f ? dc[0] / da : 0.0f, da > 0.0f ? dc[1] / da : 0.0f,
+                         da > 0.0f ? dc[2] / da : 0.0f};
+    const float straight[3] = {cs[0], cs[1], cs[2]};
+    ApplyBlendMode(cs, cb, mode);
+    for (int i = 0; i < 3; ++i) contribution[i] = ((1.0f - da) * straight[i] + da * cs[i]) * as;
+  }
+  const float keep = 1.0f - as;
+  for (int i = 0; i < 3; ++i) d[i] = ToByte(keep * dc[i] + contribution[i]);
+  d[3] = ToByte(keep * da + as);
+}
+
+Status RenderFrame(const Document& doc, std::int32_t filmFrame, Image& target) {
+  return RenderFrameEx(doc, filmFrame, target, nullptr, nullptr);
+}
+
+Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target, const PixelRect* rect,
+                     const LiveOverride* live) {
+  const std::int32_t W = doc.width, H = doc.height;
+  if (W < 1 || H < 1) return kStatusInvalid;
+  PixelRect r{0, 0, W - 1, H - 1};
+  if (target.width != W || target.height != H || target.pixels.size() != std::size_t(W) * std::size_t(H) * 4) {
+    if (Status s = target.Resize(W, H); s != kOk) return s;
+  } else if (rect != nullptr) {
+    r = {std::max(rect->x0, 0), std::max(rect->y0, 0), std::min(rect->x1, W - 1), std::min(rect->y1, H - 1)};
+    if (r.Empty()) return kOk;
+  }
+  const std::size_t spanBytes = std::size_t(r.x1 - r.x0 + 1) * 4;
+  for (std::int32_t y = r.y0; y <= r.y1; ++y) std::memset(target.Row(y) + std::size_t(r.x0) * 4, 0, spanBytes);
+
+  std::int32_t localFrame = 0;
+  const std::int32_t cutIndex = doc.CutAtFrame(filmFrame, &localFrame);
+  const Cut* cut = cutIndex >= 0 ? doc.CutAt(cutIndex) : nullptr;
+  if (cut == nullptr) return kOk;
+  const std::vector<LayerPlan> plans = PlanLayers(doc, *cut, localFrame, live);
+  if (plans.empty()) return kOk;
+
+  const std::int32_t rows = r.y1 - r.y0 + 1;
+  const std::int64_t area = std::int64_t(rows) * std::int64_t(r.x1 - r.x0 + 1) * std::int64_t(plans.size());
+  unsigned bands = 1;
+  if (area >= kParallelPixels) {
+    bands = std::min({std::max(std::thread::hardware_concurrency(), 1u), kMaxBands, unsigned(rows / 8 + 1)});
+  }
+  if (bands <= 1) {
+    RenderRows(plans, doc.palette, target, W, r.x0, r.x1, r.y0, r.y1);
+    return kOk;
+  }
+  // Bands write disjoint rows of the target and only read the document.
+  std::vector<std::thread> workers;
+  workers.reserve(bands - 1);
+  const std::int32_t per = (rows + std::int32_t(bands) - 1) / std::int32_t(bands);
+  for (unsigned b = 1; b < bands; ++b) {
+    const std::int32_t y0 = r.y0 + std::int32_t(b) * per, y1 = std::min(y0 + per - 1, r.y1);
+    if (y0 > y1) break;
+    workers.emplace_back([&, y0, y1] { RenderRows(plans, doc.palette, target, W, r.x0, r.x1, y0, y1); });
+  }
+  RenderRows(plans, doc.palette, target, W, r.x0, r.x1, r.y0, std::min(r.y0 + per - 1, r.y1));
+  for (std::thread& t : workers) t.join();
+  return kOk;
+}
+
+Status ResolveCel(const Cel& cel, const Palette& palette, Image& out) {
+  const Image& raster = cel.raster;
+  if (raster.width < 1 || raster.height < 1 || raster.Empty()) return kStatusInvalid;
+  if (out.width != raster.width || out.height != raster.height || out.pixels.size() != raster.pixels.size()) {
+    if (Status s = out.Resize(raster.width, raster.height); s != kOk) return s;
+  }
+  if (out.Empty()) return kStatusInvalid;
+  out.pixels = raster.pixels;
+  return ColorizeIndexPlane(out, cel.indexPlane, palette);
+}
+
+Status ColorizeIndexPlane(Image& image, const SwatchIndexPlane& plane, const Palette& palette) {
+  if (image.Empty() || image.width < 1 || image.height < 1) return kStatusInvalid;
+  const std::size_t n = image.PixelCount();
+  if (plane.width != image.width || plane.height != image.height || plane.ids.size() != n) return kOk;
+  SwatchLookup swatches(palette);
+  std::uint8_t* p = image.pixels.data();
+  for (std::size_t i = 0; i < n; ++i, p += 4) {
+    const std::uint16_t id = plane.ids[i];
+    std::uint32_t rgba;
+    if (id == kNoSwatch || !swatches.Find(id, rgba)) continue;
+    TintPixel(p, rgba, p);
+  }
+  return kOk;
+}
+
+}  // namespace velmo
