@@ -1,0 +1,134 @@
+#include <array>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "io/zip_reader.h"
+#include "io/zip_writer.h"
+#include "paint/brush_ini.h"
+#include "paint/brush_files.h"
+#include "paint/brush_library.h"
+#include "platform/paths.h"
+
+// .vbrush packs: a stored ZIP of "brush.ini" (the preset file as saved), "tip.png" and
+// "paper.png". Limits: a pack is read whole, so packs larger than kMaxBrushFileBytes are
+// refused; entries other than those three names are refused, so no archive name becomes a path.
+
+namespace velmo {
+namespace fs = std::filesystem;
+
+namespace {
+
+inline constexpr const char* kPackIni = "brush.ini";
+inline constexpr const char* kPackTip = "tip.png";
+inline constexpr const char* kPackPaper = "paper.png";
+inline constexpr const char* kImportFolderName = "velmo_vbrush_import";
+
+// A pack's entries are exactly the expected names, each at most once.
+bool PackEntriesValid(const std::vector<std::string>& names) {
+  std::array<int, 3> seen{};
+  for (const std::string& name : names) {
+    if (name == kPackIni) ++seen[0];
+    else if (name == kPackTip) ++seen[1];
+    else if (name == kPackPaper) ++seen[2];
+    else return false;
+  }
+  return seen[0] == 1 && seen[1] <= 1 && seen[2] <= 1;
+}
+
+// Removes the import's scratch folder on every way out.
+struct ScratchFolder {
+  fs::path path;
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+void AddRasterEntry(ZipWriter& zip, const fs::path& file, const char* entry) {
+  std::vector<std::uint8_t> bytes;
+  if (ReadFileBytes(PathToUtf8(file), bytes)) zip.AddEntry(entry, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+Status BrushLibrary::ExportPack(int index, const std::string& out) {
+  if (!ValidIndex(index)) return kStatusUnavailable;
+  if (paths[index].empty()) return kStatusInvalid;
+
+  // Written beside the target and moved over it only when complete, so a failed export never
+  // leaves a truncated pack where a good file was.
+  const fs::path target = PathFromUtf8(out);
+  fs::path partial = target;
+  partial += ".partial";
+  const std::string partialPath = PathToUtf8(partial);
+  auto abandon = [&](ZipWriter& zip, Status status) {
+    zip.Close();
+    std::error_code ec;
+    fs::remove(partial, ec);
+    return status;
+  };
+
+  ZipWriter zip;
+  if (zip.Open(partialPath) != kOk) return kStatusInvalid;
+  std::vector<std::uint8_t> ini;
+  if (!ReadFileBytes(paths[index], ini)) return abandon(zip, kStatusNotFound);
+  if (zip.AddEntry(kPackIni, ini.data(), ini.size()) != kOk) return abandon(zip, kStatusInvalid);
+
+  const BrushPreset& preset = presets[index];
+  const fs::path base = PathFromUtf8(root);
+  if (!preset.tip.empty()) AddRasterEntry(zip, base / "tips" / PathFromUtf8(preset.tip + ".png"), kPackTip);
+  if (!preset.texture.empty())
+    AddRasterEntry(zip, base / "textures" / PathFromUtf8(preset.texture + ".png"), kPackPaper);
+
+  if (const Status s = zip.Finish(); s != kOk) return abandon(zip, s);
+  std::error_code ec;
+  fs::rename(partial, target, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    return kStatusBadFormat;
+  }
+  return kOk;
+}
+
+int BrushLibrary::ImportPack(const std::string& packPath) {
+  if (root.empty()) return -1;
+  std::vector<std::uint8_t> packBytes;
+  if (!ReadFileBytes(packPath, packBytes)) return -1;
+  ZipReader zip;
+  if (zip.OpenMemory(std::move(packBytes)) != kOk) return -1;
+  if (!PackEntriesValid(zip.EntryNames())) return -1;
+  std::vector<std::uint8_t> ini;
+  if (!zip.ReadStored(kPackIni, ini)) return -1;
+
+  ScratchFolder scratch;
+  std::error_code ec;
+  const fs::path dir = PathFromUtf8(scratchParent.empty() ? TempFolder() : scratchParent) / kImportFolderName;
+  fs::remove_all(dir, ec);
+  if (!fs::create_directories(dir, ec) || ec) return -1;
+  scratch.path = dir;
+
+  const std::string iniPath = PathToUtf8(dir / kPackIni);
+  if (!WriteFileBytes(iniPath, ini)) return -1;
+  BrushPreset preset;
+  if (ParseBrushIni(iniPath, preset) != kOk) return -1;
+
+  // The raster's file name comes from the preset's own name for it, made safe; the archive's
+  // entry name never reaches the file system.
+  auto importRaster = [&](const char* entry, const std::string& named, const char* fallback,
+                          bool asTip) -> std::string {
+    std::vector<std::uint8_t> bytes;
+    if (!zip.Has(entry) || !zip.ReadStored(entry, bytes)) return {};
+    const std::string stem = named.empty() ? std::string(fallback) : SafeFileName(named);
+    const std::string file = PathToUtf8(dir / PathFromUtf8(stem + ".png"));
+    if (!WriteFileBytes(file, bytes)) return {};
+    return asTip ? ImportTip(file) : ImportTexture(file);
+  };
+  preset.tip = importRaster(kPackTip, preset.tip, "tip", true);
+  preset.texture = importRaster(kPackPaper, preset.texture, "paper", false);
+  return AddPreset(preset);
+}
+
+}  // namespace velmo
