@@ -6,6 +6,7 @@
 #include "app/product.h"
 #include "harness/mp3_test.h"
 #include "harness/touch_test.h"
+#include "harness/retime_test.h"
 #include "harness/canvas_test.h"
 #include "harness/mix_test.h"
 #include "harness/struct_test.h"
@@ -48,7 +49,7 @@ const Mode kModes[] = {
     {"--lineworktest", nullptr, nullptr},
     {"--tweentest", nullptr, nullptr},
     {"--cliptest", nullptr, nullptr},
-    {"--retimetest", nullptr, nullptr},
+    {"--retimetest", nullptr, [](const CommandLine&) { return harness::RunRetimeTest(); }},
     {"--roundtrip", nullptr, nullptr},
     {"--pack", nullptr, nullptr},
     {"--seed", nullptr, nullptr},
