@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+namespace velmo {
+
+// --seed: installs the missing built-in brushes into the data folder's "brushes" folder, loads
+// it and prints "[seed] <folder> - <n> presets". 1 when the folder holds no preset, else 0.
+int RunSeed();
+// The same on any brush folder.
+int SeedBrushFolder(const std::string& folder);
+
+}  // namespace velmo
