@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "app/product.h"
+#include "app/seed_mode.h"
 #include "harness/mp3_test.h"
 #include "harness/touch_test.h"
+#include "harness/vbrush_test.h"
 #include "harness/retime_test.h"
 #include "harness/canvas_test.h"
 #include "harness/mix_test.h"
@@ -29,7 +31,7 @@ const Mode kModes[] = {
     {"--tracetest", nullptr, nullptr},
     {"--filltest", nullptr, nullptr},
     {"--seltest", nullptr, nullptr},
-    {"--vbrushtest", nullptr, nullptr},
+    {"--vbrushtest", nullptr, [](const CommandLine&) { return harness::RunVbrushTest(); }},
     {"--indextest", nullptr, nullptr},
     {"--recolortest", nullptr, nullptr},
     {"--fxindextest", nullptr, nullptr},
@@ -52,7 +54,7 @@ const Mode kModes[] = {
     {"--retimetest", nullptr, [](const CommandLine&) { return harness::RunRetimeTest(); }},
     {"--roundtrip", nullptr, nullptr},
     {"--pack", nullptr, nullptr},
-    {"--seed", nullptr, nullptr},
+    {"--seed", nullptr, [](const CommandLine&) { return RunSeed(); }},
     {"--plugin-test", nullptr, nullptr},
     {"--ai-test", nullptr, nullptr},
     {"--export", nullptr, nullptr},
