@@ -1,0 +1,114 @@
+#include "io/autosave.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "io/project_io.h"
+#include "platform/file_ops.h"
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+
+namespace velmo {
+namespace {
+
+// Written beside itself and moved into place, like every file the program rewrites.
+void WritePathFile(const std::string& file, const std::string& projectPath) {
+  const std::string temp = file + ".saving";
+  std::FILE* f = OpenFile(temp, "wb");
+  if (!f) return;
+  const bool written = projectPath.empty() || std::fwrite(projectPath.data(), 1, projectPath.size(), f) == projectPath.size();
+  if (!FlushAndClose(f) || !written || !ReplaceFileWith(temp, file)) RemoveFile(temp);
+}
+
+void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::string pathFile,
+              std::string projectPath) {
+  const Status status = SaveProject(*doc, archive, &job->progress);
+  // Only now that the archive is in place may the side file name its project: a path written
+  // earlier could end up beside an older archive of another film.
+  if (status == kOk) WritePathFile(pathFile, projectPath);
+  job->status.store(status);
+  job->done.exchange(1);
+}
+
+}  // namespace
+
+std::string RecoveryArchivePath() { return DataFilePath("recover.velmo"); }
+std::string RecoverPathFile() { return DataFilePath("recover.path"); }
+
+Autosaver::Autosaver() : archive_(RecoveryArchivePath()), pathFile_(RecoverPathFile()) {}
+
+Autosaver::Autosaver(std::string folder)
+    : archive_(folder + PathSeparator() + "recover.velmo"), pathFile_(folder + PathSeparator() + "recover.path") {}
+
+Autosaver::~Autosaver() {
+  if (worker_) {
+    worker_->progress.cancel.store(1);
+    if (worker_->thread.joinable()) worker_->thread.join();
+    worker_.reset();
+  }
+}
+
+void Autosaver::Configure(bool enabled, double graceSeconds, double coolSeconds) {
+  enabled_ = enabled ? 1 : 0;
+  grace_ = graceSeconds > 0.5 ? graceSeconds : 0.5;
+  cool_ = coolSeconds > 0.5 ? coolSeconds : 0.5;
+}
+
+void Autosaver::NoteChange(double now) {
+  lastChange_ = now;
+  dirty_ = 1;
+}
+
+void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool busy, const std::string& projectPath) {
+  if (worker_ && worker_->done.load() != 0) {
+    if (worker_->thread.joinable()) worker_->thread.join();
+    const Status status = worker_->status.load();
+    worker_.reset();
+    lastSave_ = now;
+    // A write that failed (a full disk, a locked file) left the film unprotected: try again
+    // after the next pause instead of waiting for another edit.
+    if (status != kOk && status != kStatusCancelled) dirty_ = 1;
+  }
+  if (worker_) return;
+  if (!enabled_ || busy || !unsavedChanges || !dirty_) return;
+  if (now - lastChange_ < grace_ || now - lastSave_ < cool_) return;
+  StartWrite(doc, projectPath);
+}
+
+void Autosaver::StartWrite(const Document& doc, const std::string& projectPath) {
+  if (worker_) StopWorker();
+  dirty_ = 0;
+  worker_ = std::make_unique<AutosaveJob>();
+  worker_->thread = std::thread(RunWrite, worker_.get(), &doc, archive_, pathFile_, projectPath);
+}
+
+void Autosaver::StopWorker() {
+  if (!worker_) return;
+  worker_->progress.cancel.store(1);
+  if (worker_->thread.joinable()) worker_->thread.join();
+  worker_.reset();
+  dirty_ = 1;
+}
+
+void Autosaver::Clear() {
+  StopWorker();
+  RemoveFile(archive_);
+  RemoveFile(pathFile_);
+}
+
+bool Autosaver::RecoveryExists() const { return QueryPath(archive_) == PathKind::kFile; }
+
+std::string Autosaver::ReadRecoverPath() const {
+  std::string out;
+  std::FILE* f = OpenFile(pathFile_, "rb");
+  if (!f) return out;
+  char buf[4096];
+  std::size_t n;
+  // A path is short; anything past a few pages is not one of our files.
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() < (1u << 16)) out.append(buf, n);
+  std::fclose(f);
+  while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
+  return out;
+}
+
+}  // namespace velmo

@@ -1,0 +1,80 @@
+#pragma once
+// The Autosaver keeps a crash-recovery copy of the film: after a pause in editing it writes the
+// whole document on a background thread as "recover.velmo" in the data folder, beside
+// "recover.path", which names the project the film belongs to. A write reads the live film, so
+// every mutation site stands the writer down first (StopWorker). Times are seconds of one
+// monotonic clock that the caller passes in; the Autosaver never reads a clock.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "io/job_progress.h"
+#include "model/document.h"
+#include "model/status.h"
+
+namespace velmo {
+
+// One background write.
+struct AutosaveJob {
+  std::thread thread;
+  JobProgress progress;
+  std::atomic<Status> status{kStatusCancelled};  // until the write finishes
+  std::atomic<std::uint8_t> done{0};              // set last by the thread
+};
+
+class Autosaver {
+ public:
+  // Recovery files in the program's data folder.
+  Autosaver();
+  // Recovery files in another folder (the self-test uses a temporary one).
+  explicit Autosaver(std::string folder);
+  // Stands a running write down; both files stay where they are.
+  ~Autosaver();
+  Autosaver(const Autosaver&) = delete;
+  Autosaver& operator=(const Autosaver&) = delete;
+
+  // Grace and cool become 0.5 when they are not above it.
+  void Configure(bool enabled, double graceSeconds, double coolSeconds);
+  void NoteChange(double now);
+  // Collects a finished write, and starts one when the film has unsaved changes, nothing is
+  // busy, and both the grace time since the last change and the cool time since the last
+  // collected write have passed. `doc` must stay unchanged until the write is collected or
+  // stood down.
+  void Tick(double now, const Document& doc, bool unsavedChanges, bool busy, const std::string& projectPath);
+  // Cancels and joins a running write and marks the film dirty again; nothing without one.
+  void StopWorker();
+  // StopWorker, then deletes both recovery files.
+  void Clear();
+
+  bool Writing() const { return worker_ != nullptr; }  // running, or finished and not collected
+  bool WriteFinished() const { return worker_ && worker_->done.load() != 0; }
+  bool Dirty() const { return dirty_ != 0; }
+
+  bool RecoveryExists() const;
+  // "recover.path" without trailing line ends; empty when it cannot be read.
+  std::string ReadRecoverPath() const;
+  const std::string& ArchivePath() const { return archive_; }
+  const std::string& PathFile() const { return pathFile_; }
+
+ private:
+  void StartWrite(const Document& doc, const std::string& projectPath);
+
+  std::unique_ptr<AutosaveJob> worker_;
+  double lastChange_ = 0.0;
+  double lastSave_ = -1e9;
+  std::uint8_t dirty_ = 0;
+  std::uint8_t enabled_ = 1;
+  double grace_ = 8.0;
+  double cool_ = 30.0;
+  std::string archive_;
+  std::string pathFile_;
+};
+
+// "recover.velmo" and "recover.path" in the data folder.
+std::string RecoveryArchivePath();
+std::string RecoverPathFile();
+
+}  // namespace velmo

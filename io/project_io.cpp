@@ -1,0 +1,335 @@
+#include "io/project_io.h"
+
+// Sections: [Helpers], [Migrate] MigrateFolderProject, [Save] SaveProject, [Load] LoadProject.
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "io/cel_payloads.h"
+#include "io/json.h"
+#include "io/ordered_pipeline.h"
+#include "io/png_io.h"
+#include "io/project_json.h"
+#include "io/project_source.h"
+#include "io/wav_io.h"
+#include "io/zip_writer.h"
+#include "platform/file_ops.h"
+#include "platform/path_ops.h"
+
+namespace velmo {
+namespace {
+
+// ---- [Helpers] ----
+
+void SetTotal(JobProgress* progress, std::int32_t total) {
+  if (!progress) return;
+  progress->total.exchange(total);
+  progress->done.exchange(0);
+}
+
+void SetDone(JobProgress* progress, std::int32_t done) {
+  if (progress) progress->done.exchange(done);
+}
+
+// Encoded items waiting for their turn in the archive are bounded by this many per core.
+constexpr std::int32_t kWindowPerThread = 2;
+
+std::uint32_t ReadBe32(const std::uint8_t* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// Width and height from a PNG's IHDR chunk, so a raster of the wrong size is refused before a
+// single pixel is decoded. False when the bytes do not start like a PNG.
+bool PngSize(const std::vector<std::uint8_t>& png, std::uint32_t& w, std::uint32_t& h) {
+  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (png.size() < 24 || !std::equal(kSignature, kSignature + 8, png.begin())) return false;
+  if (png[12] != 'I' || png[13] != 'H' || png[14] != 'D' || png[15] != 'R') return false;
+  w = ReadBe32(png.data() + 16);
+  h = ReadBe32(png.data() + 20);
+  return true;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+}  // namespace
+
+// ---- [Migrate] ----
+
+bool MigrateFolderProject(const std::string& path) {
+  if (QueryPath(path) != PathKind::kFolder) return true;  // nothing there, a file, or a link
+  // Only a project folder goes: any other folder (a user's Documents) stays where it is.
+  if (QueryPath(path + "/project.json") != PathKind::kFile) return false;
+  std::string target = path + ".folder";
+  for (int n = 1; QueryPath(target) != PathKind::kMissing; ++n) {
+    if (n >= 1000) return false;
+    target = path + ".folder-" + std::to_string(n);
+  }
+  if (!RenamePath(path, target)) return false;
+  std::fprintf(stderr, "[project_io] %s was a folder project; moved it to %s\n", path.c_str(), target.c_str());
+  return true;
+}
+
+// ---- [Save] ----
+
+namespace {
+
+struct EncodedCel {
+  std::vector<std::uint8_t> png, idx, lin;
+};
+
+Status Abandon(ZipWriter& zip, const std::string& temp, Status status) {
+  zip.Close();
+  RemoveFile(temp);
+  return status;
+}
+
+}  // namespace
+
+Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress) {
+  const Document::ReadScope reading;
+  const std::int32_t slots = doc.CelSlotCount();
+  SetTotal(progress, slots);
+
+  JsonValue root;
+  if (const Status s = BuildProjectJson(doc, progress, root); s != kOk) return s;
+  const std::string json = root.Dump();
+
+  // A film whose entries would not fit one archive fails before anything is touched.
+  std::size_t entries = 1;
+  for (const auto& cel : doc.cels)
+    if (cel) entries += 1 + (CelHasIndexEntry(*cel) ? 1 : 0) + (CelHasLineworkEntry(*cel) ? 1 : 0);
+  for (const AudioTrack& t : doc.audioTracks)
+    if (!t.samples.empty()) ++entries;
+  if (entries > kZipMaxEntries) {
+    std::fprintf(stderr, "[project_io] %s would need %zu archive entries; a project holds at most %zu\n",
+                 path.c_str(), entries, kZipMaxEntries);
+    return kStatusBadFormat;
+  }
+
+  if (!MigrateFolderProject(path)) {
+    std::fprintf(stderr, "[project_io] %s is a folder and won't move aside\n", path.c_str());
+    return kStatusBadFormat;
+  }
+  const std::string temp = path + ".saving";
+  ZipWriter zip;
+  if (const Status s = zip.Open(temp); s != kOk) {
+    std::fprintf(stderr, "[project_io] cannot write %s\n", temp.c_str());
+    return s;
+  }
+  if (const Status s = zip.AddEntry("project.json", json.data(), json.size()); s != kOk)
+    return Abandon(zip, temp, s);
+
+  // Cels are encoded on every core and added in slot order; encoded slots wait at most a
+  // window's worth ahead of the archive.
+  std::vector<EncodedCel> encoded(std::size_t(std::max(slots, 0)));
+  PipelineStep step;
+  step.produce = [&](std::int32_t i) -> Status {
+    const Cel* cel = doc.cels[std::size_t(i)].get();
+    if (!cel) return kOk;
+    EncodedCel& e = encoded[std::size_t(i)];
+    if (const Status s = EncodePng(cel->raster, e.png); s != kOk) return s;
+    if (CelHasIndexEntry(*cel))
+      if (const Status s = EncodeIndexedCel(e.idx, cel->indexPlane); s != kOk) return s;
+    if (CelHasLineworkEntry(*cel))
+      if (const Status s = EncodeLinework(e.lin, cel->strokes); s != kOk) return s;
+    return kOk;
+  };
+  step.consume = [&](std::int32_t i, Status produced) -> Status {
+    if (produced != kOk) return produced;
+    EncodedCel e = std::move(encoded[std::size_t(i)]);
+    if (doc.cels[std::size_t(i)]) {
+      const std::uint32_t id = std::uint32_t(i);
+      if (const Status s = zip.AddEntry(CelEntryName(id, "png"), e.png.data(), e.png.size()); s != kOk) return s;
+      if (!e.idx.empty())
+        if (const Status s = zip.AddEntry(CelEntryName(id, "idx"), e.idx.data(), e.idx.size()); s != kOk) return s;
+      if (!e.lin.empty())
+        if (const Status s = zip.AddEntry(CelEntryName(id, "lin"), e.lin.data(), e.lin.size()); s != kOk) return s;
+    }
+    SetDone(progress, i + 1);
+    return kOk;
+  };
+  const std::int32_t helpers = DefaultPipelineHelpers();
+  if (const Status s = RunOrderedPipeline(slots, helpers, (helpers + 1) * kWindowPerThread, step, progress); s != kOk)
+    return Abandon(zip, temp, s);
+
+  std::vector<std::uint8_t> wav;
+  for (std::size_t i = 0; i < doc.audioTracks.size(); ++i) {
+    if (CancelRequested(progress)) return Abandon(zip, temp, kStatusCancelled);
+    const AudioTrack& t = doc.audioTracks[i];
+    // A track without samples has no WAV form; the reader skips its entry with a message.
+    if (t.samples.empty()) continue;
+    if (const Status s = EncodeWav16(wav, std::uint32_t(t.rate), std::uint32_t(t.channels), t.samples); s != kOk)
+      return Abandon(zip, temp, s);
+    if (const Status s = zip.AddEntry(AudioEntryName(std::int32_t(i)), wav.data(), wav.size()); s != kOk)
+      return Abandon(zip, temp, s);
+  }
+
+  // Finish flushes the archive to disk, so the rename never puts an empty file in place.
+  if (const Status s = zip.Finish(); s != kOk) return Abandon(zip, temp, s);
+  if (!ReplaceFileWith(temp, path)) {
+    RemoveFile(temp);
+    std::fprintf(stderr, "[project_io] could not put %s in place\n", path.c_str());
+    return kStatusBadFormat;
+  }
+  return kOk;
+}
+
+// ---- [Load] ----
+
+namespace {
+
+// One cel's entries read and decoded off the loading thread; the message is printed when the
+// cel's turn comes, so a broken project reports the same first failure on every run.
+struct LoadedCel {
+  char message[600] = {0};
+};
+
+Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document& doc, Cel& cel, LoadedCel& out) {
+  std::vector<std::uint8_t> bytes;
+  if (!source.Read(refs.file, bytes)) {
+    std::snprintf(out.message, sizeof out.message, "[project_io] missing cel image %s\n", refs.file.c_str());
+    return kStatusNotFound;
+  }
+  std::uint32_t w = 0, h = 0;
+  if (PngSize(bytes, w, h) && (w != std::uint32_t(doc.width) || h != std::uint32_t(doc.height))) {
+    std::snprintf(out.message, sizeof out.message, "[project_io] cel image %s is %ux%u, not the canvas's %dx%d\n",
+                  refs.file.c_str(), w, h, int(doc.width), int(doc.height));
+    return kStatusBadFormat;
+  }
+  Image raster;
+  if (const Status s = DecodePng(bytes.data(), bytes.size(), raster); s != kOk) {
+    std::snprintf(out.message, sizeof out.message, "[project_io] unreadable cel image %s\n", refs.file.c_str());
+    return s;
+  }
+  if (raster.width != doc.width || raster.height != doc.height) {
+    std::snprintf(out.message, sizeof out.message, "[project_io] cel image %s is %dx%d, not the canvas's %dx%d\n",
+                  refs.file.c_str(), int(raster.width), int(raster.height), int(doc.width), int(doc.height));
+    return kStatusBadFormat;
+  }
+  cel.raster = std::move(raster);
+
+  if (!refs.idx.empty()) {
+    if (!source.Read(refs.idx, bytes)) {
+      std::snprintf(out.message, sizeof out.message, "[project_io] missing cel index plane %s\n", refs.idx.c_str());
+      return kStatusNotFound;
+    }
+    if (const Status s = DecodeIndexedCel(bytes.data(), bytes.size(), cel.indexPlane, doc.width, doc.height); s != kOk) {
+      std::snprintf(out.message, sizeof out.message, "[project_io] unreadable cel index plane %s\n", refs.idx.c_str());
+      return s;
+    }
+  }
+  if (!refs.lin.empty()) {
+    if (!source.Read(refs.lin, bytes)) {
+      std::snprintf(out.message, sizeof out.message, "[project_io] missing cel stroke record %s\n", refs.lin.c_str());
+      return kStatusNotFound;
+    }
+    if (const Status s = DecodeLinework(bytes.data(), bytes.size(), cel.strokes); s != kOk) {
+      std::snprintf(out.message, sizeof out.message, "[project_io] unreadable cel stroke record %s\n",
+                    refs.lin.c_str());
+      return s;
+    }
+  }
+  return kOk;
+}
+
+Status LoadFrom(const Source& source, const std::string& path, Document& doc, JobProgress* progress) {
+  std::vector<std::uint8_t> bytes;
+  if (!source.Read("project.json", bytes)) {
+    std::fprintf(stderr, "[project_io] no project.json in %s\n", path.c_str());
+    return kStatusNotFound;
+  }
+  JsonValue root;
+  std::string error;
+  if (!JsonValue::Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), root, &error)) {
+    std::fprintf(stderr, "[project_io] bad project.json: %s\n", error.c_str());
+    return kStatusBadFormat;
+  }
+  bytes = {};
+  if (const Status s = ReadProjectHeader(root, doc); s != kOk) return s;
+  if (const Status s = ReadProjectLayers(root, doc); s != kOk) return s;
+
+  // Cels: made in file order on this thread, then read and decoded on every core.
+  if (const Status s = CheckProjectCels(root, doc, path); s != kOk) return s;
+  const JsonValue& celList = root.Get("cels");
+  const std::int32_t count = celList.IsArray() ? std::int32_t(celList.items.size()) : 0;
+  SetTotal(progress, count);
+  const auto n = static_cast<std::size_t>(count);
+  std::vector<CelEntryRefs> refs(n);
+  std::vector<Cel*> cels(n, nullptr);
+  std::vector<std::int64_t> fileIds(n, -1);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (CancelRequested(progress)) return kStatusCancelled;
+    if (const Status s = ReadCelObject(celList.items[std::size_t(i)], doc, refs[std::size_t(i)], cels[std::size_t(i)]);
+        s != kOk)
+      return s;
+    // Drop the blank canvas NewCel made: the decoded raster replaces it, and holding both for
+    // every cel at once would double the memory a large film needs.
+    cels[std::size_t(i)]->raster = Image();
+    fileIds[std::size_t(i)] = refs[std::size_t(i)].fileId;
+  }
+  std::vector<LoadedCel> loaded(n);
+  PipelineStep step;
+  step.produce = [&](std::int32_t i) {
+    return DecodeCel(source, refs[std::size_t(i)], doc, *cels[std::size_t(i)], loaded[std::size_t(i)]);
+  };
+  step.consume = [&](std::int32_t i, Status produced) {
+    if (produced != kOk) {
+      if (loaded[std::size_t(i)].message[0]) std::fputs(loaded[std::size_t(i)].message, stderr);
+      return produced;
+    }
+    SetDone(progress, i + 1);
+    return kOk;
+  };
+  const std::int32_t helpers = DefaultPipelineHelpers();
+  if (const Status s = RunOrderedPipeline(count, helpers, (helpers + 1) * kWindowPerThread, step, progress); s != kOk)
+    return s;
+
+  if (const Status s = ReadProjectCuts(root, fileIds, doc); s != kOk) return s;
+
+  for (const JsonValue* o : AudioTrackObjects(root)) {
+    const std::string& entry = o->Get("file").AsString();
+    std::uint32_t rate = 0, channels = 0;
+    std::vector<std::int16_t> samples;
+    if (!source.Read(entry, bytes) || DecodeWav(bytes.data(), bytes.size(), rate, channels, samples) != kOk) {
+      std::fprintf(stderr, "[project_io] audio %s failed to load; continuing without\n", entry.c_str());
+      continue;
+    }
+    AudioTrack track;
+    if (rate > 0x7FFFFFFFu || channels > 0x7FFFFFFFu) continue;
+    if (track.SetPcm(o->Get("name").AsString(), std::int32_t(rate), std::int32_t(channels), std::move(samples)) != kOk)
+      continue;
+    ReadAudioTrackSettings(*o, track);
+    doc.AddAudioTrack(std::move(track));
+  }
+
+  if (root.Has("palette")) ReadPaletteObject(root.Get("palette"), doc.palette, "project_io");
+  return kOk;
+}
+
+}  // namespace
+
+Status LoadProject(const std::string& path, Document& doc, JobProgress* progress) {
+  const PathKind kind = QueryPath(path);
+  if (kind == PathKind::kFolder) return LoadFrom(FolderSource(path), path, doc, progress);
+  // The open dialog lets users pick an unpacked project's "project.json".
+  if (kind == PathKind::kFile && FileNameOf(path) == "project.json")
+    return LoadFrom(FolderSource(ParentOf(path)), path, doc, progress);
+  ZipSource zip;
+  if (const Status s = zip.Open(path); s != kOk) {
+    std::fprintf(stderr, "[project_io] %s is neither a project folder nor an archive we can read\n", path.c_str());
+    return s;
+  }
+  return LoadFrom(zip, path, doc, progress);
+}
+
+}  // namespace velmo

@@ -1,0 +1,33 @@
+#pragma once
+// project_io: a Document as a .velmo project (a stored ZIP of "project.json", one PNG per cel,
+// index-plane and linework payloads, one WAV per sound track) and back, on worker threads with
+// progress and cancel. A save never leaves a half-written project under the target name: it
+// writes path + ".saving", flushes it to disk and only then moves it over the old file.
+// Cels are encoded and decoded on every core; the archive is still written in cel order.
+
+#include <string>
+
+#include "io/job_progress.h"
+#include "model/document.h"
+#include "model/status.h"
+
+namespace velmo {
+
+// 0 saved; 8 cancelled; 5 the path is a folder that will not move aside, the film needs more
+// entries than an archive holds, an encoder or archive limit failed or the move into place
+// failed; 3 the temporary archive could not be created; 9 a write failed. The film is walked
+// as a background reader: nothing may reshape it meanwhile.
+Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress);
+
+// Reads an archive, or a folder of the same entries, into a freshly constructed document.
+// 0; 3 no readable source or a missing entry; 5 unreadable archive, bad "project.json" or a
+// film past the reader's bounds; 8 cancelled; 2 bad canvas size; or a decoder's status. After a
+// failure the document holds what was read so far and is to be discarded.
+Status LoadProject(const std::string& path, Document& doc, JobProgress* progress);
+
+// Moves a project folder standing at the path aside (path + ".folder", ".folder-1", ...) so an
+// archive can take its place. Only a folder holding "project.json" is moved; links are left
+// alone. True when nothing stands in the way any more.
+bool MigrateFolderProject(const std::string& path);
+
+}  // namespace velmo
