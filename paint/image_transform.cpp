@@ -1,0 +1,142 @@
+#include "paint/image_transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "paint/portable_math.h"
+
+namespace velmo {
+namespace {
+
+bool Sized(const Image& img) {
+  return img.width > 0 && img.height > 0 && img.pixels.size() == std::size_t(img.width) * std::size_t(img.height) * 4;
+}
+
+inline std::uint8_t Round255(float v) { return std::uint8_t(std::min(v, 255.0f) + 0.5f); }
+
+}  // namespace
+
+void TransformImage(Image& target, const Image& source, std::int32_t sourceX, std::int32_t sourceY,
+                    const FreeTransform& t, PixelRect& written) {
+  written = PixelRect{};
+  if (!Sized(target) || !Sized(source)) return;
+  if (!(std::fabs(t.scaleX) >= 0.0001f) || !(std::fabs(t.scaleY) >= 0.0001f)) return;
+
+  const float cornersX[4] = {float(sourceX), float(sourceX) + float(source.width), float(sourceX),
+                             float(sourceX) + float(source.width)};
+  const float cornersY[4] = {float(sourceY), float(sourceY), float(sourceY) + float(source.height),
+                             float(sourceY) + float(source.height)};
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    const TransformedPoint p = TransformPoint(t, cornersX[i], cornersY[i]);
+    minX = std::min(minX, double(p.x));
+    maxX = std::max(maxX, double(p.x));
+    minY = std::min(minY, double(p.y));
+    maxY = std::max(maxY, double(p.y));
+  }
+  if (!(minX <= maxX) || !(minY <= maxY)) return;  // NaN in the transform
+  const std::int32_t col0 = std::int32_t(std::max(std::floor(minX), 0.0));
+  const std::int32_t col1 = std::int32_t(std::min(std::ceil(maxX), double(target.width)));  // exclusive
+  const std::int32_t row0 = std::int32_t(std::max(std::floor(minY), 0.0));
+  const std::int32_t row1 = std::int32_t(std::min(std::ceil(maxY), double(target.height)));
+  if (col0 >= col1 || row0 >= row1) return;
+
+  const double c = portable::Cos(t.rotation), s = portable::Sin(t.rotation);
+  const double invSx = 1.0 / double(t.scaleX), invSy = 1.0 / double(t.scaleY);
+  const double baseX = double(t.pivotX) - double(sourceX) - 0.5, baseY = double(t.pivotY) - double(sourceY) - 0.5;
+  const std::int32_t sw = source.width, sh = source.height;
+  const std::uint8_t* src = source.pixels.data();
+  auto texel = [&](std::int32_t x, std::int32_t y, float* out, float weight) {
+    if (x < 0 || y < 0 || x >= sw || y >= sh || weight == 0.0f) return;
+    const std::uint8_t* p = src + (std::size_t(y) * std::size_t(sw) + std::size_t(x)) * 4;
+    for (int k = 0; k < 4; ++k) out[k] += weight * float(p[k]);
+  };
+
+  for (std::int32_t py = row0; py < row1; ++py) {
+    const double dy = double(py) + 0.5 - double(t.pivotY) - double(t.offsetY);
+    std::uint8_t* row = target.Row(py);
+    for (std::int32_t px = col0; px < col1; ++px) {
+      const double dx = double(px) + 0.5 - double(t.pivotX) - double(t.offsetX);
+      const double u = (dx * c + dy * s) * invSx + baseX;
+      const double v = (dy * c - dx * s) * invSy + baseY;
+      const double fu = std::floor(u), fv = std::floor(v);
+      if (fu < -1.0 || fv < -1.0 || fu >= double(sw) || fv >= double(sh)) continue;
+      const std::int32_t x0 = std::int32_t(fu), y0 = std::int32_t(fv);
+      const float ax = float(u - fu), ay = float(v - fv);
+      float b[4] = {0, 0, 0, 0};
+      texel(x0, y0, b, (1.0f - ax) * (1.0f - ay));
+      texel(x0 + 1, y0, b, ax * (1.0f - ay));
+      texel(x0, y0 + 1, b, (1.0f - ax) * ay);
+      texel(x0 + 1, y0 + 1, b, ax * ay);
+      if (b[3] < 0.5f) continue;
+      std::uint8_t* d = row + std::size_t(px) * 4;
+      const float keep = (255.0f - b[3]) / 255.0f;
+      d[0] = Round255(b[0] + float(d[0]) * keep);
+      d[1] = Round255(b[1] + float(d[1]) * keep);
+      d[2] = Round255(b[2] + float(d[2]) * keep);
+      d[3] = Round255(float(d[3]) * keep + b[3]);
+      if (written.Empty()) {
+        written = PixelRect{px, py, px, py};
+      } else {
+        written.x0 = std::min(written.x0, px);
+        written.x1 = std::max(written.x1, px);
+        written.y1 = py;
+      }
+    }
+  }
+}
+
+Status ResampleRegion(const Image& source, float x, float y, float width, float height, Image& target) {
+  if (!Sized(source) || !Sized(target) || !(width > 0.0f) || !(height > 0.0f)) return kStatusInvalid;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return kStatusInvalid;
+  const double sx = double(width) / double(target.width), sy = double(height) / double(target.height);
+  const std::int32_t sw = source.width, sh = source.height;
+  for (std::int32_t j = 0; j < target.height; ++j) {
+    const double fy = (double(j) + 0.5) * sy + double(y) - 0.5;
+    const double flY = std::floor(fy);
+    const float ay = float(fy - flY);
+    const std::int32_t r0 = std::int32_t(std::clamp(flY, 0.0, double(sh - 1)));
+    const std::int32_t r1 = std::int32_t(std::clamp(flY + 1.0, 0.0, double(sh - 1)));
+    const std::uint8_t* top = source.Row(r0);
+    const std::uint8_t* bottom = source.Row(r1);
+    std::uint8_t* out = target.Row(j);
+    for (std::int32_t i = 0; i < target.width; ++i) {
+      const double fx = (double(i) + 0.5) * sx + double(x) - 0.5;
+      const double flX = std::floor(fx);
+      const float ax = float(fx - flX);
+      const std::size_t c0 = std::size_t(std::clamp(flX, 0.0, double(sw - 1))) * 4;
+      const std::size_t c1 = std::size_t(std::clamp(flX + 1.0, 0.0, double(sw - 1))) * 4;
+      for (int k = 0; k < 4; ++k) {
+        const float upper = float(top[c0 + k]) * (1.0f - ax) + float(top[c1 + k]) * ax;
+        const float lower = float(bottom[c0 + k]) * (1.0f - ax) + float(bottom[c1 + k]) * ax;
+        out[std::size_t(i) * 4 + k] = std::uint8_t(upper * (1.0f - ay) + lower * ay + 0.5f);
+      }
+    }
+  }
+  return kOk;
+}
+
+void CopyMaskedRegion(FloatingPatch& out, const Image& source, const SelectionMask& selection) {
+  if (selection.all || !Sized(source)) return;
+  PixelRect r = selection.bounds;
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min({r.x1, source.width - 1, selection.width - 1});
+  r.y1 = std::min({r.y1, source.height - 1, selection.height - 1});
+  if (r.Empty()) return;
+  if (out.image.Resize(r.x1 - r.x0 + 1, r.y1 - r.y0 + 1) != kOk) return;
+  out.x = r.x0;
+  out.y = r.y0;
+  for (std::int32_t y = r.y0; y <= r.y1; ++y) {
+    const std::uint8_t* in = source.Row(y);
+    std::uint8_t* dst = out.image.Row(y - r.y0);
+    for (std::int32_t x = r.x0; x <= r.x1; ++x) {
+      const std::uint32_t cov = selection.Get(x, y);
+      std::uint8_t* d = dst + std::size_t(x - r.x0) * 4;
+      const std::uint8_t* s = in + std::size_t(x) * 4;
+      for (int k = 0; k < 4; ++k) d[k] = std::uint8_t((std::uint32_t(s[k]) * cov + 127) / 255);
+    }
+  }
+}
+
+}  // namespace velmo

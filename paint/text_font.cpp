@@ -1,0 +1,124 @@
+#include "paint/text_font.h"
+
+#include <stb_truetype.h>
+
+#include <cstdio>
+
+#include "platform/file_ops.h"
+#include "platform/font_folders.h"
+#include "platform/paths.h"
+
+namespace velmo {
+namespace {
+
+std::int32_t ReadI16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::int16_t(std::uint16_t((b[at] << 8) | b[at + 1]));
+}
+std::int32_t ReadU16(const std::vector<std::uint8_t>& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+  std::FILE* f = OpenFile(path, "rb");
+  if (f == nullptr) return false;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 1 && std::size_t(size) <= kMaxFontFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    out.resize(std::size_t(size));
+    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+  }
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+struct TextFont::Parsed {
+  stbtt_fontinfo info{};
+};
+
+TextFont::TextFont() : parsed_(std::make_unique<Parsed>()) {}
+TextFont::~TextFont() = default;
+
+bool TextFont::LoadFile(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  // stb_truetype trusts the table directory, so check the tables we read ourselves fit.
+  if (bytes.size() < 12) return false;
+  const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+  if (offset < 0 || std::size_t(offset) >= bytes.size()) return false;
+  stbtt_fontinfo info{};
+  if (!stbtt_InitFont(&info, bytes.data(), offset)) return false;
+  if (info.hhea <= 0 || info.hmtx <= 0 || std::size_t(info.hhea) + 36 > bytes.size()) return false;
+  const std::size_t hhea = std::size_t(info.hhea);
+  const std::int32_t ascent = ReadI16(bytes, hhea + 4), descent = ReadI16(bytes, hhea + 6);
+  const std::int32_t longMetrics = ReadU16(bytes, hhea + 34);
+  if (ascent - descent <= 0 || longMetrics < 1) return false;
+  if (std::size_t(info.hmtx) + std::size_t(longMetrics) * 4 > bytes.size()) return false;
+
+  bytes_ = std::move(bytes);  // the vector's buffer, which info points into, moves with it
+  parsed_->info = info;
+  ascent_ = ascent;
+  descent_ = descent;
+  lineGap_ = ReadI16(bytes_, hhea + 8);
+  hmtx_ = std::size_t(info.hmtx);
+  longMetrics_ = longMetrics;
+  loaded_ = true;
+  return true;
+}
+
+std::int32_t TextFont::GlyphIndex(std::uint32_t codepoint) const {
+  if (!loaded_ || codepoint > 0x10FFFF) return 0;
+  return stbtt_FindGlyphIndex(&parsed_->info, int(codepoint));
+}
+
+std::int32_t TextFont::Advance(std::int32_t glyph) const {
+  if (!loaded_ || glyph < 0) return 0;
+  const std::int32_t slot = glyph < longMetrics_ ? glyph : longMetrics_ - 1;
+  return ReadU16(bytes_, hmtx_ + std::size_t(slot) * 4);
+}
+
+std::int32_t TextFont::Kerning(std::int32_t leftGlyph, std::int32_t rightGlyph) const {
+  if (!loaded_) return 0;
+  return stbtt_GetGlyphKernAdvance(&parsed_->info, leftGlyph, rightGlyph);
+}
+
+GlyphBox TextFont::Box(std::int32_t glyph, float scale, float shiftX) const {
+  GlyphBox box;
+  if (!loaded_) return box;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphBitmapBoxSubpixel(&parsed_->info, glyph, scale, scale, shiftX, 0.0f, &x0, &y0, &x1, &y1);
+  box.x0 = x0;
+  box.y0 = y0;
+  box.x1 = x1;
+  box.y1 = y1;
+  return box;
+}
+
+void TextFont::Rasterize(std::int32_t glyph, float scale, float shiftX, const GlyphBox& box, std::uint8_t* out) const {
+  if (!loaded_ || box.Empty()) return;
+  const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+  stbtt_MakeGlyphBitmapSubpixel(&parsed_->info, out, w, h, w, scale, scale, shiftX, 0.0f, glyph);
+}
+
+const TextFont* TextFontCache::Get(const std::function<std::vector<std::string>()>& folders) {
+  if (!tried_) {
+    tried_ = true;
+    const std::vector<std::string> dirs = folders ? folders() : std::vector<std::string>{};
+    for (const char* name : kTextFontNames) {
+      for (const std::string& dir : dirs) {
+        const std::string path = dir + PathSeparator() + name;
+        if (path.size() <= kMaxFontPath && font_.LoadFile(path)) break;
+      }
+      if (font_.Loaded()) break;
+    }
+  }
+  return font_.Loaded() ? &font_ : nullptr;
+}
+
+const TextFont* SharedTextFont() {
+  // Loaded lazily on the UI thread, which is the only caller of the text tool.
+  static TextFontCache cache;
+  return cache.Get(SystemFontFolders);
+}
+
+}  // namespace velmo

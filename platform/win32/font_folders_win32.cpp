@@ -1,0 +1,17 @@
+#include "platform/font_folders.h"
+
+#include <windows.h>
+
+#include "platform/win32/utf8.h"
+
+namespace velmo {
+
+std::vector<std::string> SystemFontFolders() {
+  std::string windows = "C:\\Windows";
+  wchar_t buffer[512];
+  const DWORD n = GetEnvironmentVariableW(L"WINDIR", buffer, DWORD(sizeof buffer / sizeof buffer[0]));
+  if (n > 0 && n < sizeof buffer / sizeof buffer[0]) windows = NarrowToUtf8(std::wstring(buffer, n));
+  return {windows + "\\Fonts"};
+}
+
+}  // namespace velmo

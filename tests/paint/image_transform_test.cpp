@@ -1,0 +1,172 @@
+#include "paint/image_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace velmo {
+namespace {
+
+Image RandomOpaque(std::int32_t w, std::int32_t h, unsigned seed) {
+  std::mt19937 rng(seed);
+  Image img(w, h);
+  for (std::int32_t y = 0; y < h; ++y)
+    for (std::int32_t x = 0; x < w; ++x)
+      img.SetPixel(x, y, PackRgba(std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 255));
+  return img;
+}
+
+TEST(TransformImage, IdentityCopiesPixelsExactly) {
+  Image src(5, 4);
+  std::mt19937 rng(3);
+  for (std::uint8_t& b : src.pixels) b = std::uint8_t(rng());
+  for (std::size_t i = 0; i < src.pixels.size(); i += 4) {  // visible and premultiplied
+    src.pixels[i + 3] = std::max<std::uint8_t>(src.pixels[i + 3], 1);
+    for (int c = 0; c < 3; ++c) src.pixels[i + c] = std::min(src.pixels[i + c], src.pixels[i + 3]);
+  }
+  src.SetPixel(0, 0, 0);
+  Image dst(12, 10);
+  PixelRect written;
+  TransformImage(dst, src, 3, 2, FreeTransform{}, written);
+  for (std::int32_t y = 0; y < 4; ++y)
+    for (std::int32_t x = 0; x < 5; ++x) EXPECT_EQ(dst.GetPixel(x + 3, y + 2), src.GetPixel(x, y)) << x << "," << y;
+  EXPECT_EQ(dst.GetPixel(2, 2), 0u);
+  EXPECT_EQ(written.x0, 3);
+  EXPECT_EQ(written.y0, 2);
+  EXPECT_EQ(written.x1, 7);
+  EXPECT_EQ(written.y1, 5);
+}
+
+TEST(TransformImage, QuarterTurnAboutAPixelCentreMovesPixelsWithoutBlur) {
+  const Image src = RandomOpaque(5, 3, 11);
+  FreeTransform t;
+  t.pivotX = 10.5f;  // centre of canvas pixel (10, 10), which is source pixel (0, 0)
+  t.pivotY = 10.5f;
+  t.rotation = float(std::numbers::pi / 2);
+  Image dst(30, 30);
+  PixelRect written;
+  TransformImage(dst, src, 10, 10, t, written);
+  // A quarter turn (y down) takes offset (dx, dy) from the pivot to (-dy, dx).
+  for (std::int32_t y = 0; y < 3; ++y)
+    for (std::int32_t x = 0; x < 5; ++x) EXPECT_EQ(dst.GetPixel(10 - y, 10 + x), src.GetPixel(x, y)) << x << "," << y;
+  EXPECT_EQ(written.x0, 8);
+  EXPECT_EQ(written.x1, 10);
+  EXPECT_EQ(written.y0, 10);
+  EXPECT_EQ(written.y1, 14);
+}
+
+TEST(TransformImage, ZeroScaleDrawsNothing) {
+  const Image src = RandomOpaque(4, 4, 1);
+  for (auto [sx, sy] : {std::pair{0.0f, 1.0f}, {1.0f, 0.0f}, {0.00005f, 1.0f}}) {
+    Image dst(8, 8);
+    FreeTransform t;
+    t.scaleX = sx;
+    t.scaleY = sy;
+    PixelRect written{1, 1, 2, 2};
+    TransformImage(dst, src, 0, 0, t, written);
+    EXPECT_TRUE(written.Empty());
+    EXPECT_EQ(written.x1, -1);
+    EXPECT_EQ(dst.pixels, std::vector<std::uint8_t>(256, 0));
+  }
+}
+
+TEST(TransformImage, ComposesOverTheTargetPremultiplied) {
+  Image src(1, 1);
+  src.SetPixel(0, 0, PackRgba(0, 0, 100, 100));
+  Image dst(1, 1);
+  dst.SetPixel(0, 0, PackRgba(200, 0, 0, 255));
+  PixelRect written;
+  TransformImage(dst, src, 0, 0, FreeTransform{}, written);
+  EXPECT_EQ(dst.GetPixel(0, 0), PackRgba(122, 0, 100, 255));  // 200 * 155 / 255 = 121.6
+}
+
+TEST(FreeTransform, PointsScaleAndRotateAboutThePivotThenMove) {
+  FreeTransform t;
+  t.pivotX = 10;
+  t.pivotY = 10;
+  t.scaleX = 2;
+  t.offsetX = 5;
+  const TransformedPoint p = TransformPoint(t, 12, 11);
+  EXPECT_FLOAT_EQ(p.x, 19.0f);
+  EXPECT_FLOAT_EQ(p.y, 11.0f);
+  t.scaleX = 1;
+  t.offsetX = 0;
+  t.rotation = float(std::numbers::pi);
+  const TransformedPoint q = TransformPoint(t, 12, 11);
+  EXPECT_NEAR(q.x, 8.0f, 1e-5f);
+  EXPECT_NEAR(q.y, 9.0f, 1e-5f);
+}
+
+TEST(FreeTransform, StrokeRadiiFollowTheAreaScale) {
+  struct Case {
+    float sx, sy, factor;
+  } cases[] = {{2.0f, 0.5f, 1.0f}, {3.0f, 3.0f, 3.0f}, {-4.0f, 1.0f, 2.0f}, {0.0f, 5.0f, 0.0001f}};
+  for (const Case& c : cases) {
+    FreeTransform t;
+    t.scaleX = c.sx;
+    t.scaleY = c.sy;
+    EXPECT_FLOAT_EQ(StrokeRadiusScale(t), c.factor) << c.sx << " x " << c.sy;
+  }
+  StrokeList strokes(1);
+  strokes[0].points = {{1.0f, 1.0f, 4.0f}, {3.0f, 1.0f, 2.0f}};
+  FreeTransform t;
+  t.scaleX = 2.0f;
+  t.scaleY = 0.5f;
+  t.offsetY = 10.0f;
+  TransformStrokes(strokes, t);
+  EXPECT_FLOAT_EQ(strokes[0].points[0].radius, 4.0f);
+  EXPECT_FLOAT_EQ(strokes[0].points[1].x, 6.0f);
+  EXPECT_FLOAT_EQ(strokes[0].points[1].y, 10.5f);
+}
+
+TEST(ResampleRegion, RepeatsEdgePixelsPastTheSource) {
+  Image src(2, 1);
+  src.SetPixel(0, 0, PackRgba(10, 0, 0, 255));
+  src.SetPixel(1, 0, PackRgba(250, 0, 0, 255));
+  Image dst(8, 2);
+  ASSERT_EQ(ResampleRegion(src, -2.0f, -1.0f, 8.0f, 2.0f, dst), kOk);
+  EXPECT_EQ(dst.GetPixel(0, 0), PackRgba(10, 0, 0, 255));  // left of the source: its edge, not clear
+  EXPECT_EQ(dst.GetPixel(7, 1), PackRgba(250, 0, 0, 255));
+  EXPECT_EQ(dst.GetPixel(2, 0), PackRgba(10, 0, 0, 255));
+  EXPECT_EQ(dst.GetPixel(3, 0), PackRgba(250, 0, 0, 255));  // unit scale lands on pixel centres
+}
+
+TEST(ResampleRegion, RefusesEmptyImagesAndBadSizes) {
+  Image src(2, 2), dst(2, 2), empty;
+  EXPECT_EQ(ResampleRegion(empty, 0, 0, 2, 2, dst), kStatusInvalid);
+  EXPECT_EQ(ResampleRegion(src, 0, 0, 2, 2, empty), kStatusInvalid);
+  EXPECT_EQ(ResampleRegion(src, 0, 0, 0, 2, dst), kStatusInvalid);
+  EXPECT_EQ(ResampleRegion(src, 0, 0, 2, -1, dst), kStatusInvalid);
+  EXPECT_EQ(ResampleRegion(src, std::nanf(""), 0, 2, 2, dst), kStatusInvalid);
+}
+
+TEST(CopyMaskedRegion, LiftsTheSelectedBoxScaledByCoverage) {
+  Image src(4, 3);
+  src.Fill(PackRgba(200, 100, 50, 255));
+  SelectionMask sel;
+  sel.Resize(4, 3);
+  std::vector<std::uint8_t> bytes(12, 0);
+  bytes[1 * 4 + 1] = 255;
+  bytes[1 * 4 + 2] = 128;
+  sel.Combine(bytes.data(), 4, 3, kCombineReplace);
+  FloatingPatch patch;
+  CopyMaskedRegion(patch, src, sel);
+  EXPECT_EQ(patch.x, 1);
+  EXPECT_EQ(patch.y, 1);
+  ASSERT_EQ(patch.image.width, 2);
+  ASSERT_EQ(patch.image.height, 1);
+  EXPECT_EQ(patch.image.GetPixel(0, 0), PackRgba(200, 100, 50, 255));
+  EXPECT_EQ(patch.image.GetPixel(1, 0), PackRgba(100, 50, 25, 128));
+
+  FloatingPatch untouched;
+  untouched.x = 7;
+  sel.Clear();
+  CopyMaskedRegion(untouched, src, sel);
+  EXPECT_EQ(untouched.x, 7);
+  EXPECT_TRUE(untouched.image.Empty());
+}
+
+}  // namespace
+}  // namespace velmo
