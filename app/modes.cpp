@@ -5,8 +5,11 @@
 
 #include "app/product.h"
 #include "app/seed_mode.h"
+#include "harness/fill_test.h"
 #include "harness/mp3_test.h"
+#include "harness/sel_test.h"
 #include "harness/touch_test.h"
+#include "harness/trace_test.h"
 #include "harness/vbrush_test.h"
 #include "harness/retime_test.h"
 #include "harness/canvas_test.h"
@@ -28,9 +31,9 @@ const Mode kModes[] = {
     {"--structtest", nullptr, [](const CommandLine&) { return harness::RunStructTest(); }},
     {"--canvastest", nullptr, [](const CommandLine&) { return harness::RunCanvasTest(); }},
     {"--autosavetest", nullptr, nullptr},
-    {"--tracetest", nullptr, nullptr},
-    {"--filltest", nullptr, nullptr},
-    {"--seltest", nullptr, nullptr},
+    {"--tracetest", nullptr, [](const CommandLine&) { return harness::RunTraceTest(); }},
+    {"--filltest", nullptr, [](const CommandLine&) { return harness::RunFillTest(); }},
+    {"--seltest", nullptr, [](const CommandLine&) { return harness::RunSelTest(); }},
     {"--vbrushtest", nullptr, [](const CommandLine&) { return harness::RunVbrushTest(); }},
     {"--indextest", nullptr, nullptr},
     {"--recolortest", nullptr, nullptr},
