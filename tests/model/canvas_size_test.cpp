@@ -1,0 +1,147 @@
+#include "model/commands/canvas_size_command.h"
+
+#include <gtest/gtest.h>
+
+#include "model/document.h"
+
+namespace velmo {
+namespace {
+
+// A 10 x 8 film whose one cel has a distinct colour per pixel, swatch ids, a stroke and a key.
+struct ResizeFilm {
+  Document doc{10, 8};
+  Cel* art = nullptr;
+  Cel* bare = nullptr;
+
+  ResizeFilm() {
+    doc.AddLayer("a");
+    Cut* cut = doc.AddCut("c", 4, 0);
+    art = doc.NewCel("art");
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x) art->raster.SetPixel(x, y, PackRgba(std::uint8_t(x), std::uint8_t(y), 1, 255));
+    art->indexPlane.Allocate(10, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x) art->indexPlane.Set(x, y, y * 10 + x);
+    LineStroke s;
+    s.points = {{3.0f, 4.0f, 1.0f}, {6.0f, 2.0f, 1.5f}};
+    art->strokes.push_back(s);
+    bare = doc.NewCel("bare");
+    SetCameraKey(cut->cameraKeys, CameraKey{0, 1.0f, 2.0f, 5.0f, 4.0f});
+    SetCameraKey(cut->cameraKeys, CameraKey{3, 2.0f, 2.0f, 5.0f, 4.0f});
+  }
+};
+
+struct Snapshot {
+  Image art, bare;
+  SwatchIndexPlane plane, barePlane;
+  StrokeList strokes;
+  CameraKeyList keys;
+  std::int32_t w, h;
+
+  explicit Snapshot(const ResizeFilm& f)
+      : art(f.art->raster), bare(f.bare->raster), plane(f.art->indexPlane), barePlane(f.bare->indexPlane),
+        strokes(f.art->strokes), keys(f.doc.CutAt(0)->cameraKeys), w(f.doc.width), h(f.doc.height) {}
+};
+
+void ExpectSame(const Snapshot& a, const Snapshot& b, const char* when) {
+  EXPECT_EQ(a.w, b.w) << when;
+  EXPECT_EQ(a.h, b.h) << when;
+  EXPECT_EQ(a.art.width, b.art.width) << when;
+  EXPECT_EQ(a.art.pixels, b.art.pixels) << when;
+  EXPECT_EQ(a.bare.pixels, b.bare.pixels) << when;
+  EXPECT_EQ(a.plane.width, b.plane.width) << when;
+  EXPECT_EQ(a.plane.ids, b.plane.ids) << when;
+  EXPECT_EQ(a.barePlane.HasStorage(), b.barePlane.HasStorage()) << when;
+  ASSERT_EQ(a.strokes.size(), b.strokes.size());
+  for (std::size_t i = 0; i < a.strokes[0].points.size(); ++i) {
+    EXPECT_EQ(a.strokes[0].points[i].x, b.strokes[0].points[i].x) << when;
+    EXPECT_EQ(a.strokes[0].points[i].y, b.strokes[0].points[i].y) << when;
+  }
+  ASSERT_EQ(a.keys.size(), b.keys.size());
+  for (std::size_t i = 0; i < a.keys.size(); ++i) {
+    EXPECT_EQ(a.keys[i].x, b.keys[i].x) << when;
+    EXPECT_EQ(a.keys[i].y, b.keys[i].y) << when;
+  }
+}
+
+TEST(CanvasSizeCommand, EveryResizeRoundTripsBitExactly) {
+  struct Case {
+    const char* name;
+    std::int32_t w, h, dx, dy;
+    std::uint32_t probe;  // expected pixel at new (0, 0), 0 for transparent
+    std::uint16_t probeId;
+  };
+  const Case cases[] = {
+      {"crop", 6, 5, -2, -1, PackRgba(2, 1, 1, 255), 12},
+      {"pad", 14, 12, 3, 2, 0, kNoSwatch},
+      {"off canvas", 4, 4, -100, -100, 0, kNoSwatch},
+      {"off canvas far", 4, 4, 1 << 20, -(1 << 20), 0, kNoSwatch},
+      {"shift", 10, 8, 1, -1, 0, kNoSwatch},
+      {"no-op", 10, 8, 0, 0, PackRgba(0, 0, 1, 255), 0},
+  };
+  for (const Case& c : cases) {
+    ResizeFilm f;
+    const Snapshot original(f);
+    CanvasSizeCommand cmd(c.w, c.h, c.dx, c.dy);
+    ASSERT_EQ(cmd.Apply(f.doc), kOk) << c.name;
+    EXPECT_EQ(f.doc.width, c.w) << c.name;
+    EXPECT_EQ(f.art->raster.width, c.w) << c.name;
+    EXPECT_EQ(f.art->raster.GetPixel(0, 0), c.probe) << c.name;
+    EXPECT_EQ(f.art->indexPlane.Get(0, 0), c.probeId) << c.name;
+    EXPECT_FALSE(f.bare->indexPlane.HasStorage()) << c.name;
+    EXPECT_EQ(f.doc.CutAt(0)->cameraKeys[0].x, 1.0f + float(c.dx)) << c.name;
+    const Snapshot resized(f);
+    ASSERT_EQ(cmd.Revert(f.doc), kOk) << c.name;
+    ExpectSame(Snapshot(f), original, c.name);
+    ASSERT_EQ(cmd.Apply(f.doc), kOk) << c.name;
+    ExpectSame(Snapshot(f), resized, c.name);
+  }
+}
+
+TEST(CanvasSizeCommand, BytesHoldOnlyWhatIsCutAway) {
+  ResizeFilm f;
+  CanvasSizeCommand noop(10, 8, 0, 0);
+  noop.Apply(f.doc);
+  EXPECT_EQ(noop.Bytes(), 0u);
+  CanvasSizeCommand grow(20, 20, 0, 0);
+  grow.Apply(f.doc);
+  EXPECT_EQ(grow.Bytes(), 2u * 320u);
+  grow.Revert(f.doc);
+  CanvasSizeCommand crop(6, 8, -2, 0);  // columns 0-1 and 8-9 go: 32 pixels per cel
+  crop.Apply(f.doc);
+  EXPECT_EQ(crop.Bytes(), 2u * 320u + 2u * 32u * 4u + 32u * 2u);
+  EXPECT_EQ(CanvasSizeCommand(0, 8, 0, 0).Apply(f.doc), kStatusInvalid);
+  CanvasSizeCommand never(5, 5, 0, 0);
+  EXPECT_EQ(never.Revert(f.doc), kStatusInvalid);
+}
+
+// A cel drawn after a resize goes back to the old paper on undo, and redo restores exactly
+// what that undo cut away from it.
+TEST(CanvasSizeCommand, CelsMadeAfterTheResizeFollowUndoAndRedo) {
+  ResizeFilm f;
+  CanvasSizeCommand cmd(14, 10, 2, 1);
+  ASSERT_EQ(cmd.Apply(f.doc), kOk);
+  Cel* late = f.doc.NewCel("late");
+  ASSERT_EQ(late->raster.width, 14);
+  late->raster.SetPixel(0, 0, 0xFF0000FFu);    // falls off the old paper
+  late->raster.SetPixel(13, 9, 0xFF00FF00u);   // so does this
+  late->raster.SetPixel(5, 5, 0xFFFF0000u);    // this one survives at (3, 4)
+  late->indexPlane.Allocate(14, 10);
+  late->indexPlane.Set(0, 0, 6);
+  const Image drawn = late->raster;
+  const SwatchIndexPlane ids = late->indexPlane;
+
+  ASSERT_EQ(cmd.Revert(f.doc), kOk);
+  EXPECT_EQ(late->raster.width, 10);
+  EXPECT_EQ(late->raster.height, 8);
+  EXPECT_EQ(late->indexPlane.width, 10);
+  EXPECT_EQ(late->raster.GetPixel(3, 4), 0xFFFF0000u);
+  EXPECT_GT(cmd.Bytes(), 3u * 320u);
+
+  ASSERT_EQ(cmd.Apply(f.doc), kOk);
+  EXPECT_EQ(late->raster.pixels, drawn.pixels);
+  EXPECT_EQ(late->indexPlane.ids, ids.ids);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "model/commands/cel_patch_command.h"
+#include "model/commands/linework_command.h"
+#include "model/document.h"
+#include "paint/linework.h"
+
+namespace velmo {
+namespace {
+
+struct PatchFilm {
+  Document doc{8, 6};
+  Cel* cel = doc.NewCel();
+};
+
+TEST(CelPatchCommand, KeepsTheRectangleBothWays) {
+  PatchFilm f;
+  const Image before = f.cel->raster;
+  for (int y = 1; y <= 3; ++y)
+    for (int x = 2; x <= 5; ++x) f.cel->raster.SetPixel(x, y, PackRgba(std::uint8_t(x), std::uint8_t(y), 0, 255));
+  const Image after = f.cel->raster;
+  CelPatchCommand cmd(f.cel->id, PixelRect{2, 1, 5, 3}, before, after, "Paint Stroke");
+  EXPECT_EQ(cmd.Bytes(), 96u);  // 4 x 3 pixels, 48 bytes a side
+  EXPECT_EQ(cmd.Revert(f.doc), kOk);
+  EXPECT_EQ(f.cel->raster.pixels, before.pixels);
+  EXPECT_EQ(cmd.Apply(f.doc), kOk);
+  EXPECT_EQ(f.cel->raster.pixels, after.pixels);
+  f.doc.TombstoneCel(f.cel->id);
+  EXPECT_EQ(cmd.Apply(f.doc), kStatusNotFound);
+}
+
+TEST(CelPatchCommand, ClampsToWhatBothImagesHold) {
+  PatchFilm f;
+  Image small(4, 4), big(8, 6);
+  small.Fill(0xFFFFFFFFu);
+  CelPatchCommand cmd(f.cel->id, PixelRect{-3, -3, 10000, 10000}, big, small, "Paste");
+  EXPECT_EQ(cmd.Rect().x0, 0);
+  EXPECT_EQ(cmd.Rect().x1, 3);
+  EXPECT_EQ(cmd.Rect().y1, 3);
+  EXPECT_EQ(cmd.Bytes(), 2u * 64u);
+  SwatchIndexPlane tiny;
+  tiny.Allocate(2, 2);
+  tiny.Set(1, 1, 4);
+  CelPatchCommand withIds(f.cel->id, PixelRect{0, 0, 7, 5}, big, big, SwatchIndexPlane{}, tiny, "Fill");
+  // Reading the 2 x 2 plane over the 8 x 6 rectangle stays inside it (kNoSwatch beyond), and
+  // a plane of that size cannot take the rectangle back: refused before any write.
+  EXPECT_EQ(withIds.Bytes(), 2u * 192u + 2u * 2u * 48u);
+  EXPECT_EQ(withIds.Apply(f.doc), kStatusUnavailable);
+  EXPECT_FALSE(f.cel->indexPlane.HasStorage());
+}
+
+TEST(CelPatchCommand, AShrunkenCelFailsBeforeAnythingIsWritten) {
+  PatchFilm f;
+  Image before(8, 6), after(8, 6);
+  after.Fill(0xFF00FF00u);
+  SwatchIndexPlane plane;
+  plane.Allocate(8, 6);
+  plane.Set(7, 5, 2);
+  CelPatchCommand cmd(f.cel->id, PixelRect{0, 0, 7, 5}, before, after, SwatchIndexPlane{}, plane, "Fill");
+
+  f.cel->raster.Resize(4, 4);
+  EXPECT_EQ(cmd.Apply(f.doc), kStatusUnavailable);
+
+  // The raster fits but the plane is smaller: nothing may be written at all.
+  f.cel->raster.Resize(8, 6);
+  f.cel->indexPlane.Allocate(4, 4);
+  EXPECT_EQ(cmd.Apply(f.doc), kStatusUnavailable);
+  EXPECT_EQ(f.cel->raster.GetPixel(0, 0), 0u);
+  EXPECT_TRUE(f.cel->indexPlane.IsEmpty());
+}
+
+TEST(CelPatchCommand, UndoOfFirstColouringReleasesThePlaneAndRedoBringsItBack) {
+  PatchFilm f;
+  const Image before = f.cel->raster;
+  const SwatchIndexPlane none;
+  f.cel->raster.SetPixel(3, 3, 0xFF0000FFu);
+  f.cel->indexPlane.Allocate(8, 6);
+  f.cel->indexPlane.Set(3, 3, 5);
+  CelPatchCommand cmd(f.cel->id, PixelRect{2, 2, 4, 4}, before, f.cel->raster, none, f.cel->indexPlane, "Paint Stroke");
+  EXPECT_EQ(cmd.Bytes(), 2u * 36u + 2u * 18u);
+  EXPECT_EQ(cmd.Revert(f.doc), kOk);
+  EXPECT_FALSE(f.cel->indexPlane.HasStorage());
+  EXPECT_EQ(cmd.Apply(f.doc), kOk);
+  ASSERT_TRUE(f.cel->indexPlane.HasStorage());
+  EXPECT_EQ(f.cel->indexPlane.width, 8);
+  EXPECT_EQ(f.cel->indexPlane.Get(3, 3), 5);
+}
+
+TEST(LineworkCommand, UndoRestoresStrokesAndRedrawsTheRaster) {
+  PatchFilm f;
+  LineStroke s;
+  s.points = {{4.0f, 3.0f, 2.0f}};
+  const StrokeList before;
+  const StrokeList after{s};
+  f.cel->strokes = after;
+  Linework::Rasterize(f.cel->strokes, f.cel->raster);
+  LineworkCommand cmd(f.cel->id, before, after, "Line");
+  EXPECT_EQ(cmd.Bytes(), 44u);
+  EXPECT_EQ(cmd.Revert(f.doc), kOk);
+  EXPECT_TRUE(f.cel->strokes.empty());
+  EXPECT_EQ(f.cel->raster.GetPixel(4, 3), 0u);
+  EXPECT_EQ(cmd.Apply(f.doc), kOk);
+  EXPECT_EQ(f.cel->raster.GetPixel(4, 3) >> 24, 255u);
+  f.doc.TombstoneCel(0);
+  EXPECT_EQ(cmd.Apply(f.doc), kStatusNotFound);
+}
+
+}  // namespace
+}  // namespace velmo
