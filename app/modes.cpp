@@ -15,6 +15,9 @@
 #include "harness/canvas_test.h"
 #include "harness/mix_test.h"
 #include "harness/struct_test.h"
+#include "harness/autosave_test.h"
+#include "harness/project_files.h"
+#include "harness/roundtrip_test.h"
 
 namespace velmo {
 namespace {
@@ -30,7 +33,7 @@ const Mode kModes[] = {
     {"--selftest", "--selftest-record", nullptr},
     {"--structtest", nullptr, [](const CommandLine&) { return harness::RunStructTest(); }},
     {"--canvastest", nullptr, [](const CommandLine&) { return harness::RunCanvasTest(); }},
-    {"--autosavetest", nullptr, nullptr},
+    {"--autosavetest", nullptr, [](const CommandLine&) { return harness::RunAutosaveTest(); }},
     {"--tracetest", nullptr, [](const CommandLine&) { return harness::RunTraceTest(); }},
     {"--filltest", nullptr, [](const CommandLine&) { return harness::RunFillTest(); }},
     {"--seltest", nullptr, [](const CommandLine&) { return harness::RunSelTest(); }},
@@ -55,8 +58,8 @@ const Mode kModes[] = {
     {"--tweentest", nullptr, nullptr},
     {"--cliptest", nullptr, nullptr},
     {"--retimetest", nullptr, [](const CommandLine&) { return harness::RunRetimeTest(); }},
-    {"--roundtrip", nullptr, nullptr},
-    {"--pack", nullptr, nullptr},
+    {"--roundtrip", nullptr, [](const CommandLine& cl) { return harness::RunRoundTripTest(cl.roundtripPath); }},
+    {"--pack", nullptr, [](const CommandLine& cl) { return RunPackCommand(cl.packFolder, cl.packOut); }},
     {"--seed", nullptr, [](const CommandLine&) { return RunSeed(); }},
     {"--plugin-test", nullptr, nullptr},
     {"--ai-test", nullptr, nullptr},

@@ -50,6 +50,10 @@ bool PngSize(const std::vector<std::uint8_t>& png, std::uint32_t& w, std::uint32
   return true;
 }
 
+std::uint32_t ReadLe32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+
 std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -223,7 +227,15 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
       std::snprintf(out.message, sizeof out.message, "[project_io] missing cel index plane %s\n", refs.idx.c_str());
       return kStatusNotFound;
     }
-    if (const Status s = DecodeIndexedCel(bytes.data(), bytes.size(), cel.indexPlane, doc.width, doc.height); s != kOk) {
+    // A plane may be smaller than the canvas (pixels outside it carry no swatch) but never
+    // larger: its size is read from the header before anything is inflated.
+    if (bytes.size() >= 12 && (ReadLe32(bytes.data() + 4) > std::uint32_t(doc.width) ||
+                               ReadLe32(bytes.data() + 8) > std::uint32_t(doc.height))) {
+      std::snprintf(out.message, sizeof out.message, "[project_io] cel index plane %s is larger than the canvas\n",
+                    refs.idx.c_str());
+      return kStatusBadFormat;
+    }
+    if (const Status s = DecodeIndexedCel(bytes.data(), bytes.size(), cel.indexPlane); s != kOk) {
       std::snprintf(out.message, sizeof out.message, "[project_io] unreadable cel index plane %s\n", refs.idx.c_str());
       return s;
     }

@@ -1,0 +1,74 @@
+#include "harness/project_files.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "io/archive_names.h"
+#include "io/project_io.h"
+#include "io/zip_reader.h"
+#include "model/document.h"
+#include "platform/file_ops.h"
+#include "platform/path_ops.h"
+
+namespace velmo::harness {
+
+bool UnpackArchive(const std::string& archive, const std::string& folder) {
+  ZipReader zip;
+  if (zip.Open(archive) != kOk) return false;
+  if (!RemoveTree(folder) || !MakeFolder(folder)) return false;
+  std::vector<std::uint8_t> bytes;
+  for (const std::string& name : zip.EntryNames()) {
+    std::string path;
+    if (EntryPathUnder(folder, name, path) != kOk || !zip.ReadStored(name, bytes)) return false;
+    // Parent folders, one part at a time; '/' and '\\' both separate parts.
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if ((name[i] == '/' || name[i] == '\\') && i > 0 && !MakeFolder(folder + "/" + name.substr(0, i)))
+        return false;
+    std::FILE* f = OpenFile(path, "wb");
+    if (!f) return false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !written) return false;
+  }
+  return true;
+}
+
+}  // namespace velmo::harness
+
+namespace velmo {
+
+int PackProject(const std::string& folder, const std::string& out) {
+  Document doc;
+  if (const Status s = LoadProject(folder, doc, nullptr); s != kOk) {
+    std::printf("LoadProject(%s) FAILED (status %d)\n", folder.c_str(), int(s));
+    return 1;
+  }
+  if (const Status s = SaveProject(doc, out, nullptr); s != kOk) {
+    std::printf("SaveProject(%s) FAILED (status %d)\n", out.c_str(), int(s));
+    return 1;
+  }
+  std::int32_t cels = 0;
+  for (const auto& c : doc.cels)
+    if (c) ++cels;
+  const std::int64_t bytes = FileSize(out);
+  std::printf("packed %s -> %s\n  %d cels, %d cuts, %d frames, %lld bytes\n", folder.c_str(), out.c_str(), int(cels),
+              int(doc.CutCount()), int(doc.FilmFrameCount()), static_cast<long long>(bytes < 0 ? 0 : bytes));
+  return 0;
+}
+
+int RunPackCommand(const std::string& folder, const std::string& out) {
+  if (folder.empty()) {
+    std::printf("--pack wants a folder: --pack <folder> [out.velmo]\n");
+    return 1;
+  }
+  std::string target = out;
+  if (target.empty()) {
+    // "film/" (as shells complete it) packs to "film.velmo", not to a file inside the folder.
+    std::string base = folder;
+    while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
+    const bool ends = base.size() >= 6 && base.compare(base.size() - 6, 6, ".velmo") == 0;
+    target = ends ? base : base + ".velmo";
+  }
+  return PackProject(folder, target);
+}
+
+}  // namespace velmo

@@ -1,0 +1,24 @@
+#pragma once
+// Console helpers around project files: unpacking an archive into a folder of its entries, and
+// `--pack`, which turns such a folder back into one archive.
+
+#include <string>
+
+namespace velmo::harness {
+
+// Replaces `folder` with one file per entry of the archive. Entry names that would leave the
+// folder are refused. False on any failure.
+bool UnpackArchive(const std::string& archive, const std::string& folder);
+
+}  // namespace velmo::harness
+
+namespace velmo {
+
+// Loads the project folder and saves it as an archive: 0, or 1 after a "FAILED" line.
+int PackProject(const std::string& folder, const std::string& out);
+
+// `--pack` as the command line gives it: without a folder a hint and 1; without an output the
+// folder plus ".velmo" (unless it already ends so).
+int RunPackCommand(const std::string& folder, const std::string& out);
+
+}  // namespace velmo
