@@ -315,6 +315,7 @@ TEST(ProjectIo, CancelledAndFailedSavesLeaveTheTargetAlone) {
 
   // Cancelled while the archive is being written: the watcher cancels once a cel is done.
   for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(WriteWhole(path, "the old project"));
     JobProgress progress;
     std::atomic<bool> stop{false};
     std::thread watcher([&] {
@@ -324,7 +325,11 @@ TEST(ProjectIo, CancelledAndFailedSavesLeaveTheTargetAlone) {
     const Status s = SaveProject(film, path, &progress);
     stop.store(true);
     watcher.join();
-    if (s == kOk) continue;  // the save outran the watcher: fine, but then it must be complete
+    if (s == kOk) {  // the save outran the watcher: fine, but then it must be complete
+      Document loaded;
+      EXPECT_EQ(LoadProject(path, loaded, nullptr), kOk);
+      continue;
+    }
     EXPECT_EQ(s, kStatusCancelled);
     EXPECT_EQ(ReadWhole(path), "the old project");
     EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
