@@ -1,0 +1,28 @@
+#pragma once
+// Exporter: every way of writing the film's frames out. The export driver calls Begin once,
+// AddFrame for each finished frame in order, then Finish, or Abort when the export is cancelled
+// or a step fails. Implementations: PngSequenceExporter, GifExporter and the plug-in exporter.
+
+#include <cstdint>
+#include <string>
+
+#include "model/image.h"
+#include "model/status.h"
+
+namespace velmo {
+
+class Exporter {
+ public:
+  virtual ~Exporter() = default;
+  // The display name.
+  virtual const char* Name() const = 0;
+  // The output file extension without a dot; "" when the output is a folder.
+  virtual const char* Extension() const = 0;
+  virtual Status Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) = 0;
+  // `frame` is premultiplied RGBA of the size given to Begin.
+  virtual Status AddFrame(const Image& frame) = 0;
+  virtual Status Finish() = 0;
+  virtual void Abort() = 0;
+};
+
+}  // namespace velmo

@@ -1,0 +1,101 @@
+#include "io/gif_exporter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/file_ops.h"
+#include "platform/path_ops.h"
+
+namespace velmo {
+namespace {
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(std::uint8_t(v & 0xFF));
+  out.push_back(std::uint8_t((v >> 8) & 0xFF));
+}
+
+bool WriteAll(std::FILE* f, const std::vector<std::uint8_t>& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::ferror(f) == 0;
+}
+
+}  // namespace
+
+std::int32_t GifFrameDelay(std::int32_t index, double fps) {
+  if (!(fps > 0.0) || !std::isfinite(fps)) return 4;
+  const double i = double(index);
+  const double delay = std::floor((i + 1) * 100.0 / fps + 0.5) - std::floor(i * 100.0 / fps + 0.5);
+  if (!(delay >= 2.0)) return 2;
+  if (delay >= 65535.0) return 65535;
+  return std::int32_t(delay);
+}
+
+GifExporter::GifExporter()
+    : quantizer_(std::make_unique<GifQuantizer>()), lzw_(std::make_unique<GifLzwEncoder>()) {}
+
+GifExporter::~GifExporter() { Abort(); }
+
+Status GifExporter::Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) {
+  if (path.empty() || width < 1 || width > 65535 || height < 1 || height > 65535) return kStatusInvalid;
+  Abort();
+  file_ = OpenFile(path, "wb");
+  if (file_ == nullptr) return kStatusNotFound;
+  path_ = path;
+  width_ = width;
+  height_ = height;
+  fps_ = fps;
+  framesWritten_ = 0;
+
+  std::vector<std::uint8_t> head = {'G', 'I', 'F', '8', '9', 'a'};
+  Put16(head, std::uint32_t(width));
+  Put16(head, std::uint32_t(height));
+  head.insert(head.end(), {0x70, 0x00, 0x00});
+  head.insert(head.end(), {0x21, 0xFF, 0x0B});
+  const char* app = "NETSCAPE2.0";
+  head.insert(head.end(), app, app + 11);
+  head.insert(head.end(), {0x03, 0x01, 0x00, 0x00, 0x00});  // loop forever
+  return WriteAll(file_, head) ? kOk : kStatusBadFormat;
+}
+
+Status GifExporter::AddFrame(const Image& frame) {
+  if (file_ == nullptr) return kStatusInvalid;
+  if (frame.width != width_ || frame.height != height_) return kStatusSizeMismatch;
+  colourCount_ = quantizer_->Quantize(frame, indices_, colourTable_);
+  if (colourCount_ == 0) return kStatusInvalid;
+
+  std::vector<std::uint8_t>& out = frameBytes_;
+  out.clear();
+  out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});
+  Put16(out, std::uint32_t(GifFrameDelay(framesWritten_, fps_)));
+  out.insert(out.end(), {0x00, 0x00, 0x2C});
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, std::uint32_t(width_));
+  Put16(out, std::uint32_t(height_));
+  out.push_back(0x87);
+  out.insert(out.end(), colourTable_, colourTable_ + 768);
+  out.push_back(8);
+  lzw_->Encode(indices_.data(), indices_.size(), out);
+  out.push_back(0x00);
+  if (!WriteAll(file_, out)) return kStatusBadFormat;
+  ++framesWritten_;
+  return kOk;
+}
+
+Status GifExporter::Finish() {
+  if (file_ == nullptr) return kStatusInvalid;
+  const bool wrote = std::fputc(0x3B, file_) != EOF && std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  path_.clear();
+  return wrote && closed ? kOk : kStatusWriteFailed;
+}
+
+void GifExporter::Abort() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  RemoveFile(path_);
+  path_.clear();
+}
+
+}  // namespace velmo

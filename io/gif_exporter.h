@@ -1,0 +1,53 @@
+#pragma once
+// GifExporter: the film as an animated GIF that loops forever. Every frame gets its own
+// 256-colour table (median cut) and covers the whole screen; delays follow the frame rate in
+// hundredths of a second, with the rounding spread so the total stays on time.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "io/exporter.h"
+#include "io/gif_lzw.h"
+#include "io/gif_quantizer.h"
+
+namespace velmo {
+
+class GifExporter final : public Exporter {
+ public:
+  GifExporter();
+  ~GifExporter() override;  // an unfinished file is closed and deleted
+
+  const char* Name() const override { return "Animated GIF"; }
+  const char* Extension() const override { return "gif"; }
+  // 2 for an empty path or a side outside 1...65535; 3 when the file cannot be created; 5 when
+  // writing the header fails. An earlier unfinished file is aborted first.
+  Status Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) override;
+  // 2 when nothing is open or the frame has no colour; 7 for another size; 5 on a write error.
+  Status AddFrame(const Image& frame) override;
+  // 2 when nothing is open; 9 when a write or the close failed. The file stays.
+  Status Finish() override;
+  void Abort() override;
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;  // non-empty exactly while an unfinished file is open
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  double fps_ = 0.0;
+  std::int32_t framesWritten_ = 0;
+  std::vector<std::uint8_t> indices_;
+  std::uint8_t colourTable_[768] = {};
+  int colourCount_ = 0;
+  std::unique_ptr<GifQuantizer> quantizer_;
+  std::unique_ptr<GifLzwEncoder> lzw_;
+  std::vector<std::uint8_t> frameBytes_;
+};
+
+// Delay of frame `index` in hundredths of a second at `fps`: 2 to 65535; 4 when fps is not a
+// finite number above 0.
+std::int32_t GifFrameDelay(std::int32_t index, double fps);
+
+}  // namespace velmo

@@ -1,0 +1,42 @@
+#pragma once
+// gif_io: reading animated GIFs as full-size frames. The block structure is walked first to learn
+// the screen size and frame count, so that a file that would need too much memory is refused
+// before anything is decoded; stb_image then decodes and composites the frames.
+//
+// Limits: files of 1 byte to 256 MiB are read; decoding is refused above 1 GiB of frames.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/image.h"
+#include "model/status.h"
+
+namespace velmo {
+
+inline constexpr std::uint64_t kMaxGifFileBytes = 268435456;      // 256 MiB
+inline constexpr std::uint64_t kMaxGifDecodedBytes = 1073741824;  // 1 GiB
+
+struct GifInfo {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t frameCount = 0;
+  std::uint64_t decodedBytes = 0;  // width * height * frames * 4
+};
+
+// 0 when at least one complete frame was found, else 5. Only the first four bytes "GIF8" are
+// checked, so both 87a and 89a pass.
+Status ProbeGif(const std::uint8_t* bytes, std::size_t count, GifInfo& info);
+
+// 0; 3 when the file cannot be opened, is empty, above 256 MiB or reads no bytes; 5 when the probe
+// finds no frame or the decoder fails; 1 when the frames would exceed 1 GiB (`info` then holds the
+// probe's numbers); else the first failing status of Image::SetFromStraightRgba. Frames are
+// premultiplied, screen-sized; delays in milliseconds (0 when the file gives none).
+Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
+                     std::vector<std::int32_t>& delays);
+
+// True when 1 byte to 256 MiB were read; `bytes` holds what was read.
+bool ReadWholeFileCapped(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+}  // namespace velmo

@@ -1,0 +1,52 @@
+#include "io/png_sequence_exporter.h"
+
+#include <cstdio>
+
+#include "io/png_io.h"
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+
+namespace velmo {
+
+bool MakeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  if (QueryPath(path) == PathKind::kFolder) return true;
+  // Every prefix that ends before a separator is a parent; both separators count on Windows.
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    const char c = path[i];
+    if (c != '/' && c != '\\') continue;
+    const std::string parent = path.substr(0, i);
+    if (parent.back() == ':' || QueryPath(parent) == PathKind::kFolder) continue;  // "C:" needs no making
+    if (!MakeFolder(parent)) return false;
+  }
+  return MakeFolder(path);
+}
+
+Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width, std::int32_t height, double) {
+  if (folder.empty() || width < 1 || height < 1) return kStatusInvalid;
+  if (!MakeFolders(folder)) return kStatusNotFound;
+  folder_ = folder;
+  width_ = width;
+  height_ = height;
+  framesWritten_ = 0;
+  return kOk;
+}
+
+Status PngSequenceExporter::AddFrame(const Image& frame) {
+  if (folder_.empty()) return kStatusInvalid;
+  if (frame.width != width_ || frame.height != height_) return kStatusSizeMismatch;
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d.png", int(framesWritten_) + 1);
+  const Status status = SavePng(folder_ + PathSeparator() + name, frame);
+  if (status == kOk) ++framesWritten_;
+  return status;
+}
+
+Status PngSequenceExporter::Finish() {
+  folder_.clear();
+  return kOk;
+}
+
+void PngSequenceExporter::Abort() { folder_.clear(); }
+
+}  // namespace velmo

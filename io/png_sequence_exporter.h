@@ -1,0 +1,35 @@
+#pragma once
+// PngSequenceExporter: one numbered PNG per frame ("0001.png", "0002.png"...) in a folder that
+// Begin creates with every missing parent. It never deletes anything: frames already written
+// stay after an Abort.
+
+#include <cstdint>
+#include <string>
+
+#include "io/exporter.h"
+
+namespace velmo {
+
+class PngSequenceExporter final : public Exporter {
+ public:
+  const char* Name() const override { return "PNG sequence"; }
+  const char* Extension() const override { return ""; }
+  // 2 for an empty path or a side below 1 (no upper bound; fps is ignored); 3 when the folder
+  // cannot be created.
+  Status Begin(const std::string& folder, std::int32_t width, std::int32_t height, double fps) override;
+  // 2 when not begun; 7 for another size; else SavePng's status. Only 0 counts the frame.
+  Status AddFrame(const Image& frame) override;
+  Status Finish() override;
+  void Abort() override;
+
+ private:
+  std::string folder_;  // empty when not begun
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  std::int32_t framesWritten_ = 0;
+};
+
+// Creates a folder and every missing parent; true when it exists afterwards.
+bool MakeFolders(const std::string& path);
+
+}  // namespace velmo
