@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/product.h"
+#include "harness/golden_strokes.h"
 #include "app/seed_mode.h"
 #include "harness/fill_test.h"
 #include "harness/mp3_test.h"
@@ -30,7 +31,7 @@ int RunVersion(const CommandLine&) {
 // One row per mode in dispatch order; a mode's issue fills in its run function.
 const Mode kModes[] = {
     {"--version", nullptr, RunVersion},
-    {"--selftest", "--selftest-record", nullptr},
+    {"--selftest", "--selftest-record", [](const CommandLine& cl) { return harness::RunSelfTest(cl.selftestRecord); }},
     {"--structtest", nullptr, [](const CommandLine&) { return harness::RunStructTest(); }},
     {"--canvastest", nullptr, [](const CommandLine&) { return harness::RunCanvasTest(); }},
     {"--autosavetest", nullptr, [](const CommandLine&) { return harness::RunAutosaveTest(); }},
@@ -52,7 +53,7 @@ const Mode kModes[] = {
     {"--palettefile", nullptr, nullptr},
     {"--mixtest", nullptr, [](const CommandLine&) { return harness::RunMixTest(); }},
     {"--mp3test", nullptr, [](const CommandLine& c) { return harness::RunMp3Test(c.mp3Out); }},
-    {"--pentest", nullptr, nullptr},
+    {"--pentest", nullptr, [](const CommandLine& cl) { return harness::RunPenTest(cl.pentestOut); }},
     {"--cowtest", nullptr, nullptr},
     {"--lineworktest", nullptr, nullptr},
     {"--tweentest", nullptr, nullptr},

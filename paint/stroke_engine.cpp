@@ -29,10 +29,10 @@ bool Finite(const StrokeSample& s) {
          std::isfinite(s.tiltY) && std::isfinite(s.time);
 }
 
-float AirInterval(float airRate) {
+double AirInterval(float airRate) {
   float rate = airRate > 1.0f ? airRate : 1.0f;  // also catches NaN
   if (rate > kMaxAirRate) rate = kMaxAirRate;
-  return 1.0f / rate;
+  return 1.0 / double(rate);
 }
 
 std::uint8_t RoundByte(float v) {
@@ -160,7 +160,7 @@ Status StrokeEngine::Begin(Image& targetImage, const BrushPreset& preset, const 
   remaining = 0.0f;
   speed = 0.0f;
   velocity = 0.0f;
-  nextAirTime = first.time + double(AirInterval(brush.airRate));
+  nextAirTime = first.time + AirInterval(brush.airRate);
   carried[0] = brush.color.r / 255.0f;
   carried[1] = brush.color.g / 255.0f;
   carried[2] = brush.color.b / 255.0f;
@@ -310,7 +310,7 @@ void StrokeEngine::PlaceSpacedDabs(const StrokeSample& a, const StrokeSample& b)
 
 void StrokeEngine::PlaceTimedDabs(const StrokeSample& a, const StrokeSample& b) {
   if (b.time < nextAirTime) return;
-  const double interval = double(AirInterval(brush.airRate));
+  const double interval = AirInterval(brush.airRate);
   const double span = b.time - a.time;
   if (segmentDabs >= kMaxDabsPerSegment) {
     nextAirTime = b.time + interval;
