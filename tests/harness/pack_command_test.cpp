@@ -1,0 +1,127 @@
+// `velmo --pack` as users run it, and the crash safety of saving onto an existing project: the
+// packer is killed outright at many points while it writes, and the target must then hold the
+// old project or the new one, complete, every time.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/project_files.h"
+#include "io/project_io.h"
+#include "model/document.h"
+#include "platform/path_ops.h"
+#include "platform/process.h"
+#include "tests/io/scratch_dir.h"
+
+namespace velmo {
+namespace {
+
+using velmo::testing::ReadWhole;
+using velmo::testing::ScratchDir;
+using velmo::testing::WriteWhole;
+
+// A film whose cels are noisy enough that writing it takes a while.
+void BuildFilm(Document& doc, std::int32_t side, std::int32_t cels, std::uint32_t seed) {
+  doc.SetCanvasSize(side, side);
+  doc.AddLayer("line");
+  Cut* cut = doc.AddCut("01", cels, 0);
+  std::uint32_t state = seed;
+  for (std::int32_t i = 0; i < cels; ++i) {
+    Cel* cel = doc.NewCel("c" + std::to_string(i));
+    for (std::size_t p = 0; p < cel->raster.pixels.size(); p += 4) {
+      state = state * 1664525u + 1013904223u;
+      const std::uint8_t a = std::uint8_t(state >> 24);
+      cel->raster.pixels[p] = std::uint8_t((state >> 8) % (a + 1u));
+      cel->raster.pixels[p + 3] = a;
+    }
+    cut->Track(0)->Expose(i, cel->id);
+  }
+  doc.RecountFrames();
+}
+
+bool SameCels(const Document& a, const Document& b) {
+  if (a.width != b.width || a.height != b.height || a.cels.size() != b.cels.size()) return false;
+  for (std::size_t i = 0; i < a.cels.size(); ++i)
+    if (!a.cels[i] || !b.cels[i] || a.cels[i]->name != b.cels[i]->name ||
+        a.cels[i]->raster.pixels != b.cels[i]->raster.pixels)
+      return false;
+  return true;
+}
+
+int RunVelmo(const std::vector<std::string>& args) {
+  std::vector<std::string> full = {VELMO_EXE};
+  full.insert(full.end(), args.begin(), args.end());
+  auto child = StartProcess(full, ProcessOptions{false, true});
+  return child ? child->Wait() : -2;
+}
+
+TEST(PackCommand, PacksAFolderAndRefusesWhatIsNoProject) {
+  ScratchDir dir("pack");
+  Document film;
+  BuildFilm(film, 40, 3, 7);
+  ASSERT_EQ(SaveProject(film, dir.File("a.velmo"), nullptr), kOk);
+  ASSERT_TRUE(harness::UnpackArchive(dir.File("a.velmo"), dir.File("film")));
+
+  EXPECT_EQ(RunVelmo({"--pack", dir.File("film") + "/"}), 0);  // output: the folder plus ".velmo"
+  Document packed;
+  ASSERT_EQ(LoadProject(dir.File("film.velmo"), packed, nullptr), kOk);
+  EXPECT_TRUE(SameCels(film, packed));
+
+  EXPECT_EQ(RunVelmo({"--pack", dir.File("film"), dir.File("other.velmo")}), 0);
+  EXPECT_EQ(QueryPath(dir.File("other.velmo")), PathKind::kFile);
+
+  MakeFolder(dir.File("empty"));
+  EXPECT_EQ(RunVelmo({"--pack", dir.File("empty")}), 1);
+  EXPECT_EQ(QueryPath(dir.File("empty.velmo")), PathKind::kMissing);
+  EXPECT_EQ(RunVelmo({"--pack"}), 1);
+}
+
+TEST(PackCommand, KilledSavesLeaveTheOldOrTheNewProjectWhole) {
+  ScratchDir dir("crash");
+  Document oldFilm, newFilm;
+  BuildFilm(oldFilm, 24, 3, 1);
+  BuildFilm(newFilm, 256, 24, 2);
+  const std::string target = dir.File("film.velmo");
+  ASSERT_EQ(SaveProject(oldFilm, target, nullptr), kOk);
+  const std::string oldBytes = ReadWhole(target);
+  ASSERT_EQ(SaveProject(newFilm, dir.File("new.velmo"), nullptr), kOk);
+  ASSERT_TRUE(harness::UnpackArchive(dir.File("new.velmo"), dir.File("src")));
+  const std::vector<std::string> pack = {"--pack", dir.File("src"), target};
+
+  // One undisturbed run tells how long the whole pack takes on this machine.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunVelmo(pack), 0);
+  const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  const int kKills = 24;
+  int sawOld = 0, sawNew = 0, midSave = 0;
+  for (int k = 0; k < kKills; ++k) {
+    ASSERT_TRUE(WriteWhole(target, oldBytes));
+    RemoveFile(target + ".saving");
+    std::vector<std::string> args = {VELMO_EXE};
+    args.insert(args.end(), pack.begin(), pack.end());
+    auto child = StartProcess(args, ProcessOptions{false, true});
+    ASSERT_NE(child, nullptr);
+    std::this_thread::sleep_for(std::chrono::duration<double>(whole * 1.5 * k / kKills));
+    child->Kill();
+    child->Wait();
+    if (QueryPath(target + ".saving") == PathKind::kFile) ++midSave;
+
+    Document loaded;
+    ASSERT_EQ(LoadProject(target, loaded, nullptr), kOk) << "kill " << k;
+    const bool isOld = SameCels(oldFilm, loaded);
+    const bool isNew = SameCels(newFilm, loaded);
+    EXPECT_TRUE(isOld || isNew) << "kill " << k;
+    sawOld += isOld;
+    sawNew += isNew;
+  }
+  std::printf("  %d kills: %d old, %d new, %d during the write (whole run %.0f ms)\n", kKills, sawOld, sawNew,
+              midSave, whole * 1000.0);
+  EXPECT_GT(midSave, 0);  // the kills did land while the archive was being written
+}
+
+}  // namespace
+}  // namespace velmo
