@@ -1,0 +1,127 @@
+#include "io/autosave.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "io/project_io.h"
+#include "platform/path_ops.h"
+#include "tests/io/project_fixture.h"
+#include "tests/io/scratch_dir.h"
+
+namespace velmo {
+namespace {
+
+using testing::BuildSampleFilm;
+using testing::ScratchDir;
+using testing::WriteWhole;
+
+// Ticks every 10 ms of the given clock until the running write is collected.
+double Land(Autosaver& saver, double now, const Document& doc, const std::string& project) {
+  for (int i = 0; i < 6000 && saver.Writing(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    now += 0.01;
+    saver.Tick(now, doc, true, false, project);
+  }
+  return now;
+}
+
+TEST(Autosaver, WaitsForGraceAndCoolThenWrites) {
+  ScratchDir dir("autosave");
+  Document doc;
+  BuildSampleFilm(doc);
+  Autosaver saver(dir.path());
+  saver.Configure(true, 0.1, 0.1);  // both raised to 0.5
+  saver.NoteChange(10.0);
+  saver.Tick(10.4, doc, true, false, "a.velmo");
+  EXPECT_FALSE(saver.Writing());
+  saver.Tick(10.5, doc, true, false, "a.velmo");
+  EXPECT_TRUE(saver.Writing());
+  double t = Land(saver, 10.5, doc, "a.velmo");
+  EXPECT_TRUE(saver.RecoveryExists());
+  EXPECT_EQ(saver.ReadRecoverPath(), "a.velmo");
+  EXPECT_FALSE(saver.Dirty());
+  saver.Tick(t + 100.0, doc, true, false, "a.velmo");
+  EXPECT_FALSE(saver.Writing());  // nothing changed since
+
+  // Never saved: the side file is empty, not missing.
+  saver.NoteChange(t);
+  saver.Tick(t + 1.0, doc, true, false, "");
+  t = Land(saver, t + 1.0, doc, "");
+  EXPECT_EQ(testing::ReadWhole(saver.PathFile()), "");
+}
+
+TEST(Autosaver, FailedWriteIsRetriedAndNeverPairsAPathWithAnOlderArchive) {
+  ScratchDir dir("autosave");
+  Document first(32, 32);
+  first.AddLayer("first");
+  Autosaver saver(dir.path());
+  saver.Configure(true, 1.0, 1.0);
+  saver.NoteChange(0.0);
+  saver.Tick(2.0, first, true, false, "first.velmo");
+  double t = Land(saver, 2.0, first, "first.velmo");
+  ASSERT_EQ(saver.ReadRecoverPath(), "first.velmo");
+
+  // The next write cannot create its temporary archive.
+  ASSERT_TRUE(MakeFolder(saver.ArchivePath() + ".saving"));
+  Document second(32, 32);
+  second.AddLayer("second");
+  saver.NoteChange(t);
+  t += 2.0;
+  saver.Tick(t, second, true, false, "second.velmo");
+  ASSERT_TRUE(saver.Writing());
+  t = Land(saver, t, second, "second.velmo");
+  EXPECT_TRUE(saver.Dirty());                              // to be tried again
+  EXPECT_EQ(saver.ReadRecoverPath(), "first.velmo");       // still names the archive it sits beside
+  Document recovered;
+  ASSERT_EQ(LoadProject(saver.ArchivePath(), recovered, nullptr), kOk);
+  EXPECT_EQ(recovered.layers[0]->name, "first");
+
+  // Without a new edit, the retry comes after the cool time and lands.
+  ASSERT_TRUE(RemoveTree(saver.ArchivePath() + ".saving"));
+  saver.Tick(t + 0.5, second, true, false, "second.velmo");
+  EXPECT_FALSE(saver.Writing());
+  saver.Tick(t + 1.0, second, true, false, "second.velmo");
+  EXPECT_TRUE(saver.Writing());
+  Land(saver, t + 1.0, second, "second.velmo");
+  EXPECT_EQ(saver.ReadRecoverPath(), "second.velmo");
+}
+
+TEST(Autosaver, StandingDownKeepsTheLastGoodArchive) {
+  ScratchDir dir("autosave");
+  Document doc;
+  BuildSampleFilm(doc);
+  {
+    Autosaver saver(dir.path());
+    saver.Configure(true, 1.0, 1.0);
+    saver.NoteChange(0.0);
+    saver.Tick(2.0, doc, true, false, "p");
+    double t = Land(saver, 2.0, doc, "p");
+    for (int round = 0; round < 5; ++round) {
+      saver.NoteChange(t);
+      t += 2.0;
+      saver.Tick(t, doc, true, false, "p");
+      ASSERT_TRUE(saver.Writing());
+      saver.StopWorker();
+      EXPECT_FALSE(saver.Writing());
+      EXPECT_TRUE(saver.Dirty());
+      EXPECT_EQ(QueryPath(saver.ArchivePath() + ".saving"), PathKind::kMissing);
+      Document loaded;
+      EXPECT_EQ(LoadProject(saver.ArchivePath(), loaded, nullptr), kOk);
+    }
+    saver.NoteChange(t);
+    saver.Tick(t + 2.0, doc, true, false, "p");
+  }  // destroyed while writing: stood down, files kept
+  EXPECT_EQ(QueryPath(dir.File("recover.velmo")), PathKind::kFile);
+  EXPECT_EQ(QueryPath(dir.File("recover.path")), PathKind::kFile);
+
+  Autosaver again(dir.path());
+  EXPECT_TRUE(again.RecoveryExists());
+  again.Clear();
+  EXPECT_FALSE(again.RecoveryExists());
+  EXPECT_EQ(again.ReadRecoverPath(), "");
+}
+
+}  // namespace
+}  // namespace velmo
