@@ -45,7 +45,6 @@ void Editor::ClearCel() {
     }
     StrokeList before = std::move(cel->strokes);
     cel->strokes.clear();
-    Linework::Rasterize(cel->strokes, cel->raster);
     CommitLineworkEdit(cel, true, all, "Clear Cel", std::move(before), nullptr);
     return;
   }
@@ -71,7 +70,6 @@ void Editor::FlipCel() {
     const float right = float(document.width - 1);
     for (LineStroke& stroke : cel->strokes)
       for (LinePoint& p : stroke.points) p.x = right - p.x;
-    Linework::Rasterize(cel->strokes, cel->raster);
     CommitLineworkEdit(cel, true, all, "Flip Cel", std::move(before), nullptr);
     return;
   }

@@ -221,6 +221,7 @@ Cel* Editor::CelForDrawing() {
   pendingFrame = frame;
   engine.alphaLock = layerAlphaLock ? 1 : 0;
   engine.record = layerKind == kLayerLinework ? 1 : 0;
+  engine.recorded.clear();  // nothing of an abandoned stroke may join this one
   return result;
 }
 

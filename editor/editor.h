@@ -126,6 +126,7 @@ class Editor {
   void EndLineworkStroke(Cel* cel, bool changedPixels, PixelRect rect, const char* label);
   void CommitRasterEdit(Cel* cel, bool changedPixels, PixelRect rect, const char* label,
                         const SwatchIndexPlane* planeBefore, BatchCommand* batch);
+  // Rebakes the cel from its strokes; strokes equal to `beforeStrokes` count as unchanged.
   void CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, const char* label, StrokeList beforeStrokes,
                           BatchCommand* batch);
   void MakeExposeCelCommand(BatchCommand& batch, std::int32_t celId);

@@ -20,6 +20,19 @@ namespace {
 constexpr const char* kExposeCel = "Expose Cel";
 constexpr float kCaptureStep = 3.0f;  // pixels of path between kept linework points
 
+bool SameStrokes(const StrokeList& a, const StrokeList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const LineStroke& x = a[i];
+    const LineStroke& y = b[i];
+    if (x.Rgba() != y.Rgba() || x.points.size() != y.points.size()) return false;
+    for (std::size_t k = 0; k < x.points.size(); ++k)
+      if (x.points[k].x != y.points[k].x || x.points[k].y != y.points[k].y || x.points[k].radius != y.points[k].radius)
+        return false;
+  }
+  return true;
+}
+
 float SampleReach(const BrushPreset& brush, float pressure) {
   return EvalDynamicsCurve(brush.sizeCurve, pressure) * brush.radius;
 }
@@ -126,8 +139,6 @@ void Editor::EndLineworkStroke(Cel* cel, bool changedPixels, PixelRect rect, con
     rect.x1 = std::min(rect.x1, document.width - 1);
     rect.y1 = std::min(rect.y1, document.height - 1);
   }
-  // Whatever the brush laid in the raster, the raster is the drawing of the strokes.
-  Linework::Rasterize(cel->strokes, cel->raster);
   CommitLineworkEdit(cel, modified, rect, label, std::move(before), nullptr);
 }
 
@@ -210,6 +221,13 @@ void Editor::CommitRasterEdit(Cel* cel, bool changedPixels, PixelRect rect, cons
 void Editor::CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, const char* label,
                                 StrokeList beforeStrokes, BatchCommand* batch) {
   StandDownWriter();
+  if (cel) {
+    // A linework cel's raster is the drawing of its strokes, whatever was painted into it.
+    Linework::Rasterize(cel->strokes, cel->raster);
+    // Strokes that came out as they went in are no edit: no step, and the exposures go back.
+    if (changedStrokes && SameStrokes(cel->strokes, beforeStrokes))
+      changedStrokes = false;
+  }
   if (!changedStrokes || !cel) {
     if (!pendingNewCel && !pendingDetached)
       GrowDamage(rect);

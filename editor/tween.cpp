@@ -11,17 +11,6 @@
 #include "paint/linework.h"
 
 namespace velmo {
-namespace {
-
-// A key is where a drawing the artist made starts: generated cels never count.
-bool IsKey(const Document& doc, const ExposureTrack& track, std::int32_t frame) {
-  if (!track.IsKeyFrame(frame)) return false;
-  const Cel* cel = doc.CelAt(track.At(frame));
-  return cel && !cel->generated;
-}
-
-}  // namespace
-
 const char* Editor::Tween(std::int32_t filmFrame) {
   std::int32_t f = 0;
   const std::int32_t ci = document.CutAtFrame(filmFrame, &f);
@@ -32,20 +21,11 @@ const char* Editor::Tween(std::int32_t filmFrame) {
   if (layer->kind != kLayerLinework) return "not a linework layer";
   if (layer->locked) return "layer locked";
 
+  // Keys are where drawings the artist made start: earlier in-betweens are skipped.
   const ExposureTrack& track = *cut->Track(activeLayer);
-  std::int32_t keyA = -1;
-  for (std::int32_t g = f; g >= 0; --g)
-    if (IsKey(document, track, g)) {
-      keyA = g;
-      break;
-    }
+  const std::int32_t keyA = PrevDrawnFrame(document, track, f);
   if (keyA < 0) return "no key here";
-  std::int32_t keyB = -1;
-  for (std::int32_t g = keyA + 1; g < cut->length; ++g)
-    if (IsKey(document, track, g)) {
-      keyB = g;
-      break;
-    }
+  const std::int32_t keyB = NextDrawnFrame(document, track, keyA, cut->length);
   if (keyB < 0) return "no next key";
   if (keyB == keyA + 1) return "no gap between the keys";
   const Cel* celA = document.CelAt(track.At(keyA));
