@@ -1,10 +1,31 @@
 #include "model/document.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_set>
 #include <utility>
 
 namespace velmo {
+namespace {
+
+// Readers that began without a scope of their own: the count is what matters, not which.
+std::mutex g_openReadsLock;
+std::vector<std::unique_ptr<BackgroundReadScope>>& OpenReads() {
+  static std::vector<std::unique_ptr<BackgroundReadScope>> reads;
+  return reads;
+}
+
+}  // namespace
+
+void Document::BeginBackgroundRead() {
+  std::lock_guard<std::mutex> lock(g_openReadsLock);
+  OpenReads().push_back(std::make_unique<BackgroundReadScope>());
+}
+
+void Document::EndBackgroundRead() {
+  std::lock_guard<std::mutex> lock(g_openReadsLock);
+  if (!OpenReads().empty()) OpenReads().pop_back();
+}
 
 Document::Document() { InitDefaults(); }
 

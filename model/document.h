@@ -42,6 +42,9 @@ class Document {
  public:
   // A background reader holds one of these on its stack for its whole walk of the film.
   using ReadScope = BackgroundReadScope;
+  // The same count for readers whose walk does not fit one scope; every Begin needs its End.
+  static void BeginBackgroundRead();
+  static void EndBackgroundRead();
 
   std::int32_t width = 1920;
   std::int32_t height = 1080;
@@ -94,6 +97,9 @@ class Document {
   std::int32_t CutIndexById(std::uint32_t cutId) const;
   // Index of the in-timeline cut holding a film frame (local frame out), -1 outside the film.
   std::int32_t CutAtFrame(std::int32_t filmFrame, std::int32_t* localFrame = nullptr) const;
+  std::int32_t CutAtFrame(std::int32_t filmFrame, std::int32_t& localFrame) const {
+    return CutAtFrame(filmFrame, &localFrame);
+  }
   std::int32_t CutStartFrame(std::int32_t cutIndex) const;
   std::int32_t FilmFrameCount() const;
   Scene* SceneAt(std::int32_t index);

@@ -79,6 +79,13 @@ TEST(DocumentGuard, ValueEditsAreAllowedWhileReading) {
     CanvasSizeCommand(16, 16, 0, 0).Apply(doc);  // a no-op reallocates nothing
   }
   EXPECT_EQ(BackgroundReaderCount(), 0);
+  Document::BeginBackgroundRead();
+  Document::BeginBackgroundRead();
+  EXPECT_EQ(BackgroundReaderCount(), 2);
+  Document::EndBackgroundRead();
+  Document::EndBackgroundRead();
+  Document::EndBackgroundRead();  // an extra End cannot drive the count negative
+  EXPECT_EQ(BackgroundReaderCount(), 0);
   EXPECT_NE(doc.AddLayer("b"), nullptr);
 }
 
