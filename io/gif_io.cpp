@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <stb_image.h>
 
@@ -13,6 +14,7 @@ namespace {
 struct ProbeResult {
   GifInfo info;
   std::size_t endOfLastFrame = 0;  // just past the last complete frame's data
+  std::vector<std::size_t> controlFlags;  // offsets of the graphic control extensions' packed bytes
 };
 
 std::size_t ColourTableBytes(std::uint8_t packed) {
@@ -48,6 +50,7 @@ Status Probe(const std::uint8_t* b, std::size_t count, ProbeResult& out) {
     if (block == 0x3B) break;
     if (block == 0x21) {
       if (count - pos < 3) break;
+      if (b[pos + 1] == 0xF9 && b[pos + 2] >= 1 && count - pos > 3) out.controlFlags.push_back(pos + 3);
       pos += 2;
       if (!SkipSubBlocks(b, count, pos)) break;
     } else if (block == 0x2C) {
@@ -96,14 +99,12 @@ bool ReadWholeFileCapped(const std::string& path, std::vector<std::uint8_t>& byt
   return ok;
 }
 
-Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
-                     std::vector<std::int32_t>& delays) {
+Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name, GifInfo& info,
+                       std::vector<Image>& frames, std::vector<std::int32_t>& delays) {
   info = GifInfo{};
   frames.clear();
   delays.clear();
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFileCapped(path, bytes)) return kStatusNotFound;
-
+  if (bytes.size() > kMaxGifFileBytes) return kStatusBadFormat;
   ProbeResult probe;
   const Status probed = Probe(bytes.data(), bytes.size(), probe);
   info = probe.info;
@@ -114,13 +115,17 @@ Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>&
   // and allocate past the cap that was just checked.
   bytes.resize(probe.endOfLastFrame);
   bytes.push_back(0x3B);
+  // stb_image restores "dispose to previous" (method 3) from memory before its frame buffer once
+  // two frames are decoded; "restore to background" (2), its own fallback for that case, is safe.
+  for (std::size_t at : probe.controlFlags)
+    if (at < bytes.size() && ((bytes[at] >> 2) & 7) == 3) bytes[at] = std::uint8_t((bytes[at] & ~0x1C) | (2 << 2));
 
   int* stbDelays = nullptr;
   int width = 0, height = 0, layers = 0, components = 0;
   stbi_uc* pixels = stbi_load_gif_from_memory(bytes.data(), int(bytes.size()), &stbDelays, &width, &height, &layers,
                                               &components, 4);
   if (pixels == nullptr || layers < 1) {
-    std::fprintf(stderr, "[gif_io] decode failed: %s (%s)\n", path.c_str(), stbi_failure_reason());
+    std::fprintf(stderr, "[gif_io] decode failed: %s (%s)\n", name.c_str(), stbi_failure_reason());
     if (pixels) stbi_image_free(pixels);
     if (stbDelays) stbi_image_free(stbDelays);
     return kStatusBadFormat;
@@ -146,6 +151,16 @@ Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>&
     delays.clear();
   }
   return status;
+}
+
+Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
+                     std::vector<std::int32_t>& delays) {
+  info = GifInfo{};
+  frames.clear();
+  delays.clear();
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFileCapped(path, bytes)) return kStatusNotFound;
+  return DecodeGifFrames(std::move(bytes), path, info, frames, delays);
 }
 
 }  // namespace velmo

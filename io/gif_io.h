@@ -36,6 +36,10 @@ Status ProbeGif(const std::uint8_t* bytes, std::size_t count, GifInfo& info);
 Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
                      std::vector<std::int32_t>& delays);
 
+// LoadGifFrames on bytes already in memory (at most 256 MiB, else 5); `name` is for the message.
+Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name, GifInfo& info,
+                       std::vector<Image>& frames, std::vector<std::int32_t>& delays);
+
 // True when 1 byte to 256 MiB were read; `bytes` holds what was read.
 bool ReadWholeFileCapped(const std::string& path, std::vector<std::uint8_t>& bytes);
 

@@ -161,6 +161,29 @@ TEST(GifLoad, DecoderNeverReturnsMoreFramesThanTheProbeCounted) {
   EXPECT_EQ(delays.size(), 1u);
 }
 
+TEST(GifLoad, DisposeToPreviousOnLaterFramesStaysInBounds) {
+  testing::ScratchFolder dir("velmo-gif");
+  const std::string path = dir.File("dispose.gif");
+  const std::vector<Image> written = {Solid(6, 4, PackRgba(255, 0, 0, 255)), Solid(6, 4, PackRgba(0, 255, 0, 255)),
+                                      Solid(6, 4, PackRgba(0, 0, 255, 255)), Solid(6, 4, PackRgba(8, 8, 8, 255))};
+  WriteGif(path, written, 24.0);
+  Bytes bytes = testing::ReadAll(path);
+  int patched = 0;
+  for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+    if (bytes[i] == 0x21 && bytes[i + 1] == 0xF9 && bytes[i + 2] == 0x04) {
+      bytes[i + 3] = 0x0C;  // disposal method 3: restore to previous
+      ++patched;
+    }
+  ASSERT_EQ(patched, 4);
+  WriteFile(path, bytes);
+  GifInfo info;
+  std::vector<Image> frames;
+  std::vector<std::int32_t> delays;
+  ASSERT_EQ(LoadGifFrames(path, info, frames, delays), kOk);
+  ASSERT_EQ(frames.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(frames[i].pixels, written[i].pixels) << i;  // every frame covers the screen
+}
+
 TEST(GifLoad, UndecodableDataIsBadFormatWithEmptyResults) {
   testing::ScratchFolder dir("velmo-gif");
   Bytes b = ProbeGifBytes(1);
