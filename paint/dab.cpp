@@ -166,8 +166,10 @@ void StampSmudgeDab(Image& snapshot, std::vector<std::uint8_t>& coverage, std::v
   const DabBox box = DabFootprint(x, y, radius, snapshot.width, snapshot.height);
   if (box.Empty()) return;
   const std::int32_t bw = box.x1 - box.x0, bh = box.y1 - box.y0;
-  const std::int64_t sx = std::int64_t(std::floor(double(box.x0) - double(dx)));
-  const std::int64_t sy = std::int64_t(std::floor(double(box.y0) - double(dy)));
+  // A motion far past the image only reads outside it; clamping keeps the arithmetic defined.
+  const double kFar = 1e12;
+  const std::int64_t sx = std::int64_t(std::clamp(std::floor(double(box.x0) - double(dx)), -kFar, kFar));
+  const std::int64_t sy = std::int64_t(std::clamp(std::floor(double(box.y0) - double(dy)), -kFar, kFar));
   const std::int32_t sw = bw + 4, sh = bh + 4;
   scratch.assign(std::size_t(sw) * std::size_t(sh) * 4, 0);  // reuses capacity once grown
   // Scratch pixel (0, 0) stands for snapshot pixel (sx - 1, sy - 1); copy what lies inside.
