@@ -133,7 +133,17 @@ bool FillWithGapClosing(const Image& sample, std::int32_t x, std::int32_t y, con
   const bool closeGaps = gap >= 1 && contiguous;
   if (closeGaps) {
     s.matches.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) s.matches[i] = matchesAt(i) ? 1 : 0;
+    if (tolerance == 0) {  // the usual click: an exact colour, one 32-bit compare per pixel
+      std::uint32_t seedWord;
+      std::memcpy(&seedWord, seed, 4);
+      for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, px + i * 4, 4);
+        s.matches[i] = word == seedWord ? 1 : 0;
+      }
+    } else {
+      for (std::uint32_t i = 0; i < n; ++i) s.matches[i] = matchesAt(i) ? 1 : 0;
+    }
     // Thickening by more steps than the canvas is across changes nothing further.
     const std::int32_t reach = std::int32_t(std::min<std::int64_t>({gap, std::int64_t(w) + h, 65534}));
     LineDistance(s.matches, g, std::uint16_t(reach + 1), s.lineDistance);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "paint/portable_math.h"
 
@@ -13,6 +14,12 @@ bool Sized(const Image& img) {
 }
 
 inline std::uint8_t Round255(float v) { return std::uint8_t(std::min(v, 255.0f) + 0.5f); }
+
+// floor for |v| well inside the 64-bit range, without a library call in the pixel loop.
+inline double FastFloor(double v) {
+  const double t = double(std::int64_t(v));
+  return t > v ? t - 1.0 : t;
+}
 
 }  // namespace
 
@@ -45,43 +52,94 @@ void TransformImage(Image& target, const Image& source, std::int32_t sourceX, st
   const double invSx = 1.0 / double(t.scaleX), invSy = 1.0 / double(t.scaleY);
   const double baseX = double(t.pivotX) - double(sourceX) - 0.5, baseY = double(t.pivotY) - double(sourceY) - 0.5;
   const std::int32_t sw = source.width, sh = source.height;
+  const std::size_t stride = std::size_t(sw) * 4;
   const std::uint8_t* src = source.pixels.data();
-  auto texel = [&](std::int32_t x, std::int32_t y, float* out, float weight) {
-    if (x < 0 || y < 0 || x >= sw || y >= sh || weight == 0.0f) return;
-    const std::uint8_t* p = src + (std::size_t(y) * std::size_t(sw) + std::size_t(x)) * 4;
-    for (int k = 0; k < 4; ++k) out[k] += weight * float(p[k]);
+  static const std::uint8_t kClear[4] = {0, 0, 0, 0};
+  auto texel = [&](std::int32_t x, std::int32_t y) -> const std::uint8_t* {
+    if (x < 0 || y < 0 || x >= sw || y >= sh) return kClear;  // outside the source: transparent
+    return src + std::size_t(y) * stride + std::size_t(x) * 4;
   };
+
+  // A plain move by whole pixels (dragging a floating selection) samples every source pixel at
+  // its centre: composite rows directly, with the same arithmetic as the bilinear path.
+  const double shiftX = 0.5 - double(t.pivotX) - double(t.offsetX) + baseX;
+  const double shiftY = 0.5 - double(t.pivotY) - double(t.offsetY) + baseY;
+  if (t.rotation == 0.0f && t.scaleX == 1.0f && t.scaleY == 1.0f && shiftX == std::floor(shiftX) &&
+      shiftY == std::floor(shiftY)) {
+    const std::int32_t mx = std::int32_t(shiftX), my = std::int32_t(shiftY);  // source = target + shift
+    const std::int32_t x0 = std::max(col0, -mx), x1 = std::min(col1, sw - mx);
+    const std::int32_t y0 = std::max(row0, -my), y1 = std::min(row1, sh - my);
+    for (std::int32_t py = y0; py < y1; ++py) {
+      const std::uint8_t* in = src + std::size_t(py + my) * stride;
+      std::uint8_t* row = target.Row(py);
+      std::int32_t first = -1, last = -1;
+      for (std::int32_t px = x0; px < x1; ++px) {
+        const std::uint8_t* p = in + std::size_t(px + mx) * 4;
+        if (p[3] == 0) continue;
+        std::uint8_t* d = row + std::size_t(px) * 4;
+        const float alpha = float(p[3]);
+        const float keep = (255.0f - alpha) / 255.0f;
+        for (int k = 0; k < 3; ++k) d[k] = Round255(float(p[k]) + float(d[k]) * keep);
+        d[3] = Round255(float(d[3]) * keep + alpha);
+        if (first < 0) first = px;
+        last = px;
+      }
+      if (first < 0) continue;
+      if (written.Empty()) {
+        written = PixelRect{first, py, last, py};
+      } else {
+        written.x0 = std::min(written.x0, first);
+        written.x1 = std::max(written.x1, last);
+        written.y1 = py;
+      }
+    }
+    return;
+  }
 
   for (std::int32_t py = row0; py < row1; ++py) {
     const double dy = double(py) + 0.5 - double(t.pivotY) - double(t.offsetY);
     std::uint8_t* row = target.Row(py);
+    std::int32_t first = -1, last = -1;
     for (std::int32_t px = col0; px < col1; ++px) {
       const double dx = double(px) + 0.5 - double(t.pivotX) - double(t.offsetX);
       const double u = (dx * c + dy * s) * invSx + baseX;
       const double v = (dy * c - dx * s) * invSy + baseY;
-      const double fu = std::floor(u), fv = std::floor(v);
-      if (fu < -1.0 || fv < -1.0 || fu >= double(sw) || fv >= double(sh)) continue;
+      if (!(u >= -1.0 && v >= -1.0 && u < double(sw) && v < double(sh))) continue;  // floor outside -1..size-1
+      const double fu = FastFloor(u), fv = FastFloor(v);
       const std::int32_t x0 = std::int32_t(fu), y0 = std::int32_t(fv);
       const float ax = float(u - fu), ay = float(v - fv);
-      float b[4] = {0, 0, 0, 0};
-      texel(x0, y0, b, (1.0f - ax) * (1.0f - ay));
-      texel(x0 + 1, y0, b, ax * (1.0f - ay));
-      texel(x0, y0 + 1, b, (1.0f - ax) * ay);
-      texel(x0 + 1, y0 + 1, b, ax * ay);
-      if (b[3] < 0.5f) continue;
-      std::uint8_t* d = row + std::size_t(px) * 4;
-      const float keep = (255.0f - b[3]) / 255.0f;
-      d[0] = Round255(b[0] + float(d[0]) * keep);
-      d[1] = Round255(b[1] + float(d[1]) * keep);
-      d[2] = Round255(b[2] + float(d[2]) * keep);
-      d[3] = Round255(float(d[3]) * keep + b[3]);
-      if (written.Empty()) {
-        written = PixelRect{px, py, px, py};
+      const std::uint8_t *p00, *p10, *p01, *p11;
+      if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {
+        p00 = src + std::size_t(y0) * stride + std::size_t(x0) * 4;
+        p10 = p00 + 4;
+        p01 = p00 + stride;
+        p11 = p01 + 4;
       } else {
-        written.x0 = std::min(written.x0, px);
-        written.x1 = std::max(written.x1, px);
-        written.y1 = py;
+        p00 = texel(x0, y0);
+        p10 = texel(x0 + 1, y0);
+        p01 = texel(x0, y0 + 1);
+        p11 = texel(x0 + 1, y0 + 1);
       }
+      const float w00 = (1.0f - ax) * (1.0f - ay), w10 = ax * (1.0f - ay), w01 = (1.0f - ax) * ay, w11 = ax * ay;
+      const float alpha = w00 * float(p00[3]) + w10 * float(p10[3]) + w01 * float(p01[3]) + w11 * float(p11[3]);
+      if (alpha < 0.5f) continue;
+      std::uint8_t* d = row + std::size_t(px) * 4;
+      const float keep = (255.0f - alpha) / 255.0f;
+      for (int k = 0; k < 3; ++k) {
+        const float b = w00 * float(p00[k]) + w10 * float(p10[k]) + w01 * float(p01[k]) + w11 * float(p11[k]);
+        d[k] = Round255(b + float(d[k]) * keep);
+      }
+      d[3] = Round255(float(d[3]) * keep + alpha);
+      if (first < 0) first = px;
+      last = px;
+    }
+    if (first < 0) continue;
+    if (written.Empty()) {
+      written = PixelRect{first, py, last, py};
+    } else {
+      written.x0 = std::min(written.x0, first);
+      written.x1 = std::max(written.x1, last);
+      written.y1 = py;
     }
   }
 }
@@ -91,6 +149,16 @@ Status ResampleRegion(const Image& source, float x, float y, float width, float 
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return kStatusInvalid;
   const double sx = double(width) / double(target.width), sy = double(height) / double(target.height);
   const std::int32_t sw = source.width, sh = source.height;
+  // Every row samples the same columns: work them out once.
+  std::vector<std::size_t> left(std::size_t(target.width)), right(std::size_t(target.width));
+  std::vector<float> across(std::size_t(target.width));
+  for (std::int32_t i = 0; i < target.width; ++i) {
+    const double fx = (double(i) + 0.5) * sx + double(x) - 0.5;
+    const double flX = std::floor(fx);
+    across[std::size_t(i)] = float(fx - flX);
+    left[std::size_t(i)] = std::size_t(std::clamp(flX, 0.0, double(sw - 1))) * 4;
+    right[std::size_t(i)] = std::size_t(std::clamp(flX + 1.0, 0.0, double(sw - 1))) * 4;
+  }
   for (std::int32_t j = 0; j < target.height; ++j) {
     const double fy = (double(j) + 0.5) * sy + double(y) - 0.5;
     const double flY = std::floor(fy);
@@ -101,11 +169,8 @@ Status ResampleRegion(const Image& source, float x, float y, float width, float 
     const std::uint8_t* bottom = source.Row(r1);
     std::uint8_t* out = target.Row(j);
     for (std::int32_t i = 0; i < target.width; ++i) {
-      const double fx = (double(i) + 0.5) * sx + double(x) - 0.5;
-      const double flX = std::floor(fx);
-      const float ax = float(fx - flX);
-      const std::size_t c0 = std::size_t(std::clamp(flX, 0.0, double(sw - 1))) * 4;
-      const std::size_t c1 = std::size_t(std::clamp(flX + 1.0, 0.0, double(sw - 1))) * 4;
+      const float ax = across[std::size_t(i)];
+      const std::size_t c0 = left[std::size_t(i)], c1 = right[std::size_t(i)];
       for (int k = 0; k < 4; ++k) {
         const float upper = float(top[c0 + k]) * (1.0f - ax) + float(top[c1 + k]) * ax;
         const float lower = float(bottom[c0 + k]) * (1.0f - ax) + float(bottom[c1 + k]) * ax;

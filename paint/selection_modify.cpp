@@ -30,6 +30,11 @@ struct EnvelopeScratch {
 
 void DistanceTransform1D(EnvelopeScratch& s, std::int32_t n) {
   const double* f = s.f.data();
+  // A line holding one value throughout (all seeds, or nothing near) transforms to itself.
+  if (std::all_of(f + 1, f + n, [&](double value) { return value == f[0]; })) {
+    std::copy_n(f, n, s.d.begin());
+    return;
+  }
   double* z = s.z.data();
   std::int32_t* v = s.v.data();
   std::int32_t k = 0;
@@ -105,23 +110,50 @@ struct Window {
   std::int32_t Height() const { return y1 - y0 + 1; }
 };
 
+// (sum + n / 2) / n without a division per pixel. For every x below 2^N, a multiply by
+// ceil(2^s / n) with s = N + ceil(log2 n) and a shift by s gives floor(x / n) exactly.
+struct Divider {
+  std::uint64_t multiplier;
+  std::uint32_t shift, half;
+  explicit Divider(std::uint32_t n) : half(n / 2) {
+    auto bitsFor = [](std::uint64_t v) {
+      std::uint32_t b = 0;
+      while ((std::uint64_t{1} << b) < v) ++b;
+      return b;
+    };
+    const std::uint32_t inputBits = bitsFor(std::uint64_t{255} * n + half + 1);
+    shift = inputBits + bitsFor(n);
+    divisor = n;
+    viaMultiply = 2 * inputBits + 1 <= 63;  // x * multiplier stays within 64 bits
+    multiplier = viaMultiply ? ((std::uint64_t{1} << shift) + n - 1) / n : 0;
+  }
+  std::uint32_t divisor;
+  bool viaMultiply;
+  std::uint8_t operator()(std::uint32_t sum) const {
+    const std::uint64_t x = std::uint64_t(sum) + half;
+    return std::uint8_t(viaMultiply ? (x * multiplier) >> shift : x / divisor);
+  }
+};
+
 // Blurs every row of src (window-sized) into dst with a centred running sum of n = 2k + 1;
 // indices clamp to the canvas edge, and canvas pixels outside the window read as 0.
 void BlurRows(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, const Window& win,
               std::int32_t canvasW, std::int32_t k, std::vector<std::uint32_t>& line) {
   const std::int32_t ww = win.Width(), n = 2 * k + 1;
+  const Divider divide{std::uint32_t(n)};
   line.resize(std::size_t(ww) + std::size_t(2 * k));
+  const bool leftEdge = win.x0 == 0, rightEdge = win.x1 == canvasW - 1;
   for (std::int32_t y = 0; y < win.Height(); ++y) {
     const std::uint8_t* in = src.data() + std::size_t(y) * std::size_t(ww);
-    for (std::int32_t i = 0; i < ww + 2 * k; ++i) {
-      const std::int32_t cx = std::clamp(win.x0 - k + i, 0, canvasW - 1);
-      line[std::size_t(i)] = (cx >= win.x0 && cx <= win.x1) ? in[cx - win.x0] : 0u;
-    }
+    // Past a canvas edge the edge pixel repeats; past a window edge inside the canvas it is 0.
+    std::fill_n(line.begin(), k, leftEdge ? in[0] : 0u);
+    std::copy_n(in, ww, line.begin() + k);
+    std::fill_n(line.begin() + k + ww, k, rightEdge ? in[ww - 1] : 0u);
     std::uint8_t* out = dst.data() + std::size_t(y) * std::size_t(ww);
     std::uint32_t sum = 0;
     for (std::int32_t i = 0; i < n; ++i) sum += line[std::size_t(i)];
     for (std::int32_t x = 0; x < ww; ++x) {
-      out[x] = std::uint8_t((sum + std::uint32_t(n / 2)) / std::uint32_t(n));
+      out[x] = divide(sum);
       if (x + 1 < ww) sum += line[std::size_t(x + n)] - line[std::size_t(x)];
     }
   }
@@ -131,6 +163,7 @@ void BlurRows(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& d
 void BlurColumns(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, const Window& win,
                  std::int32_t canvasH, std::int32_t k, std::vector<std::uint32_t>& sums) {
   const std::int32_t ww = win.Width(), wh = win.Height(), n = 2 * k + 1;
+  const Divider divide{std::uint32_t(n)};
   sums.assign(std::size_t(ww), 0u);
   auto rowAt = [&](std::int32_t canvasY) -> const std::uint8_t* {
     const std::int32_t cy = std::clamp(canvasY, 0, canvasH - 1);
@@ -142,7 +175,7 @@ void BlurColumns(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>
       for (std::int32_t x = 0; x < ww; ++x) sums[std::size_t(x)] += r[x];
   for (std::int32_t y = 0; y < wh; ++y) {
     std::uint8_t* out = dst.data() + std::size_t(y) * std::size_t(ww);
-    for (std::int32_t x = 0; x < ww; ++x) out[x] = std::uint8_t((sums[std::size_t(x)] + std::uint32_t(n / 2)) / std::uint32_t(n));
+    for (std::int32_t x = 0; x < ww; ++x) out[x] = divide(sums[std::size_t(x)]);
     if (y + 1 == wh) break;
     if (const std::uint8_t* add = rowAt(win.y0 + y + k + 1))
       for (std::int32_t x = 0; x < ww; ++x) sums[std::size_t(x)] += add[x];
@@ -217,6 +250,15 @@ void SelectionMask::GrowShrink(float distance) {
   // made-up far value, which a large distance could still reach).
   if (!anySeed && grow) {
     Clear();
+    return;
+  }
+  // Nothing unselected to pull in from: every pixel is the made-up far distance away.
+  if (!anySeed) {
+    const double v = -(std::sqrt(double(farValue)) - 0.5) - d;
+    const std::uint8_t byte = std::uint8_t(std::clamp(0.5 - v, 0.0, 1.0) * 255.0 + 0.5);
+    for (std::int32_t y = 0; y < wh; ++y)
+      std::fill_n(coverage.data() + std::size_t(win.y0 + y) * std::size_t(width) + std::size_t(win.x0), ww, byte);
+    RecomputeBounds();
     return;
   }
   TransformGrid(grid.data(), ww, wh, std::size_t(ww));

@@ -57,6 +57,32 @@ TEST(TransformImage, QuarterTurnAboutAPixelCentreMovesPixelsWithoutBlur) {
   EXPECT_EQ(written.y1, 14);
 }
 
+TEST(TransformImage, WholePixelMovesMatchTheBilinearPath) {
+  Image src = RandomOpaque(9, 7, 4);
+  for (std::size_t i = 0; i < src.pixels.size(); i += 4) {  // translucent, some clear
+    src.pixels[i + 3] = std::uint8_t(src.pixels[i] % 3 == 0 ? 0 : src.pixels[i + 1]);
+    for (int c = 0; c < 3; ++c) src.pixels[i + c] = std::min(src.pixels[i + c], src.pixels[i + 3]);
+  }
+  const Image backdrop = RandomOpaque(16, 12, 9);
+  for (auto [ox, oy] : {std::pair{0.0f, 0.0f}, {3.0f, -2.0f}, {-6.0f, 8.0f}, {20.0f, 0.0f}}) {
+    FreeTransform moved;
+    moved.pivotX = 4.25f;
+    moved.offsetX = ox;
+    moved.offsetY = oy;
+    FreeTransform nudged = moved;
+    nudged.rotation = 1e-20f;  // too small to move anything, but off the whole-pixel path
+    Image a = backdrop, b = backdrop;
+    PixelRect ra, rb;
+    TransformImage(a, src, 2, 1, moved, ra);
+    TransformImage(b, src, 2, 1, nudged, rb);
+    EXPECT_EQ(a.pixels, b.pixels) << ox << "," << oy;
+    EXPECT_EQ(ra.x0, rb.x0);
+    EXPECT_EQ(ra.y0, rb.y0);
+    EXPECT_EQ(ra.x1, rb.x1);
+    EXPECT_EQ(ra.y1, rb.y1);
+  }
+}
+
 TEST(TransformImage, ZeroScaleDrawsNothing) {
   const Image src = RandomOpaque(4, 4, 1);
   for (auto [sx, sy] : {std::pair{0.0f, 1.0f}, {1.0f, 0.0f}, {0.00005f, 1.0f}}) {
