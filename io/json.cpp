@@ -2,11 +2,14 @@
 
 // Sections: [Values] access and construction, [Writer] Dump, [Parser] Parse.
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -103,12 +106,65 @@ std::int32_t JsonValue::GetInt(std::int32_t fallback) const {
 
 namespace {
 
-void WriteNumber(std::string& out, double x) {
-  char buf[40];
+// Text is written into fixed blocks and joined once at the end: a dump is millions of tiny
+// writes, and growing one string through them costs more than the formatting (every doubling
+// copies and touches fresh pages).
+class TextOut {
+ public:
+  static constexpr std::size_t kBlock = std::size_t(1) << 16;
+
+  TextOut() { NewBlock(); }
+
+  void Put(const char* s, std::size_t n) {
+    while (n > 0) {
+      if (used_ == kBlock) NewBlock();
+      const std::size_t k = std::min(n, kBlock - used_);
+      std::memcpy(cur_ + used_, s, k);
+      used_ += k;
+      s += k;
+      n -= k;
+    }
+  }
+  void Put(char c) {
+    if (used_ == kBlock) NewBlock();
+    cur_[used_++] = c;
+  }
+  template <std::size_t N>
+  void Lit(const char (&s)[N]) { Put(s, N - 1); }
+  void Indent(int depth) {
+    static constexpr char kSpaces[] = "                                                                ";
+    std::size_t n = std::size_t(2) * std::size_t(depth);
+    while (n > 0) {
+      const std::size_t k = std::min(n, sizeof kSpaces - 1);
+      Put(kSpaces, k);
+      n -= k;
+    }
+  }
+  std::string Join() const {
+    std::string text;
+    text.reserve((blocks_.size() - 1) * kBlock + used_);
+    for (std::size_t i = 0; i + 1 < blocks_.size(); ++i) text.append(blocks_[i].get(), kBlock);
+    text.append(cur_, used_);
+    return text;
+  }
+
+ private:
+  void NewBlock() {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+    cur_ = blocks_.back().get();
+    used_ = 0;
+  }
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* cur_ = nullptr;
+  std::size_t used_ = 0;
+};
+
+void WriteNumber(TextOut& out, double x) {
   if (!std::isfinite(x)) {
-    out += "null";  // JSON has no spelling for them; a reader takes its default
+    out.Lit("null");  // JSON has no spelling for them; a reader takes its default
     return;
   }
+  char buf[40];
   std::to_chars_result r;
   if (x == std::floor(x) && std::fabs(x) < 9e15) {
     r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
@@ -116,63 +172,77 @@ void WriteNumber(std::string& out, double x) {
     // Same text as "%.10g", independent of the process locale.
     r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 10);
   }
-  out.append(buf, r.ptr);
+  out.Put(buf, std::size_t(r.ptr - buf));
 }
 
-void WriteString(std::string& out, const std::string& s) {
+// 1 for the bytes a string must escape: controls, the double quote and the backslash.
+constexpr std::array<std::uint8_t, 256> kEscapes = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[std::size_t(c)] = 1;
+  t['"'] = 1;
+  t['\\'] = 1;
+  return t;
+}();
+
+void WriteString(TextOut& out, const std::string& s) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
+  out.Put('"');
   const char* p = s.data();
   const char* end = p + s.size();
   while (p < end) {
-    // Copy the longest run that needs no escape in one append.
+    // Copy the longest run that needs no escape at once.
     const char* run = p;
-    while (p < end && std::uint8_t(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
-    out.append(run, p);
+    while (p < end && !kEscapes[std::uint8_t(*p)]) ++p;
+    if (p != run) out.Put(run, std::size_t(p - run));
     if (p == end) break;
     const std::uint8_t c = std::uint8_t(*p++);
     switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
+      case '\t': out.Lit("\\t"); break;
+      case '\n': out.Lit("\\n"); break;
+      case '\r': out.Lit("\\r"); break;
+      case '"': out.Lit("\\\""); break;
+      case '\\': out.Lit("\\\\"); break;
       default: {
         const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-        out.append(esc, 6);
+        out.Put(esc, 6);
       }
     }
   }
-  out += '"';
+  out.Put('"');
 }
 
-void WriteValue(std::string& out, const JsonValue& v, int depth) {
+void WriteValue(TextOut& out, const JsonValue& v, int depth) {
   switch (v.kind) {
-    case JsonKind::kNull: out += "null"; return;
-    case JsonKind::kBool: out += v.boolean ? "true" : "false"; return;
+    case JsonKind::kNull: out.Lit("null"); return;
+    case JsonKind::kBool:
+      if (v.boolean)
+        out.Lit("true");
+      else
+        out.Lit("false");
+      return;
     case JsonKind::kNumber: WriteNumber(out, v.number); return;
     case JsonKind::kString: WriteString(out, v.text); return;
     case JsonKind::kObject: {
       if (v.members.empty()) {
-        out += "{}";
+        out.Lit("{}");
         return;
       }
-      out += "{\n";
+      out.Lit("{\n");
       for (std::size_t i = 0; i < v.members.size(); ++i) {
-        out.append(std::size_t(2) * std::size_t(depth + 1), ' ');
+        out.Indent(depth + 1);
         WriteString(out, v.members[i].first);
-        out += ": ";
+        out.Lit(": ");
         WriteValue(out, v.members[i].second, depth + 1);
-        if (i + 1 < v.members.size()) out += ',';
-        out += '\n';
+        if (i + 1 < v.members.size()) out.Put(',');
+        out.Put('\n');
       }
-      out.append(std::size_t(2) * std::size_t(depth), ' ');
-      out += '}';
+      out.Indent(depth);
+      out.Put('}');
       return;
     }
     case JsonKind::kArray: {
       if (v.items.empty()) {
-        out += "[]";
+        out.Lit("[]");
         return;
       }
       bool nested = false;
@@ -182,36 +252,36 @@ void WriteValue(std::string& out, const JsonValue& v, int depth) {
           break;
         }
       if (!nested) {
-        out += "[ ";
+        out.Lit("[ ");
         for (std::size_t i = 0; i < v.items.size(); ++i) {
-          if (i) out += ", ";
+          if (i) out.Lit(", ");
           WriteValue(out, v.items[i], depth);
         }
-        out += " ]";
+        out.Lit(" ]");
         return;
       }
-      out += "[\n";
+      out.Lit("[\n");
       for (std::size_t i = 0; i < v.items.size(); ++i) {
-        out.append(std::size_t(2) * std::size_t(depth + 1), ' ');
+        out.Indent(depth + 1);
         WriteValue(out, v.items[i], depth + 1);
-        if (i + 1 < v.items.size()) out += ',';
-        out += '\n';
+        if (i + 1 < v.items.size()) out.Put(',');
+        out.Put('\n');
       }
-      out.append(std::size_t(2) * std::size_t(depth), ' ');
-      out += ']';
+      out.Indent(depth);
+      out.Put(']');
       return;
     }
   }
-  out += "null";  // a kind outside the six (only reachable through a corrupted value)
+  out.Lit("null");  // a kind outside the six (only reachable through a corrupted value)
 }
 
 }  // namespace
 
 std::string JsonValue::Dump() const {
-  std::string out;
+  TextOut out;
   WriteValue(out, *this, 0);
-  out += '\n';
-  return out;
+  out.Put('\n');
+  return out.Join();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -68,6 +68,19 @@ TEST(Json, WriterFormatTable) {
   for (const Case& c : cases) EXPECT_EQ(c.value.Dump(), c.text) << c.what;
 }
 
+TEST(Json, LongTextIsWrittenWhole) {
+  // Text far past the writer's internal block size, in one string and across many values.
+  const std::string big(200000, 'x');
+  EXPECT_EQ(JsonValue(big).Dump(), "\"" + big + "\"\n");
+  JsonValue arr = JsonValue::MakeArray();
+  std::string expected = "[ ";
+  for (int i = 0; i < 30000; ++i) {
+    arr.Push(i);
+    expected += (i ? ", " : "") + std::to_string(i);
+  }
+  EXPECT_EQ(arr.Dump(), expected + " ]\n");
+}
+
 TEST(Json, ErrorPhraseTable) {
   struct Case {
     std::string text;
