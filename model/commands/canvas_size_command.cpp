@@ -182,6 +182,12 @@ void RestoreCel(Cel& cel, CelStrips& rec, std::int32_t dx, std::int32_t dy) {
     PutBack(cel.indexPlane, rec.oldPlaneWidth, rec.oldPlaneHeight, k, dx, dy, rec.planeTop, rec.planeBottom,
             rec.planeLeft, rec.planeRight);
     if (!cel.indexPlane.HasStorage()) cel.indexPlane.Release();
+  } else if (cel.indexPlane.HasStorage() &&
+             (cel.indexPlane.width != cel.raster.width || cel.indexPlane.height != cel.raster.height)) {
+    // A plane that appeared outside the history since the resize: it follows the raster so
+    // the two never disagree in size, though what falls off it cannot come back.
+    CelStrips::IdStrip t, b, l, r;
+    CutAway(cel.indexPlane, cel.raster.width, cel.raster.height, -dx, -dy, t, b, l, r);
   }
   MoveStrokes(cel, -dx, -dy);
 }

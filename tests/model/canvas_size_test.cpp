@@ -143,5 +143,20 @@ TEST(CanvasSizeCommand, CelsMadeAfterTheResizeFollowUndoAndRedo) {
   EXPECT_EQ(late->indexPlane.ids, ids.ids);
 }
 
+// A plane made outside the history after the resize still follows its raster back, so the
+// two never disagree in size.
+TEST(CanvasSizeCommand, APlaneMadeAfterTheResizeFollowsItsRasterBack) {
+  ResizeFilm f;
+  CanvasSizeCommand cmd(14, 10, 2, 1);
+  ASSERT_EQ(cmd.Apply(f.doc), kOk);
+  f.bare->indexPlane.Allocate(14, 10);
+  f.bare->indexPlane.Set(5, 5, 4);
+  ASSERT_EQ(cmd.Revert(f.doc), kOk);
+  EXPECT_EQ(f.bare->raster.width, 10);
+  EXPECT_EQ(f.bare->indexPlane.width, 10);
+  EXPECT_EQ(f.bare->indexPlane.height, 8);
+  EXPECT_EQ(f.bare->indexPlane.Get(3, 4), 4);
+}
+
 }  // namespace
 }  // namespace velmo
