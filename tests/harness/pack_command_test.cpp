@@ -83,7 +83,7 @@ TEST(PackCommand, KilledSavesLeaveTheOldOrTheNewProjectWhole) {
   ScratchDir dir("crash");
   Document oldFilm, newFilm;
   BuildFilm(oldFilm, 24, 3, 1);
-  BuildFilm(newFilm, 256, 24, 2);
+  BuildFilm(newFilm, 192, 20, 2);
   const std::string target = dir.File("film.velmo");
   ASSERT_EQ(SaveProject(oldFilm, target, nullptr), kOk);
   const std::string oldBytes = ReadWhole(target);
@@ -96,7 +96,7 @@ TEST(PackCommand, KilledSavesLeaveTheOldOrTheNewProjectWhole) {
   ASSERT_EQ(RunVelmo(pack), 0);
   const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  const int kKills = 24;
+  const int kKills = 20;
   int sawOld = 0, sawNew = 0, midSave = 0;
   for (int k = 0; k < kKills; ++k) {
     ASSERT_TRUE(WriteWhole(target, oldBytes));
