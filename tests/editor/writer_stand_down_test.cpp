@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "editor/autosave_hook.h"
 #include "editor/editor.h"
+#include "io/autosave.h"
 #include "model/commands/batch_command.h"
 #include "model/reader_guard.h"
 #include "paint/bucket_fill.h"
@@ -76,6 +79,31 @@ TEST(WriterStandDown, NoEditorOperationReshapesTheFilmUnderARunningWriter) {
     EXPECT_EQ(writer.standDowns, 1);
     writer.Stop();
   }
+}
+
+TEST(WriterStandDown, ARunningAutosaveIsStoodDownBeforeAStroke) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "velmo_editor_autosave_hook";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  {
+    Editor ed;
+    BuildFilm(ed, {"a"}, {8});
+    PutCel(ed, 0, 0, {0, 1, 4, 5});
+    Autosaver autosaver(folder.string());
+    autosaver.Configure(true, 0.5, 0.5);
+    AttachAutosaver(ed, autosaver);
+    autosaver.NoteChange(0.0);
+    autosaver.Tick(100.0, ed.document, true, false, "");
+    ASSERT_TRUE(autosaver.Writing());
+    ed.playhead = 4;
+    DabAt(ed, 3, 3);  // forks the shared cel: a structural change
+    EXPECT_FALSE(autosaver.Writing());
+    EXPECT_TRUE(autosaver.Dirty());
+    EXPECT_EQ(ed.history.Count(), 1);
+    DetachAutosaver(ed);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
