@@ -237,5 +237,27 @@ TEST_F(BrushPackTest, ImportWithoutARootOrWhenAddingFailsLeavesNoScratch) {
   EXPECT_FALSE(std::filesystem::exists(At("scratch/velmo_vbrush_import")));
 }
 
+TEST_F(BrushPackTest, ALibraryInAFolderWithANonAsciiNameWorksThroughout) {
+  const std::string root = PathToUtf8(dir_) + "/J\xc3\xbcrgen \xe6\x97\xa5\xe6\x9c\xac";
+  BrushLibrary lib;
+  Stock(lib, root);
+  ASSERT_EQ(lib.Count(), 15);
+  EXPECT_NE(lib.presets[7].tipImage, nullptr);
+  BrushPreset p;
+  p.name = "Caf\xc3\xa9";
+  ASSERT_EQ(lib.AddPreset(p), 15);
+  EXPECT_EQ(lib.Reorder(15, 0), 0);
+  EXPECT_EQ(lib.RenamePreset(0, "Caf\xc3\xa9 2"), 0);
+  const std::string pack = root + "/p\xc3\xa4" "ck.vbrush";
+  ASSERT_EQ(lib.ExportPack(8, pack), 0);  // Charcoal, now one place down
+  EXPECT_EQ(lib.ImportPack(pack), 16);
+  BrushLibrary again;
+  again.Load(root);
+  ASSERT_EQ(again.Count(), 17);
+  EXPECT_EQ(again.presets[0].name, "Caf\xc3\xa9 2");
+  EXPECT_EQ(again.presets[16].name, "Charcoal 2");
+  EXPECT_NE(again.presets[16].tipImage, nullptr);
+}
+
 }  // namespace
 }  // namespace velmo
