@@ -61,8 +61,10 @@ Status BrushLibrary::ExportPack(int index, const std::string& out) {
   // Written beside the target and moved over it only when complete, so a failed export never
   // leaves a truncated pack where a good file was.
   const fs::path target = PathFromUtf8(out);
-  fs::path partial = target;
-  partial += ".partial";
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string partialName = FreeFileName(folder, PathToUtf8(target.filename()) + ".partial", "");
+  if (partialName.empty()) return kStatusInvalid;
+  const fs::path partial = folder / PathFromUtf8(partialName);
   const std::string partialPath = PathToUtf8(partial);
   auto abandon = [&](ZipWriter& zip, Status status) {
     zip.Close();

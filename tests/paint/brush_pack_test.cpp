@@ -201,9 +201,12 @@ TEST_F(BrushPackTest, AFailedExportLeavesTheEarlierFileInPlace) {
   BrushLibrary lib;
   Stock(lib, Root());
   std::ofstream(At("out.vbrush")) << "an earlier pack";
+  std::ofstream(At("out.vbrush.partial")) << "somebody's file";
   std::filesystem::remove(Presets() / "010 Ink Pen.ini");
   EXPECT_EQ(lib.ExportPack(0, PathToUtf8(At("out.vbrush"))), 3);
   EXPECT_EQ(Slurp(At("out.vbrush")), "an earlier pack");
+  EXPECT_EQ(Slurp(At("out.vbrush.partial")), "somebody's file");
+  std::filesystem::remove(At("out.vbrush.partial"));
   EXPECT_EQ(Files(dir_), (Strings{"lib", "out.vbrush"}));
 
   EXPECT_EQ(lib.ExportPack(1, PathToUtf8(At("no/such/folder/x.vbrush"))), 2);
