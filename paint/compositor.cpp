@@ -10,7 +10,8 @@ namespace {
 
 // Frames at least this large are split into row bands across the cores; below it the cost of
 // starting threads outweighs the work (a stroke's dirty box stays on the calling thread).
-constexpr std::int64_t kParallelPixels = 192 * 1024;
+constexpr std::int64_t kParallelWork = 512 * 1024;  // pixels times layers
+constexpr std::int64_t kStraightTablePixels = 256 * 1024;
 constexpr unsigned kMaxBands = 16;
 
 std::uint8_t ToByte(float v) {
@@ -21,6 +22,88 @@ std::uint8_t ToByte(float v) {
 
 float Lum(const float v[3]) { return 0.3f * v[0] + 0.59f * v[1] + 0.11f * v[2]; }
 
+// Byte-to-float tables filled with the very operations of the blend formulas, so a look-up
+// gives the same bits as the arithmetic it replaces.
+struct UnitTables {
+  float unit[256];            // c / 255
+  float straight[256][256];   // [a][c]: (c / 255) / (a / 255), 0 for a = 0
+  UnitTables() {
+    for (int c = 0; c < 256; ++c) unit[c] = float(c) / 255.0f;
+    for (int a = 0; a < 256; ++a)
+      for (int c = 0; c < 256; ++c) straight[a][c] = unit[a] > 0.0f ? unit[c] / unit[a] : 0.0f;
+  }
+};
+
+const UnitTables& Units() {
+  static const UnitTables tables;
+  return tables;
+}
+
+template <std::int32_t kMode>
+inline void ApplyBlendModeT(float cs[3], const float cb[3]) {
+  if constexpr (kMode == kBlendMultiply) {
+    for (int i = 0; i < 3; ++i) cs[i] = cs[i] * cb[i];
+  } else if constexpr (kMode == kBlendScreen) {
+    for (int i = 0; i < 3; ++i) cs[i] = cs[i] + cb[i] - cs[i] * cb[i];
+  } else if constexpr (kMode == kBlendAdd) {
+    for (int i = 0; i < 3; ++i) cs[i] = std::min(cs[i] + cb[i], 1.0f);
+  } else if constexpr (kMode == kBlendOverlay) {
+    for (int i = 0; i < 3; ++i)
+      cs[i] = cb[i] <= 0.5f ? 2.0f * cs[i] * cb[i] : 1.0f - 2.0f * (1.0f - cb[i]) * (1.0f - cs[i]);
+  } else if constexpr (kMode == kBlendColor) {
+    // Hue and saturation of the source with the luminance of the backdrop.
+    const float l = Lum(cb);
+    const float shift = l - Lum(cs);
+    float k[3] = {cs[0] + shift, cs[1] + shift, cs[2] + shift};
+    const float n = std::min({k[0], k[1], k[2]}), x = std::max({k[0], k[1], k[2]});
+    if (n < 0.0f && l - n > 0.0f)
+      for (float& v : k) v = l + (v - l) * l / (l - n);
+    if (x > 1.0f && x - l > 0.0f)
+      for (float& v : k) v = l + (v - l) * (1.0f - l) / (x - l);
+    for (int i = 0; i < 3; ++i) cs[i] = k[i];
+  }
+}
+
+// The blend once the source is known as premultiplied sc, straight cs (non-normal modes only)
+// and alpha as, all already scaled by the opacity. kMode -1 dispatches at run time.
+template <std::int32_t kMode>
+inline void BlendKernel(const float sc[3], const float cs[3], float as, std::uint8_t d[4], std::int32_t mode) {
+  const UnitTables& u = Units();
+  const float da = u.unit[d[3]];
+  const float dc[3] = {u.unit[d[0]], u.unit[d[1]], u.unit[d[2]]};
+  float contribution[3] = {sc[0], sc[1], sc[2]};
+  if (kMode != kBlendNormal && (kMode != -1 || mode != kBlendNormal)) {
+    float b[3] = {cs[0], cs[1], cs[2]};
+    const float* cbRow = u.straight[d[3]];
+    const float cb[3] = {cbRow[d[0]], cbRow[d[1]], cbRow[d[2]]};
+    if constexpr (kMode == -1)
+      ApplyBlendMode(b, cb, mode);
+    else
+      ApplyBlendModeT<kMode>(b, cb);
+    for (int i = 0; i < 3; ++i) contribution[i] = ((1.0f - da) * cs[i] + da * b[i]) * as;
+  }
+  const float keep = 1.0f - as;
+  for (int i = 0; i < 3; ++i) d[i] = ToByte(keep * dc[i] + contribution[i]);
+  d[3] = ToByte(keep * da + as);
+}
+
+// Per-layer look-ups for its fixed opacity (the unmasked pixels).
+struct OpacityTables {
+  float sc[256];  // c / 255 * opacity
+  float as[256];  // a / 255 * opacity
+  std::vector<float> cs;  // [a][c]: sc / as, for non-normal modes over large areas
+  void Build(float opacity, bool straight) {
+    const UnitTables& u = Units();
+    for (int c = 0; c < 256; ++c) sc[c] = u.unit[c] * opacity;
+    for (int a = 0; a < 256; ++a) as[a] = u.unit[a] * opacity;
+    if (!straight) return;
+    cs.assign(256 * 256, 0.0f);
+    for (int a = 1; a < 256; ++a)
+      if (as[a] > 0.0f)
+        for (int c = 0; c < 256; ++c) cs[std::size_t(a) * 256 + std::size_t(c)] = sc[c] / as[a];
+  }
+};
+
 // What one layer contributes to the frame, decided once before the pixel loops.
 struct LayerPlan {
   const std::uint8_t* source = nullptr;  // W x H premultiplied pixels
@@ -28,6 +111,7 @@ struct LayerPlan {
   const std::uint16_t* plane = nullptr;  // swatch ids, or null when the layer is not coloured
   float opacity = 1.0f;
   std::int32_t blend = kBlendNormal;
+  OpacityTables tables;
 };
 
 bool LayerShown(const Document& doc, const Layer& layer) {
@@ -38,7 +122,7 @@ bool LayerShown(const Document& doc, const Layer& layer) {
 }
 
 std::vector<LayerPlan> PlanLayers(const Document& doc, const Cut& cut, std::int32_t localFrame,
-                                  const LiveOverride* live) {
+                                  const LiveOverride* live, std::int64_t areaPixels) {
   const std::int32_t W = doc.width, H = doc.height;
   const std::size_t canvasPixels = std::size_t(W) * std::size_t(H);
   std::vector<LayerPlan> plans;
@@ -75,33 +159,35 @@ std::vector<LayerPlan> PlanLayers(const Document& doc, const Cut& cut, std::int3
       mask = base;
     }
     if (source == nullptr) continue;
-    plans.push_back({source, mask, plane, std::min(layer->opacity, 1.0f), layer->blend});
+    LayerPlan& plan = plans.emplace_back();
+    plan.source = source;
+    plan.base = mask;
+    plan.plane = plane;
+    plan.opacity = std::min(layer->opacity, 1.0f);
+    plan.blend = layer->blend;
+    // The straight-source table pays for itself only over many pixels.
+    plan.tables.Build(plan.opacity, plan.blend != kBlendNormal && areaPixels >= kStraightTablePixels);
   }
   return plans;
 }
 
-void BlendRow(const LayerPlan& plan, const Palette& palette, std::size_t rowOffset, std::int32_t x0,
+template <std::int32_t kMode>
+void BlendRowT(const LayerPlan& plan, const Palette& palette, std::size_t rowOffset, std::int32_t x0,
               std::int32_t x1, std::uint8_t* dstRow) {
   const std::uint8_t* src = plan.source + rowOffset * 4;
   const std::uint8_t* base = plan.base ? plan.base + rowOffset * 4 : nullptr;
   const std::uint16_t* ids = plan.plane ? plan.plane + rowOffset : nullptr;
   SwatchLookup swatches(palette);
-  const bool normal = plan.blend == kBlendNormal;
+  const std::int32_t mode = plan.blend;
+  constexpr bool normal = kMode == kBlendNormal;
   const float opacity = plan.opacity;
   const bool full = opacity >= 1.0f;
+  const OpacityTables& t = plan.tables;
+  const float* csTable = t.cs.empty() ? nullptr : t.cs.data();
   for (std::int32_t x = x0; x <= x1; ++x) {
     const std::uint8_t* sp = src + std::size_t(x) * 4;
     if (sp[3] == 0) continue;  // transparent spans cost one test per pixel
-    float o = opacity;
-    bool opaqueStep = full;
-    if (base != nullptr) {
-      const std::uint8_t ba = base[std::size_t(x) * 4 + 3];
-      if (ba == 0) continue;
-      if (ba != 255) {
-        o = opacity * (float(ba) / 255.0f);
-        opaqueStep = false;
-      }
-    }
+    std::uint8_t* dp = dstRow + std::size_t(x) * 4;
     std::uint8_t tinted[4];
     if (ids != nullptr && ids[x] != kNoSwatch) {
       std::uint32_t rgba;
@@ -110,12 +196,44 @@ void BlendRow(const LayerPlan& plan, const Palette& palette, std::size_t rowOffs
         sp = tinted;
       }
     }
-    std::uint8_t* dp = dstRow + std::size_t(x) * 4;
-    if (normal && opaqueStep && sp[3] == 255) {
+    if (base != nullptr) {
+      const std::uint8_t ba = base[std::size_t(x) * 4 + 3];
+      if (ba == 0) continue;
+      if (ba != 255) {  // a partly covered base scales the opacity pixel by pixel
+        BlendPixel(sp, dp, opacity * (float(ba) / 255.0f), mode);
+        continue;
+      }
+    }
+    if (normal && full && sp[3] == 255) {
       std::memcpy(dp, sp, 4);  // exactly what the float blend gives for an opaque source
       continue;
     }
-    BlendPixel(sp, dp, o, plan.blend);
+    const float as = t.as[sp[3]];
+    if (!(as > 0.0f)) continue;
+    const float sc[3] = {t.sc[sp[0]], t.sc[sp[1]], t.sc[sp[2]]};
+    if constexpr (normal) {
+      BlendKernel<kMode>(sc, sc, as, dp, mode);
+    } else if (csTable != nullptr) {
+      const float* row = csTable + std::size_t(sp[3]) * 256;
+      const float cs[3] = {row[sp[0]], row[sp[1]], row[sp[2]]};
+      BlendKernel<kMode>(sc, cs, as, dp, mode);
+    } else {
+      const float cs[3] = {sc[0] / as, sc[1] / as, sc[2] / as};
+      BlendKernel<kMode>(sc, cs, as, dp, mode);
+    }
+  }
+}
+
+void BlendRow(const LayerPlan& plan, const Palette& palette, std::size_t rowOffset, std::int32_t x0,
+              std::int32_t x1, std::uint8_t* dstRow) {
+  switch (plan.blend) {
+    case kBlendNormal: BlendRowT<kBlendNormal>(plan, palette, rowOffset, x0, x1, dstRow); break;
+    case kBlendMultiply: BlendRowT<kBlendMultiply>(plan, palette, rowOffset, x0, x1, dstRow); break;
+    case kBlendScreen: BlendRowT<kBlendScreen>(plan, palette, rowOffset, x0, x1, dstRow); break;
+    case kBlendAdd: BlendRowT<kBlendAdd>(plan, palette, rowOffset, x0, x1, dstRow); break;
+    case kBlendOverlay: BlendRowT<kBlendOverlay>(plan, palette, rowOffset, x0, x1, dstRow); break;
+    case kBlendColor: BlendRowT<kBlendColor>(plan, palette, rowOffset, x0, x1, dstRow); break;
+    default: BlendRowT<kBlendNormal>(plan, palette, rowOffset, x0, x1, dstRow); break;  // like normal
   }
 }
 
@@ -132,34 +250,12 @@ void RenderRows(const std::vector<LayerPlan>& plans, const Palette& palette, Ima
 
 void ApplyBlendMode(float cs[3], const float cb[3], std::int32_t mode) {
   switch (mode) {
-    case kBlendMultiply:
-      for (int i = 0; i < 3; ++i) cs[i] = cs[i] * cb[i];
-      break;
-    case kBlendScreen:
-      for (int i = 0; i < 3; ++i) cs[i] = cs[i] + cb[i] - cs[i] * cb[i];
-      break;
-    case kBlendAdd:
-      for (int i = 0; i < 3; ++i) cs[i] = std::min(cs[i] + cb[i], 1.0f);
-      break;
-    case kBlendOverlay:
-      for (int i = 0; i < 3; ++i)
-        cs[i] = cb[i] <= 0.5f ? 2.0f * cs[i] * cb[i] : 1.0f - 2.0f * (1.0f - cb[i]) * (1.0f - cs[i]);
-      break;
-    case kBlendColor: {
-      // Hue and saturation of the source with the luminance of the backdrop.
-      const float l = Lum(cb);
-      const float shift = l - Lum(cs);
-      float k[3] = {cs[0] + shift, cs[1] + shift, cs[2] + shift};
-      const float n = std::min({k[0], k[1], k[2]}), x = std::max({k[0], k[1], k[2]});
-      if (n < 0.0f && l - n > 0.0f)
-        for (float& v : k) v = l + (v - l) * l / (l - n);
-      if (x > 1.0f && x - l > 0.0f)
-        for (float& v : k) v = l + (v - l) * (1.0f - l) / (x - l);
-      for (int i = 0; i < 3; ++i) cs[i] = k[i];
-      break;
-    }
-    default:
-      break;
+    case kBlendMultiply: ApplyBlendModeT<kBlendMultiply>(cs, cb); break;
+    case kBlendScreen: ApplyBlendModeT<kBlendScreen>(cs, cb); break;
+    case kBlendAdd: ApplyBlendModeT<kBlendAdd>(cs, cb); break;
+    case kBlendOverlay: ApplyBlendModeT<kBlendOverlay>(cs, cb); break;
+    case kBlendColor: ApplyBlendModeT<kBlendColor>(cs, cb); break;
+    default: break;  // unknown modes composite like normal
   }
 }
 
@@ -168,20 +264,8 @@ void BlendPixel(const std::uint8_t s[4], std::uint8_t d[4], float opacity, std::
   if (!(as > 0.0f)) return;
   const float sc[3] = {float(s[0]) / 255.0f * opacity, float(s[1]) / 255.0f * opacity,
                        float(s[2]) / 255.0f * opacity};
-  const float da = float(d[3]) / 255.0f;
-  const float dc[3] = {float(d[0]) / 255.0f, float(d[1]) / 255.0f, float(d[2]) / 255.0f};
-  float contribution[3] = {sc[0], sc[1], sc[2]};
-  if (mode != kBlendNormal) {
-    float cs[3] = {sc[0] / as, sc[1] / as, sc[2] / as};
-    const float cb[3] = {da > 0.0f ? dc[0] / da : 0.0f, da > 0.0f ? dc[1] / da : 0.0f,
-                         da > 0.0f ? dc[2] / da : 0.0f};
-    const float straight[3] = {cs[0], cs[1], cs[2]};
-    ApplyBlendMode(cs, cb, mode);
-    for (int i = 0; i < 3; ++i) contribution[i] = ((1.0f - da) * straight[i] + da * cs[i]) * as;
-  }
-  const float keep = 1.0f - as;
-  for (int i = 0; i < 3; ++i) d[i] = ToByte(keep * dc[i] + contribution[i]);
-  d[3] = ToByte(keep * da + as);
+  const float cs[3] = {sc[0] / as, sc[1] / as, sc[2] / as};
+  BlendKernel<-1>(sc, cs, as, d, mode);
 }
 
 Status RenderFrame(const Document& doc, std::int32_t filmFrame, Image& target) {
@@ -206,13 +290,13 @@ Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target,
   const std::int32_t cutIndex = doc.CutAtFrame(filmFrame, &localFrame);
   const Cut* cut = cutIndex >= 0 ? doc.CutAt(cutIndex) : nullptr;
   if (cut == nullptr) return kOk;
-  const std::vector<LayerPlan> plans = PlanLayers(doc, *cut, localFrame, live);
+  const std::int32_t rows = r.y1 - r.y0 + 1;
+  const std::int64_t area = std::int64_t(rows) * std::int64_t(r.x1 - r.x0 + 1);
+  const std::vector<LayerPlan> plans = PlanLayers(doc, *cut, localFrame, live, area);
   if (plans.empty()) return kOk;
 
-  const std::int32_t rows = r.y1 - r.y0 + 1;
-  const std::int64_t area = std::int64_t(rows) * std::int64_t(r.x1 - r.x0 + 1) * std::int64_t(plans.size());
   unsigned bands = 1;
-  if (area >= kParallelPixels) {
+  if (area * std::int64_t(plans.size()) >= kParallelWork) {
     bands = std::min({std::max(std::thread::hardware_concurrency(), 1u), kMaxBands, unsigned(rows / 8 + 1)});
   }
   if (bands <= 1) {

@@ -131,6 +131,7 @@ StrokeEngine::StrokeEngine() { stabilizer.Reset(StrokeSample{}); stabilizer.arme
 
 void StrokeEngine::Reset() {
   active = 0;
+  recent = PixelRect{};
   dirty[2] = dirty[3] = -1;
   sampleCount = 0;
 }
@@ -157,6 +158,7 @@ Status StrokeEngine::Begin(Image& targetImage, const BrushPreset& preset, const 
   brush = preset;
   dirty[0] = dirty[1] = 0;
   dirty[2] = dirty[3] = -1;
+  recent = PixelRect{};
   remaining = 0.0f;
   speed = 0.0f;
   velocity = 0.0f;
@@ -381,6 +383,14 @@ void StrokeEngine::GrowDirtyRect(float x, float y, float r) {
   const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(SaturatingCeil(x + r)) + 1, target->width - 1);
   const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(SaturatingCeil(y + r)) + 1, target->height - 1);
   if (x1 < x0 || y1 < y0) return;
+  if (recent.Empty()) {
+    recent = PixelRect{std::int32_t(x0), std::int32_t(y0), std::int32_t(x1), std::int32_t(y1)};
+  } else {
+    recent.x0 = std::min(recent.x0, std::int32_t(x0));
+    recent.y0 = std::min(recent.y0, std::int32_t(y0));
+    recent.x1 = std::max(recent.x1, std::int32_t(x1));
+    recent.y1 = std::max(recent.y1, std::int32_t(y1));
+  }
   if (dirty[2] < dirty[0] || dirty[3] < dirty[1]) {
     dirty[0] = std::int32_t(x0);
     dirty[1] = std::int32_t(y0);
@@ -396,8 +406,16 @@ void StrokeEngine::GrowDirtyRect(float x, float y, float r) {
 
 // ---- Composite ------------------------------------------------------------------------------
 
-void StrokeEngine::Composite(Image& d) const {
-  if (dirty[2] < dirty[0] || dirty[3] < dirty[1]) return;
+void StrokeEngine::Composite(Image& d) const { CompositeRect(d, PixelRect{dirty[0], dirty[1], dirty[2], dirty[3]}); }
+
+PixelRect StrokeEngine::TakeRecentRect() {
+  const PixelRect r = recent;
+  recent = PixelRect{};
+  return r;
+}
+
+void StrokeEngine::CompositeRect(Image& d, const PixelRect& rect) const {
+  if (dirty[2] < dirty[0] || dirty[3] < dirty[1] || rect.Empty()) return;
   if (d.Empty() || d.width != buffer.width || d.height != buffer.height) return;
   if (alphaLock && brush.mode == kBrushEraser) return;
   const bool smudge = brush.mode == kBrushSmudge;
@@ -408,8 +426,8 @@ void StrokeEngine::Composite(Image& d) const {
   const bool clipped = clip != nullptr && clip->HasSelection() && clip->width == d.width &&
                        clip->height == d.height && clip->coverage.size() >= d.PixelCount();
   const bool eraser = brush.mode == kBrushEraser;
-  const std::int32_t x0 = std::max(dirty[0], 0), x1 = std::min(dirty[2], d.width - 1);
-  const std::int32_t y0 = std::max(dirty[1], 0), y1 = std::min(dirty[3], d.height - 1);
+  const std::int32_t x0 = std::max({dirty[0], rect.x0, 0}), x1 = std::min({dirty[2], rect.x1, d.width - 1});
+  const std::int32_t y0 = std::max({dirty[1], rect.y0, 0}), y1 = std::min({dirty[3], rect.y1, d.height - 1});
   for (std::int32_t y = y0; y <= y1; ++y) {
     std::uint8_t* dp = d.Row(y) + std::size_t(x0) * 4;
     const std::uint8_t* sp = (smudge ? snapshot.Row(y) : buffer.Row(y)) + std::size_t(x0) * 4;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/image.h"
+#include "model/pixel_rect.h"
 #include "model/status.h"
 #include "paint/brush_preset.h"
 #include "paint/selection_mask.h"
@@ -56,6 +57,11 @@ class StrokeEngine {
   // Composites the stroke so far onto any image of the target's size (a live-preview copy).
   void Composite(Image& image) const;
   void Stamp(Image& image) const { Composite(image); }
+  // Composites only the part of the dirty box inside rect. A live preview that keeps its copy
+  // between frames restores and recomposites just TakeRecentRect() instead of the whole box.
+  void CompositeRect(Image& image, const PixelRect& rect) const;
+  // The box of the dabs laid since the previous call (empty when none), then forgets it.
+  PixelRect TakeRecentRect();
 
   bool Active() const { return active != 0; }
   // Inclusive dirty box so far; x1 < x0 when nothing has been laid.
@@ -100,6 +106,7 @@ class StrokeEngine {
   std::int32_t sampleCount = 0;
   double firstTime = 0.0, lastTime = 0.0;
   std::int32_t dirty[4] = {0, 0, -1, -1};
+  PixelRect recent;
   std::uint8_t active = 0;
 };
 

@@ -224,6 +224,39 @@ TEST(ColorizeIndexPlane, IgnoresMismatchedPlanesAndRefusesEmptyImages) {
   EXPECT_EQ(ColorizeIndexPlane(empty, plane, palette), kStatusInvalid);
 }
 
+TEST(RenderFrame, LargeFramesBlendExactlyLikeBlendPixel) {
+  // Big enough for the banded, table-driven path; every pixel must match the plain formula.
+  for (std::int32_t mode = kBlendNormal; mode <= kBlendColor; ++mode) {
+    TinyFilm film;
+    film.doc.SetCanvasSize(640, 480);
+    std::uint32_t ids[2];
+    for (int l = 0; l < 2; ++l) {
+      Layer* layer = film.doc.AddLayer("L");
+      layer->blend = l == 1 ? mode : kBlendNormal;
+      layer->opacity = l == 1 ? 0.7f : 0.9f;
+      Cel* cel = film.doc.NewCel();
+      ids[l] = cel->id;
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const std::uint8_t a = std::uint8_t((x + y * (l + 2)) % 256);
+          cel->raster.SetPixel(x, y, PackRgba(std::uint8_t((x * 7) % (a + 1)), std::uint8_t((y * 3) % (a + 1)),
+                                              std::uint8_t((x ^ y) % (a + 1)), a));
+        }
+      film.cut->Track(l)->Expose(0, cel->id);
+    }
+    Image out;
+    ASSERT_EQ(RenderFrame(film.doc, 0, out), kOk);
+    const Image& lower = film.doc.CelById(ids[0])->raster;
+    const Image& upper = film.doc.CelById(ids[1])->raster;
+    for (int y = 0; y < 480; y += 3)
+      for (int x = 0; x < 640; x += 1) {
+        const std::uint32_t expected =
+            Blend(upper.GetPixel(x, y), Blend(lower.GetPixel(x, y), 0, 0.9f, kBlendNormal), 0.7f, mode);
+        ASSERT_EQ(out.GetPixel(x, y), expected) << "mode " << mode << " at " << x << "," << y;
+      }
+  }
+}
+
 // ---- Merge down ----
 
 TEST(MergeDown, SharedPairsMergeOnceAndSoleOpaqueCelsAreReused) {

@@ -310,5 +310,31 @@ TEST(StrokeEngine, MarkerPicksUpCanvasColour) {
   EXPECT_EQ(img.GetPixel(100, 16), 0xFFE6B14Fu);  // picked-up colour laid over itself
 }
 
+
+TEST(StrokeEngine, IncrementalPreviewEqualsAFullComposite) {
+  for (std::int32_t mode : {kBrushPen, kBrushMarker, kBrushEraser, kBrushAirbrush, kBrushSmudge}) {
+    Image cel(96, 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 20; x < 70; ++x) cel.SetPixel(x, y, PackRgba(std::uint8_t(x * 3), 90, std::uint8_t(y * 4), 255));
+    BrushPreset brush;
+    brush.mode = mode;
+    brush.radius = 5.0f;
+    brush.flow = 0.5f;
+    StrokeEngine engine;
+    ASSERT_EQ(engine.Begin(cel, brush, At(10, 10, 0)), kOk);
+    Image preview = cel;
+    for (int i = 1; i <= 30; ++i) {
+      engine.AddSample(At(10.0f + 2.5f * i, 10.0f + 1.5f * i, 0.01 * i, 0.5f + 0.01f * i));
+      const PixelRect r = engine.TakeRecentRect();
+      for (int y = std::max(r.y0, 0); y <= r.y1; ++y)
+        for (int x = std::max(r.x0, 0); x <= r.x1; ++x) preview.SetPixel(x, y, cel.GetPixel(x, y));
+      engine.CompositeRect(preview, r);
+      Image full = cel;
+      engine.Composite(full);
+      ASSERT_EQ(preview.pixels, full.pixels) << "mode " << mode << " sample " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmo
