@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kExposeCel = "Expose Cel";
 constexpr std::int64_t kMaxRetimeFrames = std::int64_t{1} << 22;  // the longest exposure track
+constexpr std::int64_t kMaxClipCells = std::int64_t{1} << 24;
 
 std::string CelNameFor(std::int32_t layerIndex, std::int32_t frame) {
   char name[32];
@@ -60,6 +61,12 @@ void Editor::CutFrames(FrameBlock block, bool remove) {
   clipLayers = std::max(block.layer1 - block.layer0, 0);
   clipFrames = std::max(block.frame1 - block.frame0, 0);
   clipCels.clear();
+  // A block no timeline can show is a caller's mistake: copy nothing rather than allocate it.
+  if (std::int64_t(clipLayers) * clipFrames > kMaxClipCells) {
+    clipLayers = 0;
+    clipFrames = 0;
+    return;
+  }
   clipCels.reserve(std::size_t(clipLayers) * std::size_t(clipFrames));
   for (std::int32_t l = block.layer0; l < block.layer1; ++l) {
     for (std::int32_t f = block.frame0; f < block.frame1; ++f) {

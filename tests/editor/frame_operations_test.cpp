@@ -58,6 +58,11 @@ TEST(FrameClipboard, PastingAnEmptyCellEmptiesTheFrame) {
   BuildFilm(fresh, {"a"}, {8});
   EXPECT_EQ(fresh.PasteFrames(nullptr), FrameBlock{});
   EXPECT_EQ(fresh.history.Count(), 0);
+
+  fresh.CutFrames({0, 1 << 20, 0, 1 << 20}, true);  // absurd block: refused, nothing allocated
+  EXPECT_EQ(fresh.clipLayers, 0);
+  EXPECT_TRUE(fresh.clipCels.empty());
+  EXPECT_EQ(fresh.history.Count(), 0);
 }
 
 struct RetimeCase {
