@@ -28,14 +28,16 @@ class BitReader {
   std::uint32_t Peek(int bits) const {
     if (bits == 0) return 0;
     const std::size_t byte = pos_ >> 3;
-    std::uint32_t word = 0;
-    if (byte < bytes_ && bytes_ - byte >= 4) {
-      word = (std::uint32_t(data_[byte]) << 24) | (std::uint32_t(data_[byte + 1]) << 16) |
-             (std::uint32_t(data_[byte + 2]) << 8) | data_[byte + 3];
+    std::uint64_t word = 0;
+    if (byte < bytes_ && bytes_ - byte >= 8) {
+      const std::uint8_t* p = data_ + byte;
+      word = (std::uint64_t(p[0]) << 56) | (std::uint64_t(p[1]) << 48) | (std::uint64_t(p[2]) << 40) |
+             (std::uint64_t(p[3]) << 32) | (std::uint64_t(p[4]) << 24) | (std::uint64_t(p[5]) << 16) |
+             (std::uint64_t(p[6]) << 8) | std::uint64_t(p[7]);
     } else {
-      for (std::size_t i = 0; i < 4; ++i) word = (word << 8) | (byte + i < bytes_ ? data_[byte + i] : 0u);
+      for (std::size_t i = 0; i < 8; ++i) word = (word << 8) | (byte + i < bytes_ ? data_[byte + i] : 0u);
     }
-    return (word << (pos_ & 7)) >> (32 - bits);
+    return std::uint32_t((word << (pos_ & 7)) >> (64 - bits));
   }
 
   std::uint32_t Read(int bits) {
@@ -224,9 +226,15 @@ inline float Scale(int quarterPower) {
 }
 
 inline void RequantiseRun(const int* values, float* out, int count, float scale, const float* pow43) {
+  // Branch-free: the signs of decoded values are as random as the signal.
   for (int i = 0; i < count; ++i) {
     const int v = values[i];
-    out[i] = v >= 0 ? pow43[v] * scale : -pow43[-v] * scale;
+    const int magnitude = (v ^ (v >> 31)) - (v >> 31);
+    const float r = pow43[magnitude] * scale;
+    std::uint32_t bits;
+    std::memcpy(&bits, &r, 4);
+    bits ^= std::uint32_t(v) & 0x80000000u;
+    std::memcpy(&out[i], &bits, 4);
   }
 }
 
@@ -343,12 +351,12 @@ void AliasReduce(const GranuleInfo& g, int subbands, float xr[576]) {
 
 void ImdctLong(const float* in, const float* window, float* overlap, float* out) {
   const Tables& t = GetTables();
-  float y[18];
-  for (int row = 0; row < 18; ++row) {
-    const float* c = t.imdctLong[row];
-    float s = 0.0f;
-    for (int k = 0; k < 18; ++k) s += in[k] * c[k];
-    y[row] = s;
+  float y[18] = {};
+  for (int k = 0; k < 18; ++k) {
+    const float v = in[k];
+    if (v == 0.0f) continue;
+    const float* c = t.imdctLong[k];
+    for (int row = 0; row < 18; ++row) y[row] += v * c[row];
   }
   float x[36];
   for (int i = 0; i < 9; ++i) {
@@ -413,24 +421,26 @@ void HybridSynthesis(const GranuleInfo& g, int rateIndex, float xr[576], float o
 
 // ---- Polyphase synthesis ------------------------------------------------------------------
 
-// Unnormalised DCT-II, X[k] = sum x[n] cos(pi (2n + 1) k / 2N), by halving (Lee); `scratch`
-// holds n values.
-void Dct(float* x, float* scratch, int n, const float* factors) {
-  if (n == 1) return;
-  const int h = n / 2;
-  for (int i = 0; i < h; ++i) {
-    const float a = x[i], b = x[n - 1 - i];
-    scratch[i] = a + b;
-    scratch[h + i] = (a - b) * factors[i];
+// Unnormalised DCT-II, X[k] = sum x[n] cos(pi (2n + 1) k / 2N), by halving (Lee), unrolled at
+// compile time; `scratch` holds N values.
+template <int N>
+inline void Dct(float* x, float* scratch, const float* factors) {
+  if constexpr (N > 1) {
+    constexpr int h = N / 2;
+    for (int i = 0; i < h; ++i) {
+      const float a = x[i], b = x[N - 1 - i];
+      scratch[i] = a + b;
+      scratch[h + i] = (a - b) * factors[i];
+    }
+    Dct<h>(scratch, x, factors + h);
+    Dct<h>(scratch + h, x + h, factors + h);
+    for (int k = 0; k < h - 1; ++k) {
+      x[2 * k] = scratch[k];
+      x[2 * k + 1] = scratch[h + k] + scratch[h + k + 1];
+    }
+    x[N - 2] = scratch[h - 1];
+    x[N - 1] = scratch[N - 1];
   }
-  Dct(scratch, x, h, factors + h);
-  Dct(scratch + h, x + h, h, factors + h);
-  for (int k = 0; k < h - 1; ++k) {
-    x[2 * k] = scratch[k];
-    x[2 * k + 1] = scratch[h + k] + scratch[h + k + 1];
-  }
-  x[n - 2] = scratch[h - 1];
-  x[n - 1] = scratch[n - 1];
 }
 
 inline std::int16_t ToSample(float v) {
@@ -445,7 +455,7 @@ void Synthesize(DecoderState& state, int ch, const float subbands[32][18], std::
   for (int slot = 0; slot < 18; ++slot) {
     float c[32], scratch[32];
     for (int sb = 0; sb < 32; ++sb) c[sb] = subbands[sb][slot];
-    Dct(c, scratch, 32, t.dctFactors);
+    Dct<32>(c, scratch, t.dctFactors);
 
     // The 64 matrixing outputs V[i] = C[16 + i] follow from the 32 DCT values by the symmetries
     // C[64 - m] = -C[m] and C[32] = 0.
@@ -526,8 +536,7 @@ void DecodeFrame(DecoderState& state, const std::uint8_t* frame, const FrameHead
     return;
   }
 
-  const std::size_t base = out.size();
-  out.resize(base + std::size_t(1152) * std::size_t(channels), 0);
+  std::int16_t pcm[1152 * 2];
   BitReader br(reservoir.data(), reservoir.size());
   br.Seek((held - std::size_t(si.mainDataBegin)) * 8);
   const std::size_t availableBits = reservoir.size() * 8;
@@ -568,10 +577,10 @@ void DecodeFrame(DecoderState& state, const std::uint8_t* frame, const FrameHead
       // A silent granule keeps the plain long-block shape so that its overlap still fades out.
       GranuleInfo plain;
       HybridSynthesis(granuleOk ? g : plain, rateIndex, xr[ch], state.overlap[ch], subbands);
-      Synthesize(state, ch, subbands, out.data() + base + std::size_t(gr) * 576 * std::size_t(channels) + std::size_t(ch),
-                 channels);
+      Synthesize(state, ch, subbands, pcm + gr * 576 * channels + ch, channels);
     }
   }
+  out.insert(out.end(), pcm, pcm + 1152 * channels);
   keepTail();
 }
 

@@ -1,5 +1,6 @@
 #include "io/mp3_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -100,6 +101,9 @@ Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sam
       sampleRate = h.sampleRate;
       channels = h.channels;
       gapless = ReadGaplessTag(frame, h);
+      // Room for a stream of frames like this one, so the output is not copied as it grows.
+      const std::size_t frames = (count - pos) / h.frameLength + 1;
+      samples.reserve(std::min<std::size_t>(frames, std::size_t{1} << 22) * 1152 * std::size_t(h.channels));
       const std::size_t before = samples.size();
       mp3::DecodeFrame(state, frame, h, samples);
       if (gapless.tagFrame) samples.resize(before);  // the tag frame carries no sound

@@ -365,7 +365,7 @@ void BuildTables(Tables& t) {
 
   for (int row = 0; row < 18; ++row) {
     const int i = row < 9 ? row : row + 9;
-    for (int k = 0; k < 18; ++k) t.imdctLong[row][k] = float(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1)));
+    for (int k = 0; k < 18; ++k) t.imdctLong[k][row] = float(std::cos(pi / 72 * (2 * i + 19) * (2 * k + 1)));
   }
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 12; ++j) t.imdctShort[i][j] = float(std::cos(pi / 24 * (2 * j + 7) * (2 * i + 1)));

@@ -33,7 +33,8 @@ struct Tables {
   float pow43[kMaxQuantised + 1];  // x^(4/3)
   float pow2Quarter[448];          // 2^(n/4) at n + 384, n = -384...63
 
-  // Long IMDCT outputs 0...8 and 18...26 (rows 0...8 and 9...17); the others mirror them.
+  // Long IMDCT by input line k: its share of outputs 0...8 and 18...26 (rows 0...8 and
+  // 9...17); the other outputs mirror these.
   float imdctLong[18][18];
   float imdctShort[6][12];    // cos(pi/24 (2j + 7)(2i + 1)), [i][j]
   float window[4][36];        // block types 0, 1, 2 (first 12 values), 3
