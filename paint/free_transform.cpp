@@ -9,7 +9,10 @@ namespace velmo {
 
 TransformedPoint TransformPoint(const FreeTransform& t, float x, float y) {
   const float dx = (x - t.pivotX) * t.scaleX, dy = (y - t.pivotY) * t.scaleY;
-  const float c = float(portable::Cos(t.rotation)), s = float(portable::Sin(t.rotation));
+  // A rotation that is not a number moves the point nowhere meaningful; say so with NaN.
+  const bool finite = std::isfinite(t.rotation);
+  const float c = finite ? float(portable::Cos(t.rotation)) : std::nanf("");
+  const float s = finite ? float(portable::Sin(t.rotation)) : std::nanf("");
   return TransformedPoint{dx * c - dy * s + t.pivotX + t.offsetX, dx * s + dy * c + t.pivotY + t.offsetY};
 }
 

@@ -28,6 +28,8 @@ void TransformImage(Image& target, const Image& source, std::int32_t sourceX, st
   written = PixelRect{};
   if (!Sized(target) || !Sized(source)) return;
   if (!(std::fabs(t.scaleX) >= 0.0001f) || !(std::fabs(t.scaleY) >= 0.0001f)) return;
+  for (const float v : {t.pivotX, t.pivotY, t.offsetX, t.offsetY, t.scaleX, t.scaleY, t.rotation})
+    if (!std::isfinite(v)) return;
 
   const float cornersX[4] = {float(sourceX), float(sourceX) + float(source.width), float(sourceX),
                              float(sourceX) + float(source.width)};

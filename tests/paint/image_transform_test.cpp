@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -96,6 +97,29 @@ TEST(TransformImage, ZeroScaleDrawsNothing) {
     EXPECT_EQ(written.x1, -1);
     EXPECT_EQ(dst.pixels, std::vector<std::uint8_t>(256, 0));
   }
+}
+
+TEST(TransformImage, HostileTransformsStayInsideTheTarget) {
+  const Image src = RandomOpaque(6, 6, 2);
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  const FreeTransform cases[] = {
+      {0, 0, 0, 0, 1e30f, 1e30f, 0},  {0, 0, 0, 0, 1, 1, 1e30f},   {0, 0, 0, 0, 1, 1, inf},
+      {0, 0, nan, 0, 1, 1, 0},        {0, 0, -3e9f, 3e9f, 1, 1, 0}, {1e20f, -1e20f, 0, 0, 0.001f, 900, 2},
+  };
+  for (const FreeTransform& t : cases) {
+    Image dst(10, 10);
+    PixelRect written;
+    TransformImage(dst, src, 0, 0, t, written);
+    if (!written.Empty()) {
+      EXPECT_GE(written.x0, 0);
+      EXPECT_LE(written.x1, 9);
+      EXPECT_GE(written.y0, 0);
+      EXPECT_LE(written.y1, 9);
+    }
+  }
+  FreeTransform spin;
+  spin.rotation = inf;
+  EXPECT_TRUE(std::isnan(TransformPoint(spin, 1, 1).x));
 }
 
 TEST(TransformImage, ComposesOverTheTargetPremultiplied) {

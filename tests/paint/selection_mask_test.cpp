@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace velmo {
 namespace {
@@ -193,6 +194,28 @@ TEST(SelectionMask, FeatherOnALargeCanvasStaysSymmetric) {
   m.Feather(150.0f);
   for (std::int32_t x = 1; x < 1500; ++x)
     ASSERT_EQ(m.coverage[32 * 3000 + std::size_t(x)], m.coverage[32 * 3000 + std::size_t(3000 - x)]) << x;
+}
+
+TEST(SelectionMask, ExtremeAmountsStayBounded) {
+  const float inf = std::numeric_limits<float>::infinity();
+  SelectionMask grown = Disc(40, 30, 20, 15, 4);
+  grown.GrowShrink(inf);
+  EXPECT_EQ(grown.coverage, std::vector<std::uint8_t>(40 * 30, 255));
+  SelectionMask shrunk = Disc(40, 30, 20, 15, 4);
+  shrunk.GrowShrink(-inf);
+  EXPECT_FALSE(shrunk.HasSelection());
+  SelectionMask same = Disc(40, 30, 20, 15, 4);
+  const auto before = same.coverage;
+  same.GrowShrink(std::nanf(""));
+  same.Feather(std::nanf(""));
+  EXPECT_EQ(same.coverage, before);
+  same.Feather(inf);  // the widest box there is: one flat average
+  EXPECT_TRUE(same.HasSelection());
+  std::vector<std::uint8_t> rect;
+  SelectionMask::FillRect(rect, 8, 8, std::nanf(""), 0, 4, 4);
+  SelectionMask::FillRect(rect, 8, 8, -inf, -inf, inf, inf);  // must not crash
+  SelectionMask::FillRect(rect, 8, 8, -1e9f, -1e9f, 1e9f, 1e9f);
+  EXPECT_EQ(rect, std::vector<std::uint8_t>(64, 255));
 }
 
 TEST(SelectionMask, DistanceTransformMatchesBruteForce) {
