@@ -73,7 +73,7 @@ void BM_ReplayStrokeWithPreview(benchmark::State& state) {
     engine.Reset();
     benchmark::DoNotOptimize(preview.pixels.data());
   }
-  state.counters["per_sample_ms"] = benchmark::Counter(double(samples.size() - 1) / 1000.0,
+  state.counters["per_sample"] = benchmark::Counter(double(samples.size() - 1),
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }

@@ -35,6 +35,12 @@ double AirInterval(float airRate) {
   return 1.0 / double(rate);
 }
 
+std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
 std::uint8_t RoundByte(float v) {
   const float t = v + 0.5f;
   if (!(t > 0.0f)) return 0;
@@ -435,8 +441,14 @@ void StrokeEngine::CompositeRect(Image& d, const PixelRect& rect) const {
     const std::uint8_t* cov = smudge ? smudgeCoverage.data() + rowStart + std::size_t(x0) : nullptr;
     const std::uint8_t* clipRow = clipped ? clip->coverage.data() + rowStart + std::size_t(x0) : nullptr;
     for (std::int32_t x = x0; x <= x1; ++x, dp += 4, sp += 4) {
+      // Most of the box is untouched: skip empty weight eight bytes at a time.
+      if (smudge) {
+        while (x + 8 <= x1 && Load64(cov + (x - x0)) == 0) x += 8, dp += 32, sp += 32;
+      } else {
+        while (x + 2 <= x1 && (Load64(sp) & 0xFF000000FF000000ull) == 0) x += 2, dp += 8, sp += 8;
+      }
       const std::uint8_t weightByte = smudge ? cov[x - x0] : sp[3];
-      if (weightByte == 0) continue;  // most of the box is untouched: skip it first
+      if (weightByte == 0) continue;
       const float m = clipped ? op * (float(clipRow[x - x0]) / 255.0f) : op;
       const float a = float(weightByte) / 255.0f * m;
       if (!(a > 0.0f)) continue;
