@@ -16,6 +16,23 @@ std::int32_t ReadI16(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 std::int32_t ReadU16(const std::vector<std::uint8_t>& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
 
+std::uint32_t ReadU32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// Every table the directory lists lies inside the file (stb_truetype does not check).
+bool TablesInside(const std::vector<std::uint8_t>& b, std::size_t fontStart) {
+  if (fontStart + 12 > b.size()) return false;
+  const std::size_t count = std::size_t(ReadU16(b, fontStart + 4));
+  if (fontStart + 12 + count * 16 > b.size()) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = fontStart + 12 + i * 16;
+    const std::uint64_t offset = ReadU32(b, entry + 8), length = ReadU32(b, entry + 12);
+    if (offset + length > b.size()) return false;
+  }
+  return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
   std::FILE* f = OpenFile(path, "rb");
   if (f == nullptr) return false;
@@ -43,9 +60,9 @@ bool TextFont::LoadFile(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) return false;
   // stb_truetype trusts the table directory, so check the tables we read ourselves fit.
-  if (bytes.size() < 12) return false;
+  if (bytes.size() < 16) return false;
   const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
-  if (offset < 0 || std::size_t(offset) >= bytes.size()) return false;
+  if (offset < 0 || !TablesInside(bytes, std::size_t(offset))) return false;
   stbtt_fontinfo info{};
   if (!stbtt_InitFont(&info, bytes.data(), offset)) return false;
   if (info.hhea <= 0 || info.hmtx <= 0 || std::size_t(info.hhea) + 36 > bytes.size()) return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "paint/utf8_decode.h"
 
@@ -133,6 +134,28 @@ TEST(TextRasterizer, RefusesABoxPastTheSideLimit) {
   std::string tall;
   for (int i = 0; i < 20; ++i) tall += "I\n";
   EXPECT_FALSE(RenderTextWithFont(*font, tall.c_str(), 1024.0f, bmp));
+}
+
+TEST(TextFont, RefusesTruncatedAndCorruptFiles) {
+  namespace fs = std::filesystem;
+  const fs::path real = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::error_code ec;
+  if (!fs::exists(real, ec)) GTEST_SKIP() << "no test font installed";
+  std::ifstream in(real, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const fs::path path = fs::temp_directory_path() / "velmo_corrupt_font.ttf";
+  auto tryLoad = [&](const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+    TextFont font;
+    return font.LoadFile(path.string());
+  };
+  EXPECT_TRUE(tryLoad(bytes));
+  for (std::size_t keep : {std::size_t(0), std::size_t(5), std::size_t(15), std::size_t(100), bytes.size() / 2})
+    EXPECT_FALSE(tryLoad(bytes.substr(0, keep))) << keep;
+  std::string badDirectory = bytes;
+  badDirectory[12 + 8] = '\x7F';  // the first table's offset far past the end
+  EXPECT_FALSE(tryLoad(badDirectory));
+  fs::remove(path, ec);
 }
 
 TEST(TextFontCache, AMissingFontIsLookedForOnlyOnce) {
