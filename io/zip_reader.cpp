@@ -12,8 +12,11 @@ namespace velmo {
 using namespace zip;
 
 void ZipReader::Clear() {
-  data_.clear();
-  data_.shrink_to_fit();
+  file_bytes_.reset();
+  given_bytes_.clear();
+  given_bytes_.shrink_to_fit();
+  data_ = nullptr;
+  size_ = 0;
   entries_.clear();
   first_.clear();
   directory_offset_ = 0;
@@ -29,19 +32,30 @@ Status ZipReader::Open(const std::string& path) {
     std::fclose(f);
     return kStatusBadFormat;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  const bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  file_bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+  const bool read = std::fread(file_bytes_.get(), 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
   std::fclose(f);
-  if (!read) return kStatusBadFormat;
-  return OpenMemory(std::move(bytes));
+  if (!read) {
+    Clear();
+    return kStatusBadFormat;
+  }
+  data_ = file_bytes_.get();
+  size_ = static_cast<std::size_t>(size);
+  return Index();
 }
 
 Status ZipReader::OpenMemory(std::vector<std::uint8_t> bytes) {
   Clear();
   if (bytes.size() < kEndRecordBytes || bytes.size() >= kZipMaxArchiveBytes) return kStatusBadFormat;
-  data_ = std::move(bytes);
-  const std::uint8_t* d = data_.data();
-  const std::uint64_t size = data_.size();
+  given_bytes_ = std::move(bytes);
+  data_ = given_bytes_.data();
+  size_ = given_bytes_.size();
+  return Index();
+}
+
+Status ZipReader::Index() {
+  const std::uint8_t* d = data_;
+  const std::uint64_t size = size_;
 
   // The end record nearest the end of the file; a comment may follow it.
   std::uint64_t end_at = size - kEndRecordBytes + 1;
@@ -111,16 +125,20 @@ bool ZipReader::ReadStored(std::string_view name, std::vector<std::uint8_t>& out
   if (it == first_.end()) return false;
   const Entry& e = entries_[it->second];
   // Entry data lies before the central directory; anything reaching into it is damaged or forged.
-  const std::uint64_t limit = directory_offset_ < data_.size() ? directory_offset_ : data_.size();
+  const std::uint64_t limit = directory_offset_ < size_ ? directory_offset_ : size_;
   const std::uint64_t h = e.offset;
   if (h + kLocalHeaderBytes > limit) return false;
-  const std::uint8_t* local = data_.data() + h;
+  const std::uint8_t* local = data_ + h;
   if (Get32(local) != kLocalSignature) return false;
   const std::uint64_t start = h + kLocalHeaderBytes + Get16(local + 26) + Get16(local + 28);
   if (start + e.size > limit) return false;
-  const std::uint8_t* body = data_.data() + start;
-  if (Crc32(body, e.size) != e.crc) return false;
+  const std::uint8_t* body = data_ + start;
+  // Checked on the copy, which is still in cache, rather than in a pass of its own.
   out.assign(body, body + e.size);
+  if (Crc32(out.data(), out.size()) != e.crc) {
+    out.clear();
+    return false;
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,8 +43,14 @@ class ZipReader {
     std::uint32_t offset = 0;  // of the local header
   };
   void Clear();
+  Status Index();
 
-  std::vector<std::uint8_t> data_;
+  // The archive's bytes: read from a file into a buffer that is never zero-filled first (a
+  // pass over every page of a large archive), or handed over as a vector.
+  std::unique_ptr<std::uint8_t[]> file_bytes_;
+  std::vector<std::uint8_t> given_bytes_;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
   std::vector<Entry> entries_;
   struct NameHash {
     using is_transparent = void;
