@@ -146,6 +146,7 @@ TEST_F(BrushPackTest, ABadPackFailsCleanlyAndChangesNothing) {
   WriteZip(At("twice.vbrush"), {{"brush.ini", ini}, {"brush.ini", ini}});
   WriteZip(At("case.vbrush"), {{"Brush.ini", ini}});
   std::ofstream(At("text.vbrush")) << "this is not an archive at all, just some words";
+  std::filesystem::create_directories(At("folder.vbrush"));
   // A pack whose one entry claims compression (method 8), as other tools write.
   WriteZip(At("deflated.vbrush"), {{"brush.ini", ini}});
   {
@@ -166,7 +167,7 @@ TEST_F(BrushPackTest, ABadPackFailsCleanlyAndChangesNothing) {
 
   const auto before = Snapshot(dir_ / "lib");
   for (const char* name : {"missing.vbrush", "noini.vbrush", "extra.vbrush", "twice.vbrush", "case.vbrush",
-                           "text.vbrush", "deflated.vbrush", "damaged.vbrush"}) {
+                           "text.vbrush", "folder.vbrush", "deflated.vbrush", "damaged.vbrush"}) {
     EXPECT_LT(lib.ImportPack(PathToUtf8(At(name))), 0) << name;
     EXPECT_EQ(lib.Count(), 15) << name;
   }
