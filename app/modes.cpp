@@ -13,6 +13,10 @@
 #include "harness/trace_test.h"
 #include "harness/vbrush_test.h"
 #include "harness/retime_test.h"
+#include "harness/clip_test.h"
+#include "harness/cow_test.h"
+#include "harness/tween_test.h"
+#include "harness/linework_test.h"
 #include "harness/canvas_test.h"
 #include "harness/mix_test.h"
 #include "harness/struct_test.h"
@@ -54,10 +58,10 @@ const Mode kModes[] = {
     {"--mixtest", nullptr, [](const CommandLine&) { return harness::RunMixTest(); }},
     {"--mp3test", nullptr, [](const CommandLine& c) { return harness::RunMp3Test(c.mp3Out); }},
     {"--pentest", nullptr, [](const CommandLine& cl) { return harness::RunPenTest(cl.pentestOut); }},
-    {"--cowtest", nullptr, nullptr},
-    {"--lineworktest", nullptr, nullptr},
-    {"--tweentest", nullptr, nullptr},
-    {"--cliptest", nullptr, nullptr},
+    {"--cowtest", nullptr, [](const CommandLine&) { return harness::RunCowTest(); }},
+    {"--lineworktest", nullptr, [](const CommandLine&) { return harness::RunLineworkTest(); }},
+    {"--tweentest", nullptr, [](const CommandLine&) { return harness::RunTweenTest(); }},
+    {"--cliptest", nullptr, [](const CommandLine&) { return harness::RunClipTest(); }},
     {"--retimetest", nullptr, [](const CommandLine&) { return harness::RunRetimeTest(); }},
     {"--roundtrip", nullptr, [](const CommandLine& cl) { return harness::RunRoundTripTest(cl.roundtripPath); }},
     {"--pack", nullptr, [](const CommandLine& cl) { return RunPackCommand(cl.packFolder, cl.packOut); }},
