@@ -22,6 +22,7 @@ struct StrokeSample {
   float tiltX = 0.0f, tiltY = 0.0f;  // radians
   double time = 0.0;         // seconds, any origin
 };
+static_assert(sizeof(StrokeSample) == 32, "recorded strokes are stored as 32-byte samples");
 
 // lo + (hi - lo) * curve(x), x clamped to 0..1; unknown modes read as linear.
 float EvalDynamicsCurve(const DynamicsCurve& curve, float x);
