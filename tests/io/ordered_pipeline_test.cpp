@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +31,24 @@ TEST(OrderedPipeline, ConsumesInOrderOnAnyNumberOfHelpers) {
     ASSERT_EQ(order.size(), 200u);
     for (std::int32_t i = 0; i < 200; ++i) EXPECT_EQ(order[std::size_t(i)], i);
   }
+}
+
+TEST(OrderedPipeline, HelpersProduceAtTheSameTime) {
+  std::atomic<std::int32_t> running{0}, most{0};
+  PipelineStep step;
+  step.produce = [&](std::int32_t) {
+    const std::int32_t now = ++running;
+    std::int32_t seen = most.load();
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    --running;
+    return kOk;
+  };
+  step.consume = [](std::int32_t, Status) { return kOk; };
+  EXPECT_EQ(RunOrderedPipeline(40, 3, 8, step, nullptr), kOk);
+  EXPECT_GE(most.load(), 2);
+  EXPECT_LE(most.load(), 4);  // three helpers and the caller
 }
 
 TEST(OrderedPipeline, StaysWithinTheWindow) {
