@@ -5,6 +5,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VELMO_COMPOSITE_SSE2 1
+#endif
+
 namespace velmo {
 namespace {
 
@@ -86,6 +91,57 @@ inline void BlendKernel(const float sc[3], const float cs[3], float as, std::uin
   for (int i = 0; i < 3; ++i) d[i] = ToByte(keep * dc[i] + contribution[i]);
   d[3] = ToByte(keep * da + as);
 }
+
+#if VELMO_COMPOSITE_SSE2
+// Four-lane BlendKernel for the separable modes, channel i in lane i and alpha in lane 3: the
+// same IEEE operations in the same order, so every byte equals the scalar kernel's.
+inline __m128 ToBytesSse(__m128 v) {
+  const __m128 t = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+  const __m128i rounded = _mm_cvttps_epi32(t);
+  const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps()));
+  const __m128i full = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(1.0f)));
+  __m128i r = _mm_and_si128(positive, rounded);
+  r = _mm_or_si128(_mm_andnot_si128(full, r), _mm_and_si128(full, _mm_set1_epi32(255)));
+  return _mm_castsi128_ps(r);
+}
+
+template <std::int32_t kMode>
+inline void BlendKernelSse(__m128 sc4, __m128 cs4, float as, std::uint8_t d[4]) {
+  const UnitTables& u = Units();
+  const __m128 dv = _mm_set_ps(u.unit[d[3]], u.unit[d[2]], u.unit[d[1]], u.unit[d[0]]);
+  const __m128 asv = _mm_set1_ps(as);
+  __m128 contribution = sc4;  // lane 3 holds as, which is the alpha's contribution
+  if constexpr (kMode != kBlendNormal) {
+    const float* cbRow = u.straight[d[3]];
+    const __m128 cb = _mm_set_ps(0.0f, cbRow[d[2]], cbRow[d[1]], cbRow[d[0]]);
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 b;
+    if constexpr (kMode == kBlendMultiply) {
+      b = _mm_mul_ps(cs4, cb);
+    } else if constexpr (kMode == kBlendScreen) {
+      b = _mm_sub_ps(_mm_add_ps(cs4, cb), _mm_mul_ps(cs4, cb));
+    } else if constexpr (kMode == kBlendAdd) {
+      b = _mm_min_ps(_mm_add_ps(cs4, cb), one);
+    } else {
+      static_assert(kMode == kBlendOverlay);
+      const __m128 two = _mm_set1_ps(2.0f);
+      const __m128 low = _mm_mul_ps(_mm_mul_ps(two, cs4), cb);
+      const __m128 high = _mm_sub_ps(one, _mm_mul_ps(_mm_mul_ps(two, _mm_sub_ps(one, cb)), _mm_sub_ps(one, cs4)));
+      const __m128 dark = _mm_cmple_ps(cb, _mm_set1_ps(0.5f));
+      b = _mm_or_ps(_mm_and_ps(dark, low), _mm_andnot_ps(dark, high));
+    }
+    const __m128 da = _mm_set1_ps(u.unit[d[3]]);
+    contribution = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, da), cs4), _mm_mul_ps(da, b)), asv);
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    contribution = _mm_or_ps(_mm_andnot_ps(alphaLane, contribution), _mm_and_ps(alphaLane, asv));
+  }
+  const __m128 keep = _mm_set1_ps(1.0f - as);
+  const __m128i bytes = _mm_castps_si128(ToBytesSse(_mm_add_ps(_mm_mul_ps(keep, dv), contribution)));
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), _mm_setzero_si128());
+  const std::uint32_t out = std::uint32_t(_mm_cvtsi128_si32(packed));
+  std::memcpy(d, &out, 4);
+}
+#endif
 
 // Per-layer look-ups for its fixed opacity (the unmasked pixels).
 struct OpacityTables {
@@ -210,6 +266,20 @@ void BlendRowT(const LayerPlan& plan, const Palette& palette, std::size_t rowOff
     }
     const float as = t.as[sp[3]];
     if (!(as > 0.0f)) continue;
+#if VELMO_COMPOSITE_SSE2
+    if constexpr (kMode >= kBlendNormal && kMode <= kBlendOverlay) {
+      const __m128 sc4 = _mm_set_ps(as, t.sc[sp[2]], t.sc[sp[1]], t.sc[sp[0]]);
+      if constexpr (normal) {
+        BlendKernelSse<kMode>(sc4, sc4, as, dp);
+      } else if (csTable != nullptr) {
+        const float* row = csTable + std::size_t(sp[3]) * 256;
+        BlendKernelSse<kMode>(sc4, _mm_set_ps(0.0f, row[sp[2]], row[sp[1]], row[sp[0]]), as, dp);
+      } else {
+        BlendKernelSse<kMode>(sc4, _mm_div_ps(sc4, _mm_set1_ps(as)), as, dp);
+      }
+      continue;
+    }
+#endif
     const float sc[3] = {t.sc[sp[0]], t.sc[sp[1]], t.sc[sp[2]]};
     if constexpr (normal) {
       BlendKernel<kMode>(sc, sc, as, dp, mode);

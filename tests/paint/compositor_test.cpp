@@ -246,6 +246,9 @@ TEST(RenderFrame, LargeFramesBlendExactlyLikeBlendPixel) {
     }
     Image out;
     ASSERT_EQ(RenderFrame(film.doc, 0, out), kOk);
+    Image small = out;
+    const PixelRect rect{300, 200, 363, 263};  // small: the single-threaded, divide-per-pixel path
+    ASSERT_EQ(RenderFrameEx(film.doc, 0, small, &rect), kOk);
     const Image& lower = film.doc.CelById(ids[0])->raster;
     const Image& upper = film.doc.CelById(ids[1])->raster;
     for (int y = 0; y < 480; y += 3)
@@ -253,6 +256,7 @@ TEST(RenderFrame, LargeFramesBlendExactlyLikeBlendPixel) {
         const std::uint32_t expected =
             Blend(upper.GetPixel(x, y), Blend(lower.GetPixel(x, y), 0, 0.9f, kBlendNormal), 0.7f, mode);
         ASSERT_EQ(out.GetPixel(x, y), expected) << "mode " << mode << " at " << x << "," << y;
+        ASSERT_EQ(small.GetPixel(x, y), expected) << "mode " << mode << " at " << x << "," << y;
       }
   }
 }
