@@ -124,6 +124,7 @@ TEST(StrokeCommit, InkSwatchLandsOnlyOnChangedSelectedPixels) {
     EXPECT_EQ(cel->indexPlane.Get(9, 2), kNoSwatch);
     EXPECT_EQ(cel->indexPlane.Get(3, 2), kNoSwatch);  // unchanged pixel inside the rectangle
     ed.history.Undo(ed.document);
+    EXPECT_TRUE(ed.document.CelAt(cel->id)->indexPlane.IsEmpty());
     ed.history.Redo(ed.document);
     EXPECT_EQ(ed.document.CelAt(cel->id)->indexPlane.Get(2, 2), 7);
   }
