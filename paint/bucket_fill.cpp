@@ -2,10 +2,10 @@
 // floods the seed's colour inside the thickened lines, then lets the region grow back the same
 // number of steps through matching pixels so it still reaches the lines themselves.
 //
-// Thickening by k cross dilations is the set of pixels within city-block distance k of a line
-// pixel, so it is computed as one two-pass distance transform instead of k image passes; the
-// regrowth and `grow` steps are breadth-first from the region's edge, so they cost the pixels
-// they add rather than a whole-image pass per step.
+// The thickening runs on bit planes, 64 pixels a word, so a step over a 4K canvas costs a few
+// hundred thousand word operations; past kBitDilateSteps it is one two-pass city-block distance
+// transform instead. The regrowth and `grow` steps are breadth-first from the region's edge, so
+// they cost the pixels they add rather than a whole-image pass per step.
 
 #include "paint/bucket_fill.h"
 
@@ -31,11 +31,41 @@ void Include(PixelRect& r, std::int32_t x0, std::int32_t x1, std::int32_t y) {
   r.y1 = std::max(r.y1, y);
 }
 
-// City-block distance to the nearest pixel that is not a match, capped at cap.
-void LineDistance(const std::vector<std::uint8_t>& matches, const Grid& g, std::uint16_t cap,
-                  std::vector<std::uint16_t>& dist) {
-  dist.resize(matches.size());
-  for (std::size_t i = 0; i < matches.size(); ++i) dist[i] = matches[i] ? cap : 0;
+constexpr std::int32_t kBitDilateSteps = 64;
+
+struct Bits {
+  std::int32_t words;  // per row
+  std::uint64_t* data;
+  bool Test(std::int32_t x, std::int32_t y) const {
+    return (data[std::size_t(y) * std::size_t(words) + std::size_t(x >> 6)] >> (x & 63)) & 1u;
+  }
+};
+
+// One cross dilation of every row of `from` into `to`; bits past the last column stay clear.
+void DilateBits(const std::uint64_t* from, std::uint64_t* to, std::int32_t words, std::int32_t h, std::uint64_t tail) {
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::uint64_t* row = from + std::size_t(y) * std::size_t(words);
+    const std::uint64_t* up = y > 0 ? row - words : nullptr;
+    const std::uint64_t* down = y + 1 < h ? row + words : nullptr;
+    std::uint64_t* out = to + std::size_t(y) * std::size_t(words);
+    for (std::int32_t k = 0; k < words; ++k) {
+      const std::uint64_t c = row[k];
+      std::uint64_t v = c | (c << 1) | (c >> 1);
+      if (k > 0) v |= row[k - 1] >> 63;
+      if (k + 1 < words) v |= row[k + 1] << 63;
+      if (up) v |= up[k];
+      if (down) v |= down[k];
+      out[k] = v;
+    }
+    out[words - 1] &= tail;
+  }
+}
+
+// City-block distance to the nearest line bit, capped at cap: for gaps too wide to step.
+void LineDistance(const Bits& lines, const Grid& g, std::uint16_t cap, std::vector<std::uint16_t>& dist) {
+  dist.resize(std::size_t(g.w) * std::size_t(g.h));
+  for (std::int32_t y = 0; y < g.h; ++y)
+    for (std::int32_t x = 0; x < g.w; ++x) dist[g.Index(x, y)] = lines.Test(x, y) ? 0 : cap;
   auto relax = [cap](std::uint16_t& d, std::uint16_t n) {
     if (n < cap && std::uint16_t(n + 1) < d) d = std::uint16_t(n + 1);
   };
@@ -63,14 +93,14 @@ template <typename Allowed>
 void GrowRegion(std::vector<std::uint8_t>& region, const Grid& g, std::int32_t steps, PixelRect& box,
                 std::vector<std::uint32_t>& frontier, std::vector<std::uint32_t>& next, Allowed allowed) {
   if (steps < 1 || box.Empty()) return;
-  auto open = [&](std::uint32_t i) { return region[i] == 0 && allowed(i); };
+  auto open = [&](std::uint32_t i, std::int32_t x, std::int32_t y) { return region[i] == 0 && allowed(x, y); };
   frontier.clear();
   for (std::int32_t y = box.y0; y <= box.y1; ++y)
     for (std::int32_t x = box.x0; x <= box.x1; ++x) {
       const std::uint32_t i = g.Index(x, y);
       if (region[i] == 0) continue;
-      if ((x > 0 && open(i - 1)) || (x + 1 < g.w && open(i + 1)) || (y > 0 && open(i - g.w)) ||
-          (y + 1 < g.h && open(i + g.w)))
+      if ((x > 0 && open(i - 1, x - 1, y)) || (x + 1 < g.w && open(i + 1, x + 1, y)) ||
+          (y > 0 && open(i - g.w, x, y - 1)) || (y + 1 < g.h && open(i + g.w, x, y + 1)))
         frontier.push_back(i);
     }
   for (std::int32_t step = 0; step < steps && !frontier.empty(); ++step) {
@@ -78,7 +108,7 @@ void GrowRegion(std::vector<std::uint8_t>& region, const Grid& g, std::int32_t s
     for (const std::uint32_t i : frontier) {
       const std::int32_t x = std::int32_t(i % std::uint32_t(g.w)), y = std::int32_t(i / std::uint32_t(g.w));
       auto take = [&](std::uint32_t j, std::int32_t jx, std::int32_t jy) {
-        if (!open(j)) return;
+        if (!open(j, jx, jy)) return;
         region[j] = 255;
         Include(box, jx, jx, jy);
         next.push_back(j);
@@ -131,32 +161,62 @@ bool FillWithGapClosing(const Image& sample, std::int32_t x, std::int32_t y, con
   PixelRect box;
 
   const bool closeGaps = gap >= 1 && contiguous;
+  const std::int32_t words = (w + 63) / 64;
   if (closeGaps) {
-    s.matches.resize(n);
-    if (tolerance == 0) {  // the usual click: an exact colour, one 32-bit compare per pixel
-      std::uint32_t seedWord;
-      std::memcpy(&seedWord, seed, 4);
-      for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t word;
-        std::memcpy(&word, px + i * 4, 4);
-        s.matches[i] = word == seedWord ? 1 : 0;
+    const std::size_t planeWords = std::size_t(words) * std::size_t(h);
+    s.matchBits.assign(planeWords, 0);
+    s.blockBits.assign(planeWords, 0);
+    std::uint32_t seedWord;
+    std::memcpy(&seedWord, seed, 4);
+    for (std::int32_t yy = 0; yy < h; ++yy) {
+      const std::uint8_t* row = px + std::size_t(g.Index(0, yy)) * 4;
+      std::uint64_t* out = s.matchBits.data() + std::size_t(yy) * std::size_t(words);
+      for (std::int32_t xx = 0; xx < w; ++xx) {
+        bool match;
+        if (tolerance == 0) {  // the usual click: an exact colour, one 32-bit compare
+          std::uint32_t word;
+          std::memcpy(&word, row + std::size_t(xx) * 4, 4);
+          match = word == seedWord;
+        } else {
+          match = MatchesSeed(row + std::size_t(xx) * 4, seed, tolerance);
+        }
+        out[xx >> 6] |= std::uint64_t(match) << (xx & 63);
+      }
+    }
+    // The lines are the pixels that do not match; thicken them by gap cross steps.
+    const std::uint64_t tail = (w & 63) == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (w & 63)) - 1;
+    for (std::int32_t yy = 0; yy < h; ++yy) {
+      const std::uint64_t* m = s.matchBits.data() + std::size_t(yy) * std::size_t(words);
+      std::uint64_t* b = s.blockBits.data() + std::size_t(yy) * std::size_t(words);
+      for (std::int32_t k = 0; k < words; ++k) b[k] = ~m[k];
+      b[words - 1] &= tail;
+    }
+    if (gap <= kBitDilateSteps) {
+      s.spareBits.resize(planeWords);
+      for (std::int32_t step = 0; step < gap; ++step) {
+        DilateBits(s.blockBits.data(), s.spareBits.data(), words, h, tail);
+        s.blockBits.swap(s.spareBits);
       }
     } else {
-      for (std::uint32_t i = 0; i < n; ++i) s.matches[i] = matchesAt(i) ? 1 : 0;
+      // Thickening by more steps than the canvas is across changes nothing further.
+      const std::int32_t reach = std::int32_t(std::min<std::int64_t>({gap, std::int64_t(w) + h, 65534}));
+      LineDistance(Bits{words, s.blockBits.data()}, g, std::uint16_t(reach + 1), s.lineDistance);
+      for (std::int32_t yy = 0; yy < h; ++yy)
+        for (std::int32_t xx = 0; xx < w; ++xx)
+          if (s.lineDistance[g.Index(xx, yy)] <= reach)
+            s.blockBits[std::size_t(yy) * std::size_t(words) + std::size_t(xx >> 6)] |= std::uint64_t{1} << (xx & 63);
     }
-    // Thickening by more steps than the canvas is across changes nothing further.
-    const std::int32_t reach = std::int32_t(std::min<std::int64_t>({gap, std::int64_t(w) + h, 65534}));
-    LineDistance(s.matches, g, std::uint16_t(reach + 1), s.lineDistance);
-    s.lineDistance[g.Index(x, y)] = std::uint16_t(reach + 1);  // the seed is never refused
+    // The seed is never refused.
+    s.blockBits[std::size_t(y) * std::size_t(words) + std::size_t(x >> 6)] &= ~(std::uint64_t{1} << (x & 63));
   }
+  const Bits matches{words, closeGaps ? s.matchBits.data() : nullptr};
+  const Bits blockBits{words, closeGaps ? s.blockBits.data() : nullptr};
 
   if (contiguous) {
-    const std::uint16_t* dist = closeGaps ? s.lineDistance.data() : nullptr;
-    const std::uint16_t open = closeGaps ? s.lineDistance[g.Index(x, y)] : 0;
-    auto passes = [&](std::uint32_t i) {
-      if (mask[i] != 0) return false;
-      if (dist) return s.matches[i] != 0 && dist[i] >= open;
-      return matchesAt(i);
+    auto passes = [&](std::uint32_t rowStart, std::int32_t xx, std::int32_t yy) {
+      if (mask[rowStart + std::uint32_t(xx)] != 0) return false;
+      if (closeGaps) return matches.Test(xx, yy) && !blockBits.Test(xx, yy);
+      return matchesAt(rowStart + std::uint32_t(xx));
     };
     s.spans.clear();
     s.spans.push_back(FillSpan{x, x, y});
@@ -166,13 +226,13 @@ bool FillWithGapClosing(const Image& sample, std::int32_t x, std::int32_t y, con
       const std::uint32_t rowStart = g.Index(0, span.y);
       std::int32_t c = span.x0;
       while (c <= span.x1) {
-        if (!passes(rowStart + std::uint32_t(c))) {
+        if (!passes(rowStart, c, span.y)) {
           ++c;
           continue;
         }
         std::int32_t left = c, right = c;
-        while (left > 0 && passes(rowStart + std::uint32_t(left - 1))) --left;
-        while (right < w - 1 && passes(rowStart + std::uint32_t(right + 1))) ++right;
+        while (left > 0 && passes(rowStart, left - 1, span.y)) --left;
+        while (right < w - 1 && passes(rowStart, right + 1, span.y)) ++right;
         std::memset(mask.data() + rowStart + std::uint32_t(left), 255, std::size_t(right - left + 1));
         Include(box, left, right, span.y);
         if (span.y > 0) s.spans.push_back(FillSpan{left, right, span.y - 1});
@@ -192,8 +252,8 @@ bool FillWithGapClosing(const Image& sample, std::int32_t x, std::int32_t y, con
   }
 
   if (closeGaps)
-    GrowRegion(mask, g, gap, box, s.frontier, s.next, [&](std::uint32_t i) { return s.matches[i] != 0; });
-  GrowRegion(mask, g, options.grow, box, s.frontier, s.next, [](std::uint32_t) { return true; });
+    GrowRegion(mask, g, gap, box, s.frontier, s.next, [&](std::int32_t xx, std::int32_t yy) { return matches.Test(xx, yy); });
+  GrowRegion(mask, g, options.grow, box, s.frontier, s.next, [](std::int32_t, std::int32_t) { return true; });
 
   if (box.Empty()) return false;
   if (!options.soften) {

@@ -27,8 +27,10 @@ struct FillSpan {
 
 // Buffers reused between fills so that repeated clicks allocate nothing.
 struct FillScratch {
-  std::vector<std::uint8_t> matches;
-  std::vector<std::uint16_t> lineDistance;  // 4-neighbour steps to the nearest line pixel
+  std::vector<std::uint64_t> matchBits;  // one bit a pixel, rows padded to whole words
+  std::vector<std::uint64_t> blockBits;  // the thickened lines
+  std::vector<std::uint64_t> spareBits;
+  std::vector<std::uint16_t> lineDistance;  // 4-neighbour steps to a line, for very wide gaps
   std::vector<FillSpan> spans;
   std::vector<std::uint32_t> frontier;
   std::vector<std::uint32_t> next;

@@ -137,10 +137,12 @@ TEST(BucketFill, OnePixelBreakLeaksWithoutGapClosingAndHoldsWithIt) {
 
 TEST(BucketFill, MatchesThePassByPassDefinitionOnRandomLineArt) {
   std::mt19937 rng(7);
-  for (int round = 0; round < 12; ++round) {
-    Image img(48, 37);
-    for (int s = 0; s < 30; ++s) {  // short random strokes, some of them with other colours
-      std::int32_t x = std::int32_t(rng() % 48), y = std::int32_t(rng() % 37);
+  for (int round = 0; round < 16; ++round) {
+    // Rows of one word and of several (the line thickening works 64 pixels at a time).
+    const std::int32_t w = round % 2 ? 150 : 48, h = 37;
+    Image img(w, h);
+    for (int s = 0; s < w * 3 / 4; ++s) {  // short random strokes, some of them in another colour
+      std::int32_t x = std::int32_t(rng() % std::uint32_t(w)), y = std::int32_t(rng() % std::uint32_t(h));
       const std::uint32_t colour = rng() % 4 == 0 ? PackRgba(40, 40, 40, 255) : kInk;
       for (int k = 0; k < 12; ++k) {
         img.SetPixel(x, y, colour);
@@ -149,15 +151,29 @@ TEST(BucketFill, MatchesThePassByPassDefinitionOnRandomLineArt) {
       }
     }
     FillOptions o;
-    o.gapClose = std::int32_t(rng() % 4);
+    o.gapClose = round == 15 ? 70 : std::int32_t(rng() % 7);  // 70: past the stepped thickening
     o.grow = std::int32_t(rng() % 3);
     o.tolerance = rng() % 2 ? 0 : 60;
     o.contiguous = rng() % 5 == 0 ? 0 : 1;
-    const std::int32_t sx = std::int32_t(rng() % 48), sy = std::int32_t(rng() % 37);
+    const std::int32_t sx = std::int32_t(rng() % std::uint32_t(w)), sy = std::int32_t(rng() % std::uint32_t(h));
     SCOPED_TRACE(testing::Message() << "round " << round << " gap " << o.gapClose << " grow " << o.grow);
     const Fill f = Pour(img, sx, sy, o);
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.mask, ReferenceFill(img, sx, sy, o));
+  }
+}
+
+TEST(BucketFill, GapClosesAcrossEverySixtyFourPixelSeam) {
+  // Holes of 3 pixels sealed by gap 2 only if the thickening crosses from one word to the next.
+  for (std::int32_t holeStart : {61, 62, 63, 64, 127, 128}) {
+    SCOPED_TRACE(holeStart);
+    Image img(150, 30);
+    for (std::int32_t x = 0; x < 150; ++x)
+      if (x < holeStart || x > holeStart + 2) img.SetPixel(x, 10, kInk);
+    const Fill sealed = Pour(img, holeStart + 1, 20, Gap(2));
+    EXPECT_EQ(sealed.At(holeStart + 1, 2), 0);
+    EXPECT_EQ(sealed.At(holeStart + 1, 11), 255);
+    EXPECT_EQ(Pour(img, holeStart + 1, 20, Gap(1)).At(holeStart + 1, 2), 255);
   }
 }
 
