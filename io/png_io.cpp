@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -14,6 +15,7 @@ namespace velmo {
 namespace {
 
 constexpr long long kMaxPngFileBytes = 1ll << 30;
+constexpr std::int64_t kParallelEncodePixels = 512 * 512;
 
 std::atomic<bool> gSmallerFiles{true};
 
@@ -137,17 +139,27 @@ Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std:
   if (straightRgba == nullptr || width <= 0 || height <= 0 ||
       std::uint64_t(width) * std::uint64_t(height) * 4u > kMaxImageBytes)
     return kStatusBadFormat;
+  auto encodeAutomatic = [&](std::vector<std::uint8_t>& bytes) {
+    return stbi_write_png_to_func(AppendChunk, &bytes, width, height, 4, straightRgba, width * 4) != 0;
+  };
   std::vector<std::uint8_t> automatic;
-  const bool okAuto =
-      stbi_write_png_to_func(AppendChunk, &automatic, width, height, 4, straightRgba, width * 4) != 0;
   if (!gSmallerFiles.load()) {
-    if (!okAuto) return kStatusBadFormat;
+    if (!encodeAutomatic(automatic)) return kStatusBadFormat;
     out = std::move(automatic);
     return kOk;
   }
   EnsureUnfilteredEncoder();
   std::vector<std::uint8_t> unfiltered;
-  const bool okRaw = velmo_png_write_unfiltered(AppendChunk, &unfiltered, width, height, straightRgba) != 0;
+  bool okAuto = false, okRaw = false;
+  // The two encoders share nothing, so a large image encodes both ways at once.
+  if (std::int64_t(width) * height >= kParallelEncodePixels) {
+    std::thread raw([&] { okRaw = velmo_png_write_unfiltered(AppendChunk, &unfiltered, width, height, straightRgba) != 0; });
+    okAuto = encodeAutomatic(automatic);
+    raw.join();
+  } else {
+    okAuto = encodeAutomatic(automatic);
+    okRaw = velmo_png_write_unfiltered(AppendChunk, &unfiltered, width, height, straightRgba) != 0;
+  }
   if (okAuto && okRaw) {
     out = unfiltered.size() < automatic.size() ? std::move(unfiltered) : std::move(automatic);
   } else if (okAuto) {

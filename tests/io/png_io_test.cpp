@@ -96,6 +96,22 @@ TEST(PngIo, SmallerFilesPicksTheShorterEncodingAndIsStable) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(results[std::size_t(i)], i % 2 ? smaller : gradient);
 }
 
+TEST(PngIo, LargeImagesEncodeBothWaysAtOnceWithTheSameResult) {
+  const Image big = Gradient(700, 400);  // above the size at which the two encodes overlap
+  SetSmallerPngFiles(false);
+  std::vector<std::uint8_t> automatic;
+  ASSERT_EQ(EncodePng(big, automatic), kOk);
+  SetSmallerPngFiles(true);
+  std::vector<std::uint8_t> first, second;
+  ASSERT_EQ(EncodePng(big, first), kOk);
+  ASSERT_EQ(EncodePng(big, second), kOk);
+  EXPECT_EQ(first, second);
+  EXPECT_LE(first.size(), automatic.size());
+  Image back;
+  ASSERT_EQ(DecodePng(first.data(), first.size(), back), kOk);
+  EXPECT_EQ(back.pixels, big.pixels);
+}
+
 TEST(PngIo, RefusesEmptyImagesAndBadBytes) {
   std::vector<std::uint8_t> out{1, 2, 3};
   EXPECT_EQ(EncodePng(Image{}, out), kStatusInvalid);
