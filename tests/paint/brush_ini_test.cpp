@@ -191,6 +191,14 @@ TEST_F(BrushIniFiles, MissingFileLeavesThePresetAlone) {
   EXPECT_EQ(p.radius, 42.0f);
 }
 
+TEST_F(BrushIniFiles, OversizedFilesAreRefusedWithoutTouchingThePreset) {
+  BrushPreset p;
+  p.radius = 42;
+  const std::string path = Write("big.ini", "[brush]\nradius=3\n" + std::string(2 << 20, ';'));
+  EXPECT_EQ(ParseBrushIni(path, p), kStatusBadFormat);
+  EXPECT_EQ(p.radius, 42.0f);
+}
+
 TEST_F(BrushIniFiles, FailedWriteKeepsTheOldFileAndReportsIt) {
   const std::string path = Write("keep.ini", "[brush]\nradius=3\n");
   fs::create_directory(path + ".saving");  // the temporary cannot be created
