@@ -294,8 +294,8 @@ namespace {
 constexpr std::size_t kIndexedObjectMembers = 16;
 
 struct Parser {
-  const char* p;
-  const char* end;
+  const char* p = nullptr;
+  const char* end = nullptr;
   const char* error = nullptr;
 
   bool Fail(const char* phrase) {
@@ -410,6 +410,12 @@ struct Parser {
     return true;
   }
 
+  // Members and items collect on these stacks while their container is parsed and move into
+  // it once, at its exact size: no regrowth, and each container is one allocation near its
+  // neighbours, which the writer's walk later thanks it for.
+  std::vector<std::pair<std::string, JsonValue>> member_stack;
+  std::vector<JsonValue> item_stack;
+
   bool ParseObject(JsonValue& out, int depth) {
     out.kind = JsonKind::kObject;
     SkipSpace();
@@ -417,7 +423,8 @@ struct Parser {
       ++p;
       return true;
     }
-    std::unordered_map<std::string, std::size_t> index;
+    const std::size_t base = member_stack.size();
+    std::unordered_map<std::string, std::size_t> index;  // key -> stack slot, for large objects
     for (;;) {
       std::string key;
       if (!ParseString(key)) return false;
@@ -427,17 +434,23 @@ struct Parser {
       JsonValue value;
       if (!ParseValue(value, depth + 1)) return false;
       // A repeated key replaces the earlier value and keeps the earlier position.
-      if (out.members.size() < kIndexedObjectMembers) {
-        out.Set(std::move(key), std::move(value));
-        if (out.members.size() == kIndexedObjectMembers)
-          for (std::size_t i = 0; i < out.members.size(); ++i) index.emplace(out.members[i].first, i);
+      const std::size_t count = member_stack.size() - base;
+      std::size_t slot = member_stack.size();
+      if (count == kIndexedObjectMembers)
+        for (std::size_t i = base; i < member_stack.size(); ++i) index.emplace(member_stack[i].first, i);
+      if (count < kIndexedObjectMembers) {
+        for (std::size_t i = base; i < member_stack.size(); ++i)
+          if (member_stack[i].first == key) {
+            slot = i;
+            break;
+          }
       } else {
-        const auto [it, fresh] = index.emplace(key, out.members.size());
-        if (fresh)
-          out.members.emplace_back(std::move(key), std::move(value));
-        else
-          out.members[it->second].second = std::move(value);
+        slot = index.emplace(key, member_stack.size()).first->second;
       }
+      if (slot < member_stack.size())
+        member_stack[slot].second = std::move(value);
+      else
+        member_stack.emplace_back(std::move(key), std::move(value));
       SkipSpace();
       if (p < end && *p == ',') {
         ++p;
@@ -445,6 +458,9 @@ struct Parser {
       }
       if (p < end && *p == '}') {
         ++p;
+        out.members.reserve(member_stack.size() - base);
+        for (std::size_t i = base; i < member_stack.size(); ++i) out.members.push_back(std::move(member_stack[i]));
+        member_stack.resize(base);
         return true;
       }
       return Fail("expected ',' or '}'");
@@ -458,9 +474,11 @@ struct Parser {
       ++p;
       return true;
     }
+    const std::size_t base = item_stack.size();
     for (;;) {
-      out.items.emplace_back();
-      if (!ParseValue(out.items.back(), depth + 1)) return false;
+      JsonValue item;  // parsed aside: nested containers push onto the stack meanwhile
+      if (!ParseValue(item, depth + 1)) return false;
+      item_stack.push_back(std::move(item));
       SkipSpace();
       if (p < end && *p == ',') {
         ++p;
@@ -468,6 +486,9 @@ struct Parser {
       }
       if (p < end && *p == ']') {
         ++p;
+        out.items.reserve(item_stack.size() - base);
+        for (std::size_t i = base; i < item_stack.size(); ++i) out.items.push_back(std::move(item_stack[i]));
+        item_stack.resize(base);
         return true;
       }
       return Fail("expected ',' or ']'");
@@ -514,7 +535,9 @@ struct Parser {
 
 bool JsonValue::Parse(const char* data, std::size_t size, JsonValue& value, std::string* error) {
   value = JsonValue();
-  Parser parser{data, data ? data + size : data};
+  Parser parser;
+  parser.p = data;
+  parser.end = data ? data + size : data;
   bool ok = parser.ParseValue(value, 0);
   if (ok) {
     parser.SkipSpace();
