@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "paint/portable_math.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace velmo {
 namespace {
@@ -14,6 +19,52 @@ bool Sized(const Image& img) {
 }
 
 inline std::uint8_t Round255(float v) { return std::uint8_t(std::min(v, 255.0f) + 0.5f); }
+
+// The four weighted texels composited source-over onto d; false (d untouched) when the blend
+// is too clear to show. The SSE2 form does the same float operations in the same order per
+// channel (sums left to right, no fused multiply-add), so both give identical bytes.
+#if defined(__SSE2__) || defined(_M_X64)
+inline __m128 LoadTexel(const std::uint8_t* p) {
+  std::int32_t word;
+  std::memcpy(&word, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+  return _mm_cvtepi32_ps(wide);
+}
+
+inline bool BlendBilinearOver(std::uint8_t* d, const std::uint8_t* p00, const std::uint8_t* p10,
+                              const std::uint8_t* p01, const std::uint8_t* p11, float w00, float w10, float w01,
+                              float w11) {
+  __m128 b = _mm_mul_ps(_mm_set1_ps(w00), LoadTexel(p00));
+  b = _mm_add_ps(b, _mm_mul_ps(_mm_set1_ps(w10), LoadTexel(p10)));
+  b = _mm_add_ps(b, _mm_mul_ps(_mm_set1_ps(w01), LoadTexel(p01)));
+  b = _mm_add_ps(b, _mm_mul_ps(_mm_set1_ps(w11), LoadTexel(p11)));
+  const float alpha = _mm_cvtss_f32(_mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3)));
+  if (alpha < 0.5f) return false;
+  const __m128 keep = _mm_set1_ps((255.0f - alpha) / 255.0f);
+  __m128 out = _mm_add_ps(b, _mm_mul_ps(LoadTexel(d), keep));
+  out = _mm_add_ps(_mm_min_ps(out, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+  const __m128i words = _mm_cvttps_epi32(out);
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
+  const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+  std::memcpy(d, &packed, 4);
+  return true;
+}
+#else
+inline bool BlendBilinearOver(std::uint8_t* d, const std::uint8_t* p00, const std::uint8_t* p10,
+                              const std::uint8_t* p01, const std::uint8_t* p11, float w00, float w10, float w01,
+                              float w11) {
+  const float alpha = w00 * float(p00[3]) + w10 * float(p10[3]) + w01 * float(p01[3]) + w11 * float(p11[3]);
+  if (alpha < 0.5f) return false;
+  const float keep = (255.0f - alpha) / 255.0f;
+  for (int k = 0; k < 3; ++k) {
+    const float b = w00 * float(p00[k]) + w10 * float(p10[k]) + w01 * float(p01[k]) + w11 * float(p11[k]);
+    d[k] = Round255(b + float(d[k]) * keep);
+  }
+  d[3] = Round255(alpha + float(d[3]) * keep);
+  return true;
+}
+#endif
 
 // floor for |v| well inside the 64-bit range, without a library call in the pixel loop.
 inline double FastFloor(double v) {
@@ -123,15 +174,8 @@ void TransformImage(Image& target, const Image& source, std::int32_t sourceX, st
         p11 = texel(x0 + 1, y0 + 1);
       }
       const float w00 = (1.0f - ax) * (1.0f - ay), w10 = ax * (1.0f - ay), w01 = (1.0f - ax) * ay, w11 = ax * ay;
-      const float alpha = w00 * float(p00[3]) + w10 * float(p10[3]) + w01 * float(p01[3]) + w11 * float(p11[3]);
-      if (alpha < 0.5f) continue;
       std::uint8_t* d = row + std::size_t(px) * 4;
-      const float keep = (255.0f - alpha) / 255.0f;
-      for (int k = 0; k < 3; ++k) {
-        const float b = w00 * float(p00[k]) + w10 * float(p10[k]) + w01 * float(p01[k]) + w11 * float(p11[k]);
-        d[k] = Round255(b + float(d[k]) * keep);
-      }
-      d[3] = Round255(float(d[3]) * keep + alpha);
+      if (!BlendBilinearOver(d, p00, p10, p01, p11, w00, w10, w01, w11)) continue;
       if (first < 0) first = px;
       last = px;
     }
