@@ -45,6 +45,9 @@ std::size_t Id3v2Length(const std::uint8_t* bytes, std::size_t count) {
   return length;
 }
 
+// 32 M samples (64 MiB): reserved at most before the decode shows it needs more.
+constexpr std::size_t kMaxReserve = std::size_t{1} << 25;
+
 // The decoder's synthesis delay that gapless tags count on top of the encoder delay.
 constexpr int kDecoderDelay = 529;
 
@@ -101,9 +104,10 @@ Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sam
       sampleRate = h.sampleRate;
       channels = h.channels;
       gapless = ReadGaplessTag(frame, h);
-      // Room for a stream of frames like this one, so the output is not copied as it grows.
+      // Room for a stream of frames like this one, so the output is not copied as it grows;
+      // capped, since a small first frame may be followed by anything.
       const std::size_t frames = (count - pos) / h.frameLength + 1;
-      samples.reserve(std::min<std::size_t>(frames, std::size_t{1} << 22) * 1152 * std::size_t(h.channels));
+      samples.reserve(std::min<std::size_t>(frames * 1152 * std::size_t(h.channels), kMaxReserve));
       const std::size_t before = samples.size();
       mp3::DecodeFrame(state, frame, h, samples);
       if (gapless.tagFrame) samples.resize(before);  // the tag frame carries no sound

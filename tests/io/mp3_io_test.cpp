@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <random>
 
 #include "io/mp3_frame.h"
 #include "tests/io/external_tools.h"
