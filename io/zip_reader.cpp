@@ -12,7 +12,7 @@ namespace velmo {
 using namespace zip;
 
 void ZipReader::Clear() {
-  file_bytes_.reset();
+  file_bytes_.Release();
   given_bytes_.clear();
   given_bytes_.shrink_to_fit();
   data_ = nullptr;
@@ -32,14 +32,18 @@ Status ZipReader::Open(const std::string& path) {
     std::fclose(f);
     return kStatusBadFormat;
   }
-  file_bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-  const bool read = std::fread(file_bytes_.get(), 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size);
+  const std::size_t n = static_cast<std::size_t>(size);
+  if (!file_bytes_.Allocate(n)) {
+    std::fclose(f);
+    return kStatusBadFormat;
+  }
+  const bool read = std::fread(file_bytes_.Data(), 1, n, f) == n;
   std::fclose(f);
   if (!read) {
     Clear();
     return kStatusBadFormat;
   }
-  data_ = file_bytes_.get();
+  data_ = file_bytes_.Data();
   size_ = static_cast<std::size_t>(size);
   return Index();
 }

@@ -9,13 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "model/status.h"
+#include "platform/large_buffer.h"
 
 namespace velmo {
 
@@ -47,7 +47,7 @@ class ZipReader {
 
   // The archive's bytes: read from a file into a buffer that is never zero-filled first (a
   // pass over every page of a large archive), or handed over as a vector.
-  std::unique_ptr<std::uint8_t[]> file_bytes_;
+  LargeBuffer file_bytes_;
   std::vector<std::uint8_t> given_bytes_;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;

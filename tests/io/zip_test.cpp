@@ -87,6 +87,28 @@ TEST(Zip, RoundTripKeepsOrderBytesAndFirstOfDuplicates) {
   EXPECT_FALSE(r.ReadStored("missing", out));
 }
 
+TEST(Zip, LargeArchiveFromDiskReadsBack) {
+  // Big enough that the reader takes its large-buffer path.
+  const std::string path = Scratch("large.zip");
+  Bytes big(40u << 20);
+  for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = std::uint8_t(i >> 12);
+  ZipWriter w;
+  ASSERT_EQ(w.Open(path), kOk);
+  ASSERT_EQ(w.AddEntry("big.bin", big.data(), big.size()), kOk);
+  ASSERT_EQ(w.AddEntry("small", "ab", 2), kOk);
+  ASSERT_EQ(w.Finish(), kOk);
+  ZipReader r;
+  ASSERT_EQ(r.Open(path), kOk);
+  Bytes out;
+  ASSERT_TRUE(r.ReadStored("big.bin", out));
+  EXPECT_TRUE(out == big);
+  ASSERT_TRUE(r.ReadStored("small", out));
+  EXPECT_EQ(out, Text("ab"));
+  ASSERT_EQ(r.Open(path + ".missing"), kStatusNotFound);  // reopening drops the old archive
+  EXPECT_FALSE(r.Has("small"));
+  std::remove(path.c_str());
+}
+
 TEST(Zip, EmptyArchiveIsOnlyTheEndRecord) {
   const Bytes archive = MakeArchive({});
   ASSERT_EQ(archive.size(), 22u);
