@@ -39,10 +39,10 @@ struct UnitTables {
   }
 };
 
-const UnitTables& Units() {
-  static const UnitTables tables;
-  return tables;
-}
+// Built once at start-up (65536 divisions) so the pixel loops read it without a guard check.
+const UnitTables gUnits;
+
+inline const UnitTables& Units() { return gUnits; }
 
 template <std::int32_t kMode>
 inline void ApplyBlendModeT(float cs[3], const float cb[3]) {
@@ -93,6 +93,12 @@ inline void BlendKernel(const float sc[3], const float cs[3], float as, std::uin
 }
 
 #if VELMO_COMPOSITE_SSE2
+inline int Load32(const std::uint8_t* p) {
+  int v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
 // Four-lane BlendKernel for the separable modes, channel i in lane i and alpha in lane 3: the
 // same IEEE operations in the same order, so every byte equals the scalar kernel's.
 inline __m128 ToBytesSse(__m128 v) {
@@ -256,7 +262,20 @@ void BlendRowT(const LayerPlan& plan, const Palette& palette, std::size_t rowOff
       const std::uint8_t ba = base[std::size_t(x) * 4 + 3];
       if (ba == 0) continue;
       if (ba != 255) {  // a partly covered base scales the opacity pixel by pixel
-        BlendPixel(sp, dp, opacity * (float(ba) / 255.0f), mode);
+        const float o = opacity * (float(ba) / 255.0f);
+#if VELMO_COMPOSITE_SSE2
+        if constexpr (kMode >= kBlendNormal && kMode <= kBlendOverlay) {
+          // BlendPixel's arithmetic, four lanes at once: c / 255 * o, alpha in lane 3.
+          const __m128i px = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(Load32(sp)), _mm_setzero_si128()),
+                                                _mm_setzero_si128());
+          const __m128 sc4 = _mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(px), _mm_set1_ps(255.0f)), _mm_set1_ps(o));
+          const float as = float(sp[3]) / 255.0f * o;
+          if (!(as > 0.0f)) continue;
+          BlendKernelSse<kMode>(sc4, _mm_div_ps(sc4, _mm_set1_ps(as)), as, dp);
+          continue;
+        }
+#endif
+        BlendPixel(sp, dp, o, mode);
         continue;
       }
     }

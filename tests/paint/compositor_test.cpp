@@ -258,6 +258,16 @@ TEST(RenderFrame, LargeFramesBlendExactlyLikeBlendPixel) {
         ASSERT_EQ(out.GetPixel(x, y), expected) << "mode " << mode << " at " << x << "," << y;
         ASSERT_EQ(small.GetPixel(x, y), expected) << "mode " << mode << " at " << x << "," << y;
       }
+    // Clipped to the lower layer, the opacity follows the base's alpha pixel by pixel.
+    film.doc.LayerAt(1)->clip = true;
+    ASSERT_EQ(RenderFrame(film.doc, 0, out), kOk);
+    for (int y = 0; y < 480; y += 5)
+      for (int x = 0; x < 640; x += 1) {
+        const float o = 0.7f * (float(lower.GetPixel(x, y) >> 24) / 255.0f);
+        const std::uint32_t expected =
+            Blend(upper.GetPixel(x, y), Blend(lower.GetPixel(x, y), 0, 0.9f, kBlendNormal), o, mode);
+        ASSERT_EQ(out.GetPixel(x, y), expected) << "clipped mode " << mode << " at " << x << "," << y;
+      }
   }
 }
 
