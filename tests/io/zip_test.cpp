@@ -18,7 +18,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string Scratch(const std::string& name) { return ::testing::TempDir() + "velmo_zip_" + name; }
+// Per test: CTest runs the cases of this file as parallel processes.
+std::string Scratch(const std::string& name) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "velmo_zip_" + (info ? info->name() : "") + "_" + name;
+}
 
 Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
