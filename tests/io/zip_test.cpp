@@ -323,6 +323,15 @@ TEST(ZipInterop, ArchivesMadeByZipStoredReadBack) {
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(r.Has("sub/"));
 
+  // Written from a pipe: sizes follow the data in a descriptor, the directory has them right.
+  const std::string piped = Scratch("interop_piped.zip");
+  std::remove(piped.c_str());
+  ASSERT_EQ(std::system(("printf 'streamed' | zip -0 -q '" + piped + "' -").c_str()), 0);
+  ASSERT_EQ(r.Open(piped), kOk);
+  ASSERT_TRUE(r.ReadStored("-", out));
+  EXPECT_EQ(out, Text("streamed"));
+  std::remove(piped.c_str());
+
   // The same files deflated: refused as a whole.
   const std::string deflated = Scratch("interop_deflated.zip");
   std::remove(deflated.c_str());
