@@ -135,52 +135,67 @@ struct Divider {
   }
 };
 
-// Blurs every row of src (window-sized) into dst with a centred running sum of n = 2k + 1;
-// indices clamp to the canvas edge, and canvas pixels outside the window read as 0.
-void BlurRows(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, const Window& win,
-              std::int32_t canvasW, std::int32_t k, std::vector<std::uint32_t>& line) {
+// Blurs every row of the window in place with a centred running sum of n = 2k + 1; indices
+// clamp to the canvas edge, and canvas pixels outside the window read as 0.
+void BlurRows(std::uint8_t* canvas, std::size_t stride, const Window& win, std::int32_t canvasW, std::int32_t k,
+              std::vector<std::uint32_t>& line) {
   const std::int32_t ww = win.Width(), n = 2 * k + 1;
   const Divider divide{std::uint32_t(n)};
   line.resize(std::size_t(ww) + std::size_t(2 * k));
   const bool leftEdge = win.x0 == 0, rightEdge = win.x1 == canvasW - 1;
-  for (std::int32_t y = 0; y < win.Height(); ++y) {
-    const std::uint8_t* in = src.data() + std::size_t(y) * std::size_t(ww);
+  for (std::int32_t y = win.y0; y <= win.y1; ++y) {
+    std::uint8_t* row = canvas + std::size_t(y) * stride + std::size_t(win.x0);
     // Past a canvas edge the edge pixel repeats; past a window edge inside the canvas it is 0.
-    std::fill_n(line.begin(), k, leftEdge ? in[0] : 0u);
-    std::copy_n(in, ww, line.begin() + k);
-    std::fill_n(line.begin() + k + ww, k, rightEdge ? in[ww - 1] : 0u);
-    std::uint8_t* out = dst.data() + std::size_t(y) * std::size_t(ww);
+    std::fill_n(line.begin(), k, leftEdge ? row[0] : 0u);
+    std::copy_n(row, ww, line.begin() + k);
+    std::fill_n(line.begin() + k + ww, k, rightEdge ? row[ww - 1] : 0u);
     std::uint32_t sum = 0;
     for (std::int32_t i = 0; i < n; ++i) sum += line[std::size_t(i)];
     for (std::int32_t x = 0; x < ww; ++x) {
-      out[x] = divide(sum);
+      row[x] = divide(sum);
       if (x + 1 < ww) sum += line[std::size_t(x + n)] - line[std::size_t(x)];
     }
   }
 }
 
-// The column blur of BlurRows, run a row at a time over per-column running sums.
-void BlurColumns(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst, const Window& win,
-                 std::int32_t canvasH, std::int32_t k, std::vector<std::uint32_t>& sums) {
+// The column blur of BlurRows, in place, a row at a time over per-column running sums. The
+// rows that leave the window of the sum were already overwritten, so their old values wait in
+// a ring of the last k + 1 rows.
+void BlurColumns(std::uint8_t* canvas, std::size_t stride, const Window& win, std::int32_t canvasH, std::int32_t k,
+                 std::vector<std::uint32_t>& sums, std::vector<std::uint8_t>& ring) {
   const std::int32_t ww = win.Width(), wh = win.Height(), n = 2 * k + 1;
+  const std::int32_t ringRows = std::min(k + 1, wh);
   const Divider divide{std::uint32_t(n)};
   sums.assign(std::size_t(ww), 0u);
-  auto rowAt = [&](std::int32_t canvasY) -> const std::uint8_t* {
-    const std::int32_t cy = std::clamp(canvasY, 0, canvasH - 1);
-    if (cy < win.y0 || cy > win.y1) return nullptr;
-    return src.data() + std::size_t(cy - win.y0) * std::size_t(ww);
+  ring.resize(std::size_t(ringRows) * std::size_t(ww));
+  auto rowOf = [&](std::int32_t canvasY) { return canvas + std::size_t(canvasY) * stride + std::size_t(win.x0); };
+  auto ringOf = [&](std::int32_t canvasY) {
+    return ring.data() + std::size_t((canvasY - win.y0) % ringRows) * std::size_t(ww);
   };
-  for (std::int32_t i = -k; i <= k; ++i)
-    if (const std::uint8_t* r = rowAt(win.y0 + i))
-      for (std::int32_t x = 0; x < ww; ++x) sums[std::size_t(x)] += r[x];
-  for (std::int32_t y = 0; y < wh; ++y) {
-    std::uint8_t* out = dst.data() + std::size_t(y) * std::size_t(ww);
+  auto clampRow = [&](std::int32_t canvasY) { return std::clamp(canvasY, 0, canvasH - 1); };
+  auto inWindow = [&](std::int32_t canvasY) { return canvasY >= win.y0 && canvasY <= win.y1; };
+
+  for (std::int32_t i = -k; i <= k; ++i) {
+    const std::int32_t cy = clampRow(win.y0 + i);
+    if (!inWindow(cy)) continue;
+    const std::uint8_t* r = rowOf(cy);
+    for (std::int32_t x = 0; x < ww; ++x) sums[std::size_t(x)] += r[x];
+  }
+  for (std::int32_t y = win.y0; y <= win.y1; ++y) {
+    std::uint8_t* out = rowOf(y);
+    std::copy_n(out, ww, ringOf(y));
     for (std::int32_t x = 0; x < ww; ++x) out[x] = divide(sums[std::size_t(x)]);
-    if (y + 1 == wh) break;
-    if (const std::uint8_t* add = rowAt(win.y0 + y + k + 1))
-      for (std::int32_t x = 0; x < ww; ++x) sums[std::size_t(x)] += add[x];
-    if (const std::uint8_t* sub = rowAt(win.y0 + y - k))
-      for (std::int32_t x = 0; x < ww; ++x) sums[std::size_t(x)] -= sub[x];
+    if (y == win.y1) break;
+    const std::int32_t entering = clampRow(y + k + 1);  // below y: not yet overwritten
+    if (inWindow(entering)) {
+      const std::uint8_t* r = rowOf(entering);
+      for (std::int32_t x = 0; x < ww; ++x) sums[std::size_t(x)] += r[x];
+    }
+    const std::int32_t leaving = clampRow(y - k);  // within the last k + 1 rows written
+    if (inWindow(leaving)) {
+      const std::uint8_t* r = ringOf(leaving);
+      for (std::int32_t x = 0; x < ww; ++x) sums[std::size_t(x)] -= r[x];
+    }
   }
 }
 
@@ -204,21 +219,15 @@ void SelectionMask::Feather(float radius) {
   const std::int32_t kMax = std::max(width, height);
   const std::int32_t k = box >= double(kMax) ? kMax : std::clamp(std::int32_t(box), 1, kMax);
 
-  // Three passes each reach k further on both axes.
+  // Three passes each reach k further on both axes; beyond that every byte stays 0.
   const Window win = Widened(bounds, 3 * std::int64_t(k), width, height);
-  const std::int32_t ww = win.Width(), wh = win.Height();
-  std::vector<std::uint8_t> a(std::size_t(ww) * std::size_t(wh)), b(a.size());
-  for (std::int32_t y = 0; y < wh; ++y)
-    std::copy_n(coverage.data() + std::size_t(win.y0 + y) * std::size_t(width) + std::size_t(win.x0), ww,
-                a.data() + std::size_t(y) * std::size_t(ww));
-  std::vector<std::uint32_t> scratch;
+  const std::size_t stride = std::size_t(width);
+  std::vector<std::uint32_t> sums;
+  std::vector<std::uint8_t> ring;
   for (int pass = 0; pass < 3; ++pass) {
-    BlurRows(a, b, win, width, k, scratch);
-    BlurColumns(b, a, win, height, k, scratch);
+    BlurRows(coverage.data(), stride, win, width, k, sums);
+    BlurColumns(coverage.data(), stride, win, height, k, sums, ring);
   }
-  for (std::int32_t y = 0; y < wh; ++y)
-    std::copy_n(a.data() + std::size_t(y) * std::size_t(ww), ww,
-                coverage.data() + std::size_t(win.y0 + y) * std::size_t(width) + std::size_t(win.x0));
   RecomputeBounds();
 }
 
