@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -244,11 +245,13 @@ void SelectionMask::GrowShrink(float distance) {
   const double far = double(width) * double(width) + double(height) * double(height) + 1.0;
   const std::uint32_t farValue = far >= double(UINT32_MAX) ? UINT32_MAX : std::uint32_t(far);
 
-  std::vector<std::uint32_t> grid(std::size_t(ww) * std::size_t(wh));
+  // Every cell is written by the seed pass below, so the grid is not cleared first.
+  const std::unique_ptr<std::uint32_t[]> grid =
+      std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(ww) * std::size_t(wh));
   bool anySeed = false;
   for (std::int32_t y = 0; y < wh; ++y) {
     const std::uint8_t* in = coverage.data() + std::size_t(win.y0 + y) * std::size_t(width) + std::size_t(win.x0);
-    std::uint32_t* g = grid.data() + std::size_t(y) * std::size_t(ww);
+    std::uint32_t* g = grid.get() + std::size_t(y) * std::size_t(ww);
     for (std::int32_t x = 0; x < ww; ++x) {
       const bool seed = (in[x] >= 128) == grow;
       g[x] = seed ? 0u : farValue;
@@ -270,11 +273,11 @@ void SelectionMask::GrowShrink(float distance) {
     RecomputeBounds();
     return;
   }
-  TransformGrid(grid.data(), ww, wh, std::size_t(ww));
+  TransformGrid(grid.get(), ww, wh, std::size_t(ww));
 
   for (std::int32_t y = 0; y < wh; ++y) {
     std::uint8_t* out = coverage.data() + std::size_t(win.y0 + y) * std::size_t(width) + std::size_t(win.x0);
-    const std::uint32_t* g = grid.data() + std::size_t(y) * std::size_t(ww);
+    const std::uint32_t* g = grid.get() + std::size_t(y) * std::size_t(ww);
     for (std::int32_t x = 0; x < ww; ++x) {
       if (g[x] == 0) {
         out[x] = grow ? 255 : 0;
