@@ -69,7 +69,9 @@ std::string ParentOf(const std::string& path) {
 
 // ---- [Migrate] ----
 
-bool MigrateFolderProject(const std::string& path) {
+bool MigrateFolderProject(const std::string& given) {
+  std::string path = given;  // "film.velmo/" names the folder itself
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
   if (QueryPath(path) != PathKind::kFolder) return true;  // nothing there, a file, or a link
   // Only a project folder goes: any other folder (a user's Documents) stays where it is.
   if (QueryPath(path + "/project.json") != PathKind::kFile) return false;
@@ -254,7 +256,9 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
   return kOk;
 }
 
-Status LoadFrom(const Source& source, const std::string& path, Document& doc, JobProgress* progress) {
+}  // namespace
+
+Status LoadProjectFrom(const Source& source, const std::string& path, Document& doc, JobProgress* progress) {
   std::vector<std::uint8_t> bytes;
   if (!source.Read("project.json", bytes)) {
     std::fprintf(stderr, "[project_io] no project.json in %s\n", path.c_str());
@@ -279,16 +283,24 @@ Status LoadFrom(const Source& source, const std::string& path, Document& doc, Jo
   std::vector<CelEntryRefs> refs(n);
   std::vector<Cel*> cels(n, nullptr);
   std::vector<std::int64_t> fileIds(n, -1);
-  for (std::int32_t i = 0; i < count; ++i) {
-    if (CancelRequested(progress)) return kStatusCancelled;
-    if (const Status s = ReadCelObject(celList.items[std::size_t(i)], doc, refs[std::size_t(i)], cels[std::size_t(i)]);
-        s != kOk)
-      return s;
-    // Drop the blank canvas NewCel made: the decoded raster replaces it, and holding both for
-    // every cel at once would double the memory a large film needs.
-    cels[std::size_t(i)]->raster = Image();
-    fileIds[std::size_t(i)] = refs[std::size_t(i)].fileId;
+  // NewCel would clear a canvas-sized raster for every cel only for the decoder to replace it:
+  // the cels are made on a 1 x 1 canvas, and the canvas takes its size back before decoding.
+  const std::int32_t canvasW = doc.width, canvasH = doc.height;
+  doc.SetCanvasSize(1, 1);
+  Status made = kOk;
+  for (std::int32_t i = 0; i < count && made == kOk; ++i) {
+    if (CancelRequested(progress)) {
+      made = kStatusCancelled;
+      break;
+    }
+    made = ReadCelObject(celList.items[std::size_t(i)], doc, refs[std::size_t(i)], cels[std::size_t(i)]);
+    if (made == kOk) {
+      cels[std::size_t(i)]->raster = Image();
+      fileIds[std::size_t(i)] = refs[std::size_t(i)].fileId;
+    }
   }
+  doc.SetCanvasSize(canvasW, canvasH);
+  if (made != kOk) return made;
   std::vector<LoadedCel> loaded(n);
   PipelineStep step;
   step.produce = [&](std::int32_t i) {
@@ -328,20 +340,18 @@ Status LoadFrom(const Source& source, const std::string& path, Document& doc, Jo
   return kOk;
 }
 
-}  // namespace
-
 Status LoadProject(const std::string& path, Document& doc, JobProgress* progress) {
   const PathKind kind = QueryPath(path);
-  if (kind == PathKind::kFolder) return LoadFrom(FolderSource(path), path, doc, progress);
+  if (kind == PathKind::kFolder) return LoadProjectFrom(FolderSource(path), path, doc, progress);
   // The open dialog lets users pick an unpacked project's "project.json".
   if (kind == PathKind::kFile && FileNameOf(path) == "project.json")
-    return LoadFrom(FolderSource(ParentOf(path)), path, doc, progress);
+    return LoadProjectFrom(FolderSource(ParentOf(path)), path, doc, progress);
   ZipSource zip;
   if (const Status s = zip.Open(path); s != kOk) {
     std::fprintf(stderr, "[project_io] %s is neither a project folder nor an archive we can read\n", path.c_str());
     return s;
   }
-  return LoadFrom(zip, path, doc, progress);
+  return LoadProjectFrom(zip, path, doc, progress);
 }
 
 }  // namespace velmo

@@ -25,6 +25,11 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
 // failure the document holds what was read so far and is to be discarded.
 Status LoadProject(const std::string& path, Document& doc, JobProgress* progress);
 
+class Source;
+
+// LoadProject over entries already at hand; `label` names them in messages.
+Status LoadProjectFrom(const Source& source, const std::string& label, Document& doc, JobProgress* progress);
+
 // Moves a project folder standing at the path aside (path + ".folder", ".folder-1", ...) so an
 // archive can take its place. Only a folder holding "project.json" is moved; links are left
 // alone. True when nothing stands in the way any more.

@@ -37,6 +37,7 @@ class FolderSource : public Source {
 class ZipSource : public Source {
  public:
   Status Open(const std::string& path) { return reader_.Open(path); }
+  Status OpenMemory(std::vector<std::uint8_t> bytes) { return reader_.OpenMemory(std::move(bytes)); }
   bool Exists(const std::string& name) const override { return reader_.Has(name); }
   bool Read(const std::string& name, std::vector<std::uint8_t>& out) const override {
     return reader_.ReadStored(name, out);
