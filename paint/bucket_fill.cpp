@@ -171,16 +171,20 @@ bool FillWithGapClosing(const Image& sample, std::int32_t x, std::int32_t y, con
     for (std::int32_t yy = 0; yy < h; ++yy) {
       const std::uint8_t* row = px + std::size_t(g.Index(0, yy)) * 4;
       std::uint64_t* out = s.matchBits.data() + std::size_t(yy) * std::size_t(words);
-      for (std::int32_t xx = 0; xx < w; ++xx) {
-        bool match;
-        if (tolerance == 0) {  // the usual click: an exact colour, one 32-bit compare
-          std::uint32_t word;
-          std::memcpy(&word, row + std::size_t(xx) * 4, 4);
-          match = word == seedWord;
+      for (std::int32_t k = 0; k < words; ++k) {
+        const std::int32_t x0 = k * 64, count = std::min(64, w - x0);
+        std::uint64_t bits = 0;  // built in a register: one store per 64 pixels
+        if (tolerance == 0) {    // the usual click: an exact colour, one 32-bit compare
+          for (std::int32_t j = 0; j < count; ++j) {
+            std::uint32_t word;
+            std::memcpy(&word, row + std::size_t(x0 + j) * 4, 4);
+            bits |= std::uint64_t(word == seedWord) << j;
+          }
         } else {
-          match = MatchesSeed(row + std::size_t(xx) * 4, seed, tolerance);
+          for (std::int32_t j = 0; j < count; ++j)
+            bits |= std::uint64_t(MatchesSeed(row + std::size_t(x0 + j) * 4, seed, tolerance)) << j;
         }
-        out[xx >> 6] |= std::uint64_t(match) << (xx & 63);
+        out[k] = bits;
       }
     }
     // The lines are the pixels that do not match; thicken them by gap cross steps.
