@@ -29,14 +29,18 @@ Status OpenPaletteFile(const std::string& path, Palette& palette) {
     std::fprintf(stderr, "[palette_io] %s isn't a colour model\n", path.c_str());
     return kStatusInvalid;
   }
+  return ParsePaletteText(text, path, palette);
+}
+
+Status ParsePaletteText(const std::string& text, const std::string& label, Palette& palette) {
   JsonValue root;
   std::string error;
   if (!JsonValue::Parse(text, root, &error)) {
-    std::fprintf(stderr, "[palette_io] %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "[palette_io] %s: %s\n", label.c_str(), error.c_str());
     return kStatusInvalid;
   }
   if (!root.IsObject() || !root.Has("velmo_palette")) {
-    std::fprintf(stderr, "[palette_io] %s isn't a colour model\n", path.c_str());
+    std::fprintf(stderr, "[palette_io] %s isn't a colour model\n", label.c_str());
     return kStatusInvalid;
   }
   Palette fresh;

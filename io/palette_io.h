@@ -20,6 +20,9 @@ inline constexpr std::uint64_t kMaxPaletteFileBytes = std::uint64_t{64} << 20;
 // success, in one step.
 Status OpenPaletteFile(const std::string& path, Palette& palette);
 
+// The reading of OpenPaletteFile over text already in memory; `label` names it in messages.
+Status ParsePaletteText(const std::string& text, const std::string& label, Palette& palette);
+
 // Written to path + ".saving", flushed and moved over the target: 0, or 5 when the temporary
 // file cannot be created or written or moved into place (an existing file is never damaged
 // and no ".saving" file is left).

@@ -15,7 +15,9 @@ namespace velmo {
 namespace {
 
 // Lines longer than this arrive in pieces, each treated as a line of its own.
-constexpr int kLineBytes = 512;
+constexpr std::size_t kLineBytes = 512;
+// A preferences file is a dozen short lines; reading stops past this.
+constexpr std::size_t kMaxPrefsBytes = 1 << 20;
 
 // atoi's reading (blanks, sign, digits up to the first non-digit, none gives 0) without its
 // undefined overflow: out-of-range values saturate.
@@ -105,11 +107,31 @@ Status LoadPrefsFile(const std::string& path, Prefs& prefs, std::uint8_t* existe
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return kOk;
   if (existed) *existed = 1;
-  char line[kLineBytes];
-  while (std::fgets(line, sizeof line, f)) ApplyLine(prefs, line);
+  std::string text;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < kMaxPrefsBytes) text.append(buf, n);
   std::fclose(f);
-  ApplyBounds(prefs);
+  ParsePrefsText(text.data(), text.size(), prefs);
   return kOk;
+}
+
+void ParsePrefsText(const char* data, std::size_t size, Prefs& prefs) {
+  // Pieces as a 512-byte line reader hands them out: up to and including a line feed, at most
+  // 511 bytes each.
+  char line[kLineBytes];
+  std::size_t pos = 0;
+  while (pos < size) {
+    std::size_t len = 0;
+    while (pos < size && len < kLineBytes - 1) {
+      const char c = data[pos++];
+      line[len++] = c;
+      if (c == '\n') break;
+    }
+    line[len] = '\0';
+    ApplyLine(prefs, line);
+  }
+  ApplyBounds(prefs);
 }
 
 Status SavePrefsFile(const Prefs& p, const std::string& path) {

@@ -37,6 +37,9 @@ Status LoadPrefs(Prefs& prefs, std::uint8_t* existed = nullptr);
 // 9 when writing or flushing it failed. An existing file survives every failure.
 Status SavePrefs(const Prefs& prefs);
 
+// The reading of LoadPrefs over text already in memory (bounds applied).
+void ParsePrefsText(const char* data, std::size_t size, Prefs& prefs);
+
 // The same two at an explicit path.
 Status LoadPrefsFile(const std::string& path, Prefs& prefs, std::uint8_t* existed = nullptr);
 Status SavePrefsFile(const Prefs& prefs, const std::string& path);
