@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -266,6 +267,22 @@ TEST(ProjectIo, HostileProjectsAreRefusedOrTamed) {
     EXPECT_EQ(LoadProject(dir.File("base"), doc, nullptr), c.status);
     if (c.check) c.check(doc);
   }
+}
+
+TEST(ProjectIo, LinksInsideAProjectFolderAreNotFollowed) {
+  ScratchDir dir("proj");
+  Document film(16, 16);
+  film.AddLayer("l");
+  film.NewCel("c");
+  ASSERT_EQ(SaveProject(film, dir.File("film.velmo"), nullptr), kOk);
+  Unpack(dir.File("film.velmo"), dir.File("outside"));
+  Unpack(dir.File("film.velmo"), dir.File("project"));
+  ASSERT_TRUE(RemoveTree(dir.File("project/cels")));
+  std::error_code error;
+  std::filesystem::create_directory_symlink(dir.File("outside/cels"), dir.File("project/cels"), error);
+  if (error) GTEST_SKIP() << "links cannot be made here: " << error.message();
+  Document loaded;
+  EXPECT_EQ(LoadProject(dir.File("project"), loaded, nullptr), kStatusNotFound);
 }
 
 TEST(ProjectIo, LoadFailuresNameTheirCause) {
