@@ -11,6 +11,7 @@
 
 #include <stb_image.h>
 
+#include "io/byte_order.h"
 #include "model/ids.h"
 #include "model/image.h"
 
@@ -27,20 +28,6 @@ constexpr std::uint64_t kMaxPlanePixels = kMaxImageBytes / 4;
 // The first inflate attempt; a plane of one run needs 6 bytes, so most cels never grow past it.
 constexpr std::size_t kFirstInflateBytes = 64 * 1024;
 
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-  p[2] = std::uint8_t(v >> 16);
-  p[3] = std::uint8_t(v >> 24);
-}
-std::uint32_t Get16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
-std::uint32_t Get32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 void Append32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   std::uint8_t b[4];
   Put32(b, v);

@@ -4,26 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/byte_order.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
 
-std::uint32_t Get16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
-std::uint32_t Get32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-  p[2] = std::uint8_t(v >> 16);
-  p[3] = std::uint8_t(v >> 24);
-}
 
 constexpr std::uint32_t kTagPcm = 1;
 constexpr std::uint32_t kTagFloat = 3;
