@@ -1,56 +1,42 @@
 #include "harness/clip_test.h"
 
 #include "editor/editor.h"
+#include "harness/exposure_probe.h"
 #include "harness/fixtures.h"
 #include "harness/report.h"
 
 namespace velmo::harness {
-namespace {
-
-std::int32_t Shown(const Editor& ed, std::int32_t layer, std::int32_t frame) {
-  const ExposureTrack* track = ed.document.CutAt(0)->Track(layer);
-  return track ? track->At(frame) : -1;
-}
-
-bool FramesShow(const Editor& ed, std::int32_t layer, std::int32_t first, std::int32_t last, std::int32_t id) {
-  for (std::int32_t f = first; f <= last; ++f)
-    if (Shown(ed, layer, f) != id) return false;
-  return true;
-}
-
-}  // namespace
-
 int RunClipTest() {
   PrintTitle("frame clipboard");
   Checks check(22);
   Editor ed;
   BuildTortureDocument(ed.document);
-  const std::int32_t a1 = Shown(ed, 1, 0);
+  const std::int32_t a1 = ShownCel(ed.document, 1, 0);
 
   ed.CutFrames({1, 2, 0, 4}, false);
   bool allA1 = ed.clipCels.size() == 4;
   for (std::int32_t id : ed.clipCels) allA1 = allA1 && id == a1;
   check(ed.clipLayers == 1 && ed.clipFrames == 4 && allA1, "copy reads the block");
-  check(Shown(ed, 1, 0) == a1, "copy changes nothing");
+  check(ShownCel(ed.document, 1, 0) == a1, "copy changes nothing");
 
   ed.activeLayer = 0;
   ed.playhead = 4;
   ed.PasteFrames(&ed.frameBlock);
-  check(FramesShow(ed, 0, 4, 7, a1), "paste lands");
+  check(FramesShow(ed.document, 0, 4, 7, a1), "paste lands");
   check(ed.frameBlock == FrameBlock{0, 1, 4, 8}, "block follows the paste");
   ed.history.Undo(ed.document);
-  check(FramesShow(ed, 0, 4, 7, -1), "one undo takes it back");
+  check(FramesShow(ed.document, 0, 4, 7, -1), "one undo takes it back");
 
   ed.playhead = 6;
   ed.PasteFrames(&ed.frameBlock);
   check(ed.document.CutAt(0)->length == 8, "paste never grows a cut");
-  check(FramesShow(ed, 0, 6, 7, a1), "overrun clips");
+  check(FramesShow(ed.document, 0, 6, 7, a1), "overrun clips");
   ed.history.Undo(ed.document);
 
   ed.CutFrames({1, 2, 0, 4}, true);
-  check(ed.clipFrames == 4 && FramesShow(ed, 1, 0, 3, -1), "cut empties the block");
+  check(ed.clipFrames == 4 && FramesShow(ed.document, 1, 0, 3, -1), "cut empties the block");
   ed.history.Undo(ed.document);
-  check(FramesShow(ed, 1, 0, 3, a1), "undo refills it");
+  check(FramesShow(ed.document, 1, 0, 3, a1), "undo refills it");
 
   const std::int32_t count = ed.history.Count();
   ed.CutFrames({0, 1, 5, 8}, true);

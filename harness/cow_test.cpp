@@ -1,25 +1,11 @@
 #include "harness/cow_test.h"
 
 #include "editor/editor.h"
+#include "harness/exposure_probe.h"
 #include "harness/fixtures.h"
 #include "harness/report.h"
 
 namespace velmo::harness {
-namespace {
-
-std::int32_t Shown(const Editor& ed, std::int32_t layer, std::int32_t frame) {
-  const ExposureTrack* track = ed.document.CutAt(0)->Track(layer);
-  return track ? track->At(frame) : -1;
-}
-
-bool FramesShow(const Editor& ed, std::int32_t layer, std::int32_t first, std::int32_t last, std::int32_t id) {
-  for (std::int32_t f = first; f <= last; ++f)
-    if (Shown(ed, layer, f) != id) return false;
-  return true;
-}
-
-}  // namespace
-
 int RunCowTest() {
   PrintTitle("copy-on-write");
   Checks check(22);
@@ -41,20 +27,20 @@ int RunCowTest() {
   check(ed.CelForDrawing() == nullptr, "locked layer refuses");
 
   ed.document.LayerAt(1)->locked = false;
-  const std::int32_t a1 = Shown(ed, 1, 0);
+  const std::int32_t a1 = ShownCel(ed.document, 1, 0);
   const Cel* a1Cel = ed.document.CelAt(a1);
   const std::uint32_t a1Pixel = a1Cel ? a1Cel->raster.GetPixel(180, 300) : 0;
   Cel* fork = ed.CelForDrawing();
   const std::int32_t forkId = fork ? std::int32_t(fork->id) : -1;
   check(fork != nullptr && forkId != a1 && ed.pendingDetached, "shared: forked");
   check(ed.detachedFrom == a1 && ed.holdStart == 0 && ed.holdEnd == 3, "whole run forked");
-  check(FramesShow(ed, 1, 0, 3, forkId), "run re-exposed");
-  check(Shown(ed, 0, 2) == a1, "other copy untouched");
+  check(FramesShow(ed.document, 1, 0, 3, forkId), "run re-exposed");
+  check(ShownCel(ed.document, 0, 2) == a1, "other copy untouched");
   const std::uint32_t forkPixel = fork ? fork->raster.GetPixel(180, 300) : ~a1Pixel;
   check((forkPixel >> 24) == (a1Pixel >> 24) && (forkPixel & 0xFF) == (a1Pixel & 0xFF), "fork carries the art");
 
   ed.CommitRasterEdit(fork, false, {0, 0, -1, -1}, "Test", nullptr, nullptr);
-  check(FramesShow(ed, 1, 0, 3, a1) && !ed.pendingDetached, "dry tap unwinds");
+  check(FramesShow(ed.document, 1, 0, 3, a1) && !ed.pendingDetached, "dry tap unwinds");
 
   Cel* again = ed.CelForDrawing();
   check(again != nullptr, "re-acquired");
@@ -65,7 +51,7 @@ int RunCowTest() {
   }
   check(ed.history.Count() == 1, "one undo entry");
   ed.history.Undo(ed.document);
-  check(FramesShow(ed, 1, 0, 3, a1), "undo restores sharing");
+  check(FramesShow(ed.document, 1, 0, 3, a1), "undo restores sharing");
 
   return PrintSummary("copy-on-write", check.failures());
 }
