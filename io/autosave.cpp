@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "io/project_io.h"
+#include "io/replace_file.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
@@ -13,11 +14,7 @@ namespace {
 
 // Written beside itself and moved into place, like every file the program rewrites.
 void WritePathFile(const std::string& file, const std::string& projectPath) {
-  const std::string temp = file + ".saving";
-  std::FILE* f = OpenFile(temp, "wb");
-  if (!f) return;
-  const bool written = projectPath.empty() || std::fwrite(projectPath.data(), 1, projectPath.size(), f) == projectPath.size();
-  if (!FlushAndClose(f) || !written || !ReplaceFileWith(temp, file)) RemoveFile(temp);
+  (void)ReplaceFileContents(file, projectPath);
 }
 
 void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::string pathFile,

@@ -5,8 +5,8 @@
 
 #include "io/json.h"
 #include "io/project_json.h"
+#include "io/replace_file.h"
 #include "platform/file_ops.h"
-#include "platform/path_ops.h"
 
 namespace velmo {
 
@@ -55,23 +55,19 @@ Status SavePaletteFile(const Palette& palette, const std::string& path) {
   WritePaletteMembers(palette, root);
   const std::string text = root.Dump();
 
-  const std::string temp = path + ".saving";
-  std::FILE* f = OpenFile(temp, "wb");
-  if (!f) {
-    std::fprintf(stderr, "[palette_io] cannot write %s\n", temp.c_str());
-    return kStatusBadFormat;
+  switch (ReplaceFileContents(path, text)) {
+    case ReplaceResult::kOk:
+      return kOk;
+    case ReplaceResult::kCannotCreate:
+      std::fprintf(stderr, "[palette_io] cannot write %s.saving\n", path.c_str());
+      return kStatusBadFormat;
+    case ReplaceResult::kWriteFailed:
+      return kStatusBadFormat;
+    case ReplaceResult::kMoveFailed:
+      std::fprintf(stderr, "[palette_io] could not put %s in place\n", path.c_str());
+      return kStatusBadFormat;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (!FlushAndClose(f) || !written) {
-    RemoveFile(temp);
-    return kStatusBadFormat;
-  }
-  if (!ReplaceFileWith(temp, path)) {
-    RemoveFile(temp);
-    std::fprintf(stderr, "[palette_io] could not put %s in place\n", path.c_str());
-    return kStatusBadFormat;
-  }
-  return kOk;
+  return kStatusBadFormat;
 }
 
 }  // namespace velmo

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/replace_file.h"
 #include "platform/file_ops.h"
-#include "platform/path_ops.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -144,26 +144,26 @@ Status SavePrefsFile(const Prefs& p, const std::string& path) {
   ffmpeg[kFfmpegPathBytes - 1] = '\0';
 
   // Written beside the target and renamed over it, so a failed write never loses the old file.
-  const std::string temp = path + ".saving";
-  std::FILE* f = OpenFile(temp, "wb");
-  if (!f) return kStatusBadFormat;
-  const int n = std::fprintf(f,
-                             "[prefs]\nautosave=%d\nautosave.grace=%s\nautosave.cool=%s\n"
-                             "smallerfiles=%d\nundo.budgetmb=%d\nnew.w=%d\nnew.h=%d\nnew.fps=%s\n"
-                             "theme.light=%d\nwhatsnew.build=%d\nffmpeg.path=%s\n",
-                             p.autosave ? 1 : 0, grace, cool, p.smallerFiles ? 1 : 0,
-                             int(p.undoBudgetMb), int(p.newW), int(p.newH), fps, p.themeLight ? 1 : 0,
-                             int(p.whatsNewBuild), ffmpeg);
-  const bool closed = FlushAndClose(f);
-  if (n < 0 || !closed) {
-    RemoveFile(temp);
-    return kStatusWriteFailed;
+  const auto format = [&](char* out, std::size_t size) {
+    return std::snprintf(out, size,
+                         "[prefs]\nautosave=%d\nautosave.grace=%s\nautosave.cool=%s\n"
+                         "smallerfiles=%d\nundo.budgetmb=%d\nnew.w=%d\nnew.h=%d\nnew.fps=%s\n"
+                         "theme.light=%d\nwhatsnew.build=%d\nffmpeg.path=%s\n",
+                         p.autosave ? 1 : 0, grace, cool, p.smallerFiles ? 1 : 0, int(p.undoBudgetMb),
+                         int(p.newW), int(p.newH), fps, p.themeLight ? 1 : 0, int(p.whatsNewBuild), ffmpeg);
+  };
+  const int n = format(nullptr, 0);
+  if (n < 0) return kStatusWriteFailed;
+  std::string text(std::size_t(n) + 1, '\0');
+  format(text.data(), text.size());
+  text.resize(std::size_t(n));
+  switch (ReplaceFileContents(path, text)) {
+    case ReplaceResult::kOk: return kOk;
+    case ReplaceResult::kCannotCreate: return kStatusBadFormat;
+    case ReplaceResult::kWriteFailed: return kStatusWriteFailed;
+    case ReplaceResult::kMoveFailed: return kStatusBadFormat;
   }
-  if (!ReplaceFileWith(temp, path)) {
-    RemoveFile(temp);
-    return kStatusBadFormat;
-  }
-  return kOk;
+  return kStatusBadFormat;
 }
 
 }  // namespace velmo

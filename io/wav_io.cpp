@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "io/byte_order.h"
+#include "io/replace_file.h"
 #include "platform/file_ops.h"
-#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -141,20 +141,14 @@ Status SaveWavFile(const std::string& path, std::uint32_t rate, std::uint32_t ch
   std::vector<std::uint8_t> bytes;
   const Status encoded = EncodeWav16(bytes, rate, channels, samples);
   if (encoded != kOk) return encoded;
-  const std::string temp = path + ".saving";
-  std::FILE* f = OpenFile(temp, "wb");
-  if (!f) return kStatusNotFound;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = FlushAndClose(f);
-  if (!written || !closed) {
-    RemoveFile(temp);
-    return kStatusWriteFailed;
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  switch (ReplaceFileContents(path, data)) {
+    case ReplaceResult::kOk: return kOk;
+    case ReplaceResult::kCannotCreate: return kStatusNotFound;
+    case ReplaceResult::kWriteFailed: return kStatusWriteFailed;
+    case ReplaceResult::kMoveFailed: return kStatusBadFormat;
   }
-  if (!ReplaceFileWith(temp, path)) {
-    RemoveFile(temp);
-    return kStatusBadFormat;
-  }
-  return kOk;
+  return kStatusBadFormat;
 }
 
 }  // namespace velmo

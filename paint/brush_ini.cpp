@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "io/replace_file.h"
 #include "platform/file_ops.h"
 
 namespace velmo {
@@ -174,21 +175,14 @@ void TrimWhitespace(std::string& s) {
 }
 
 Status WriteBrushIni(const std::string& path, const BrushPreset& preset) {
-  const std::string text = BrushIniText(preset);
-  const std::string temp = path + ".saving";
-  std::FILE* f = OpenFile(temp, "w");  // text mode: CR LF on Windows
-  if (f == nullptr) return kStatusInvalid;
-  const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = FlushAndClose(f);
-  if (!wrote || !closed) {
-    std::remove(temp.c_str());
-    return kStatusWriteFailed;
+  // Text mode: CR LF on Windows, like every other ini the user may open in an editor.
+  switch (ReplaceFileContents(path, BrushIniText(preset), /*text=*/true)) {
+    case ReplaceResult::kOk: return kOk;
+    case ReplaceResult::kCannotCreate: return kStatusInvalid;
+    case ReplaceResult::kWriteFailed: return kStatusWriteFailed;
+    case ReplaceResult::kMoveFailed: return kStatusBadFormat;
   }
-  if (!ReplaceFileWith(temp, path)) {
-    std::remove(temp.c_str());
-    return kStatusBadFormat;
-  }
-  return kOk;
+  return kStatusBadFormat;
 }
 
 void ParseBrushIniText(const std::string& text, const std::string& stem, BrushPreset& preset) {

@@ -1,0 +1,21 @@
+#pragma once
+// Rewriting a file the user cannot afford to lose (preferences, palettes, presets, sound): the
+// bytes go to the path plus ".saving", reach the disk, and only then replace the old file. On any
+// failure the temporary is removed and the old file is left exactly as it was.
+
+#include <string>
+#include <string_view>
+
+namespace velmo {
+
+enum class ReplaceResult {
+  kOk,
+  kCannotCreate,   // the temporary file could not be created
+  kWriteFailed,    // a short write, or the flush or close failed
+  kMoveFailed,     // the finished file could not be put in place
+};
+
+// `text` writes in the platform's text mode (CR LF line ends on Windows).
+ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, bool text = false);
+
+}  // namespace velmo
