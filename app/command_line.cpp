@@ -99,15 +99,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
   const auto& options = AllOptions();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     for (const OptionSpec& o : options) {
       if (arg == o.name) {
-        spec = &o;
+        option = &o;
         break;
       }
     }
-    if (spec && available && !available(spec->name)) spec = nullptr;
-    if (!spec) {
+    if (option && available && !available(option->name)) option = nullptr;
+    if (!option) {
       if (!arg.empty() && arg[0] == '-') {
         if (cl.unknownOption.empty()) cl.unknownOption = arg;
       } else if (cl.projectPath.empty()) {
@@ -115,21 +115,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
       }
       continue;
     }
-    cl.flags.insert(spec->name);
-    const std::string name = spec->name;
+    cl.flags.insert(option->name);
+    const std::string name = option->name;
     if (name == "--screenshot") cl.screenshot = true;
     if (name == "--demo") cl.demo = true;
     if (name == "--bridge") cl.bridge = true;
     if (name == "--selftest-record") cl.selftestRecord = true;
 
-    switch (spec->arg) {
+    switch (option->arg) {
       case OptionArg::kNone:
         break;
       case OptionArg::kOptional:
-        if (TakesValue(args, i + 1)) cl.*(spec->target) = args[++i];
+        if (TakesValue(args, i + 1)) cl.*(option->target) = args[++i];
         break;
       case OptionArg::kScreenshot:
-        if (TakesValue(args, i + 1) && !EndsWith(args[i + 1], ".velmo")) cl.*(spec->target) = args[++i];
+        if (TakesValue(args, i + 1) && !EndsWith(args[i + 1], ".velmo")) cl.*(option->target) = args[++i];
         break;
       case OptionArg::kSize:
         if (i + 1 < args.size() && ParseSize(args[i + 1], &cl.width, &cl.height)) {
