@@ -13,7 +13,7 @@
 #include "tests/io/external_tools.h"
 
 // The io tests link only the io library: the stream the self-test embeds is compiled in here.
-#include "harness/mp3_test_stream.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "harness/mp3_test_stream.h"
 
 namespace velmo {
 namespace {
