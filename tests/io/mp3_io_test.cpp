@@ -12,7 +12,6 @@
 #include "io/mp3_frame.h"
 #include "tests/io/external_tools.h"
 
-// The io tests link only the io library: the stream the self-test embeds is compiled in here.
 #include "harness/mp3_test_stream.h"
 
 namespace velmo {
