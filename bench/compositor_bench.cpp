@@ -1,6 +1,7 @@
 // RenderFrame of a 1080p frame with ten layers (mixed blend modes, a clip group, index-coloured
 // cels): the whole frame, a 256 x 256 dirty rectangle, and a memcpy of the same layer bytes
-// measured in the same run as the bound the full frame is judged against.
+// measured in the same run as the bound the full frame is judged against. The Pool variants pass
+// a worker pool as the canvas does; the others use RenderFrame's own threads (whole frames only).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -69,6 +70,30 @@ void BM_RenderFrameDirty256(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderFrameDirty256)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The canvas's way: the shell owns a pool whose workers sleep between renders.
+void BM_RenderFrameFullPool(benchmark::State& state) {
+  Document& doc = Film();
+  Image target(1920, 1080);
+  CompositorPool pool;
+  for (auto _ : state) {
+    RenderFrameEx(doc, 0, target, nullptr, nullptr, &pool);
+    benchmark::DoNotOptimize(target.pixels.data());
+  }
+}
+BENCHMARK(BM_RenderFrameFullPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderFrameDirty256Pool(benchmark::State& state) {
+  Document& doc = Film();
+  Image target(1920, 1080);
+  const PixelRect rect{800, 400, 1055, 655};
+  CompositorPool pool;
+  for (auto _ : state) {
+    RenderFrameEx(doc, 0, target, &rect, nullptr, &pool);
+    benchmark::DoNotOptimize(target.pixels.data());
+  }
+}
+BENCHMARK(BM_RenderFrameDirty256Pool)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_MemcpyLayerBytes(benchmark::State& state) {
   Document& doc = Film();

@@ -12,6 +12,7 @@
 #include "model/pixel_rect.h"
 #include "model/status.h"
 #include "model/swatch_index_plane.h"
+#include "paint/compositor_pool.h"
 
 namespace velmo {
 
@@ -28,8 +29,10 @@ Status RenderFrame(const Document& doc, std::int32_t filmFrame, Image& target);
 // 2 for a canvas below 1 x 1; the resize status when the target cannot take the canvas size.
 // A target of another size is resized and rendered whole; otherwise only the rectangle (clamped
 // to the canvas) is cleared and composited. A frame no cut covers renders transparent.
+// With a pool, areas worth it are split into row bands on its workers; without one, only
+// whole-frame sized work starts threads of its own. The bytes are the same either way.
 Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target, const PixelRect* rect = nullptr,
-                     const LiveOverride* live = nullptr);
+                     const LiveOverride* live = nullptr, CompositorPool* pool = nullptr);
 
 // Source-over of premultiplied s onto d at opacity o with a blend mode. Non-normal modes blend
 // on straight colour so partial opacity never wraps or darkens.
