@@ -2,6 +2,7 @@
 // File operations whose safety differs between systems: a written file reaches the disk before
 // it is put in place, and putting it in place replaces an existing file in one step.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -16,5 +17,9 @@ bool ReplaceFileWith(const std::string& from, const std::string& to);
 
 // Opens a file for reading or writing with a UTF-8 path (fopen modes).
 std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// The size in bytes of an open file, in 64 bits on every system (a `long` is 32 bits on
+// Windows). False when the system cannot tell.
+bool FileSize(std::FILE* f, std::uint64_t& bytes);
 
 }  // namespace velmo

@@ -1,5 +1,7 @@
 #include "platform/file_ops.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -18,5 +20,12 @@ bool ReplaceFileWith(const std::string& from, const std::string& to) {
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+bool FileSize(std::FILE* f, std::uint64_t& bytes) {
+  struct stat st {};
+  if (!f || ::fstat(::fileno(f), &st) != 0 || st.st_size < 0) return false;
+  bytes = std::uint64_t(st.st_size);
+  return true;
+}
 
 }  // namespace velmo

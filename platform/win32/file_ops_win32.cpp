@@ -26,4 +26,13 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return _wfopen(WidenUtf8(path).c_str(), WidenUtf8(mode).c_str());
 }
 
+bool FileSize(std::FILE* f, std::uint64_t& bytes) {
+  if (!f) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  LARGE_INTEGER size{};
+  if (h == INVALID_HANDLE_VALUE || !GetFileSizeEx(h, &size) || size.QuadPart < 0) return false;
+  bytes = std::uint64_t(size.QuadPart);
+  return true;
+}
+
 }  // namespace velmo
