@@ -41,6 +41,14 @@ std::uint64_t Load64(const std::uint8_t* p) {
   return v;
 }
 
+// Bytes p[0..63] all zero (16 buffer pixels' worth of smudge weights when `alphaOnly` is false)
+// or the alpha bytes of the 16 pixels there all zero.
+bool Clear64Bytes(const std::uint8_t* p, bool alphaOnly) {
+  std::uint64_t v = 0;
+  for (int k = 0; k < 8; ++k) v |= Load64(p + 8 * k);
+  return (alphaOnly ? v & 0xFF000000FF000000ull : v) == 0;
+}
+
 std::uint8_t RoundByte(float v) {
   const float t = v + 0.5f;
   if (!(t > 0.0f)) return 0;
@@ -443,8 +451,10 @@ void StrokeEngine::CompositeRect(Image& d, const PixelRect& rect) const {
     for (std::int32_t x = x0; x <= x1; ++x, dp += 4, sp += 4) {
       // Most of the box is untouched: skip empty weight eight bytes at a time.
       if (smudge) {
+        while (x + 64 <= x1 && Clear64Bytes(cov + (x - x0), false)) x += 64, dp += 256, sp += 256;
         while (x + 8 <= x1 && Load64(cov + (x - x0)) == 0) x += 8, dp += 32, sp += 32;
       } else {
+        while (x + 16 <= x1 && Clear64Bytes(sp, true)) x += 16, dp += 64, sp += 64;
         while (x + 2 <= x1 && (Load64(sp) & 0xFF000000FF000000ull) == 0) x += 2, dp += 8, sp += 8;
       }
       const std::uint8_t weightByte = smudge ? cov[x - x0] : sp[3];

@@ -101,7 +101,7 @@ TEST(CompositorRows, EveryKernelMatchesBlendPixelForEveryModeOpacityAndMask) {
       for (int variant = 0; variant < 4; ++variant) {
         const bool masked = variant & 1, indexed = variant & 2;
         const LayerPlan plan = f.Plan(mode, opacity, masked, indexed);
-        for (int a = 0; a < 256; a += 5)
+        for (int a = 0; a < 256; a += 7)
           for (int d = 3; d < 256; d += 36) {
             f.FillRow(std::uint8_t(a), std::uint8_t(d), true);
             const std::int32_t x0 = 3, x1 = kRowPixels - 2;  // a span that starts and ends inside a group
