@@ -6,7 +6,7 @@
 
 #include <stb_image.h>
 
-#include "platform/file_ops.h"
+#include "io/read_file.h"
 
 namespace velmo {
 namespace {
@@ -83,20 +83,7 @@ Status ProbeGif(const std::uint8_t* bytes, std::size_t count, GifInfo& info) {
 }
 
 bool ReadWholeFileCapped(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
-  std::FILE* f = OpenFile(path, "rb");
-  if (f == nullptr) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long long length = ok ? std::ftell(f) : -1;
-  ok = ok && length >= 1 && std::uint64_t(length) <= kMaxGifFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(std::size_t(length));
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    bytes.resize(got);
-    ok = got == std::size_t(length);
-  }
-  std::fclose(f);
-  return ok;
+  return ReadWholeFile(path, kMaxGifFileBytes, bytes) == ReadFileResult::kOk && !bytes.empty();
 }
 
 Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name, GifInfo& info,

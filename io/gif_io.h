@@ -40,7 +40,7 @@ Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>&
 Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name, GifInfo& info,
                        std::vector<Image>& frames, std::vector<std::int32_t>& delays);
 
-// True when 1 byte to 256 MiB were read; `bytes` holds what was read.
+// True when 1 byte to 256 MiB were read into `bytes`; otherwise `bytes` is left empty.
 bool ReadWholeFileCapped(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 }  // namespace velmo

@@ -9,12 +9,13 @@
 #include <stb_image_write.h>
 
 #include "cmake/stb_png_unfiltered.h"
+#include "io/read_file.h"
 #include "platform/file_ops.h"
 
 namespace velmo {
 namespace {
 
-constexpr long long kMaxPngFileBytes = 1ll << 30;
+constexpr std::uint64_t kMaxPngFileBytes = std::uint64_t(1) << 30;
 constexpr std::int64_t kParallelEncodePixels = 512 * 512;
 
 std::atomic<bool> gSmallerFiles{true};
@@ -32,26 +33,14 @@ void EnsureUnfilteredEncoder() {
   (void)ready;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, const char** why) {
-  std::FILE* f = OpenFile(path, "rb");
-  if (f == nullptr) {
-    *why = "cannot open file";
-    return false;
+bool ReadPngFile(const std::string& path, std::vector<std::uint8_t>& bytes, const char** why) {
+  switch (ReadWholeFile(path, kMaxPngFileBytes, bytes)) {
+    case ReadFileResult::kOk: return true;
+    case ReadFileResult::kCannotOpen: *why = "cannot open file"; return false;
+    case ReadFileResult::kTooLarge: *why = "file too large"; return false;
+    case ReadFileResult::kReadFailed: *why = "read error"; return false;
   }
-  std::uint8_t chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    if ((long long)(bytes.size() + n) > kMaxPngFileBytes) {
-      std::fclose(f);
-      *why = "file too large";
-      return false;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  const bool error = std::ferror(f) != 0;
-  std::fclose(f);
-  if (error) *why = "read error";
-  return !error;
+  return false;
 }
 
 // Decodes into out, leaving it untouched on failure; why receives the decoder's reason.
@@ -126,7 +115,7 @@ Status DecodePng(const std::uint8_t* data, std::size_t size, Image& out) {
 Status LoadPng(const std::string& path, Image& out) {
   std::vector<std::uint8_t> bytes;
   const char* why = "";
-  if (!ReadWholeFile(path, bytes, &why) || (bytes.empty() && (why = "empty file")) ||
+  if (!ReadPngFile(path, bytes, &why) || (bytes.empty() && (why = "empty file")) ||
       DecodeInto(bytes.data(), bytes.size(), out, &why) != kOk) {
     std::fprintf(stderr, "[png_io] load failed: %s (%s)\n", path.c_str(), why);
     return kStatusNotFound;

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <set>
 #include <system_error>
+#include <utility>
 
+#include "io/read_file.h"
 #include "paint/brush_ini.h"
 
 namespace velmo {
@@ -111,15 +113,9 @@ bool FileNameTaken(const fs::path& folder, const std::string& name) {
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::uintmax_t limit) {
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uintmax_t>(size) > limit) return false;
-  in.seekg(0, std::ios::beg);
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) return false;
-  bytes = std::move(data);
+  std::vector<std::uint8_t> data;
+  if (ReadWholeFile(path, limit, data) != ReadFileResult::kOk) return false;
+  bytes = std::move(data);  // untouched on failure
   return true;
 }
 

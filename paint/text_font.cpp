@@ -2,9 +2,7 @@
 
 #include <stb_truetype.h>
 
-#include <cstdio>
-
-#include "platform/file_ops.h"
+#include "io/read_file.h"
 #include "platform/font_folders.h"
 #include "platform/paths.h"
 
@@ -33,20 +31,6 @@ bool TablesInside(const std::vector<std::uint8_t>& b, std::size_t fontStart) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
-  std::FILE* f = OpenFile(path, "rb");
-  if (f == nullptr) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 1 && std::size_t(size) <= kMaxFontFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    out.resize(std::size_t(size));
-    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-  }
-  std::fclose(f);
-  return ok;
-}
-
 }  // namespace
 
 struct TextFont::Parsed {
@@ -58,7 +42,7 @@ TextFont::~TextFont() = default;
 
 bool TextFont::LoadFile(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
+  if (ReadWholeFile(path, kMaxFontFileBytes, bytes) != ReadFileResult::kOk) return false;
   // stb_truetype trusts the table directory, so check the tables we read ourselves fit.
   if (bytes.size() < 16) return false;
   const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
