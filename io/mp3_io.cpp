@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "io/mp3_frame.h"
-#include "platform/file_ops.h"
+#include "io/read_file.h"
 
 namespace velmo {
 namespace {
@@ -140,18 +140,10 @@ Status ReadMp3(const std::string& path, std::int32_t& sampleRate, std::int32_t& 
   sampleRate = 0;
   channels = 0;
   samples.clear();
-  std::FILE* f = OpenFile(path, "rb");
-  if (f == nullptr) return kStatusNotFound;
   std::vector<std::uint8_t> bytes;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long length = ok ? std::ftell(f) : -1;
-  ok = ok && length > 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(std::size_t(length));
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  if (!ok) return kStatusWriteFailed;
+  const ReadFileResult read = ReadWholeFile(path, kMaxMp3FileBytes, bytes);
+  if (read == ReadFileResult::kCannotOpen) return kStatusNotFound;
+  if (read != ReadFileResult::kOk || bytes.empty()) return kStatusWriteFailed;
   return DecodeMp3(bytes.data(), bytes.size(), sampleRate, channels, samples);
 }
 

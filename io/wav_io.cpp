@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "io/byte_order.h"
+#include "io/read_file.h"
 #include "io/replace_file.h"
-#include "platform/file_ops.h"
 
 namespace velmo {
 namespace {
@@ -92,18 +92,10 @@ Status LoadWavFile(const std::string& path, std::uint32_t& rate, std::uint32_t& 
   rate = 0;
   channels = 0;
   samples.clear();
-  std::FILE* f = OpenFile(path, "rb");
-  if (!f) return kStatusNotFound;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size < 44 || std::uint64_t(size) >= kMaxWavFileBytes || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return kStatusBadFormat;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  const bool read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::fclose(f);
-  if (!read) return kStatusBadFormat;
+  std::vector<std::uint8_t> bytes;
+  const ReadFileResult read = ReadWholeFile(path, kMaxWavFileBytes - 1, bytes);
+  if (read == ReadFileResult::kCannotOpen) return kStatusNotFound;
+  if (read != ReadFileResult::kOk || bytes.size() < 44) return kStatusBadFormat;
   return DecodeWav(bytes.data(), bytes.size(), rate, channels, samples);
 }
 
