@@ -1,9 +1,7 @@
 #include "io/project_source.h"
 
-#include <cstdio>
-
 #include "io/archive_names.h"
-#include "platform/file_ops.h"
+#include "io/read_file.h"
 #include "platform/path_ops.h"
 
 namespace velmo {
@@ -38,20 +36,8 @@ bool FolderSource::Read(const std::string& name, std::vector<std::uint8_t>& out)
   out.clear();
   std::string path;
   if (!PathFor(name, path)) return false;
-  std::FILE* f = OpenFile(path, "rb");
-  if (!f) return false;
-  bool ok = false;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    const long size = std::ftell(f);
-    // Entries live in archives below 2 GiB; a larger file is not one of ours.
-    if (size >= 0 && std::uint64_t(size) < kZipMaxArchiveBytes && std::fseek(f, 0, SEEK_SET) == 0) {
-      out.resize(std::size_t(size));
-      ok = size == 0 || std::fread(out.data(), 1, out.size(), f) == out.size();
-    }
-  }
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
+  // Entries live in archives below 2 GiB; a larger file is not one of ours.
+  return ReadWholeFile(path, kZipMaxArchiveBytes - 1, out) == ReadFileResult::kOk;
 }
 
 }  // namespace velmo

@@ -1,11 +1,10 @@
 #include "io/zip_reader.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "io/crc32.h"
+#include "io/read_file.h"
 #include "io/zip_format.h"
-#include "platform/file_ops.h"
 
 namespace velmo {
 
@@ -24,27 +23,20 @@ void ZipReader::Clear() {
 
 Status ZipReader::Open(const std::string& path) {
   Clear();
-  std::FILE* f = OpenFile(path, "rb");
-  if (!f) return kStatusNotFound;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size < long(kEndRecordBytes) || std::uint64_t(size) >= kZipMaxArchiveBytes || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return kStatusBadFormat;
-  }
-  const std::size_t n = static_cast<std::size_t>(size);
-  if (!file_bytes_.Allocate(n)) {
-    std::fclose(f);
-    return kStatusBadFormat;
-  }
-  const bool read = std::fread(file_bytes_.Data(), 1, n, f) == n;
-  std::fclose(f);
-  if (!read) {
+  const ReadFileResult read = ReadWholeFileInto(
+      path, kZipMaxArchiveBytes - 1,
+      [](void* context, std::size_t size) -> std::uint8_t* {
+        auto* buffer = static_cast<LargeBuffer*>(context);
+        return size >= kEndRecordBytes && buffer->Allocate(size) ? buffer->Data() : nullptr;
+      },
+      &file_bytes_);
+  if (read == ReadFileResult::kCannotOpen) return kStatusNotFound;
+  if (read != ReadFileResult::kOk || file_bytes_.Size() < kEndRecordBytes) {
     Clear();
     return kStatusBadFormat;
   }
   data_ = file_bytes_.Data();
-  size_ = static_cast<std::size_t>(size);
+  size_ = file_bytes_.Size();
   return Index();
 }
 
