@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,27 @@ TEST(ReadWholeFile, AFolderIsNotReadAsAFile) {
   testing::ScratchDir dir("readfile");
   Bytes bytes;
   EXPECT_NE(ReadWholeFile(dir.path(), 1u << 20, bytes), ReadFileResult::kOk);
+  EXPECT_TRUE(bytes.empty());
+}
+
+// A `long` holds 32 bits on Windows, where this size once read as 16 bytes. The file is sparse:
+// extending it writes nothing.
+TEST(ReadWholeFile, AFilePast4GiBIsSizedWhole) {
+  testing::ScratchDir dir("readfile");
+  const std::string path = dir.File("huge.bin");
+  const std::uint64_t size = (std::uint64_t(1) << 32) + 16;
+  Write(path, "");
+  std::error_code ec;
+  std::filesystem::resize_file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), size, ec);
+  if (ec) GTEST_SKIP() << "cannot make a sparse file here: " << ec.message();
+  std::FILE* f = OpenFile(path, "rb");
+  ASSERT_NE(f, nullptr);
+  std::uint64_t measured = 0;
+  EXPECT_TRUE(FileSize(f, measured));
+  std::fclose(f);
+  EXPECT_EQ(measured, size);
+  Bytes bytes;
+  EXPECT_EQ(ReadWholeFile(path, 1u << 20, bytes), ReadFileResult::kTooLarge);
   EXPECT_TRUE(bytes.empty());
 }
 
