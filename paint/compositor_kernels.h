@@ -10,8 +10,9 @@
 //
 // L supplies: F and I (float and 32-bit integer registers), kPixels, Load, Store, SetF, SetI,
 // Add, Sub, Mul, Div, Min, Max, CmpGt, CmpLt, CmpLe, And, AndNot, Or (on F), AndI, OrI,
-// AndNotI, CmpEqI, Srl<n>, Sll<n>, ToFloat, Trunc, AsInt, AllTransparent, AllOpaque and
-// OpaqueNormal (the integer form above).
+// AndNotI, CmpEqI, Srl<n>, Sll<n>, ToFloat, Trunc, AsInt, Any (a compare mask with a lane set),
+// AllTransparent, AllOpaque, OpaqueNormal (the integer form above) and TintAll (every pixel
+// recoloured to one swatch at its own alpha, as TintPixel does).
 
 #include <cstddef>
 #include <cstdint>
@@ -82,11 +83,13 @@ struct Kernels {
       const F zero = L::SetF(0.0f);
       const F lowSpan = L::Sub(l, n), highSpan = L::Sub(x, l);
       const F lift = L::And(L::CmpLt(n, zero), L::CmpGt(lowSpan, zero));
-      for (int i = 0; i < 3; ++i) k[i] = Select(lift, L::Add(l, L::Div(L::Mul(L::Sub(k[i], l), l), lowSpan)), k[i]);
+      if (L::Any(lift))
+        for (int i = 0; i < 3; ++i) k[i] = Select(lift, L::Add(l, L::Div(L::Mul(L::Sub(k[i], l), l), lowSpan)), k[i]);
       const F drop = L::And(L::CmpGt(x, one), L::CmpGt(highSpan, zero));
       const F room = L::Sub(one, l);
-      for (int i = 0; i < 3; ++i)
-        k[i] = Select(drop, L::Add(l, L::Div(L::Mul(L::Sub(k[i], l), room), highSpan)), k[i]);
+      if (L::Any(drop))
+        for (int i = 0; i < 3; ++i)
+          k[i] = Select(drop, L::Add(l, L::Div(L::Mul(L::Sub(k[i], l), room), highSpan)), k[i]);
       for (int i = 0; i < 3; ++i) cs[i] = k[i];
     }
   }
@@ -125,9 +128,16 @@ struct Kernels {
 
   // Swatch colours for the indexed pixels of a group, looked up like the scalar path.
   static I Tint(I s, const std::uint16_t* ids, SwatchLookup& swatches) {
-    bool any = false;
-    for (int k = 0; k < kPixels; ++k) any |= ids[k] != kNoSwatch;
+    bool any = false, same = true;
+    for (int k = 0; k < kPixels; ++k) {
+      any |= ids[k] != kNoSwatch;
+      same &= ids[k] == ids[0];
+    }
     if (!any) return s;
+    if (same) {  // one swatch over the group, as inside a filled area; transparent lanes drop out later
+      std::uint32_t rgba;
+      return swatches.Find(ids[0], rgba) ? L::TintAll(s, rgba) : s;
+    }
     alignas(kPixels * 4) std::uint8_t px[kPixels * 4];
     L::Store(px, s);
     for (int k = 0; k < kPixels; ++k) {

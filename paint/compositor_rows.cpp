@@ -91,6 +91,18 @@ struct SseLanes {
   static bool AllOpaque(I px) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(Alpha(px), _mm_set1_epi32(std::int32_t(0xFF000000u)))) == 0xFFFF;
   }
+  static bool Any(F mask) { return _mm_movemask_ps(mask) != 0; }
+  // (swatch channel * a + 127) / 255, and alpha (255 * a + 127) / 255 = a.
+  static I TintAll(I s, std::uint32_t rgba) {
+    const I zero = _mm_setzero_si128();
+    const I colour = _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(rgba | 0xFF000000u)), zero);
+    auto pair = [&](I s16) {
+      const I a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+      const I t = _mm_add_epi16(_mm_mullo_epi16(colour, a), _mm_set1_epi16(127));
+      return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(std::int16_t(0x8081))), 7);
+    };
+    return _mm_packus_epi16(pair(_mm_unpacklo_epi8(s, zero)), pair(_mm_unpackhi_epi8(s, zero)));
+  }
   // c + ((255 - a) * d + 127) / 255 per channel, saturated; transparent sources keep d.
   static I OpaqueNormal(I s, I d) {
     const I zero = _mm_setzero_si128();

@@ -59,6 +59,18 @@ struct Avx2Lanes {
     const I a = _mm256_set1_epi32(std::int32_t(0xFF000000u));
     return unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi32(Alpha(px), a))) == 0xFFFFFFFFu;
   }
+  static bool Any(F mask) { return _mm256_movemask_ps(mask) != 0; }
+  // (swatch channel * a + 127) / 255, and alpha (255 * a + 127) / 255 = a.
+  static I TintAll(I s, std::uint32_t rgba) {
+    const I zero = _mm256_setzero_si256();
+    const I colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(std::int32_t(rgba | 0xFF000000u)), zero);
+    auto pair = [&](I s16) {
+      const I a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+      const I t = _mm256_add_epi16(_mm256_mullo_epi16(colour, a), _mm256_set1_epi16(127));
+      return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(std::int16_t(0x8081))), 7);
+    };
+    return _mm256_packus_epi16(pair(_mm256_unpacklo_epi8(s, zero)), pair(_mm256_unpackhi_epi8(s, zero)));
+  }
   // c + ((255 - a) * d + 127) / 255 per channel, saturated; transparent sources keep d. The
   // unpacks and packs stay within 128-bit halves, so pixels return to their places.
   static I OpaqueNormal(I s, I d) {

@@ -41,8 +41,7 @@ std::uint64_t Load64(const std::uint8_t* p) {
   return v;
 }
 
-// Bytes p[0..63] all zero (16 buffer pixels' worth of smudge weights when `alphaOnly` is false)
-// or the alpha bytes of the 16 pixels there all zero.
+// p[0..63] all zero (64 smudge weights), or with alphaOnly the alpha bytes of the 16 pixels there.
 bool Clear64Bytes(const std::uint8_t* p, bool alphaOnly) {
   std::uint64_t v = 0;
   for (int k = 0; k < 8; ++k) v |= Load64(p + 8 * k);

@@ -13,7 +13,9 @@
 namespace velmo {
 namespace {
 
-constexpr std::int32_t kRowPixels = 261;  // no multiple of 4 or 8: every kernel ends in a padded group
+// Pixels 0..255 carry no swatch; the rest mix swatch pixels, deleted swatches and runs of one
+// swatch. No multiple of 4 or 8: every kernel ends in a padded group.
+constexpr std::int32_t kRowPixels = 525;
 
 // One layer row over one target row: source, base and ids patterns, and the scalar formula.
 struct RowFixture {
@@ -28,8 +30,12 @@ struct RowFixture {
     swatch = palette.Add("ink", 0xFF2080C0u, 0);
     for (std::int32_t x = 0; x < kRowPixels; ++x) {
       base[std::size_t(x) * 4 + 3] = std::uint8_t(x * 13);
-      if (x % 3 == 1) ids[std::size_t(x)] = std::uint16_t(swatch);
-      if (x % 7 == 2) ids[std::size_t(x)] = 999;  // deleted swatch: the pixel keeps its colour
+      const std::int32_t i = x - 256;
+      std::uint16_t& id = ids[std::size_t(x)];
+      if (i >= 0 && i < 96 && i % 3 == 1) id = std::uint16_t(swatch);
+      if (i >= 0 && i < 96 && i % 7 == 2) id = 999;  // deleted swatch: the pixel keeps its colour
+      if (i >= 96 && i < 180) id = std::uint16_t(swatch);
+      if (i >= 200 && i < 216) id = 999;
     }
   }
   // Source alpha a, colours running through every byte (above a too); runs of transparent
@@ -76,12 +82,14 @@ struct RowFixture {
 
 constexpr RowKernel kKernels[] = {RowKernel::kScalar, RowKernel::kSse2, RowKernel::kAvx2};
 
-TEST(CompositorRows, NormalAtFullOpacityMatchesBlendPixelForEveryAlphaColourAndBackdrop) {
-  // Every (source alpha, source byte, backdrop byte) triple: the integer form has no exceptions.
+TEST(CompositorRows, NormalAtFullOpacityMatchesBlendPixelForEveryAlphaColourBackdropAndSwatch) {
+  // Every (source alpha, source byte, backdrop byte) triple: the integer form has no exceptions;
+  // the swatch takes every colour byte too, so tinting is checked for every (colour, alpha).
   RowFixture f;
-  const LayerPlan plan = f.Plan(kBlendNormal, 1.0f, false, false);
+  const LayerPlan plan = f.Plan(kBlendNormal, 1.0f, false, true);
   for (int a = 0; a < 256; ++a)
     for (int d = 0; d < 256; ++d) {
+      f.palette.SetColor(f.swatch, PackRgba(std::uint8_t(d), std::uint8_t(255 - d), std::uint8_t(d * 7), 255));
       f.FillRow(std::uint8_t(a), std::uint8_t(d), false);
       const std::vector<std::uint8_t> expected = f.Expected(plan, 0, kRowPixels - 1);
       const std::vector<std::uint8_t> backdrop = f.target;
