@@ -6,17 +6,27 @@
 
 namespace velmo {
 
+namespace {
+
+ReadFileResult ReadOpenFile(std::FILE* f, std::uint64_t maxBytes, PlaceFileBytes place, void* context) {
+  std::uint64_t size = 0;
+  if (!FileSize(f, size)) return ReadFileResult::kReadFailed;
+  // Checked before `place` is asked for anything: the size comes from the file, not from us.
+  if (size > maxBytes || std::uint64_t(std::size_t(size)) != size) return ReadFileResult::kTooLarge;
+  std::uint8_t* to = place(context, std::size_t(size));
+  if (size == 0) return ReadFileResult::kOk;
+  if (to == nullptr) return ReadFileResult::kTooLarge;
+  return std::fread(to, 1, std::size_t(size), f) == std::size_t(size) ? ReadFileResult::kOk
+                                                                       : ReadFileResult::kReadFailed;
+}
+
+}  // namespace
+
 ReadFileResult ReadWholeFileInto(const std::string& path, std::uint64_t maxBytes, PlaceFileBytes place,
                                  void* context) {
   std::FILE* f = OpenFile(path, "rb");
   if (f == nullptr) return ReadFileResult::kCannotOpen;
-  std::uint64_t size = 0;
-  ReadFileResult result = ReadFileResult::kOk;
-  std::uint8_t* to = nullptr;
-  if (!FileSize(f, size)) result = ReadFileResult::kReadFailed;
-  else if (size > maxBytes || std::uint64_t(std::size_t(size)) != size) result = ReadFileResult::kTooLarge;
-  else if ((to = place(context, std::size_t(size))) == nullptr && size > 0) result = ReadFileResult::kTooLarge;
-  else if (size > 0 && std::fread(to, 1, std::size_t(size), f) != std::size_t(size)) result = ReadFileResult::kReadFailed;
+  const ReadFileResult result = ReadOpenFile(f, maxBytes, place, context);
   std::fclose(f);
   return result;
 }
