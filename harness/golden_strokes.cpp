@@ -24,7 +24,7 @@ static const Golden kGoldens[] = {
     { "pen-paper",       0xC416B3BCA7D956A4ull },
     { "marker",          0x1D6D30416C0D1EFBull },
     { "eraser",          0x141D122D05C62EB3ull },
-    { "airbrush",        0x15B06AE2153D5983ull },
+    { "airbrush",        0xA604EF676870F34Full },
     { "stabilizer-s15",  0x5A84174A56AB7BE1ull },
     { "vel-taper",       0x82D2FD4A1D9BA23Bull },
     { "tilt-lean",       0x792A57FC6F1A454Full },
@@ -102,8 +102,10 @@ std::uint64_t DrawCase(int i, Image& canvas, const BrushTip& splatter, const Bru
       s = MakeArcStroke(30, 30, 226, 226, 24, 0.01);
       break;
     case 5:
-      p = Pen(24, 0.8f, 0xFFA05A28u);
+      // A soft spray of one size whatever the pressure, like the stock airbrush.
+      p = Pen(24, 0.0f, 0xFFA05A28u);
       p.mode = kBrushAirbrush;
+      p.sizeCurve = {0, 1.0f, 1.0f, 1.0f};
       p.flow = 0.06f;
       p.airRate = 120.0f;
       for (int k = 0; k <= 12; ++k) s.push_back(Sample(40.0f + 12.0f * k, 100, 0.8f, 0.025 * k));
