@@ -165,7 +165,13 @@ struct Kernels {
         if (L::AllTransparent(b)) return;
       }
       if (ip != nullptr) s = Tint(s, ip, swatches);
-      if constexpr (kOpaqueNormal) {
+      if constexpr (kOpaqueNormal && kMasked) {
+        // Under an opaque base the opacity is exactly 1 and the integer form holds.
+        if (!L::AllOpaque(b))
+          L::Store(dp, BlendFloat<kMode, kMasked>(s, L::Load(dp), b, opacity));
+        else
+          L::Store(dp, L::AllOpaque(s) ? s : L::OpaqueNormal(s, L::Load(dp)));
+      } else if constexpr (kOpaqueNormal) {
         L::Store(dp, L::AllOpaque(s) ? s : L::OpaqueNormal(s, L::Load(dp)));
       } else {
         L::Store(dp, BlendFloat<kMode, kMasked>(s, L::Load(dp), b, opacity));
@@ -204,7 +210,9 @@ struct Kernels {
   template <std::int32_t kMode>
   static void SpanMode(const LayerPlan& plan, const Palette& palette, std::size_t rowOffset, std::int32_t x0,
                        std::int32_t x1, std::uint8_t* dstRow) {
-    if (plan.base != nullptr)
+    if (plan.base != nullptr && kMode == kBlendNormal && plan.opacity >= 1.0f)
+      Span<kMode, true, true>(plan, palette, rowOffset, x0, x1, dstRow);
+    else if (plan.base != nullptr)
       Span<kMode, true, false>(plan, palette, rowOffset, x0, x1, dstRow);
     else if (kMode == kBlendNormal && plan.opacity >= 1.0f)
       Span<kMode, false, true>(plan, palette, rowOffset, x0, x1, dstRow);

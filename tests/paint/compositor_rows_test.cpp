@@ -29,7 +29,7 @@ struct RowFixture {
   RowFixture() {
     swatch = palette.Add("ink", 0xFF2080C0u, 0);
     for (std::int32_t x = 0; x < kRowPixels; ++x) {
-      base[std::size_t(x) * 4 + 3] = std::uint8_t(x * 13);
+      base[std::size_t(x) * 4 + 3] = x >= 300 && x < 340 ? 255 : std::uint8_t(x * 13);  // with an opaque run
       const std::int32_t i = x - 256;
       std::uint16_t& id = ids[std::size_t(x)];
       if (i >= 0 && i < 96 && i % 3 == 1) id = std::uint16_t(swatch);
