@@ -10,6 +10,7 @@
 #include "harness/fixtures.h"
 #include "harness/line_strokes.h"
 #include "harness/report.h"
+#include "harness/scratch_folder.h"
 #include "io/cel_payloads.h"
 #include "io/project_io.h"
 #include "paint/brush_files.h"
@@ -180,10 +181,8 @@ int RunLineworkTest() {
   check(fork && LineworkBakeMatches(*fork), "the fork's image is its own bake");
 
   // Round trip through a project file.
-  const fs::path work = PathFromUtf8(TempFolder()) / "velmo_lineworktest";
-  std::error_code ec;
-  fs::remove_all(work, ec);
-  fs::create_directories(work, ec);
+  const ScratchFolder scratch("velmo_lineworktest");
+  const fs::path work = PathFromUtf8(scratch.Path());
   const std::string path = PathToUtf8(work / "linework_roundtrip.velmo");
   const bool saved = SaveProject(ed.document, path, nullptr) == kOk;
   check(saved, "the project saves");
@@ -197,7 +196,6 @@ int RunLineworkTest() {
   check(loaded0 && StrokeListsEqual(loaded0->strokes, cel->strokes), "the record survives the save");
   check(loaded0 && HashImage(loaded0->raster) == HashImage(cel->raster), "the bake survives the save");
   check(loaded3 && loaded3->strokes.size() == 3, "the fork's record rides too");
-  fs::remove_all(work, ec);
 
   // Node edits.
   ed.playhead = 0;

@@ -7,6 +7,7 @@
 
 #include "harness/mp3_test_stream.h"
 #include "harness/report.h"
+#include "harness/scratch_folder.h"
 #include "io/mp3_io.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
@@ -96,7 +97,8 @@ int RunMp3Test(const std::string& out) {
   }
 
   {
-    const std::string path = TempFolder() + PathSeparator() + "velmo_mp3test.mp3";
+    const ScratchFolder scratch("velmo_mp3test");
+    const std::string path = scratch.File("stream.mp3");
     const bool written = WriteBytes(path, stream, size);
     std::int32_t r = 0, c = 0;
     std::vector<std::int16_t> s;
@@ -104,7 +106,6 @@ int RunMp3Test(const std::string& out) {
     check(st == kOk && r == rate && c == channels, "ReadMp3 agrees on the frame");
     check(s == pcm, "ReadMp3 agrees on the samples");
     check(ReadMp3(path + ".missing", r, c, s) != kOk, "a missing file is an error, not a crash");
-    std::remove(path.c_str());
   }
 
   {

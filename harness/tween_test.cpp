@@ -8,6 +8,7 @@
 #include "harness/fixtures.h"
 #include "harness/line_strokes.h"
 #include "harness/report.h"
+#include "harness/scratch_folder.h"
 #include "io/project_io.h"
 #include "paint/brush_files.h"
 #include "paint/linework.h"
@@ -179,10 +180,8 @@ int RunTweenTest() {
   check(Shown(ed, 0, 3) == firstMid, "undoing the re-tween restores the first");
   ed.history.Redo(doc);
 
-  const fs::path work = PathFromUtf8(TempFolder()) / "velmo_tweentest";
-  std::error_code ec;
-  fs::remove_all(work, ec);
-  fs::create_directories(work, ec);
+  const ScratchFolder scratch("velmo_tweentest");
+  const fs::path work = PathFromUtf8(scratch.Path());
   const std::string path = PathToUtf8(work / "tween_roundtrip.velmo");
   const bool saved = SaveProject(doc, path, nullptr) == kOk;
   check(saved, "the project saves");
@@ -195,7 +194,6 @@ int RunTweenTest() {
   check(after && after->generated, "the Generated flag survives the trip");
   check(after && before && StrokeListsEqual(after->strokes, before->strokes), "the inbetween's record survives");
   check(after && before && HashImage(after->raster) == HashImage(before->raster), "...and so does its bake");
-  fs::remove_all(work, ec);
 
   return PrintSummary("tween", check.failures());
 }

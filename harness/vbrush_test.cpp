@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "harness/report.h"
+#include "harness/scratch_folder.h"
 #include "paint/brush_files.h"
 #include "paint/brush_library.h"
 #include "platform/paths.h"
@@ -34,10 +35,8 @@ int RunVbrushTest() {
   PrintTitle(".vbrush share round-trip");
   Checks check(34);
 
-  const fs::path work = PathFromUtf8(TempFolder()) / "velmo_vbrushtest";
-  std::error_code ec;
-  fs::remove_all(work, ec);
-  fs::create_directories(work, ec);
+  const ScratchFolder scratch("velmo_vbrushtest");
+  const fs::path work = PathFromUtf8(scratch.Path());
   const std::string src = PathToUtf8(work / "src");
   const std::string dst = PathToUtf8(work / "dst");
   const std::string dst2 = PathToUtf8(work / "dst2");
@@ -57,6 +56,7 @@ int RunVbrushTest() {
   check(splatterPreset && splatterPreset->tipImage != nullptr, "the source tip resolves");
   check(source.ExportPack(splatter, PathToUtf8(share)) == 0, "export packs a .vbrush");
   check(IsRegularFile(share), "the .vbrush lands on disk");
+  std::error_code ec;
   const std::uintmax_t packSize = fs::file_size(share, ec);
   check(!ec && packSize > 512, "the bundle carries the mask");
   check(source.ExportPack(999, PathToUtf8(work / "bad.vbrush")) != 0, "a bad index won't export");
@@ -121,7 +121,6 @@ int RunVbrushTest() {
   const BrushPreset* myNib = Named(restored, "My Nib");
   check(myNib && myNib->radius == 3.0f, "the hand-made brush is untouched");
 
-  fs::remove_all(work, ec);
   return PrintSummary(".vbrush share round-trip", check.failures());
 }
 
