@@ -60,8 +60,8 @@ TEST(ReadWholeFile, AFolderIsNotReadAsAFile) {
   EXPECT_TRUE(bytes.empty());
 }
 
-// A `long` holds 32 bits on Windows, where this size once read as 16 bytes. The file is sparse:
-// extending it writes nothing.
+// A `long` holds 32 bits on Windows, too few for this size. The file is sparse: extending it
+// writes nothing.
 TEST(ReadWholeFile, AFilePast4GiBIsSizedWhole) {
   testing::ScratchDir dir("readfile");
   const std::string path = dir.File("huge.bin");
