@@ -39,7 +39,8 @@ struct UnitTables {
   }
 };
 
-// Built once at start-up (65536 divisions) so the pixel loops read it without a guard check.
+// Built once at start-up (65536 divisions) so BlendPixel reads it without a guard check; the
+// row kernels (compositor_kernels.h) compute the same values in registers.
 const UnitTables gUnits;
 
 inline const UnitTables& Units() { return gUnits; }
