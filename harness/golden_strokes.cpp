@@ -28,7 +28,7 @@ static const Golden kGoldens[] = {
     { "stabilizer-s15",  0x5A84174A56AB7BE1ull },
     { "vel-taper",       0x82D2FD4A1D9BA23Bull },
     { "tilt-lean",       0x792A57FC6F1A454Full },
-    { "pen-chalk",       0xF5D853CB29ED6EF3ull },
+    { "pen-chalk",       0xD43FCA9EE125FE32ull },
     { "smudge",          0xC008E7F37B82E80Bull },
 };
 constexpr int kCaseCount = int(sizeof kGoldens / sizeof kGoldens[0]);

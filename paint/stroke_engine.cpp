@@ -55,6 +55,11 @@ std::uint8_t RoundByte(float v) {
   return std::uint8_t(t);
 }
 
+float DabRadius(const BrushPreset& brush, float pressure, float tilt, float vel) {
+  return brush.radius * EvalDynamicsCurve(brush.sizeCurve, pressure) * EvalDynamicsCurve(brush.velCurve, vel) *
+         EvalDynamicsCurve(brush.tiltCurve, tilt);
+}
+
 }  // namespace
 
 float EvalDynamicsCurve(const DynamicsCurve& curve, float x) {
@@ -292,8 +297,8 @@ void StrokeEngine::DrawCurveSegment(const StrokeSample& p0, const StrokeSample& 
 }
 
 float StrokeEngine::SpacingStep(float pressure, float tilt, float vel) const {
-  const float step = 2.0f * brush.spacing * brush.radius * EvalDynamicsCurve(brush.sizeCurve, pressure) *
-                     EvalDynamicsCurve(brush.velCurve, vel) * EvalDynamicsCurve(brush.tiltCurve, tilt);
+  // A fraction of the very diameter the dab gets, rounded the same way as its radius.
+  const float step = 2.0f * brush.spacing * DabRadius(brush, pressure, tilt, vel);
   return step >= 1.0f ? step : 1.0f;  // never below a pixel, NaN included
 }
 
@@ -346,8 +351,7 @@ void StrokeEngine::PlaceTimedDabs(const StrokeSample& a, const StrokeSample& b) 
 }
 
 void StrokeEngine::Dab(float x, float y, float pressure, float tilt, float vel) {
-  const float r = brush.radius * EvalDynamicsCurve(brush.sizeCurve, pressure) *
-                  EvalDynamicsCurve(brush.velCurve, vel) * EvalDynamicsCurve(brush.tiltCurve, tilt);
+  const float r = DabRadius(brush, pressure, tilt, vel);
   float a = brush.flow * EvalDynamicsCurve(brush.flowCurve, pressure);
   if (!(r > 0.0f) || !(a > 0.0f)) return;
   const BrushColor c = brush.color;
