@@ -1,6 +1,7 @@
 #include "paint/compositor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -203,22 +204,31 @@ Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target,
   const std::int64_t area = std::int64_t(rows) * std::int64_t(r.x1 - r.x0 + 1);
 
   const std::int64_t work = area * std::int64_t(std::max<std::size_t>(plans.size(), 1));
-  auto renderAll = [&](CompositorPool& workers) {
-    const std::int32_t threads = std::int32_t(workers.Workers()) + 1;
-    const std::int32_t bandRows = std::max(kMinBandRows, rows / (threads * kBandsPerThread));
-    const std::int32_t bands = (rows + bandRows - 1) / bandRows;
-    // Bands write disjoint rows of the target and only read the document.
-    auto band = [&](std::int32_t b) {
-      const std::int32_t y0 = r.y0 + b * bandRows;
-      RenderRows(plans, doc.palette, target, W, r.x0, r.x1, y0, std::min(y0 + bandRows - 1, r.y1));
-    };
-    workers.Run(bands, band);
+  // Bands write disjoint rows of the target and only read the document.
+  std::int32_t bandRows = rows;
+  auto band = [&](std::int32_t b) {
+    const std::int32_t y0 = r.y0 + b * bandRows;
+    RenderRows(plans, doc.palette, target, W, r.x0, r.x1, y0, std::min(y0 + bandRows - 1, r.y1));
   };
+  auto bandsFor = [&](std::int32_t threads) {
+    bandRows = std::max(kMinBandRows, rows / (threads * kBandsPerThread));
+    return (rows + bandRows - 1) / bandRows;
+  };
+  const unsigned cores = std::thread::hardware_concurrency();
   if (pool != nullptr && pool->Workers() > 0 && work >= kPoolWork && rows >= 2 * kMinBandRows) {
-    renderAll(*pool);
-  } else if (work >= kOwnThreadsWork && std::thread::hardware_concurrency() > 1) {
-    CompositorPool own;
-    renderAll(own);
+    pool->Run(bandsFor(std::int32_t(pool->Workers()) + 1), band);
+  } else if (work >= kOwnThreadsWork && cores > 1 && rows >= 2 * kMinBandRows) {
+    // Threads of our own claim bands from the moment they start, so none waits for the others.
+    const std::int32_t bands = bandsFor(std::int32_t(std::min(cores, 16u)));
+    std::atomic<std::int32_t> next{0};
+    auto drain = [&] {
+      for (std::int32_t b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) band(b);
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(std::min(cores, 16u) - 1);
+    for (unsigned i = 1; i < std::min(cores, 16u); ++i) threads.emplace_back(drain);
+    drain();
+    for (std::thread& t : threads) t.join();
   } else {
     RenderRows(plans, doc.palette, target, W, r.x0, r.x1, r.y0, r.y1);
   }
