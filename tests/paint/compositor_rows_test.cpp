@@ -140,34 +140,44 @@ TEST(CompositorPool, RunsEveryTaskOnceAcrossRepeatedRuns) {
   }
 }
 
-TEST(RenderFrame, PoolBandsGiveTheBytesOfOneThread) {
-  Document doc(301, 203);
+TEST(RenderFrame, BandsOnPoolsAndOwnThreadsGiveTheBytesOfOneThread) {
+  // Big enough (pixels times layers) for RenderFrame to start threads of its own.
+  constexpr int kW = 1030, kH = 1030;
+  Document doc(kW, kH);
   Cut* cut = doc.AddCut("01", 1, 0);
-  for (int l = 0; l < 5; ++l) {
+  for (int l = 0; l < 4; ++l) {
     Layer* layer = doc.AddLayer("L");
-    layer->blend = l;
+    layer->blend = l + 1;
     layer->opacity = l == 0 ? 1.0f : 0.75f;
     layer->clip = l == 3;
     Cel* cel = doc.NewCel();
-    for (int y = 0; y < 203; ++y)
-      for (int x = 0; x < 301; ++x) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
         const std::uint8_t a = (x / (9 + l) + y / 7) % 2 ? 0 : std::uint8_t(90 + (x * 3 + y) % 166);
         cel->raster.SetPixel(x, y, PackRgba(std::uint8_t(x % (a + 1)), std::uint8_t(y % (a + 1)), std::uint8_t(l * 50 % (a + 1)), a));
       }
     cut->Track(l)->Expose(0, cel->id);
   }
-  Image single, banded;
-  ASSERT_EQ(RenderFrame(doc, 0, single), kOk);
+  Image whole;
+  ASSERT_EQ(RenderFrame(doc, 0, whole), kOk);
+  Image strips = whole;
+  strips.Fill(0x5A5A5A5Au);
+  for (int y = 0; y < kH; y += 100) {  // strips small enough for the calling thread alone
+    const PixelRect strip{0, y, kW - 1, y + 99};
+    ASSERT_EQ(RenderFrameEx(doc, 0, strips, &strip), kOk);
+  }
+  EXPECT_EQ(strips.pixels, whole.pixels);
   CompositorPool pool(3);
+  Image banded;
   ASSERT_EQ(RenderFrameEx(doc, 0, banded, nullptr, nullptr, &pool), kOk);
-  EXPECT_EQ(banded.pixels, single.pixels);
+  EXPECT_EQ(banded.pixels, whole.pixels);
   banded.Fill(0x5A5A5A5Au);
   const PixelRect rect{17, 9, 250, 190};
   ASSERT_EQ(RenderFrameEx(doc, 0, banded, &rect, nullptr, &pool), kOk);
-  for (int y = 0; y < 203; ++y)
-    for (int x = 0; x < 301; ++x) {
+  for (int y = 0; y < kH; y += 3)
+    for (int x = 0; x < kW; ++x) {
       const bool inside = x >= 17 && x <= 250 && y >= 9 && y <= 190;
-      ASSERT_EQ(banded.GetPixel(x, y), inside ? single.GetPixel(x, y) : 0x5A5A5A5Au) << x << "," << y;
+      ASSERT_EQ(banded.GetPixel(x, y), inside ? whole.GetPixel(x, y) : 0x5A5A5A5Au) << x << "," << y;
     }
 }
 
