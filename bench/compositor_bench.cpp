@@ -9,6 +9,7 @@
 
 #include "model/document.h"
 #include "paint/compositor.h"
+#include "paint/compositor_pool.h"
 
 namespace velmo {
 namespace {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "paint/compositor_pool.h"
 #include "paint/compositor_rows.h"
 
 namespace velmo {

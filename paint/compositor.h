@@ -12,9 +12,10 @@
 #include "model/pixel_rect.h"
 #include "model/status.h"
 #include "model/swatch_index_plane.h"
-#include "paint/compositor_pool.h"
 
 namespace velmo {
+
+class CompositorPool;  // paint/compositor_pool.h
 
 // The cel being drawn on and its preview copy with the stroke so far: where a layer exposes
 // that cel, the replacement's pixels are composited instead (without swatch colouring).
