@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::uint64_t kMaxPngFileBytes = std::uint64_t(1) << 30;
 constexpr std::int64_t kParallelEncodePixels = 512 * 512;
+constexpr std::uint64_t kMaxPixelsPerByte = 4096;
 
 std::atomic<bool> gSmallerFiles{true};
 
@@ -43,12 +44,54 @@ bool ReadPngFile(const std::string& path, std::vector<std::uint8_t>& bytes, cons
   return false;
 }
 
+std::uint32_t ReadBe32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+// stb trusts a PNG's chunk lengths and its header's size: a 50-byte file can make it allocate
+// a gigabyte. Walk the chunks first: each must lie inside the data, and the image data must be
+// long enough to inflate to the size the header promises (deflate cannot beat about 1032:1).
+bool PngStructureIsPlausible(const std::uint8_t* data, std::size_t size, const char** why) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (size < 8 || !std::equal(kSignature, kSignature + 8, data)) return true;  // not a PNG: stb decides
+  std::uint64_t width = 0, height = 0, bitsPerPixel = 0, imageData = 0;
+  std::size_t at = 8;
+  while (at + 12 <= size) {
+    const std::uint64_t length = ReadBe32(data + at);
+    const std::uint8_t* type = data + at + 4;
+    if (length > size - at - 12) {
+      *why = "chunk runs past the end of the data";
+      return false;
+    }
+    if (std::equal(type, type + 4, "IHDR") && length >= 13) {
+      width = ReadBe32(data + at + 8);
+      height = ReadBe32(data + at + 12);
+      static constexpr std::uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+      const std::uint8_t depth = data[at + 16], colorType = data[at + 17];
+      bitsPerPixel = colorType < 7 ? std::uint64_t(kChannels[colorType]) * depth : 0;
+    } else if (std::equal(type, type + 4, "IDAT")) {
+      imageData += length;
+    } else if (std::equal(type, type + 4, "IEND")) {
+      break;
+    }
+    at += std::size_t(length) + 12;
+  }
+  if (width == 0 || height == 0 || bitsPerPixel == 0) return true;  // stb reports the bad header
+  const std::uint64_t rowBytes = 1 + (width * bitsPerPixel + 7) / 8;
+  if (rowBytes * height > imageData * 1040 + 4096) {
+    *why = "image data too short for the size in its header";
+    return false;
+  }
+  return true;
+}
+
 // Decodes into out, leaving it untouched on failure; why receives the decoder's reason.
 Status DecodeInto(const std::uint8_t* data, std::size_t size, Image& out, const char** why) {
   if (size > std::size_t(INT32_MAX)) {
     *why = "data too large";
     return kStatusBadFormat;
   }
+  if (!PngStructureIsPlausible(data, size, why)) return kStatusBadFormat;
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) {
     *why = stbi_failure_reason() ? stbi_failure_reason() : "unknown";
@@ -56,6 +99,12 @@ Status DecodeInto(const std::uint8_t* data, std::size_t size, Image& out, const 
   }
   if (w <= 0 || h <= 0 || std::uint64_t(w) * std::uint64_t(h) * 4u > kMaxImageBytes) {
     *why = "image too large";
+    return kStatusBadFormat;
+  }
+  // The other formats get a coarser bound of the same kind: no encoding they use packs more than
+  // a few thousand pixels into a byte, so a short file claiming a huge picture is damaged.
+  if (std::uint64_t(w) * std::uint64_t(h) > std::uint64_t(size) * kMaxPixelsPerByte + (1u << 20)) {
+    *why = "image data too short for the size in its header";
     return kStatusBadFormat;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);

@@ -151,6 +151,36 @@ TEST(PngIo, RefusesAHeaderThatPromisesTooManyPixels) {
   EXPECT_TRUE(img.Empty());
 }
 
+TEST(PngIo, RefusesChunksThatPromiseMoreThanTheFileHolds) {
+  // Each of these made the decoder allocate about a gigabyte for a file of a few dozen bytes.
+  const std::vector<std::uint8_t> idatLengthPastTheEnd = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+      0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xf7, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xe4, 0x89, 0x40,
+      0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x68, 0x70, 0x50, 0x68, 0x82};
+  std::vector<std::uint8_t> hugeHeaderTinyData;
+  ASSERT_EQ(EncodePng(Gradient(4, 4), hugeHeaderTinyData), kOk);
+  const std::uint8_t side[4] = {0x00, 0x00, 0x40, 0x00};  // 16384 x 16384: allowed, but not from 100 bytes
+  std::copy(side, side + 4, hugeHeaderTinyData.begin() + 16);
+  std::copy(side, side + 4, hugeHeaderTinyData.begin() + 20);
+  // A headerless TGA-like blob that claims 2816 x 53581 pixels from a few hundred bytes.
+  std::vector<std::uint8_t> tgaLike = {0x07, 0x00, 0x0b, 0x00, 0x4d, 0xfe, 0xa3, 0x21, 0x30, 0x5a, 0x00, 0x8c,
+                                       0xa6, 0x81, 0xd1, 0x10, 0x18, 0x0d, 0x81, 0x91};
+  tgaLike.resize(300, 0x30);
+  const struct {
+    const std::vector<std::uint8_t>& png;
+    const char* reason;  // refused before the decoder sees it, not after it allocated
+  } cases[] = {{idatLengthPastTheEnd, "chunk runs past the end of the data"},
+               {hugeHeaderTinyData, "image data too short for the size in its header"},
+               {tgaLike, "image data too short for the size in its header"}};
+  for (const auto& c : cases) {
+    Image img;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DecodePng(c.png.data(), c.png.size(), img), kStatusBadFormat);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.reason), std::string::npos) << c.reason;
+    EXPECT_TRUE(img.Empty());
+  }
+}
+
 TEST(PngIo, SaveAndLoadAFile) {
   const fs::path dir = ScratchDir("file");
   const Image src = Gradient(20, 10);
