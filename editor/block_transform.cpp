@@ -76,16 +76,7 @@ void TransformCelPixels(Image& image, std::int32_t width, std::int32_t height, c
     TransformImage(image, moved, 0, 0, params, written);
     rect = {0, 0, width - 1, height - 1};
   }
-  if (!written.Empty()) {
-    if (rect.Empty()) {
-      rect = written;
-    } else {
-      rect.x0 = std::min(rect.x0, written.x0);
-      rect.y0 = std::min(rect.y0, written.y0);
-      rect.x1 = std::max(rect.x1, written.x1);
-      rect.y1 = std::max(rect.y1, written.y1);
-    }
-  }
+  rect.Include(written);
   rect.x0 = std::max(rect.x0, 0);
   rect.y0 = std::max(rect.y0, 0);
   rect.x1 = std::min(rect.x1, width - 1);

@@ -122,14 +122,7 @@ void Editor::EndLineworkStroke(Cel* cel, bool changedPixels, PixelRect rect, con
       for (const LinePoint& p : cel->strokes[k].points) {
         const PixelRect disc{std::int32_t(std::floor(p.x - p.radius)) - 1, std::int32_t(std::floor(p.y - p.radius)) - 1,
                              std::int32_t(std::ceil(p.x + p.radius)) + 1, std::int32_t(std::ceil(p.y + p.radius)) + 1};
-        if (rect.Empty()) {
-          rect = disc;
-        } else {
-          rect.x0 = std::min(rect.x0, disc.x0);
-          rect.y0 = std::min(rect.y0, disc.y0);
-          rect.x1 = std::max(rect.x1, disc.x1);
-          rect.y1 = std::max(rect.y1, disc.y1);
-        }
+        rect.Include(disc);
       }
       modified = true;
     }

@@ -12,6 +12,19 @@ struct PixelRect {
   std::int32_t y1 = -1;
 
   bool Empty() const { return x1 < x0 || y1 < y0; }
+
+  // Grows to cover `other` too; an empty other changes nothing, an empty rectangle takes it whole.
+  void Include(const PixelRect& other) {
+    if (other.Empty()) return;
+    if (Empty()) {
+      *this = other;
+      return;
+    }
+    x0 = other.x0 < x0 ? other.x0 : x0;
+    y0 = other.y0 < y0 ? other.y0 : y0;
+    x1 = other.x1 > x1 ? other.x1 : x1;
+    y1 = other.y1 > y1 ? other.y1 : y1;
+  }
 };
 
 }  // namespace velmo

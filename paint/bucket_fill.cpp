@@ -20,16 +20,7 @@ struct Grid {
   std::uint32_t Index(std::int32_t x, std::int32_t y) const { return std::uint32_t(y) * std::uint32_t(w) + std::uint32_t(x); }
 };
 
-void Include(PixelRect& r, std::int32_t x0, std::int32_t x1, std::int32_t y) {
-  if (r.Empty()) {
-    r = PixelRect{x0, y, x1, y};
-    return;
-  }
-  r.x0 = std::min(r.x0, x0);
-  r.x1 = std::max(r.x1, x1);
-  r.y0 = std::min(r.y0, y);
-  r.y1 = std::max(r.y1, y);
-}
+void Include(PixelRect& r, std::int32_t x0, std::int32_t x1, std::int32_t y) { r.Include(PixelRect{x0, y, x1, y}); }
 
 constexpr std::int32_t kBitDilateSteps = 64;
 

@@ -138,13 +138,7 @@ void TransformImage(Image& target, const Image& source, std::int32_t sourceX, st
         last = px;
       }
       if (first < 0) continue;
-      if (written.Empty()) {
-        written = PixelRect{first, py, last, py};
-      } else {
-        written.x0 = std::min(written.x0, first);
-        written.x1 = std::max(written.x1, last);
-        written.y1 = py;
-      }
+      written.Include(PixelRect{first, py, last, py});
     }
     return;
   }
@@ -180,13 +174,7 @@ void TransformImage(Image& target, const Image& source, std::int32_t sourceX, st
       last = px;
     }
     if (first < 0) continue;
-    if (written.Empty()) {
-      written = PixelRect{first, py, last, py};
-    } else {
-      written.x0 = std::min(written.x0, first);
-      written.x1 = std::max(written.x1, last);
-      written.y1 = py;
-    }
+    written.Include(PixelRect{first, py, last, py});
   }
 }
 

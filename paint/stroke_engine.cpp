@@ -400,14 +400,7 @@ void StrokeEngine::GrowDirtyRect(float x, float y, float r) {
   const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(SaturatingCeil(x + r)) + 1, target->width - 1);
   const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(SaturatingCeil(y + r)) + 1, target->height - 1);
   if (x1 < x0 || y1 < y0) return;
-  if (recent.Empty()) {
-    recent = PixelRect{std::int32_t(x0), std::int32_t(y0), std::int32_t(x1), std::int32_t(y1)};
-  } else {
-    recent.x0 = std::min(recent.x0, std::int32_t(x0));
-    recent.y0 = std::min(recent.y0, std::int32_t(y0));
-    recent.x1 = std::max(recent.x1, std::int32_t(x1));
-    recent.y1 = std::max(recent.y1, std::int32_t(y1));
-  }
+  recent.Include(PixelRect{std::int32_t(x0), std::int32_t(y0), std::int32_t(x1), std::int32_t(y1)});
   if (dirty[2] < dirty[0] || dirty[3] < dirty[1]) {
     dirty[0] = std::int32_t(x0);
     dirty[1] = std::int32_t(y0);

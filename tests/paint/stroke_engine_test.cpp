@@ -135,7 +135,9 @@ TEST(StrokeEngine, AlphaLockRecoloursInkAndKeepsEveryAlphaByte) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x) {
       ASSERT_EQ(Alpha(img, x, y), Alpha(before, x, y)) << x << "," << y;
-      if (x >= 32) ASSERT_EQ(img.GetPixel(x, y), 0u);  // bare paper stays bare
+      if (x >= 32) {
+        ASSERT_EQ(img.GetPixel(x, y), 0u);  // bare paper stays bare
+      }
       recoloured |= img.GetPixel(x, y) != before.GetPixel(x, y);
     }
   EXPECT_TRUE(recoloured);
