@@ -43,6 +43,7 @@ test-windows: windows
 
 # Windows and sanitizer runs first, so the last line printed is the native CTest summary.
 test: deps
+	@bash scripts/check-layers
 	@$(MAKE) --no-print-directory test-windows
 	@$(MAKE) --no-print-directory test-asan
 	@bash scripts/run-fuzzers

@@ -2,17 +2,19 @@
 
 #include <cstdio>
 
-#include "paint/brush_library.h"
+#include "assets/brush_library.h"
 #include "platform/paths.h"
 
 namespace velmo {
 
 int SeedBrushFolder(const std::string& folder) {
-  // Only what is missing: presets the user has tuned keep their settings.
-  if (BrushLibrary::InstallDefaults(folder, false) != kOk)
+  // Overwrite on: every one of the fifteen built-ins goes back to its stock values, wherever
+  // the user moved it; presets of any other name are the user's and stay as they are.
+  if (BrushLibrary::InstallDefaults(folder, true) != kOk)
     std::fprintf(stderr, "[seed] cannot create the brush folders in %s\n", folder.c_str());
   BrushLibrary library;
-  library.Load(folder);
+  // An unreadable folder loads no preset, which the count below reports.
+  static_cast<void>(library.Load(folder));
   std::printf("[seed] %s - %d presets\n", folder.c_str(), library.Count());
   std::fflush(stdout);
   return library.Count() <= 0 ? 1 : 0;

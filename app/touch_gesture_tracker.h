@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/canvas_view.h"
+#include "paint/canvas_view.h"
 
 namespace velmo {
 

@@ -1,7 +1,11 @@
 // One free transform applied to every distinct cel of a block of the timeline. A cel that is
 // also shown outside the block is copied first, so the frames outside keep the old drawing.
+// Swatch ids travel with the pixels they describe, so a moved drawing still recolours from the
+// palette. A cel changed in place is changed by the command that records it (its Apply), so the
+// transform and its redo are one code path.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -10,11 +14,12 @@
 #include "editor/editor.h"
 #include "model/commands/batch_command.h"
 #include "model/commands/cel_patch_command.h"
-#include "model/commands/linework_command.h"
+#include "editor/linework_command.h"
 #include "paint/free_transform.h"
 #include "paint/image_transform.h"
 #include "paint/linework.h"
 #include "paint/paint_through_mask.h"
+#include "paint/portable_math.h"
 #include "paint/selection_mask.h"
 
 namespace velmo {
@@ -34,7 +39,8 @@ std::int32_t ShownAt(const Document& doc, std::int32_t layer, std::int32_t filmF
   return track ? track->At(frame) : -1;
 }
 
-// Moved pixels take no swatch: the ids there no longer describe what is drawn.
+// A plane that does not match the raster cannot follow it: its ids over the touched area no
+// longer describe what is drawn there.
 void ClearPlaneOver(SwatchIndexPlane& plane, PixelRect rect) {
   if (!plane.HasStorage() || rect.Empty()) return;
   const std::int32_t x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
@@ -44,11 +50,75 @@ void ClearPlaneOver(SwatchIndexPlane& plane, PixelRect rect) {
   if (plane.IsEmpty()) plane.Release();
 }
 
+bool PlaneFits(const SwatchIndexPlane& plane, std::int32_t width, std::int32_t height) {
+  return plane.HasStorage() && plane.width == width && plane.height == height &&
+         plane.ids.size() == std::size_t(width) * std::size_t(height);
+}
+
+// Gives every pixel the moved ink covers the id of the source pixel nearest to where the
+// resampler samples for it: TransformImage's inverse mapping exactly, with source pixel centres
+// at whole coordinates, so a move by whole pixels carries every id to where its pixel went. A
+// source pixel without ink carries nothing, so the bilinear fringe of the ink never takes over
+// the id of a pixel it only brushes. `before` holds the ids as they were before anything moved;
+// `lifted` sits with its top-left pixel at (originX, originY) of that plane. Returns the box of
+// ids written.
+PixelRect CarrySwatchIds(SwatchIndexPlane& plane, const SwatchIndexPlane& before, const Image& lifted,
+                         std::int32_t originX, std::int32_t originY, const FreeTransform& t) {
+  PixelRect carried;
+  const std::int32_t lw = lifted.width, lh = lifted.height;
+  if (lw < 1 || lh < 1 || lifted.pixels.size() != std::size_t(lw) * std::size_t(lh) * 4) return carried;
+  if (originX < 0 || originY < 0 || originX + lw > before.width || originY + lh > before.height) return carried;
+  if (!(std::fabs(t.scaleX) >= 0.0001f) || !(std::fabs(t.scaleY) >= 0.0001f)) return carried;  // draws nothing
+  for (const float v : {t.pivotX, t.pivotY, t.offsetX, t.offsetY, t.scaleX, t.scaleY, t.rotation})
+    if (!std::isfinite(v)) return carried;
+
+  // Where the lifted pixels can land, bounded as the resampler bounds it.
+  const float cornersX[4] = {float(originX), float(originX + lw), float(originX), float(originX + lw)};
+  const float cornersY[4] = {float(originY), float(originY), float(originY + lh), float(originY + lh)};
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    const TransformedPoint p = TransformPoint(t, cornersX[i], cornersY[i]);
+    minX = std::min(minX, double(p.x));
+    maxX = std::max(maxX, double(p.x));
+    minY = std::min(minY, double(p.y));
+    maxY = std::max(maxY, double(p.y));
+  }
+  if (!(minX <= maxX) || !(minY <= maxY)) return carried;
+  const std::int32_t col0 = std::int32_t(std::max(std::floor(minX), 0.0));
+  const std::int32_t col1 = std::int32_t(std::min(std::ceil(maxX), double(plane.width)));  // exclusive
+  const std::int32_t row0 = std::int32_t(std::max(std::floor(minY), 0.0));
+  const std::int32_t row1 = std::int32_t(std::min(std::ceil(maxY), double(plane.height)));
+
+  const double c = portable::Cos(t.rotation), s = portable::Sin(t.rotation);
+  const double invSx = 1.0 / double(t.scaleX), invSy = 1.0 / double(t.scaleY);
+  const double baseX = double(t.pivotX) - double(originX) - 0.5, baseY = double(t.pivotY) - double(originY) - 0.5;
+  const std::size_t liftedStride = std::size_t(lw) * 4;
+  for (std::int32_t py = row0; py < row1; ++py) {
+    const double dy = double(py) + 0.5 - double(t.pivotY) - double(t.offsetY);
+    std::uint16_t* out = plane.ids.data() + std::size_t(py) * std::size_t(plane.width);
+    std::int32_t first = -1, last = -1;
+    for (std::int32_t px = col0; px < col1; ++px) {
+      const double dx = double(px) + 0.5 - double(t.pivotX) - double(t.offsetX);
+      const double u = std::floor((dx * c + dy * s) * invSx + baseX + 0.5);
+      const double v = std::floor((dy * c - dx * s) * invSy + baseY + 0.5);
+      if (!(u >= 0.0 && v >= 0.0 && u < double(lw) && v < double(lh))) continue;
+      const std::size_t sx = std::size_t(u), sy = std::size_t(v);
+      if (lifted.pixels[sy * liftedStride + sx * 4 + 3] == 0) continue;
+      out[px] = before.ids[(std::size_t(originY) + sy) * std::size_t(before.width) + std::size_t(originX) + sx];
+      if (first < 0) first = px;
+      last = px;
+    }
+    if (first >= 0) carried.Include(PixelRect{first, py, last, py});
+  }
+  return carried;
+}
+
 }  // namespace
 
 void TransformCelPixels(Image& image, std::int32_t width, std::int32_t height, const FreeTransform& params,
-                        const SelectionMask* selection, PixelRect& rect) {
+                        const SelectionMask* selection, PixelRect& rect, SwatchIndexPlane* plane) {
   PixelRect written;
+  bool planeFollowed = !plane || !plane->HasStorage();  // nothing to carry without ids
   if (selection && selection->HasSelection() && selection->width == image.width &&
       selection->height == image.height && selection->coverage.size() == image.pixels.size() / 4) {
     PixelRect box = selection->Bounds();
@@ -68,15 +138,48 @@ void TransformCelPixels(Image& image, std::int32_t width, std::int32_t height, c
       }
       PaintThroughMask(image, selection->coverage.data(), box, 0, 1.0f, kMaskErase, nullptr);
       TransformImage(image, lifted, box.x0, box.y0, params, written);
+
+      if (!planeFollowed && PlaneFits(*plane, image.width, image.height)) {
+        const SwatchIndexPlane before = *plane;
+        // The area the ink left: a pixel the selection took whole, or one left without ink, has
+        // nothing for its id to describe. Partly selected pixels keep what is left of their ink
+        // and its id; unselected pixels keep theirs.
+        for (std::int32_t y = box.y0; y <= box.y1; ++y) {
+          const std::uint8_t* cov = selection->coverage.data() + std::size_t(y) * std::size_t(image.width);
+          const std::uint8_t* px = image.Row(y);
+          std::uint16_t* ids = plane->ids.data() + std::size_t(y) * std::size_t(plane->width);
+          for (std::int32_t x = box.x0; x <= box.x1; ++x)
+            if (cov[x] == 255 || (cov[x] != 0 && px[std::size_t(x) * 4 + 3] == 0)) ids[x] = kNoSwatch;
+        }
+        // Then the moved ink brings its own ids, over whatever was there.
+        rect.Include(CarrySwatchIds(*plane, before, lifted, box.x0, box.y0, params));
+        planeFollowed = true;
+      }
     }
   } else {
     Image moved = std::move(image);
     image = Image();
-    image.Resize(width, height);
+    if (image.Resize(width, height) != kOk) {  // a canvas past the image cap: the cel stays as it was
+      image = std::move(moved);
+      rect = PixelRect{};
+      return;
+    }
     TransformImage(image, moved, 0, 0, params, written);
     rect = {0, 0, width - 1, height - 1};
+
+    if (!planeFollowed && PlaneFits(*plane, moved.width, moved.height)) {
+      // Everything was lifted: only the pixels the moved ink covers keep an id.
+      const SwatchIndexPlane before = std::move(*plane);
+      if (plane->Allocate(width, height) == kOk)
+        rect.Include(CarrySwatchIds(*plane, before, moved, 0, 0, params));
+      else
+        plane->Release();
+      planeFollowed = true;
+    }
   }
   rect.Include(written);
+  if (!planeFollowed) ClearPlaneOver(*plane, rect);
+  if (plane && plane->HasStorage() && plane->IsEmpty()) plane->Release();
   rect.x0 = std::max(rect.x0, 0);
   rect.y0 = std::max(rect.y0, 0);
   rect.x1 = std::min(rect.x1, width - 1);
@@ -135,8 +238,8 @@ void Editor::Transform(FrameBlock block, const FreeTransform& params, const Sele
         Linework::Rasterize(copy->strokes, copy->raster);
       } else {
         PixelRect touched;
-        TransformCelPixels(copy->raster, document.width, document.height, params, selection, touched);
-        ClearPlaneOver(copy->indexPlane, touched);
+        TransformCelPixels(copy->raster, document.width, document.height, params, selection, touched,
+                           &copy->indexPlane);
       }
       const std::uint32_t copyId = copy->id;
       for (std::int32_t l = block.layer0; l < block.layer1; ++l)
@@ -145,25 +248,28 @@ void Editor::Transform(FrameBlock block, const FreeTransform& params, const Sele
       continue;
     }
 
+    // The cel as it should end up is worked out on copies; the command recording the change
+    // makes it, and joins the batch only when it did.
+    std::unique_ptr<Command> change;
     if (linework) {
-      StrokeList before = cel->strokes;
-      TransformStrokes(cel->strokes, params);
-      Linework::Rasterize(cel->strokes, cel->raster);
-      batch.Add(std::make_unique<LineworkCommand>(cel->id, std::move(before), cel->strokes, "Transform"));
+      StrokeList moved = cel->strokes;
+      TransformStrokes(moved, params);
+      change = std::make_unique<LineworkCommand>(cel->id, cel->strokes, std::move(moved), "Transform");
     } else {
-      beforeImage = cel->raster;
+      Image after = cel->raster;
       const bool indexed = cel->indexPlane.HasStorage();
-      if (indexed) beforePlane = cel->indexPlane;
+      SwatchIndexPlane afterPlane;
+      if (indexed) afterPlane = cel->indexPlane;
       PixelRect touched;
-      TransformCelPixels(cel->raster, document.width, document.height, params, selection, touched);
-      if (indexed) {
-        ClearPlaneOver(cel->indexPlane, touched);
-        batch.Add(MakeCelPatchCommand(cel->id, touched, beforeImage, cel->raster, beforePlane, cel->indexPlane,
-                                      "Transform"));
-      } else {
-        batch.Add(std::make_unique<CelPatchCommand>(cel->id, touched, beforeImage, cel->raster, "Transform"));
-      }
+      TransformCelPixels(after, document.width, document.height, params, selection, touched,
+                         indexed ? &afterPlane : nullptr);
+      if (touched.Empty()) continue;
+      if (indexed)
+        change = MakeCelPatchCommand(cel->id, touched, cel->raster, after, cel->indexPlane, afterPlane, "Transform");
+      else
+        change = std::make_unique<CelPatchCommand>(cel->id, touched, cel->raster, after, "Transform");
     }
+    if (change->Apply(document) == kOk) batch.Add(std::move(change));
   }
   MarkRedraw();
   MarkChanged();

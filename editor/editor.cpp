@@ -20,6 +20,13 @@ Editor::~Editor() = default;
 // Shared helpers
 // ---------------------------------------------------------------------------------------------
 
+Status Editor::ApplyAndPush(std::unique_ptr<Command> command) {
+  if (!command) return kStatusInvalid;
+  const Status s = command->Apply(document);
+  if (s == kOk) history.Push(std::move(command));
+  return s;
+}
+
 void Editor::StandDownWriter() {
   if (autosaver) autosaver();
 }

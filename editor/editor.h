@@ -1,8 +1,10 @@
 #pragma once
 // Editor: the state of editing. It owns the film and its undo history, knows which cut, layer
 // and frame the artist is on, carries the stroke engine, and turns each finished edit (a
-// stroke, a fill, a flip, a frame cut or paste, a retime, a tween) into exactly one command
-// pushed already applied.
+// stroke, a fill, a flip, a frame cut or paste, a retime, a tween) into exactly one command.
+// Where the change can be described before it is made, the action builds the command and lets
+// its Apply make the change (ApplyAndPush), so the first time and every redo are one code path;
+// only the live stroke, painted as the pen moves, is pushed already applied.
 //
 // Sections of the implementation:
 //   editor.cpp            construction, adoption, look-ups, the cel an edit goes into
@@ -155,6 +157,13 @@ class Editor {
   const char* Tween(std::int32_t filmFrame);
 
   // ---- Shared by the operations ----
+  // Makes the change by running the command's Apply and pushes it only when that succeeds;
+  // answers the command's status (nothing is pushed or changed on failure).
+  Status ApplyAndPush(std::unique_ptr<Command> command);
+  // Commits a change at the pending cel made by `change`'s own Apply, grouped with the pending
+  // exposures as CommitRasterEdit groups its patch. A failing Apply keeps nothing and undoes the
+  // pending exposures.
+  void CommitThroughCommand(Cel* cel, std::unique_ptr<Command> change, PixelRect rect, const char* label);
   void StandDownWriter();
   void MarkRedraw();
   void MarkChanged();
@@ -178,8 +187,10 @@ std::vector<bool> StrokesTouchedByEraser(const StrokeList& strokes, const std::v
                                          const BrushPreset& brush);
 
 // Applies a free transform to a cel raster of width x height; the rectangle the transform
-// touched (clamped to the canvas) comes back in `rect`.
+// touched (clamped to the canvas) comes back in `rect`. A swatch-index plane of the canvas size,
+// when given, moves with the pixels (nearest neighbour): moved ink keeps its ids, the area the
+// ink left loses them, pixels the selection leaves alone keep theirs.
 void TransformCelPixels(Image& image, std::int32_t width, std::int32_t height, const FreeTransform& params,
-                        const SelectionMask* selection, PixelRect& rect);
+                        const SelectionMask* selection, PixelRect& rect, SwatchIndexPlane* plane = nullptr);
 
 }  // namespace velmo

@@ -1,5 +1,8 @@
 // Exposure edits: the frame clipboard, duplicating a layer, retiming on ones/twos/threes, a new
-// cel at the playhead and removing a key. Each changes the film first and pushes one command.
+// cel at the playhead and removing a key. Each builds its command from the film as it is and
+// lets the command's Apply make the change, so the first time and every redo run one code path;
+// only the cels an action creates are made outside the command (they stay in the cel table when
+// the step is undone, shown nowhere).
 
 #include <algorithm>
 #include <cstdio>
@@ -50,10 +53,10 @@ bool Editor::ExposeAt(std::int32_t layer, std::int32_t filmFrame, std::int32_t c
   const std::int32_t old = track->At(frame);
   if (old == celId) return true;
   StandDownWriter();
-  track->Expose(frame, std::uint32_t(celId));
-  if (batch)
-    batch->Add(std::make_unique<SetExposureCommand>(cut->id, document.LayerAt(layer)->id, frame, std::uint32_t(old),
-                                                    std::uint32_t(celId), kExposeCel));
+  auto expose = std::make_unique<SetExposureCommand>(cut->id, document.LayerAt(layer)->id, frame,
+                                                     std::uint32_t(old), std::uint32_t(celId), kExposeCel);
+  if (expose->Apply(document) != kOk) return false;
+  if (batch) batch->Add(std::move(expose));
   return true;
 }
 
@@ -107,28 +110,25 @@ FrameBlock Editor::PasteFrames(FrameBlock* outBlock) {
 void Editor::DuplicateLayer(std::int32_t index) {
   const Layer* source = document.LayerAt(index);
   if (!source || source->locked) return;
+  if (document.nextLayerId == kNoId) return;  // the ids have run out: the next would mean "none"
   StandDownWriter();
-  const Layer settings = *source;
-  Layer* copy = document.AddLayer(settings.name + " copy");
-  if (!copy) return;
-  copy->visible = settings.visible;
-  copy->opacity = settings.opacity;
-  copy->blend = settings.blend;
-  copy->kind = settings.kind;
-  copy->alphaLock = settings.alphaLock;
-  copy->clip = settings.clip;
-  copy->group = settings.group;
-  const std::int32_t target = index + 1;
-  if (document.MoveLayer(document.LayerCount() - 1, target) != kOk) return;
+  // Every setting of the source but its id, name and lock; the id is the one the document would
+  // hand out next (putting the layer in raises the counter past it).
+  Layer layer = *source;
+  layer.id = document.nextLayerId;
+  layer.name += " copy";
+  layer.locked = false;
 
   // One copy per source drawing however often it is shown, so holds and reuse carry over.
   std::map<std::int32_t, std::uint32_t> copies;
-  for (auto& cut : document.cuts) {
-    const ExposureTrack* from = cut->Track(index);
-    if (!from || !cut->Track(target)) continue;
-    const ExposureTrack sourceTrack = *from;  // the copy's track may reallocate the list
-    for (std::int32_t f = 0; f < sourceTrack.Length(); ++f) {
-      const std::int32_t id = sourceTrack.At(f);
+  std::vector<ExposureTrack> columns(document.cuts.size());
+  for (std::size_t c = 0; c < document.cuts.size(); ++c) {
+    const ExposureTrack* from = document.cuts[c]->Track(index);
+    if (!from) continue;
+    ExposureTrack& column = columns[c];
+    column.cels.assign(from->cels.size(), kNoCel);
+    for (std::int32_t f = 0; f < from->Length(); ++f) {
+      const std::int32_t id = from->At(f);
       if (id < 0) continue;
       auto found = copies.find(id);
       if (found == copies.end()) {
@@ -143,16 +143,13 @@ void Editor::DuplicateLayer(std::int32_t index) {
         dup->generated = original->generated;
         found = copies.emplace(id, dup->id).first;
       }
-      cut->Track(target)->Expose(f, found->second);
+      column.cels[std::size_t(f)] = found->second;
     }
   }
 
-  std::vector<ExposureTrack> columns;
-  for (const auto& cut : document.cuts) {
-    const ExposureTrack* track = cut->Track(target);
-    columns.push_back(track ? *track : ExposureTrack{});
-  }
-  history.Push(std::make_unique<LayerStackCommand>(true, target, *document.LayerAt(target), std::move(columns)));
+  const std::int32_t target = index + 1;
+  if (ApplyAndPush(std::make_unique<LayerStackCommand>(true, target, std::move(layer), std::move(columns))) != kOk)
+    return;
   activeLayer = target;
   MarkRedraw();
   MarkChanged();
@@ -175,45 +172,55 @@ void Editor::ExposeOn(std::int32_t n) {
   while (!entries.empty() && entries.back() < 0) entries.pop_back();
   if (entries.empty()) return;
 
-  StandDownWriter();
+  const std::int64_t wanted = std::int64_t(entries.size()) * std::int64_t(n);
+  // Past what a track may hold the retime cannot be laid out: refuse it whole.
+  if (wanted > kMaxRetimeFrames) return;
   const char* name = n == 1 ? "Ones" : n == 2 ? "Twos" : n == 3 ? "Threes" : "N";
   char label[32];
   std::snprintf(label, sizeof label, "Expose On %s", name);
   auto batch = std::make_unique<BatchCommand>(label);
 
-  const std::int64_t wanted = std::int64_t(entries.size()) * std::int64_t(n);
-  // Past what a track may hold the retime cannot be laid out: refuse it whole.
-  if (wanted > kMaxRetimeFrames) return;
+  // The cut only ever grows, first, so the frames laid out past its old end are in the film.
   const std::int32_t newLength = std::max(length, std::int32_t(wanted));
-  if (newLength > length) {
-    auto grow = std::make_unique<SetCutLengthCommand>(cut->id, cut->length, newLength);
-    if (grow->Apply(document) != kOk) return;
-    batch->Add(std::move(grow));
-    MarkRedraw();
-  }
+  if (newLength > length) batch->Add(std::make_unique<SetCutLengthCommand>(cut->id, cut->length, newLength));
   const std::uint32_t layerId = layer->id;
   for (std::int32_t f = 0; f < newLength; ++f) {
     const std::size_t k = std::min(std::size_t(f / n), entries.size() - 1);
     const std::int32_t want = entries[k];
-    ExposureTrack* live = cut->Track(activeLayer);
-    const std::int32_t old = live->At(f);
+    const std::int32_t old = track.At(f);
     if (old == want) continue;
-    live->Expose(f, std::uint32_t(want));
     batch->Add(std::make_unique<SetExposureCommand>(cut->id, layerId, f, std::uint32_t(old), std::uint32_t(want),
                                                     kExposeCel));
   }
-  PushIfAny(*this, std::move(batch));
+  if (batch->ChildCount() == 0) return;
+  StandDownWriter();
+  if (ApplyAndPush(std::move(batch)) != kOk) return;
+  MarkRedraw();
+  MarkChanged();
 }
 
 void Editor::NewCel(bool copyPrevious) {
   std::int32_t cutIndex = 0, f = 0;
-  ExposureTrack* track = CurrentTrack(&cutIndex, &f);
+  const ExposureTrack* track = CurrentTrack(&cutIndex, &f);
   if (!track) return;
   std::int32_t previous = -1;
   if (copyPrevious) {
     for (std::int32_t k = f - 1; k >= 0 && previous < 0; --k) previous = track->At(k);
     if (previous < 0 || !document.CelAt(previous)) return;
   }
+  // Filling behind: an empty frame f after an empty frame takes the nearest earlier drawing's
+  // hold up to it, from the frame after that drawing.
+  const std::int32_t old = track->At(f);
+  std::int32_t earlier = -1, fillFrom = f;
+  if (old == -1 && f >= 2 && track->At(f - 1) < 0) {
+    for (std::int32_t k = f - 1; k >= 0; --k) {
+      if (track->At(k) < 0) continue;
+      earlier = track->At(k);
+      fillFrom = k + 1;
+      break;
+    }
+  }
+
   StandDownWriter();
   Cel* cel = document.NewCel(CelNameFor(activeLayer, f));
   if (!cel) return;
@@ -222,50 +229,38 @@ void Editor::NewCel(bool copyPrevious) {
     cel->raster = from->raster;
     cel->strokes = from->strokes;
   }
-  track = document.CutAt(cutIndex)->Track(activeLayer);
   const std::uint32_t cutId = document.CutAt(cutIndex)->id;
   const std::uint32_t layerId = document.LayerAt(activeLayer)->id;
-  const std::int32_t old = track->At(f);
-  track->Expose(f, cel->id);
-  auto expose = std::make_unique<SetExposureCommand>(cutId, layerId, f, std::uint32_t(old), cel->id, kExposeCel);
-
-  std::int32_t earlier = -1, k = -1;
-  if (old == -1 && f >= 2 && track->At(f - 1) < 0)
-    for (k = f - 1; k >= 0 && earlier < 0; --k) earlier = track->At(k);
+  std::unique_ptr<Command> step =
+      std::make_unique<SetExposureCommand>(cutId, layerId, f, std::uint32_t(old), cel->id, kExposeCel);
   if (earlier >= 0) {
-    const std::int32_t from = k + 2;  // the loop stepped past the frame it found
     auto batch = std::make_unique<BatchCommand>("New Cel");
-    batch->Add(std::move(expose));
-    for (std::int32_t g = from; g < f; ++g) {
-      track->Expose(g, std::uint32_t(earlier));
+    batch->Add(std::move(step));
+    for (std::int32_t g = fillFrom; g < f; ++g)
       batch->Add(std::make_unique<SetExposureCommand>(cutId, layerId, g, kNoCel, std::uint32_t(earlier), kExposeCel));
-    }
-    history.Push(std::move(batch));
-  } else {
-    history.Push(std::move(expose));
+    step = std::move(batch);
   }
+  if (ApplyAndPush(std::move(step)) != kOk) return;
   MarkRedraw();
   MarkChanged();
 }
 
 void Editor::RemoveKey() {
   std::int32_t cutIndex = 0, f = 0;
-  ExposureTrack* track = CurrentTrack(&cutIndex, &f);
+  const ExposureTrack* track = CurrentTrack(&cutIndex, &f);
   if (!track) return;
   const std::int32_t id = track->At(f);
   if (id < 0) return;
-  StandDownWriter();
   std::int32_t start = f, end = f;
   while (start > 0 && track->At(start - 1) == id) --start;
   while (end + 1 < track->Length() && track->At(end + 1) == id) ++end;
   const std::uint32_t cutId = document.CutAt(cutIndex)->id;
   const std::uint32_t layerId = document.LayerAt(activeLayer)->id;
   auto batch = std::make_unique<BatchCommand>("Remove Key");
-  for (std::int32_t g = start; g <= end; ++g) {
-    track->Expose(g, kNoCel);
+  for (std::int32_t g = start; g <= end; ++g)
     batch->Add(std::make_unique<SetExposureCommand>(cutId, layerId, g, std::uint32_t(id), kNoCel, kExposeCel));
-  }
-  history.Push(std::move(batch));
+  StandDownWriter();
+  if (ApplyAndPush(std::move(batch)) != kOk) return;
   MarkRedraw();
   MarkChanged();
 }

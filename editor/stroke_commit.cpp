@@ -1,5 +1,7 @@
-// Stroke commit: a finished edit on a cel becomes exactly one undoable step, pushed already
-// applied; an edit that changed nothing leaves no step and undoes the exposures it made.
+// Stroke commit: a finished edit on a cel becomes exactly one undoable step; an edit that
+// changed nothing leaves no step and undoes the exposures it made. Raster strokes are painted
+// live and pushed already applied; a linework pen-up is a change of the stroke list, made by
+// its command's Apply like the cel operations' changes (CommitThroughCommand).
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +11,7 @@
 #include "editor/editor.h"
 #include "model/commands/batch_command.h"
 #include "model/commands/cel_patch_command.h"
-#include "model/commands/linework_command.h"
+#include "editor/linework_command.h"
 #include "model/commands/set_exposure_command.h"
 #include "paint/linework.h"
 #include "paint/selection_mask.h"
@@ -105,18 +107,18 @@ void Editor::EndLineworkStroke(Cel* cel, bool changedPixels, PixelRect rect, con
     CommitRasterEdit(cel, false, rect, label, nullptr, nullptr);
     return;
   }
-  StrokeList before = cel->strokes;
+  StrokeList after;
   bool modified = false;
   const BrushPreset& brush = engine.brush;
   if (brush.mode == kBrushPen && !samples.empty()) {
-    cel->strokes.push_back(CaptureLineStroke(samples, brush));
+    after = cel->strokes;
+    after.push_back(CaptureLineStroke(samples, brush));
     modified = true;
   } else if (brush.mode == kBrushEraser && !samples.empty() && !cel->strokes.empty()) {
     const std::vector<bool> marked = StrokesTouchedByEraser(cel->strokes, samples, brush);
-    StrokeList kept;
     for (std::size_t k = 0; k < cel->strokes.size(); ++k) {
       if (!marked[k]) {
-        kept.push_back(std::move(cel->strokes[k]));
+        after.push_back(cel->strokes[k]);
         continue;
       }
       for (const LinePoint& p : cel->strokes[k].points) {
@@ -126,13 +128,19 @@ void Editor::EndLineworkStroke(Cel* cel, bool changedPixels, PixelRect rect, con
       }
       modified = true;
     }
-    cel->strokes = std::move(kept);
     rect.x0 = std::max(rect.x0, 0);
     rect.y0 = std::max(rect.y0, 0);
     rect.x1 = std::min(rect.x1, document.width - 1);
     rect.y1 = std::min(rect.y1, document.height - 1);
   }
-  CommitLineworkEdit(cel, modified, rect, label, std::move(before), nullptr);
+  if (!modified || SameStrokes(after, cel->strokes)) {
+    // Rebakes the raster over the engine's dabs and puts the exposures back.
+    CommitLineworkEdit(cel, false, rect, label, {}, nullptr);
+    return;
+  }
+  // The command's Apply sets the strokes and rebakes the raster over the engine's dabs.
+  auto command = std::make_unique<LineworkCommand>(cel->id, cel->strokes, std::move(after), label ? label : "");
+  CommitThroughCommand(cel, std::move(command), rect, label);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,6 +240,19 @@ void Editor::CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, c
   auto command = std::make_unique<LineworkCommand>(cel->id, std::move(beforeStrokes), cel->strokes,
                                                    label ? label : "");
   PushOrBatch(*this, std::move(command), cel->id, label, batch);
+  GrowDamage(rect);
+  MarkChanged();
+  ResetPending();
+}
+
+void Editor::CommitThroughCommand(Cel* cel, std::unique_ptr<Command> change, PixelRect rect, const char* label) {
+  StandDownWriter();
+  if (!cel || !change || change->Apply(document) != kOk) {
+    UnwindPending(*this);
+    ResetPending();
+    return;
+  }
+  PushOrBatch(*this, std::move(change), cel->id, label, nullptr);
   GrowDamage(rect);
   MarkChanged();
   ResetPending();

@@ -1,5 +1,7 @@
 // Linework in-betweens: every frame between the key at or before a frame and the next key gets
-// a new generated cel blended from the two keys; all of it is one undo step "Tween".
+// a new generated cel blended from the two keys; all of it is one undo step "Tween". The new
+// cels are made first (they stay in the cel table when the step is undone); the exposures that
+// show them are made by the step's own Apply, so the tween and its redo are one code path.
 
 #include <cstdio>
 #include <memory>
@@ -47,12 +49,11 @@ const char* Editor::Tween(std::int32_t filmFrame) {
     BlendLinework(cel->strokes, document.CelById(idA)->strokes, document.CelById(idB)->strokes, t);
     Linework::Rasterize(cel->strokes, cel->raster);
     cel->generated = true;
-    ExposureTrack* live = document.CutAt(ci)->Track(layerIndex);
-    const std::int32_t old = live->At(g);
-    live->Expose(g, cel->id);
+    const std::int32_t old = track.At(g);  // the new cels change no track: this is the film as it was
     batch->Add(std::make_unique<SetExposureCommand>(cutId, layerId, g, std::uint32_t(old), cel->id, "Expose Cel"));
   }
-  history.Push(std::move(batch));
+  // Setting an exposure fails only when its cut or layer track is gone, checked above.
+  if (ApplyAndPush(std::move(batch)) != kOk) return "no layer here";
   MarkRedraw();
   MarkChanged();
   return nullptr;

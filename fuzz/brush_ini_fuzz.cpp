@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "paint/brush_ini.h"
+#include "assets/brush_ini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   velmo::BrushPreset preset;

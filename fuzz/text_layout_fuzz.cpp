@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "paint/text_rasterizer.h"
+#include "assets/text_font_files.h"
 #include "paint/utf8_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "paint/brush_files.h"
-#include "paint/brush_library.h"
+#include "assets/brush_files.h"
+#include "assets/brush_library.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;

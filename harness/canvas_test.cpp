@@ -96,7 +96,7 @@ int RunCanvasTest() {
   check(history.Redo(doc) == kOk, "the crop redoes");
   check(art.raster.width == 200, "onto the same 200 wide sheet");
   check(Channel(art.raster, 0, 0, 0) == 50 && Channel(art.raster, 0, 0, 1) == 40, "with the same corner on it");
-  history.Undo(doc);
+  static_cast<void>(history.Undo(doc));
 
   // The pad.
   {

@@ -24,19 +24,17 @@ int RunClipTest() {
   ed.PasteFrames(&ed.frameBlock);
   check(FramesShow(ed.document, 0, 4, 7, a1), "paste lands");
   check(ed.frameBlock == FrameBlock{0, 1, 4, 8}, "block follows the paste");
-  ed.history.Undo(ed.document);
-  check(FramesShow(ed.document, 0, 4, 7, -1), "one undo takes it back");
+  check(ed.history.Undo(ed.document) == kOk && FramesShow(ed.document, 0, 4, 7, -1), "one undo takes it back");
 
   ed.playhead = 6;
   ed.PasteFrames(&ed.frameBlock);
   check(ed.document.CutAt(0)->length == 8, "paste never grows a cut");
   check(FramesShow(ed.document, 0, 6, 7, a1), "overrun clips");
-  ed.history.Undo(ed.document);
+  static_cast<void>(ed.history.Undo(ed.document));
 
   ed.CutFrames({1, 2, 0, 4}, true);
   check(ed.clipFrames == 4 && FramesShow(ed.document, 1, 0, 3, -1), "cut empties the block");
-  ed.history.Undo(ed.document);
-  check(FramesShow(ed.document, 1, 0, 3, a1), "undo refills it");
+  check(ed.history.Undo(ed.document) == kOk && FramesShow(ed.document, 1, 0, 3, a1), "undo refills it");
 
   const std::int32_t count = ed.history.Count();
   ed.CutFrames({0, 1, 5, 8}, true);

@@ -13,7 +13,7 @@
 #include "harness/scratch_folder.h"
 #include "io/cel_payloads.h"
 #include "io/project_io.h"
-#include "paint/brush_files.h"
+#include "assets/brush_files.h"
 #include "paint/bucket_fill.h"
 #include "paint/free_transform.h"
 #include "paint/image_transform.h"
@@ -131,13 +131,12 @@ int RunLineworkTest() {
   check(ed.history.Count() == 1, "one receipt for the gesture");
 
   const std::uint64_t firstBake = HashImage(cel->raster);
-  ed.history.Undo(ed.document);
+  static_cast<void>(ed.history.Undo(ed.document));
   cel = ed.document.CelAt(celId);
   check(cel->strokes.empty(), "undo empties the record");
   check(CountInkedPixels(cel->raster) == 0, "undo scrubs the bake");
   check(Shown(ed, 0) == -1, "undo takes the mint back");
-  ed.history.Redo(ed.document);
-  check(cel->strokes.size() == 1, "redo restores the record");
+  check(ed.history.Redo(ed.document) == kOk && cel->strokes.size() == 1, "redo restores the record");
   check(HashImage(cel->raster) == firstBake, "redo restores the bake");
 
   AddTestStroke(ed, pen, 300, 300, 430, 300);
@@ -149,8 +148,7 @@ int RunLineworkTest() {
   check(cel->strokes.size() == 1 && !cel->strokes[0].points.empty() && cel->strokes[0].points[0].x > 250,
         "...the right one");
   check(AlphaAt(cel->raster, 150, 140) == 0 && AlphaAt(cel->raster, 350, 300) > 0, "the bake follows the deletion");
-  ed.history.Undo(ed.document);
-  check(cel->strokes.size() == 2 && AlphaAt(cel->raster, 150, 140) > 0, "the erase undoes whole too");
+  check(ed.history.Undo(ed.document) == kOk && cel->strokes.size() == 2 && AlphaAt(cel->raster, 150, 140) > 0, "the erase undoes whole too");
 
   // No pixel verbs on a linework layer.
   std::int32_t count = ed.history.Count();
@@ -208,8 +206,7 @@ int RunLineworkTest() {
   CommitNodeEdit(ed, cel, "Move Node", [&](StrokeList& s) { s = edited; });
   check(StrokeListsEqual(cel->strokes, edited), "the move lands on the record");
   check(LineworkBakeMatches(*cel), "...and the image is its bake");
-  ed.history.Undo(ed.document);
-  check(StrokeListsEqual(cel->strokes, beforeMove), "undo restores the record");
+  check(ed.history.Undo(ed.document) == kOk && StrokeListsEqual(cel->strokes, beforeMove), "undo restores the record");
   check(HashImage(cel->raster) == beforeMoveHash, "...and rebakes the old picture");
 
   const LinePoint node = cel->strokes[1].points[0];
@@ -219,7 +216,7 @@ int RunLineworkTest() {
   CommitNodeEdit(ed, cel, "Retaper Node", [](StrokeList& s) { s[1].points[0].radius += 4.0f; });
   check(Linework::DistanceTo(cel->strokes, probeX, probeY) <= 0.0f, "the retaper reaches it");
   check(LineworkBakeMatches(*cel), "the fatter stroke bakes true");
-  ed.history.Undo(ed.document);
+  static_cast<void>(ed.history.Undo(ed.document));
 
   const StrokeList beforeDrag = cel->strokes;
   ed.CelForDrawing();
@@ -229,8 +226,7 @@ int RunLineworkTest() {
   check(cel->strokes[1].points[0].x > 320.0f, "the whole stroke rides the drag");
   check(AlphaAt(cel->raster, 305, 300) == 0 && AlphaAt(cel->raster, 350, 310) > 0, "the ink moved with it");
   check(LineworkBakeMatches(*cel), "...as a true bake");
-  ed.history.Undo(ed.document);
-  check(StrokeListsEqual(cel->strokes, beforeDrag), "one undo per gesture, whole");
+  check(ed.history.Undo(ed.document) == kOk && StrokeListsEqual(cel->strokes, beforeDrag), "one undo per gesture, whole");
 
   // A held drawing forks for a node edit and one undo returns the hold.
   for (std::int32_t f : {5, 6}) ed.document.CutAt(0)->Track(0)->Expose(f, cel->id);
@@ -242,8 +238,7 @@ int RunLineworkTest() {
   const std::int32_t heldId = held ? std::int32_t(held->id) : -2;
   check(Shown(ed, 5) == heldId && Shown(ed, 6) == heldId, "both held frames follow the fork");
   check(cel->strokes[0].points[0].x < 110.0f, "the original never felt the edit");
-  ed.history.Undo(ed.document);
-  check(Shown(ed, 5) == celId && Shown(ed, 6) == celId, "one undo returns the hold");
+  check(ed.history.Undo(ed.document) == kOk && Shown(ed, 5) == celId && Shown(ed, 6) == celId, "one undo returns the hold");
   check(ed.history.Cursor() == cursor, "...one receipt for the lot");
 
   count = ed.history.Count();

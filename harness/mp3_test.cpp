@@ -110,9 +110,11 @@ int RunMp3Test(const std::string& out) {
 
   {
     std::int32_t r = 0, c = 0;
-    std::vector<std::int16_t> s;
+    // Samples already there: an empty list would look "left alone" even if it were cleared.
+    const std::vector<std::int16_t> held = {7, -7, 32767, -32768};
+    std::vector<std::int16_t> s = held;
     check(DecodeMp3(nullptr, 0, r, c, s) != kOk, "null in is not Ok");
-    check(s.empty(), "null in leaves the vector alone");
+    check(s == held, "null in leaves the vector alone");
     const std::uint8_t one = 0;
     check(DecodeMp3(&one, 0, r, c, s) != kOk, "zero bytes is not Ok");
     const std::vector<std::uint8_t> ones(4096, 0xFF);

@@ -55,8 +55,7 @@ int RunRetimeTest() {
     for (std::int32_t f = 0; f < 12; ++f) kept = kept && Shown(ed, f) == keys[std::size_t(f / 3)];
     check(kept, "every drawing kept");
     check(ed.history.Count() == 1, "one undo entry");
-    ed.history.Undo(ed.document);
-    check(ed.document.CutAt(0)->length == 4, "undo puts the length back");
+    check(ed.history.Undo(ed.document) == kOk && ed.document.CutAt(0)->length == 4, "undo puts the length back");
     bool timing = true;
     for (std::int32_t f = 0; f < 4; ++f) timing = timing && Shown(ed, f) == keys[std::size_t(f)];
     check(timing, "undo puts the timing back");
@@ -94,11 +93,9 @@ int RunRetimeTest() {
     CommitTestStroke(ed, c2);
     check(ed.history.Count() == 2, "one entry per stroke");
 
-    ed.history.Undo(ed.document);
-    check(Shown(ed, 1) == -1 && Shown(ed, 2) == -1 && Shown(ed, 3) == -1 && Shown(ed, 0) == c1Id,
+    check(ed.history.Undo(ed.document) == kOk && Shown(ed, 1) == -1 && Shown(ed, 2) == -1 && Shown(ed, 3) == -1 && Shown(ed, 0) == c1Id,
           "one undo takes the fill too");
-    ed.history.Redo(ed.document);
-    check(Shown(ed, 2) == c1Id, "and redo puts it back");
+    check(ed.history.Redo(ed.document) == kOk && Shown(ed, 2) == c1Id, "and redo puts it back");
 
     ed.playhead = 6;
     Cel* dry = ed.CelForDrawing();
@@ -111,8 +108,7 @@ int RunRetimeTest() {
     ed.NewCel(false);
     check(Shown(ed, 4) == c2Id && Shown(ed, 5) == c2Id, "new cel fills behind too");
     check(ed.history.Count() == before + 1, "and spends one step");
-    ed.history.Undo(ed.document);
-    check(Shown(ed, 4) == -1 && Shown(ed, 5) == -1 && Shown(ed, 6) == -1, "one undo takes key and fill");
+    check(ed.history.Undo(ed.document) == kOk && Shown(ed, 4) == -1 && Shown(ed, 5) == -1 && Shown(ed, 6) == -1, "one undo takes key and fill");
   }
 
   return PrintSummary("expose on", check.failures());

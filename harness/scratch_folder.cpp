@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "paint/brush_files.h"
+#include "assets/brush_files.h"
 #include "platform/paths.h"
 
 namespace velmo::harness {

@@ -1,6 +1,7 @@
 #include "harness/sel_test.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "harness/report.h"
@@ -10,6 +11,8 @@ namespace velmo::harness {
 namespace {
 
 constexpr std::int32_t kSide = 160;
+// Largest coverage difference between growing the disc by 3 twice and by 6 once (see below).
+constexpr std::int32_t kTwiceTolerance = 51;
 
 // Coverage of radius 20 about (80, 80), combined into a fresh mask.
 SelectionMask Disc() {
@@ -96,11 +99,16 @@ int RunSelTest() {
   twice.GrowShrink(3.0f);
   SelectionMask once = Disc();
   once.GrowShrink(6.0f);
-  // Compared along the two axes through the centre: off the axes the second grow starts from
-  // the first one's thresholded ramp, which sits up to half a pixel further out.
+  // The second grow starts from the first one's ramp cut at half coverage, so off the axes its
+  // edge lands on the pixel grid a little differently from one grow of 6: measured, at most
+  // kTwiceTolerance on this disc (an edge shift of 0.2 px, on the ring of radius about 26).
+  // Along the two axes through the centre the two are equal exactly; everywhere else within it.
   bool additive = At(twice, 105, 80) == At(once, 105, 80) && At(twice, 108, 80) == At(once, 108, 80);
   for (std::int32_t i = 0; i < kSide; ++i)
     additive &= At(twice, i, 80) == At(once, i, 80) && At(twice, 80, i) == At(once, 80, i);
+  for (std::int32_t y = 0; y < kSide; ++y)
+    for (std::int32_t x = 0; x < kSide; ++x)
+      additive &= std::abs(std::int32_t(At(twice, x, y)) - std::int32_t(At(once, x, y))) <= kTwiceTolerance;
   check(additive, "expand 3 twice == expand 6");
 
   SelectionMask feathered = Disc();

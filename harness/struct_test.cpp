@@ -64,19 +64,17 @@ int RunStructTest() {
     history.Push(std::make_unique<StructureCommand>("New Cut", std::move(before), doc));
   }
   check(doc.CutCount() == 4 && history.Count() == 1, "new cut logs a receipt");
-  history.Undo(doc);
-  check(doc.CutCount() == 3, "undo takes the cut back");
+  check(history.Undo(doc) == kOk && doc.CutCount() == 3, "undo takes the cut back");
   check(doc.FilmFrameCount() == 26 && doc.frameCount == 26, "and the frame count with it");
   check(doc.CutIndexById(keptCut) == 1, "ids survive the restore");
   check(doc.CelAt(celA) != nullptr && Shows(doc, 1, 0, 0) == celA, "the drawing is untouched");
-  history.Redo(doc);
-  check(doc.CutCount() == 4 && doc.CutAt(3) && doc.CutAt(3)->name == "04", "redo puts it back");
-  history.Undo(doc);
+  check(history.Redo(doc) == kOk && doc.CutCount() == 4 && doc.CutAt(3) && doc.CutAt(3)->name == "04", "redo puts it back");
+  static_cast<void>(history.Undo(doc));
   {
     Cut* fresh = doc.AddCut("04", 4, 0);
     const bool ok = fresh != nullptr && fresh->id != kNoId && fresh->id > keptCut && doc.CutIndexById(keptCut) == 1;
     check(ok, "next id is still fresh");
-    if (fresh) doc.RemoveCut(doc.CutIndexById(fresh->id));
+    if (fresh) static_cast<void>(doc.RemoveCut(doc.CutIndexById(fresh->id)));
   }
 
   // Scenes: deleting one re-homes its cuts; undo sends them home.
@@ -84,12 +82,11 @@ int RunStructTest() {
     doc.CutAt(2)->scene = 1;
     StructureSnapshot before;
     doc.CaptureStructure(before);
-    doc.RemoveScene(0);
+    static_cast<void>(doc.RemoveScene(0));
     history.Push(std::make_unique<StructureCommand>("Delete Scene", std::move(before), doc));
   }
   check(doc.SceneCount() == 1 && doc.CutAt(2)->scene == 0, "delete re-homes the orphans");
-  history.Undo(doc);
-  check(doc.SceneCount() == 2 && doc.SceneAt(1)->name == "SCENE 2", "undo brings the scene back");
+  check(history.Undo(doc) == kOk && doc.SceneCount() == 2 && doc.SceneAt(1)->name == "SCENE 2", "undo brings the scene back");
   check(doc.CutAt(0)->scene == 0 && doc.CutAt(2)->scene == 1, "every cut goes home again");
 
   // Layers: a move carries its exposures and keeps every id.
@@ -107,8 +104,7 @@ int RunStructTest() {
   check(doc.LayerAt(2)->name == "line" && doc.LayerAt(1)->name == "paint", "the def moved");
   check(Shows(doc, 0, 2, 0) == celL && Shows(doc, 0, 1, 0) == -1, "the exposures moved with it");
   check(doc.LayerIndexById(bgId) == 0, "the ids didn't change");
-  history.Undo(doc);
-  check(doc.LayerAt(1)->name == "line" && Shows(doc, 0, 1, 0) == celL, "undo puts the stack back");
+  check(history.Undo(doc) == kOk && doc.LayerAt(1)->name == "line" && Shows(doc, 0, 1, 0) == celL, "undo puts the stack back");
 
   // Camera: easing between two keys, and an ease edit through the history.
   Cut& cut0 = *doc.CutAt(0);
@@ -136,12 +132,12 @@ int RunStructTest() {
     history.Push(std::make_unique<CameraKeyCommand>(cut0.id, std::move(before), std::move(after), "Camera Key"));
   }
   check(doc.CutAt(0)->cameraKeys[0].ease == kEaseBoth, "the live ease edit takes");
-  history.Undo(doc);
+  static_cast<void>(history.Undo(doc));
   {
     const CameraKey& k = doc.CutAt(0)->cameraKeys[0];
     check(k.ease == kEaseSlowIn && Near(k.easeStrength, 1.0f), "undo puts the old ease back");
   }
-  history.Redo(doc);
+  static_cast<void>(history.Redo(doc));
   {
     const CameraKey& k = doc.CutAt(0)->cameraKeys[0];
     check(k.ease == kEaseBoth && Near(k.easeStrength, 0.25f), "redo applies it again");
@@ -164,8 +160,7 @@ int RunStructTest() {
   check(memory.Count() == 1 && memory.Cursor() >= 1, "an impossible ceiling still leaves one step standing");
   {
     Document scratch(4, 4);
-    memory.Undo(scratch);
-    check(memory.Cursor() < 1 && memory.Cursor() < memory.Count(), "and that last step spends like any other");
+    check(memory.Undo(scratch) == kOk && memory.Cursor() < 1 && memory.Cursor() < memory.Count(), "and that last step spends like any other");
   }
 
   return PrintSummary("structural undo", check.failures());

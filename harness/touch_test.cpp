@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/canvas_view.h"
+#include "paint/canvas_view.h"
 #include "app/touch_gesture_tracker.h"
 #include "harness/report.h"
 
@@ -146,7 +146,16 @@ int RunTouchTest() {
     check(!hand.Move(a, 2, {500, 300}), "a cancelled finger steers nothing");
     hand.Lift(a, 1, 0.1);
     hand.Lift(a, 2, 0.1);
-    check(hand.TakeTapCount() == 0, "a cancelled gesture can't tap");
+    // The move above spoils a tap on its own, so the cancel is also tried where nothing else
+    // would: two still fingers, cancelled while down and lifted quickly, as a system that
+    // cancels a gesture and then still delivers the ups would send them.
+    TouchGestureTracker still;
+    still.Press(1, {300, 300}, 0.0);
+    still.Press(2, {400, 300}, 0.02);
+    still.Reset();
+    still.Lift(a, 1, 0.1);
+    still.Lift(a, 2, 0.1);
+    check(hand.TakeTapCount() == 0 && still.TakeTapCount() == 0, "a cancelled gesture can't tap");
     check(!hand.Move(a, 9, {10, 10}), "an orphan contact is ignored");
   }
 

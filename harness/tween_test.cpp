@@ -10,7 +10,7 @@
 #include "harness/report.h"
 #include "harness/scratch_folder.h"
 #include "io/project_io.h"
-#include "paint/brush_files.h"
+#include "assets/brush_files.h"
 #include "paint/linework.h"
 #include "platform/paths.h"
 
@@ -157,13 +157,12 @@ int RunTweenTest() {
   check(firstMid >= 0 && StrokeListsEqual(doc.CelAt(firstMid)->strokes, Blend(a, b, 0.5f)),
         "frame 3 is the analytic midpoint");
 
-  ed.history.Undo(doc);
+  static_cast<void>(ed.history.Undo(doc));
   bool unwound = true;
   for (std::int32_t f = 1; f <= 5; ++f) unwound = unwound && Shown(ed, 0, f) == -1;
   check(unwound, "one undo unwinds all five exposures");
   check(Shown(ed, 0, 0) == a1 && Shown(ed, 0, 6) == a7, "the keys never moved");
-  ed.history.Redo(doc);
-  check(Shown(ed, 0, 3) == firstMid, "redo hangs the same cels back up");
+  check(ed.history.Redo(doc) == kOk && Shown(ed, 0, 3) == firstMid, "redo hangs the same cels back up");
 
   Cel* keyB = doc.CelAt(a7);
   for (LineStroke& s : keyB->strokes)
@@ -176,9 +175,8 @@ int RunTweenTest() {
   check(moved && moved->generated && !moved->strokes.empty() && moved->strokes[0].points.size() > 1 &&
             moved->strokes[0].points[1].x == 320.0f,
         "frame 3 follows the moved key");
-  ed.history.Undo(doc);
-  check(Shown(ed, 0, 3) == firstMid, "undoing the re-tween restores the first");
-  ed.history.Redo(doc);
+  check(ed.history.Undo(doc) == kOk && Shown(ed, 0, 3) == firstMid, "undoing the re-tween restores the first");
+  static_cast<void>(ed.history.Redo(doc));
 
   const ScratchFolder scratch("velmo_tweentest");
   const fs::path work = PathFromUtf8(scratch.Path());

@@ -5,8 +5,8 @@
 
 #include "harness/report.h"
 #include "harness/scratch_folder.h"
-#include "paint/brush_files.h"
-#include "paint/brush_library.h"
+#include "assets/brush_files.h"
+#include "assets/brush_library.h"
 #include "platform/paths.h"
 
 namespace velmo::harness {
@@ -78,7 +78,7 @@ int RunVbrushTest() {
   // A papered brush.
   check(source.ExportPack(pencil, PathToUtf8(pencilPack)) == 0, "export the paper brush");
   BrushLibrary dest2;
-  dest2.Load(dst2);
+  static_cast<void>(dest2.Load(dst2));
   const int paperIndex = dest2.ImportPack(PathToUtf8(pencilPack));
   check(paperIndex >= 0, "import the paper brush");
   const BrushPreset* papered = dest2.PresetAt(paperIndex);
@@ -97,7 +97,7 @@ int RunVbrushTest() {
   check(source.AddPreset(nib) >= 0, "a hand-made brush joins it");
   const std::int32_t tuned = BrushIndexByName(source, "Ink Pen");
   BrushPreset tuning;
-  source.GetPreset(tuned, tuning);
+  static_cast<void>(source.GetPreset(tuned, tuning));
   tuning.radius = 99;
   check(source.SetPreset(tuned, tuning) == 0, "somebody tunes the Ink Pen");
   check(source.SavePreset(tuned) == 0, "and it rides home on exit");
@@ -105,15 +105,13 @@ int RunVbrushTest() {
 
   check(BrushLibrary::InstallDefaults(src, false) == 0, "seed again, the plain way");
   BrushLibrary reseeded;
-  reseeded.Load(src);
-  check(reseeded.Count() == before, "no second Ink Pen appears");
+  check(reseeded.Load(src) == kOk && reseeded.Count() == before, "no second Ink Pen appears");
   const BrushPreset* pen = Named(reseeded, "Ink Pen");
   check(pen && pen->radius == 99, "and the tuning is left alone");
 
   check(BrushLibrary::InstallDefaults(src, true) == 0, "seed again, restoring stock");
   BrushLibrary restored;
-  restored.Load(src);
-  check(restored.Count() == before, "still no duplicate brush");
+  check(restored.Load(src) == kOk && restored.Count() == before, "still no duplicate brush");
   pen = Named(restored, "Ink Pen");
   check(pen && pen->radius == 7.0f, "the Ink Pen is factory again");
   check(pen && pen->hardness == 0.5f, "soft edge, not a hard disc");

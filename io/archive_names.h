@@ -15,7 +15,7 @@ namespace velmo {
 bool IsSafeEntryName(std::string_view name);
 
 // The path of entry `name` under `folder` (joined with '/', which every system accepts).
-// 5 and an empty path for an unsafe name.
+// kStatusBadFormat and an empty path for an unsafe name.
 Status EntryPathUnder(const std::string& folder, std::string_view name, std::string& path);
 
 }  // namespace velmo

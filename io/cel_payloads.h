@@ -18,23 +18,24 @@
 
 namespace velmo {
 
-// 2 for a plane without pixels, 5 when deflating fails; the output is cleared first.
+// kStatusInvalid for a plane without pixels, kStatusBadFormat when deflating fails; the output is
+// cleared first.
 Status EncodeIndexedCel(std::vector<std::uint8_t>& out, const SwatchIndexPlane& plane);
 
-// 2 for a null pointer or fewer than 12 bytes; 5 for a wrong magic, a size other than
-// expectedWidth x expectedHeight, a broken stream or runs that do not cover the plane exactly.
+// kStatusInvalid for a null pointer or fewer than 12 bytes; kStatusBadFormat for a wrong magic, a size
+// other than expectedWidth x expectedHeight, a broken stream or runs that do not cover the plane exactly.
 // On any failure the plane is left empty (no storage, 0 x 0).
 Status DecodeIndexedCel(const std::uint8_t* data, std::size_t size, SwatchIndexPlane& plane,
                         std::int32_t expectedWidth, std::int32_t expectedHeight);
 // The same where the caller has checked the size itself: any plane up to the largest image.
 Status DecodeIndexedCel(const std::uint8_t* data, std::size_t size, SwatchIndexPlane& plane);
 
-// 2 for an empty list; the output is cleared first.
+// kStatusInvalid for an empty list; the output is cleared first.
 Status EncodeLinework(std::vector<std::uint8_t>& out, const StrokeList& strokes);
 
-// 5 for a null pointer, a short or wrong header, a version other than 1, counts the bytes
-// cannot hold, or a non-finite value; the list is left empty then. Bytes after the last stroke
-// are ignored.
+// kStatusBadFormat for a null pointer, a short or wrong header, a version other than 1, counts
+// the bytes cannot hold, or a non-finite value; the list is left empty then. Bytes after the
+// last stroke are ignored.
 Status DecodeLinework(const std::uint8_t* data, std::size_t size, StrokeList& strokes);
 
 }  // namespace velmo

@@ -22,12 +22,13 @@ class GifExporter final : public Exporter {
 
   const char* Name() const override { return "Animated GIF"; }
   const char* Extension() const override { return "gif"; }
-  // 2 for an empty path or a side outside 1...65535; 3 when the file cannot be created; 5 when
-  // writing the header fails. An earlier unfinished file is aborted first.
+  // kStatusInvalid for an empty path or a side outside 1...65535; kStatusNotFound when the file cannot be
+  // created; kStatusBadFormat when writing the header fails. An earlier unfinished file is aborted first.
   Status Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) override;
-  // 2 when nothing is open or the frame has no colour; 7 for another size; 5 on a write error.
+  // kStatusInvalid when nothing is open or the frame has no colour; kStatusSizeMismatch for another size;
+  // kStatusBadFormat on a write error.
   Status AddFrame(const Image& frame) override;
-  // 2 when nothing is open; 9 when a write or the close failed. The file stays.
+  // kStatusInvalid when nothing is open; kStatusWriteFailed when a write or the close failed. The file stays.
   Status Finish() override;
   void Abort() override;
 

@@ -1,6 +1,6 @@
 #pragma once
-// The progress record the open and save jobs hand to the project reader and writer: the worker
-// stores done and total, the user-interface thread sets cancel and the worker answers 8.
+// The progress record the open and save jobs hand to the project reader and writer: the worker stores
+// done and total, the user-interface thread sets cancel and the worker answers kStatusCancelled.
 
 #include <atomic>
 #include <cstdint>

@@ -55,10 +55,12 @@ constexpr int kDecoderDelay = 529;
 
 Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sampleRate, std::int32_t& channels,
                  std::vector<std::int16_t>& samples) {
+  // No input at all is a caller's mistake: the caller's values are left as they were.
+  if (bytes == nullptr) return kStatusInvalid;
   sampleRate = 0;
   channels = 0;
   samples.clear();
-  if (bytes == nullptr || count < 4) return kStatusInvalid;
+  if (count < 4) return kStatusInvalid;
 
   std::size_t pos = 0;
   const std::size_t tag = Id3v2Length(bytes, count);
@@ -143,6 +145,7 @@ Status ReadMp3(const std::string& path, std::int32_t& sampleRate, std::int32_t& 
   std::vector<std::uint8_t> bytes;
   const ReadFileResult read = ReadWholeFile(path, kMaxMp3FileBytes, bytes);
   if (read == ReadFileResult::kCannotOpen) return kStatusNotFound;
+  if (read == ReadFileResult::kTooLarge) return kStatusBadFormat;
   if (read != ReadFileResult::kOk || bytes.empty()) return kStatusWriteFailed;
   return DecodeMp3(bytes.data(), bytes.size(), sampleRate, channels, samples);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The program's own MP3 decoder: MPEG-1 Audio Layer III (32, 44.1 and 48 kHz, every channel mode
 // and standard bitrate) to interleaved signed 16-bit samples. An ID3v2 tag in front is skipped;
-// a Xing/Info frame with LAME or Lavc encoder data trims the encoder delay and padding.
-// MPEG-2 and MPEG-2.5 streams are refused with 5.
+// a Xing/Info frame with LAME or Lavc encoder data trims the encoder delay and padding. MPEG-2
+// and MPEG-2.5 streams are refused with kStatusBadFormat.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,14 +16,16 @@ namespace velmo {
 // Largest file ReadMp3 takes into memory; the samples it decodes to are several times larger.
 inline constexpr std::uint64_t kMaxMp3FileBytes = 0x7FFFFFFF;
 
-// 0; 2 for a null pointer, fewer than 4 bytes, nothing after an ID3v2 tag or no frame found;
-// 5 when the first synchronised stream is not MPEG-1. The out values are reset first; rate and
-// channel count come from the first frame. Corrupt granules decode as silence.
+// kOk; kStatusInvalid for a null pointer, fewer than 4 bytes, nothing after an ID3v2 tag or no frame
+// found; kStatusBadFormat when the first synchronised stream is not MPEG-1. The out values are reset
+// first, except for a null pointer, which leaves them alone; rate and channel count come from the
+// first frame. Corrupt granules decode as silence.
 Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sampleRate,
                  std::int32_t& channels, std::vector<std::int16_t>& samples);
 
-// 3 when the file cannot be opened; 9 when it is empty, larger than kMaxMp3FileBytes or cannot be
-// read whole; otherwise the status of DecodeMp3 on its bytes.
+// kStatusNotFound when the file cannot be opened; kStatusBadFormat when it is larger than
+// kMaxMp3FileBytes; kStatusWriteFailed when it is empty or cannot be read whole; otherwise the
+// status of DecodeMp3 on its bytes.
 Status ReadMp3(const std::string& path, std::int32_t& sampleRate, std::int32_t& channels,
                std::vector<std::int16_t>& samples);
 

@@ -25,8 +25,8 @@ std::int32_t DefaultPipelineHelpers();
 // Runs every item through produce and consume. At most `window` items are produced ahead of the
 // one being consumed, so finished work waiting for its turn stays bounded. The caller also
 // produces while it waits, so `helpers` 0 is the plain serial loop. The cancel byte is read
-// before each item is consumed (8) and before each produce starts, so a cancel is answered
-// within the time of one item. Every helper has finished when this returns.
+// before each item is consumed (kStatusCancelled) and before each produce starts, so a cancel
+// is answered within the time of one item. Every helper has finished when this returns.
 Status RunOrderedPipeline(std::int32_t count, std::int32_t helpers, std::int32_t window, const PipelineStep& step,
                           const JobProgress* progress);
 

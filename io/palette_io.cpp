@@ -26,8 +26,8 @@ Status OpenPaletteFile(const std::string& path, Palette& palette) {
   }
   std::fclose(f);
   if (tooLarge) {
-    std::fprintf(stderr, "[palette_io] %s isn't a colour model\n", path.c_str());
-    return kStatusInvalid;
+    std::fprintf(stderr, "[palette_io] %s is too large for a colour model\n", path.c_str());
+    return kStatusBadFormat;
   }
   return ParsePaletteText(text, path, palette);
 }

@@ -15,17 +15,18 @@ namespace velmo {
 
 inline constexpr std::uint64_t kMaxPaletteFileBytes = std::uint64_t{64} << 20;
 
-// 0; 2 when the file cannot be opened (no message), is not JSON ("[palette_io] %s: %s") or is
-// not a colour model ("[palette_io] %s isn't a colour model"). The palette changes only on
-// success, in one step.
+// kOk; kStatusInvalid when the file cannot be opened (no message), is not JSON ("[palette_io] %s:
+// %s") or is not a colour model ("[palette_io] %s isn't a colour model"); kStatusBadFormat when
+// it is above kMaxPaletteFileBytes, like every reader's file that is too large. The palette
+// changes only on success, in one step.
 Status OpenPaletteFile(const std::string& path, Palette& palette);
 
 // The reading of OpenPaletteFile over text already in memory; `label` names it in messages.
 Status ParsePaletteText(const std::string& text, const std::string& label, Palette& palette);
 
-// Written to path + ".saving", flushed and moved over the target: 0, or 5 when the temporary
-// file cannot be created or written or moved into place (an existing file is never damaged
-// and no ".saving" file is left).
+// Written to path + ".saving", flushed and moved over the target: kOk, or kStatusBadFormat
+// when the temporary file cannot be created or written or moved into place (an existing file
+// is never damaged and no ".saving" file is left).
 Status SavePaletteFile(const Palette& palette, const std::string& path);
 
 }  // namespace velmo

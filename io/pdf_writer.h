@@ -31,7 +31,8 @@ class PdfWriter {
   // `text` is WinAnsi bytes; it is escaped here, bytes below 32 are dropped.
   void Text(float x, float y, int font, float size, const std::string& text, float grey);
   static float TextWidth(int font, float size, const std::string& text);
-  // 2 without pages; 3 when the file cannot be created; 9 on a short write or failing close.
+  // kStatusInvalid without pages; kStatusNotFound when the file cannot be created; kStatusWriteFailed on a
+  // short write or failing close.
   Status Write(const std::string& path) const;
   // The whole file as it would be written.
   std::string Build() const;

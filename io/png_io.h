@@ -15,20 +15,21 @@
 
 namespace velmo {
 
-// 0; 3 when the file cannot be read or decoded ("[png_io] load failed: %s (%s)").
+// kOk; kStatusNotFound when the file cannot be read or decoded ("[png_io] load failed: %s (%s)").
 Status LoadPng(const std::string& path, Image& out);
-// 0; 2 for a null pointer or zero count (silent); 5 when decoding fails ("[png_io] decode failed").
+// kOk; kStatusInvalid for a null pointer or zero count (silent); kStatusBadFormat when decoding fails
+// ("[png_io] decode failed").
 Status DecodePng(const std::uint8_t* data, std::size_t size, Image& out);
-// Straight-alpha RGBA, stride width * 4, into PNG bytes (old contents replaced). 0; 5 on failure.
-// With the smaller-files flag on, the rows are also encoded unfiltered and the shorter result
-// kept (the automatic one on a tie). Thread-safe without a lock: each filter setting has its
-// own encoder copy.
+// Straight-alpha RGBA, stride width * 4, into PNG bytes (old contents replaced). kOk;
+// kStatusBadFormat on failure. With the smaller-files flag on, the rows are also encoded
+// unfiltered and the shorter result kept (the automatic one on a tie). Thread-safe without a
+// lock: each filter setting has its own encoder copy.
 Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height,
                       std::vector<std::uint8_t>& out);
-// 0; 2 for an image without pixels; else EncodePngBytes' status (with a message when not 0).
+// kOk; kStatusInvalid for an image without pixels; else EncodePngBytes' status (with a message when not kOk).
 Status EncodePng(const Image& image, std::vector<std::uint8_t>& out);
-// 0; 2 for an image without pixels; 5 when encoding or creating the file fails; 9 on a short
-// write or a failing close (the partial file is left where it is).
+// kOk; kStatusInvalid for an image without pixels; kStatusBadFormat when encoding or creating the file
+// fails; kStatusWriteFailed on a short write or a failing close (the partial file is left where it is).
 Status SavePng(const std::string& path, const Image& image);
 // The "smallerfiles" preference; initially on. Takes effect from the next encode.
 void SetSmallerPngFiles(bool on);

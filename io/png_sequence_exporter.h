@@ -14,10 +14,11 @@ class PngSequenceExporter final : public Exporter {
  public:
   const char* Name() const override { return "PNG sequence"; }
   const char* Extension() const override { return ""; }
-  // 2 for an empty path or a side below 1 (no upper bound; fps is ignored); 3 when the folder
-  // cannot be created.
+  // kStatusInvalid for an empty path or a side below 1 (no upper bound; fps is ignored);
+  // kStatusNotFound when the folder cannot be created.
   Status Begin(const std::string& folder, std::int32_t width, std::int32_t height, double fps) override;
-  // 2 when not begun; 7 for another size; else SavePng's status. Only 0 counts the frame.
+  // kStatusInvalid when not begun; kStatusSizeMismatch for another size; else SavePng's status. Only kOk
+  // counts the frame.
   Status AddFrame(const Image& frame) override;
   Status Finish() override;
   void Abort() override;

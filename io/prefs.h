@@ -31,10 +31,10 @@ bool operator==(const Prefs& a, const Prefs& b);
 // The full path of "prefs.ini" in the data folder.
 std::string PrefsPath();
 
-// Reads PrefsPath() over the record; always 0. `existed` (optional) is 1 once the file opened.
+// Reads PrefsPath() over the record; always kOk. `existed` (optional) is 1 once the file opened.
 Status LoadPrefs(Prefs& prefs, std::uint8_t* existed = nullptr);
-// Writes the record to PrefsPath(): 0; 5 when the file cannot be created or put in place;
-// 9 when writing or flushing it failed. An existing file survives every failure.
+// Writes the record to PrefsPath(): kOk; kStatusBadFormat when the file cannot be created or put in
+// place; kStatusWriteFailed when writing or flushing it failed. An existing file survives every failure.
 Status SavePrefs(const Prefs& prefs);
 
 // The reading of LoadPrefs over text already in memory (bounds applied).

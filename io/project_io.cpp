@@ -200,12 +200,31 @@ struct LoadedCel {
   char message[600] = {0};
 };
 
+// The line for an entry that could not be read, naming the cause: a user told "missing" goes
+// looking for a file that may well be there. `what` is "cel image", "cel index plane", ...
+// Every cause keeps the status 3 that callers know as "an entry could not be had".
+Status EntryFailed(EntryFault fault, const char* what, const std::string& name, LoadedCel& out) {
+  const char* format = "[project_io] cannot read %s %s\n";
+  switch (fault) {
+    case EntryFault::kMissing: format = "[project_io] missing %s %s\n"; break;
+    case EntryFault::kUnsafeName:
+      format = "[project_io] refused %s %s: the name is unsafe (it could reach outside the project)\n";
+      break;
+    case EntryFault::kNotPlainFile:
+      format = "[project_io] refused %s %s: a link, or no plain file, inside the project folder\n";
+      break;
+    case EntryFault::kDamaged: format = "[project_io] damaged %s %s: the archive's copy of it is corrupt\n"; break;
+    case EntryFault::kNone:
+    case EntryFault::kCannotRead: break;
+  }
+  std::snprintf(out.message, sizeof out.message, format, what, name.c_str());
+  return kStatusNotFound;
+}
+
 Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document& doc, Cel& cel, LoadedCel& out) {
   std::vector<std::uint8_t> bytes;
-  if (!source.Read(refs.file, bytes)) {
-    std::snprintf(out.message, sizeof out.message, "[project_io] missing cel image %s\n", refs.file.c_str());
-    return kStatusNotFound;
-  }
+  if (const EntryFault fault = source.ReadEntry(refs.file, bytes); fault != EntryFault::kNone)
+    return EntryFailed(fault, "cel image", refs.file, out);
   std::uint32_t w = 0, h = 0;
   if (PngSize(bytes, w, h) && (w != std::uint32_t(doc.width) || h != std::uint32_t(doc.height))) {
     std::snprintf(out.message, sizeof out.message, "[project_io] cel image %s is %ux%u, not the canvas's %dx%d\n",
@@ -225,10 +244,8 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
   cel.raster = std::move(raster);
 
   if (!refs.idx.empty()) {
-    if (!source.Read(refs.idx, bytes)) {
-      std::snprintf(out.message, sizeof out.message, "[project_io] missing cel index plane %s\n", refs.idx.c_str());
-      return kStatusNotFound;
-    }
+    if (const EntryFault fault = source.ReadEntry(refs.idx, bytes); fault != EntryFault::kNone)
+      return EntryFailed(fault, "cel index plane", refs.idx, out);
     // A plane may be smaller than the canvas (pixels outside it carry no swatch) but never
     // larger: its size is read from the header before anything is inflated.
     if (bytes.size() >= 12 && (ReadLe32(bytes.data() + 4) > std::uint32_t(doc.width) ||
@@ -243,10 +260,8 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
     }
   }
   if (!refs.lin.empty()) {
-    if (!source.Read(refs.lin, bytes)) {
-      std::snprintf(out.message, sizeof out.message, "[project_io] missing cel stroke record %s\n", refs.lin.c_str());
-      return kStatusNotFound;
-    }
+    if (const EntryFault fault = source.ReadEntry(refs.lin, bytes); fault != EntryFault::kNone)
+      return EntryFailed(fault, "cel stroke record", refs.lin, out);
     if (const Status s = DecodeLinework(bytes.data(), bytes.size(), cel.strokes); s != kOk) {
       std::snprintf(out.message, sizeof out.message, "[project_io] unreadable cel stroke record %s\n",
                     refs.lin.c_str());
@@ -260,9 +275,22 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
 
 Status LoadProjectFrom(const Source& source, const std::string& path, Document& doc, JobProgress* progress) {
   std::vector<std::uint8_t> bytes;
-  if (!source.Read("project.json", bytes)) {
-    std::fprintf(stderr, "[project_io] no project.json in %s\n", path.c_str());
-    return kStatusNotFound;
+  switch (source.ReadEntry("project.json", bytes)) {
+    case EntryFault::kNone: break;
+    case EntryFault::kMissing:
+    case EntryFault::kUnsafeName:  // a fixed, safe name: never answered
+      std::fprintf(stderr, "[project_io] no project.json in %s\n", path.c_str());
+      return kStatusNotFound;
+    case EntryFault::kNotPlainFile:
+      std::fprintf(stderr, "[project_io] refused project.json in %s: a link, or no plain file\n", path.c_str());
+      return kStatusNotFound;
+    case EntryFault::kDamaged:
+      std::fprintf(stderr, "[project_io] damaged project.json in %s: the archive's copy of it is corrupt\n",
+                   path.c_str());
+      return kStatusNotFound;
+    case EntryFault::kCannotRead:
+      std::fprintf(stderr, "[project_io] cannot read project.json in %s\n", path.c_str());
+      return kStatusNotFound;
   }
   JsonValue root;
   std::string error;
@@ -286,8 +314,7 @@ Status LoadProjectFrom(const Source& source, const std::string& path, Document& 
   // NewCel would clear a canvas-sized raster for every cel only for the decoder to replace it:
   // the cels are made on a 1 x 1 canvas, and the canvas takes its size back before decoding.
   const std::int32_t canvasW = doc.width, canvasH = doc.height;
-  doc.SetCanvasSize(1, 1);
-  Status made = kOk;
+  Status made = doc.SetCanvasSize(1, 1);
   for (std::int32_t i = 0; i < count && made == kOk; ++i) {
     if (CancelRequested(progress)) {
       made = kStatusCancelled;
@@ -299,7 +326,7 @@ Status LoadProjectFrom(const Source& source, const std::string& path, Document& 
       fileIds[std::size_t(i)] = refs[std::size_t(i)].fileId;
     }
   }
-  doc.SetCanvasSize(canvasW, canvasH);
+  if (const Status restored = doc.SetCanvasSize(canvasW, canvasH); restored != kOk) return restored;
   if (made != kOk) return made;
   std::vector<LoadedCel> loaded(n);
   PipelineStep step;

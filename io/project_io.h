@@ -13,16 +13,18 @@
 
 namespace velmo {
 
-// 0 saved; 8 cancelled; 5 the path is a folder that will not move aside, the film needs more
-// entries than an archive holds, an encoder or archive limit failed or the move into place
-// failed; 3 the temporary archive could not be created; 9 a write failed. The film is walked
-// as a background reader: nothing may reshape it meanwhile.
+// kOk saved; kStatusCancelled; kStatusBadFormat the path is a folder that will not move aside,
+// the film needs more entries than an archive holds, an encoder or archive limit failed or the
+// move into place failed; kStatusNotFound the temporary archive could not be created;
+// kStatusWriteFailed a write failed. The film is walked as a background reader: nothing may
+// reshape it meanwhile.
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress);
 
 // Reads an archive, or a folder of the same entries, into a freshly constructed document.
-// 0; 3 no readable source or a missing entry; 5 unreadable archive, bad "project.json" or a
-// film past the reader's bounds; 8 cancelled; 2 bad canvas size; or a decoder's status. After a
-// failure the document holds what was read so far and is to be discarded.
+// kOk; kStatusNotFound no readable source or a missing or damaged entry; kStatusBadFormat
+// unreadable archive, bad "project.json" or a film past the reader's bounds; kStatusCancelled;
+// kStatusInvalid bad canvas size; or a decoder's status. After a failure the document holds what
+// was read so far and is to be discarded.
 Status LoadProject(const std::string& path, Document& doc, JobProgress* progress);
 
 class Source;

@@ -449,7 +449,8 @@ void ReadPaletteObject(const JsonValue& o, Palette& palette, const char* log) {
       packed |= byte << (8 * c);
     }
     s.rgba = packed;
-    palette.Insert(palette.SwatchCount(), s);
+    if (palette.Insert(palette.SwatchCount(), s) != kOk)
+      std::fprintf(stderr, "[%s] swatch id %lld cannot be added; skipped\n", log, static_cast<long long>(id));
   }
 }
 

@@ -38,8 +38,8 @@ std::string AudioEntryName(std::int32_t trackIndex);
 bool CelHasIndexEntry(const Cel& cel);
 bool CelHasLineworkEntry(const Cel& cel);
 
-// The whole description in the writer's order. 8 when the cancel byte is set before a cel slot
-// or a cut (nothing else is touched).
+// The whole description in the writer's order. kStatusCancelled when the cancel byte is set
+// before a cel slot or a cut (nothing else is touched).
 Status BuildProjectJson(const Document& doc, const JobProgress* progress, JsonValue& out);
 
 // ---- Reading, in the loader's order ----
@@ -52,15 +52,16 @@ struct CelEntryRefs {
   std::string lin;  // empty: none
 };
 
-// 5 unless "app" is "velmo"; then the canvas (2 from SetCanvasSize, 5 past the bounds) and rate.
+// kStatusBadFormat unless "app" is "velmo"; then the canvas (kStatusInvalid from SetCanvasSize,
+// kStatusBadFormat past the bounds) and rate.
 Status ReadProjectHeader(const JsonValue& root, Document& doc);
-// Layer groups, layers, and the drop of groups no layer joined. 5 past the layer bound.
+// Layer groups, layers, and the drop of groups no layer joined. kStatusBadFormat past the layer bound.
 Status ReadProjectLayers(const JsonValue& root, Document& doc);
-// Checks the cel list against the bounds and the machine before anything is allocated: 5 with
-// a message when the film cannot be held.
+// Checks the cel list against the bounds and the machine before anything is allocated:
+// kStatusBadFormat with a message when the film cannot be held.
 Status CheckProjectCels(const JsonValue& root, const Document& doc, const std::string& path);
-// Appends one cel for a cel object (name, generated flag) and returns what it names; 3 with a
-// message for a cel object without "file", 5 when no cel can be made.
+// Appends one cel for a cel object (name, generated flag) and returns what it names; kStatusNotFound
+// with a message for a cel object without "file", kStatusBadFormat when no cel can be made.
 Status ReadCelObject(const JsonValue& object, Document& doc, CelEntryRefs& refs, Cel*& cel);
 // Scenes, cuts with tracks (file ids translated through the map) and camera keys, then the
 // frame recount. `fileIds[i]` is the file id of new cel i.

@@ -6,8 +6,10 @@
 
 namespace velmo {
 
-bool FolderSource::PathFor(const std::string& name, std::string& path) const {
-  if (EntryPathUnder(folder_, name, path) != kOk) return false;
+EntryFault FolderSource::PathFor(const std::string& name, std::string& path) const {
+  path.clear();
+  if (name.empty()) return EntryFault::kMissing;  // an object naming no entry names nothing unsafe
+  if (EntryPathUnder(folder_, name, path) != kOk) return EntryFault::kUnsafeName;
   // Every part below the folder must be a plain folder or, for the last, a plain file: a link
   // inside an unpacked project could point anywhere on the disk.
   std::string partial = folder_;
@@ -20,24 +22,33 @@ bool FolderSource::PathFor(const std::string& name, std::string& path) const {
       partial.append(name, start, end - start);
       const PathKind kind = QueryPath(partial);
       const bool last = end == name.size();
-      if (kind != (last ? PathKind::kFile : PathKind::kFolder)) return false;
+      if (kind == PathKind::kMissing) return EntryFault::kMissing;
+      if (kind != (last ? PathKind::kFile : PathKind::kFolder)) return EntryFault::kNotPlainFile;
     }
     start = end + 1;
   }
-  return true;
+  return EntryFault::kNone;
 }
 
 bool FolderSource::Exists(const std::string& name) const {
   std::string path;
-  return PathFor(name, path);
+  return PathFor(name, path) == EntryFault::kNone;
 }
 
-bool FolderSource::Read(const std::string& name, std::vector<std::uint8_t>& out) const {
+EntryFault FolderSource::ReadEntry(const std::string& name, std::vector<std::uint8_t>& out) const {
   out.clear();
   std::string path;
-  if (!PathFor(name, path)) return false;
+  if (const EntryFault fault = PathFor(name, path); fault != EntryFault::kNone) return fault;
   // Entries live in archives below 2 GiB; a larger file is not one of ours.
-  return ReadWholeFile(path, kZipMaxArchiveBytes - 1, out) == ReadFileResult::kOk;
+  switch (ReadWholeFile(path, kZipMaxArchiveBytes - 1, out)) {
+    case ReadFileResult::kOk: return EntryFault::kNone;
+    case ReadFileResult::kCannotOpen:
+      // Gone between the look and the open, or not ours to read.
+      return QueryPath(path) == PathKind::kMissing ? EntryFault::kMissing : EntryFault::kCannotRead;
+    case ReadFileResult::kTooLarge:
+    case ReadFileResult::kReadFailed: return EntryFault::kCannotRead;
+  }
+  return EntryFault::kCannotRead;
 }
 
 }  // namespace velmo

@@ -12,6 +12,17 @@
 
 namespace velmo {
 
+// Why an entry could not be read: the load names the cause, since "missing" sends a user
+// looking for a file that is there while "damaged" or "refused" says the file itself is bad.
+enum class EntryFault {
+  kNone,
+  kMissing,       // no entry (or file) of that name
+  kUnsafeName,    // a name that could reach outside the project (".." parts, absolute, drive)
+  kNotPlainFile,  // folders: a part of the path is a link, or the entry is no plain file
+  kDamaged,       // archives: the entry's bytes fail their CRC-32 or lie outside the entry area
+  kCannotRead,    // the entry is there but could not be read whole
+};
+
 class Source {
  public:
   virtual ~Source() = default;
@@ -19,6 +30,13 @@ class Source {
   // The whole entry; false when it is missing or cannot be read. Safe to call from several
   // threads at once.
   virtual bool Read(const std::string& name, std::vector<std::uint8_t>& out) const = 0;
+  // Read, telling why it failed; `out` is empty unless the result is kNone. Sources that
+  // cannot tell more answer kMissing or kCannotRead.
+  virtual EntryFault ReadEntry(const std::string& name, std::vector<std::uint8_t>& out) const {
+    if (Read(name, out)) return EntryFault::kNone;
+    out.clear();
+    return Exists(name) ? EntryFault::kCannotRead : EntryFault::kMissing;
+  }
 };
 
 class FolderSource : public Source {
@@ -27,10 +45,13 @@ class FolderSource : public Source {
   // False for names with "..", absolute or drive prefixes, and for names that pass through a
   // link, so no file outside the folder is ever opened.
   bool Exists(const std::string& name) const override;
-  bool Read(const std::string& name, std::vector<std::uint8_t>& out) const override;
+  bool Read(const std::string& name, std::vector<std::uint8_t>& out) const override {
+    return ReadEntry(name, out) == EntryFault::kNone;
+  }
+  EntryFault ReadEntry(const std::string& name, std::vector<std::uint8_t>& out) const override;
 
  private:
-  bool PathFor(const std::string& name, std::string& path) const;
+  EntryFault PathFor(const std::string& name, std::string& path) const;
   std::string folder_;
 };
 
@@ -41,6 +62,15 @@ class ZipSource : public Source {
   bool Exists(const std::string& name) const override { return reader_.Has(name); }
   bool Read(const std::string& name, std::vector<std::uint8_t>& out) const override {
     return reader_.ReadStored(name, out);
+  }
+  EntryFault ReadEntry(const std::string& name, std::vector<std::uint8_t>& out) const override {
+    switch (reader_.ReadEntry(name, out)) {
+      case ZipEntryFault::kNone: return EntryFault::kNone;
+      case ZipEntryFault::kMissing: return EntryFault::kMissing;
+      case ZipEntryFault::kMisplaced:
+      case ZipEntryFault::kChecksum: return EntryFault::kDamaged;
+    }
+    return EntryFault::kDamaged;
   }
 
  private:

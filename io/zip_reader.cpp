@@ -115,27 +115,27 @@ std::vector<std::string> ZipReader::EntryNames() const {
   return names;
 }
 
-bool ZipReader::ReadStored(std::string_view name, std::vector<std::uint8_t>& out) const {
+ZipEntryFault ZipReader::ReadEntry(std::string_view name, std::vector<std::uint8_t>& out) const {
   out.clear();
   const auto it = first_.find(name);
-  if (it == first_.end()) return false;
+  if (it == first_.end()) return ZipEntryFault::kMissing;
   const Entry& e = entries_[it->second];
   // Entry data lies before the central directory; anything reaching into it is damaged or forged.
   const std::uint64_t limit = directory_offset_ < size_ ? directory_offset_ : size_;
   const std::uint64_t h = e.offset;
-  if (h + kLocalHeaderBytes > limit) return false;
+  if (h + kLocalHeaderBytes > limit) return ZipEntryFault::kMisplaced;
   const std::uint8_t* local = data_ + h;
-  if (Get32(local) != kLocalSignature) return false;
+  if (Get32(local) != kLocalSignature) return ZipEntryFault::kMisplaced;
   const std::uint64_t start = h + kLocalHeaderBytes + Get16(local + 26) + Get16(local + 28);
-  if (start + e.size > limit) return false;
+  if (start + e.size > limit) return ZipEntryFault::kMisplaced;
   const std::uint8_t* body = data_ + start;
   // Checked on the copy, which is still in cache, rather than in a pass of its own.
   out.assign(body, body + e.size);
   if (Crc32(out.data(), out.size()) != e.crc) {
     out.clear();
-    return false;
+    return ZipEntryFault::kChecksum;
   }
-  return true;
+  return ZipEntryFault::kNone;
 }
 
 }  // namespace velmo

@@ -5,7 +5,7 @@
 // Entries must lie before the central directory; one that overlaps it or runs past the end is
 // refused when read, like one whose CRC differs.
 // Limits: files of kZipMaxArchiveBytes or more are refused; compressed, encrypted or ZIP64
-// archives are refused as a whole (5).
+// archives are refused as a whole (kStatusBadFormat).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +21,18 @@ namespace velmo {
 
 inline constexpr std::uint64_t kZipMaxArchiveBytes = 0x7FFFFFFF;
 
+// Why an entry could not be read, so a caller can tell a user "damaged" from "missing".
+enum class ZipEntryFault {
+  kNone,
+  kMissing,     // no entry of that name
+  kMisplaced,   // no local header where the directory says, or its data runs into the directory
+  kChecksum,    // its bytes do not match the CRC-32 the directory records
+};
+
 class ZipReader {
  public:
-  // 3 when the file cannot be opened; 5 when it is not an archive we can read.
+  // kStatusNotFound when the file cannot be opened; kStatusBadFormat when it is too large or not
+  // an archive we can read.
   Status Open(const std::string& path);
   // The same over bytes already in memory (taken over by the reader).
   Status OpenMemory(std::vector<std::uint8_t> bytes);
@@ -33,7 +42,11 @@ class ZipReader {
   // EntryPathUnder before any of them becomes a path.
   std::vector<std::string> EntryNames() const;
   // The first entry of that name; false when missing, out of bounds or its CRC-32 differs.
-  bool ReadStored(std::string_view name, std::vector<std::uint8_t>& out) const;
+  bool ReadStored(std::string_view name, std::vector<std::uint8_t>& out) const {
+    return ReadEntry(name, out) == ZipEntryFault::kNone;
+  }
+  // The same, telling why it failed; `out` is empty unless the result is kNone.
+  ZipEntryFault ReadEntry(std::string_view name, std::vector<std::uint8_t>& out) const;
 
  private:
   struct Entry {

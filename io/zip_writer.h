@@ -4,7 +4,7 @@
 //
 // Limits: at most kZipMaxEntries entries, names below 65536 bytes, the whole archive below 4 GiB
 // (no ZIP64). Names must pass IsSafeEntryName. After any failed write the archive is broken:
-// every later call answers 9 and the caller closes it and deletes the file.
+// every later call answers kStatusWriteFailed and the caller closes it and deletes the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,14 +25,14 @@ class ZipWriter {
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
-  // 2 when a file is already open; 3 when the path cannot be created.
+  // kStatusInvalid when a file is already open; kStatusNotFound when the path cannot be created.
   Status Open(const std::string& path);
-  // Writes the local header and the data at once. 2 without an open archive or after Finish;
-  // 5 for a name that is unsafe or 65536 bytes or longer, a size past 0xFFFFFFFF, an archive
-  // that would pass 4 GiB, or a 65536th entry; 9 after a short write (now or earlier).
+  // Writes the local header and the data at once. kStatusInvalid without an open archive or after Finish;
+  // kStatusBadFormat for a name that is unsafe or 65536 bytes or longer, a size past 0xFFFFFFFF, an archive
+  // that would pass 4 GiB, or a 65536th entry; kStatusWriteFailed after a short write (now or earlier).
   Status AddEntry(const std::string& name, const void* data, std::size_t size);
-  // Writes the central directory and closes. 2 without an open archive; 9 after a failed write
-  // or when the directory cannot be written and flushed to disk.
+  // Writes the central directory and closes. kStatusInvalid without an open archive; kStatusWriteFailed
+  // after a failed write or when the directory cannot be written and flushed to disk.
   Status Finish();
   // Abandons the archive without a directory; the caller deletes the file.
   void Close();

@@ -22,7 +22,7 @@ struct AudioTrack {
   bool mute = false;
   std::vector<std::uint8_t> levels;  // kLevelBuckets loudest levels, 0..255
 
-  // 2 for rate or channels below 1 or no samples (track untouched); rebuilds the overview.
+  // kStatusInvalid for rate or channels below 1 or no samples (track untouched); rebuilds the overview.
   Status SetPcm(std::string trackName, std::int32_t sampleRate, std::int32_t channelCount,
                 std::vector<std::int16_t> pcm);
   // Sample frames (samples / channels).

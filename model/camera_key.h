@@ -31,7 +31,7 @@ const CameraKey* CameraKeyAt(const CameraKeyList& keys, std::int32_t index);
 CameraKey* CameraKeyAt(CameraKeyList& keys, std::int32_t index);
 // Replaces the key at the same frame or inserts it in frame order; returns the stored key.
 CameraKey& SetCameraKey(CameraKeyList& keys, const CameraKey& key);
-// 3 when no key sits at the frame.
+// kStatusNotFound when no key sits at the frame.
 Status RemoveCameraKey(CameraKeyList& keys, std::int32_t frame);
 // The camera at a frame: a zero rectangle without keys, the end keys outside the keyed
 // range, else the eased blend of the surrounding keys (ease 0, strength 1 in the result).

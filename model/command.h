@@ -15,7 +15,7 @@ class Document;
 class Command {
  public:
   virtual ~Command() = default;
-  // 0 on success; a failing command changes nothing.
+  // kOk on success; a failing command changes nothing.
   virtual Status Apply(Document& doc) = 0;
   virtual Status Revert(Document& doc) = 0;
   // The Edit menu's name for the change; lives as long as the command.

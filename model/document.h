@@ -115,7 +115,7 @@ class Document {
   Layer* AddLayer(std::string name);
   Status RemoveLayer(std::int32_t index);
   Status MoveLayer(std::int32_t from, std::int32_t to);
-  // New layer i = old layer permutation[i]; every cut's tracks follow. 2 for a bad list.
+  // New layer i = old layer permutation[i]; every cut's tracks follow. kStatusInvalid for a bad list.
   Status ReorderLayers(const std::vector<std::int32_t>& permutation);
   // Puts a layer back with its id and one track per cut (empty past the list).
   Status InsertLayerAt(std::int32_t index, const Layer& layer, const std::vector<ExposureTrack>& tracks);
@@ -137,7 +137,7 @@ class Document {
   void TombstoneCel(std::uint32_t celId);
   std::int32_t AddAudioTrack(AudioTrack track);
   void RemoveAudioTrack(std::int32_t index);
-  // Sets the two numbers only; the canvas-size command resizes the cels. 2 below 1.
+  // Sets the two numbers only; the canvas-size command resizes the cels. kStatusInvalid below 1.
   Status SetCanvasSize(std::int32_t w, std::int32_t h);
   void RecountFrames();
 

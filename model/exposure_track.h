@@ -9,6 +9,8 @@
 
 namespace velmo {
 
+class Document;
+
 struct ExposureTrack {
   std::vector<std::uint32_t> cels;  // one per frame from frame 0
 
@@ -20,5 +22,10 @@ struct ExposureTrack {
   bool IsKeyFrame(std::int32_t frame) const;
   std::int32_t Length() const { return std::int32_t(cels.size()); }
 };
+
+// The next frame after `index` (below `count`) starting a drawing the artist made (its cel
+// exists and is not generated); -1 when none. PrevDrawnFrame searches from `index` down.
+std::int32_t NextDrawnFrame(const Document& doc, const ExposureTrack& track, std::int32_t index, std::int32_t count);
+std::int32_t PrevDrawnFrame(const Document& doc, const ExposureTrack& track, std::int32_t index);
 
 }  // namespace velmo

@@ -26,7 +26,7 @@ class History {
   void Push(std::unique_ptr<Command> command);
   // While held > budget and at least two commands are applied, forgets the oldest.
   void Trim();
-  // 3 when there is nothing to undo; else the command's status (cursor moves only on 0).
+  // kStatusNotFound when there is nothing to undo; else the command's status (cursor moves only on kOk).
   Status Undo(Document& doc);
   Status Redo(Document& doc);
   // Forgets every command; the push count and budget stay.

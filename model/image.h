@@ -10,7 +10,7 @@
 namespace velmo {
 
 // Largest pixel buffer an Image will allocate: 16384 x 16384 pixels. Sizes come from files and
-// plug-ins, so anything larger is refused with status 5 rather than computed in a type that
+// plug-ins, so anything larger is refused with kStatusBadFormat rather than computed in a type that
 // could wrap or handed to an allocation that would end the process.
 inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{16384} * 16384 * 4;
 
@@ -22,8 +22,8 @@ struct Image {
   Image() = default;
   Image(std::int32_t w, std::int32_t h);
 
-  // Clears to transparent at the new size; old content is not kept. 2 for a negative size
-  // (image untouched), 5 when the buffer would exceed kMaxImageBytes (image untouched).
+  // Clears to transparent at the new size; old content is not kept. kStatusInvalid for a negative size
+  // (image untouched), kStatusBadFormat when the buffer would exceed kMaxImageBytes (image untouched).
   Status Resize(std::int32_t w, std::int32_t h);
   void Fill(std::uint32_t rgba);
   void FlipHorizontal();

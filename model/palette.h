@@ -39,8 +39,8 @@ class Palette {
   // Appends a swatch with the next id; a bad group becomes 0. Returns the id, or kNoId when
   // the ids have run out of the 16 bits an index plane stores (nothing is added then).
   std::uint32_t Add(std::string swatchName, std::uint32_t rgba, std::int32_t group);
-  // Inserts a copy keeping its id (index clamped, bad group -> 0). 5 for an id that an index
-  // plane cannot hold (>= kNoSwatch); nothing is inserted then.
+  // Inserts a copy keeping its id (index clamped, bad group -> 0). kStatusBadFormat for an id
+  // that an index plane cannot hold (>= kNoSwatch); nothing is inserted then.
   Status Insert(std::int32_t index, const Swatch& swatch);
   void Move(std::int32_t from, std::int32_t to);
   // Erases the swatch with this id (despite the name, an id); the id is not handed out again.

@@ -1,21 +1,23 @@
 #pragma once
 // The status family every document, file, device and export operation returns.
-// Plain integers so that they cross the plug-in boundary unchanged.
+// The values are fixed: they cross the plug-in boundary and appear in logs, so an unscoped enum
+// keeps them plain integers on the way out, while [[nodiscard]] makes a dropped status a
+// compile error and no bare integer converts into a Status by accident.
 
 namespace velmo {
 
-using Status = int;
-
-inline constexpr Status kOk = 0;
-inline constexpr Status kStatusOutOfMemory = 1;     // also: an animated GIF over the decode cap
-inline constexpr Status kStatusInvalid = 2;         // invalid argument, wrong state, nothing to encode
-inline constexpr Status kStatusNotFound = 3;        // not found, cannot open or create, nothing to undo
-inline constexpr Status kStatusUnavailable = 4;     // index out of range, not available, end of footage
-inline constexpr Status kStatusBadFormat = 5;       // bad format, refused, too large, failed move into place
-inline constexpr Status kStatusDevice = 6;          // device, window or pipe failure
-inline constexpr Status kStatusSizeMismatch = 7;    // a frame whose size differs from the exporter's
-inline constexpr Status kStatusCancelled = 8;
-inline constexpr Status kStatusWriteFailed = 9;     // a short write or a failing close
-inline constexpr Status kStatusPluginCancelled = 100;  // what a plug-in answers for "cancelled"
+enum [[nodiscard]] Status : int {
+  kOk = 0,
+  kStatusOutOfMemory = 1,     // also: an animated GIF over the decode cap
+  kStatusInvalid = 2,         // invalid argument, wrong state, nothing to encode
+  kStatusNotFound = 3,        // not found, cannot open or create, nothing to undo
+  kStatusUnavailable = 4,     // index out of range, not available, end of footage
+  kStatusBadFormat = 5,       // bad format, refused, too large, failed move into place
+  kStatusDevice = 6,          // device, window or pipe failure
+  kStatusSizeMismatch = 7,    // a frame whose size differs from the exporter's
+  kStatusCancelled = 8,
+  kStatusWriteFailed = 9,     // a short write or a failing close
+  kStatusPluginCancelled = 100,  // what a plug-in answers for "cancelled"
+};
 
 }  // namespace velmo

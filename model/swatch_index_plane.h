@@ -17,8 +17,8 @@ struct SwatchIndexPlane {
   std::int32_t height = 0;
   std::vector<std::uint16_t> ids;  // row-major
 
-  // Every entry kNoSwatch at the new size; old content dropped. 2 for a negative size,
-  // 5 when the plane would exceed the largest image the program allocates.
+  // Every entry kNoSwatch at the new size; old content dropped. kStatusInvalid for a negative
+  // size, kStatusBadFormat when the plane would exceed the largest image the program allocates.
   Status Allocate(std::int32_t w, std::int32_t h);
   std::uint16_t Get(std::int32_t x, std::int32_t y) const;
   // Outside positions are ignored; a negative or too large id stores kNoSwatch.

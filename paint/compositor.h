@@ -27,7 +27,7 @@ struct LiveOverride {
 // RenderFrameEx over the whole canvas without an override.
 Status RenderFrame(const Document& doc, std::int32_t filmFrame, Image& target);
 
-// 2 for a canvas below 1 x 1; the resize status when the target cannot take the canvas size.
+// kStatusInvalid for a canvas below 1 x 1; the resize status when the target cannot take the canvas size.
 // A target of another size is resized and rendered whole; otherwise only the rectangle (clamped
 // to the canvas) is cleared and composited. A frame no cut covers renders transparent.
 // With a pool, areas worth it are split into row bands on its workers; without one, only
@@ -42,10 +42,10 @@ void BlendPixel(const std::uint8_t s[4], std::uint8_t d[4], float opacity, std::
 void ApplyBlendMode(float cs[3], const float cb[3], std::int32_t mode);
 
 // The cel's raster with every indexed pixel in its swatch's current colour at the raster's
-// coverage; a deleted swatch keeps the raster colour. 2 for an empty cel.
+// coverage; a deleted swatch keeps the raster colour. kStatusInvalid for an empty cel.
 Status ResolveCel(const Cel& cel, const Palette& palette, Image& out);
 // The same recolouring on an image that already holds the cel's pixels (the live preview).
-// 2 for an image without pixels; 0 with nothing done for an empty or mismatched plane.
+// kStatusInvalid for an image without pixels; kOk with nothing done for an empty or mismatched plane.
 Status ColorizeIndexPlane(Image& image, const SwatchIndexPlane& plane, const Palette& palette);
 
 // ---- Shared with merge down ----

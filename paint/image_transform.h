@@ -20,8 +20,8 @@ void TransformImage(Image& target, const Image& source, std::int32_t sourceX, st
                     const FreeTransform& transform, PixelRect& written);
 
 // Scales the source rectangle (x, y, width, height; fractions allowed) onto the whole target,
-// bilinear, repeating the source's edge pixels past its border. 2 for an empty source or
-// target or a non-positive width or height.
+// bilinear, repeating the source's edge pixels past its border. kStatusInvalid for an empty
+// source or target or a non-positive width or height.
 Status ResampleRegion(const Image& source, float x, float y, float width, float height, Image& target);
 
 // The selected pixels of `source`, scaled by their coverage, in the selection's box clamped to

@@ -23,8 +23,8 @@ inline std::int32_t Luma(std::int32_t r, std::int32_t g, std::int32_t b) { retur
 bool AutoLineThreshold(const Image& image, std::uint32_t& paper);
 
 // Ink over paper: pure paper turns clear, anything at or below the threshold fully opaque.
-// A selection in use and of the source's size scales the result by its coverage. 2 for an
-// empty source or a paper no brighter than the threshold; a resize status of `out` as is.
+// A selection in use and of the source's size scales the result by its coverage. kStatusInvalid
+// for an empty source or a paper no brighter than the threshold; a resize status of `out` as is.
 Status ExtractLineArt(const Image& source, const LineArtParams& params, Image& out,
                       const SelectionMask* selection = nullptr);
 

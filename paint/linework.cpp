@@ -249,27 +249,4 @@ void BlendLinework(StrokeList& out, const StrokeList& a, const StrokeList& b, fl
   out = std::move(result);
 }
 
-namespace {
-
-bool DrawnAt(const Document& doc, const ExposureTrack& track, std::int32_t frame) {
-  if (!track.IsKeyFrame(frame)) return false;
-  const Cel* cel = doc.CelById(std::uint32_t(track.At(frame)));
-  return cel != nullptr && !cel->generated;
-}
-
-}  // namespace
-
-std::int32_t NextDrawnFrame(const Document& doc, const ExposureTrack& track, std::int32_t index, std::int32_t count) {
-  const std::int64_t limit = std::min<std::int64_t>(count, track.Length());
-  for (std::int64_t f = std::int64_t(index) + 1; f < limit; ++f)
-    if (f >= 0 && DrawnAt(doc, track, std::int32_t(f))) return std::int32_t(f);
-  return -1;
-}
-
-std::int32_t PrevDrawnFrame(const Document& doc, const ExposureTrack& track, std::int32_t index) {
-  for (std::int32_t f = std::min(index, track.Length() - 1); f >= 0; --f)
-    if (DrawnAt(doc, track, f)) return f;
-  return -1;
-}
-
 }  // namespace velmo

@@ -36,9 +36,4 @@ void InterpolateStroke(LineStroke& out, const LineStroke& a, const LineStroke& b
 // `count` points spaced evenly by arc length, both ends kept.
 void ResampleStroke(std::vector<LinePoint>& out, const LineStroke& stroke, std::int32_t count, bool reverse);
 
-// The next frame after `index` (below `count`) starting a drawing the artist made (its cel
-// exists and is not generated); -1 when none. PrevDrawnFrame searches from `index` down.
-std::int32_t NextDrawnFrame(const Document& doc, const ExposureTrack& track, std::int32_t index, std::int32_t count);
-std::int32_t PrevDrawnFrame(const Document& doc, const ExposureTrack& track, std::int32_t index);
-
 }  // namespace velmo

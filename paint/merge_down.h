@@ -17,9 +17,9 @@ namespace velmo {
 std::int32_t MergeCels(Document& doc, std::uint32_t lowerCelId, std::uint32_t upperCelId, const Layer& lower,
                        const Layer& upper, bool clip);
 
-// One merged track per cut for the layer at upperIndex and the one below. 4 when either layer
-// is missing; 2 for an empty canvas; 1 when a merged cel cannot be made; else 0. Cels made
-// before a failure stay in the cel table, unexposed, for the purge to remove.
+// One merged track per cut for the layer at upperIndex and the one below. kStatusUnavailable when either
+// layer is missing; kStatusInvalid for an empty canvas; kStatusOutOfMemory when a merged cel cannot be made;
+// else kOk. Cels made before a failure stay in the cel table, unexposed, for the purge to remove.
 Status BuildMergedCels(Document& doc, std::int32_t upperIndex, std::vector<ExposureTrack>& merged);
 
 }  // namespace velmo

@@ -47,8 +47,8 @@ class StrokeEngine {
  public:
   StrokeEngine();
 
-  // 2 for an empty target or a non-finite first sample; a resize status; else 0 with the
-  // first dab laid (smudge excepted: it has no motion yet).
+  // kStatusInvalid for an empty target or a non-finite first sample; a resize status; else kOk
+  // with the first dab laid (smudge excepted: it has no motion yet).
   Status Begin(Image& targetImage, const BrushPreset& preset, const StrokeSample& first);
   void AddSample(const StrokeSample& s);
   // True when something landed on the target; rect receives the inclusive dirty box.
@@ -111,8 +111,8 @@ class StrokeEngine {
   std::uint8_t active = 0;
 };
 
-// Draws a recorded sample list onto the image through a private engine. 2 for an image
-// without pixels; 0 with nothing drawn for an empty list; Begin's status when it fails.
+// Draws a recorded sample list onto the image through a private engine. kStatusInvalid for an
+// image without pixels; kOk with nothing drawn for an empty list; Begin's status when it fails.
 Status ReplayStroke(Image& image, const BrushPreset& preset, const std::vector<StrokeSample>& samples);
 
 }  // namespace velmo

@@ -2,9 +2,6 @@
 
 #include <stb_truetype.h>
 
-#include "io/read_file.h"
-#include "platform/font_folders.h"
-#include "platform/paths.h"
 
 namespace velmo {
 namespace {
@@ -40,9 +37,7 @@ struct TextFont::Parsed {
 TextFont::TextFont() : parsed_(std::make_unique<Parsed>()) {}
 TextFont::~TextFont() = default;
 
-bool TextFont::LoadFile(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  if (ReadWholeFile(path, kMaxFontFileBytes, bytes) != ReadFileResult::kOk) return false;
+bool TextFont::LoadBytes(std::vector<std::uint8_t> bytes) {
   // stb_truetype trusts the table directory, so check the tables we read ourselves fit.
   if (bytes.size() < 16) return false;
   const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
@@ -99,27 +94,6 @@ void TextFont::Rasterize(std::int32_t glyph, float scale, float shiftX, const Gl
   if (!loaded_ || box.Empty()) return;
   const int w = box.x1 - box.x0, h = box.y1 - box.y0;
   stbtt_MakeGlyphBitmapSubpixel(&parsed_->info, out, w, h, w, scale, scale, shiftX, 0.0f, glyph);
-}
-
-const TextFont* TextFontCache::Get(const std::function<std::vector<std::string>()>& folders) {
-  if (!tried_) {
-    tried_ = true;
-    const std::vector<std::string> dirs = folders ? folders() : std::vector<std::string>{};
-    for (const char* name : kTextFontNames) {
-      for (const std::string& dir : dirs) {
-        const std::string path = dir + PathSeparator() + name;
-        if (path.size() <= kMaxFontPath && font_.LoadFile(path)) break;
-      }
-      if (font_.Loaded()) break;
-    }
-  }
-  return font_.Loaded() ? &font_ : nullptr;
-}
-
-const TextFont* SharedTextFont() {
-  // Loaded lazily on the UI thread, which is the only caller of the text tool.
-  static TextFontCache cache;
-  return cache.Get(SystemFontFolders);
 }
 
 }  // namespace velmo

@@ -1,20 +1,13 @@
 #pragma once
-// The font of the text tool: a TrueType file read whole and parsed by stb_truetype, with the
-// few metrics the layout needs read from the font's own tables. Found once per process.
+// The font of the text tool: TrueType bytes parsed by stb_truetype, with the few metrics the
+// layout needs read from the font's own tables. Finding and reading the file is
+// assets/text_font_files.h's work.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace velmo {
-
-// File names tried in every font folder, in this order.
-inline constexpr const char* kTextFontNames[] = {"segoeui.ttf", "arial.ttf", "DejaVuSans.ttf"};
-// Longest font path we try, and the largest font file we read.
-inline constexpr std::size_t kMaxFontPath = 511;
-inline constexpr std::size_t kMaxFontFileBytes = std::size_t(64) << 20;
 
 struct GlyphBox {
   std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive; relative to the pen and baseline
@@ -28,9 +21,9 @@ class TextFont {
   TextFont(const TextFont&) = delete;
   TextFont& operator=(const TextFont&) = delete;
 
-  // False (font left unloaded) unless the file opens, holds 1 byte to kMaxFontFileBytes, reads
-  // whole and its first font parses with sane metrics.
-  bool LoadFile(const std::string& path);
+  // False (font left unloaded) unless the first font in `bytes` parses with sane metrics and
+  // every table it lists lies inside the bytes. The font keeps the bytes.
+  bool LoadBytes(std::vector<std::uint8_t> bytes);
   bool Loaded() const { return loaded_; }
 
   // hhea metrics in font units.
@@ -55,20 +48,5 @@ class TextFont {
   std::size_t hmtx_ = 0;
   std::int32_t longMetrics_ = 0;
 };
-
-// Looks for the font once: the first call asks `folders` and tries every name of
-// kTextFontNames in each; later calls answer the same, found or not, without the disk.
-class TextFontCache {
- public:
-  const TextFont* Get(const std::function<std::vector<std::string>()>& folders);
-  bool Tried() const { return tried_; }
-
- private:
-  bool tried_ = false;
-  TextFont font_;
-};
-
-// The process-wide font, searched for in the system's font folders on first use.
-const TextFont* SharedTextFont();
 
 }  // namespace velmo

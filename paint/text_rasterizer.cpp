@@ -121,12 +121,4 @@ bool RenderTextWithFont(const TextFont& font, const char* text, float pixelSize,
   return true;
 }
 
-bool RenderTextToImage(const char* text, float pixelSize, TextBitmap& out) {
-  Empty(out);
-  if (text == nullptr || text[0] == '\0') return false;
-  const TextFont* font = SharedTextFont();
-  if (font == nullptr) return false;
-  return RenderTextWithFont(*font, text, pixelSize, out);
-}
-
 }  // namespace velmo

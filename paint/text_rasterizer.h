@@ -48,9 +48,7 @@ void LayoutText(const TextFont& font, const char* text, float scale, float basel
                 const std::function<void(const PlacedGlyph&)>& place);
 
 // False with an empty bitmap for a null or empty text, when nothing inks or the box passes
-// kMaxTextBox on a side. RenderTextToImage uses the process-wide font and is also false when
-// none could be loaded.
+// kMaxTextBox on a side.
 bool RenderTextWithFont(const TextFont& font, const char* text, float pixelSize, TextBitmap& out);
-bool RenderTextToImage(const char* text, float pixelSize, TextBitmap& out);
 
 }  // namespace velmo

@@ -1,6 +1,6 @@
 #pragma once
 // Child processes: started with an argument vector (no shell), optionally fed through a pipe on
-// standard input, waited for or killed outright.
+// standard input or read from a pipe on standard output, waited for or killed outright.
 
 #include <cstddef>
 #include <memory>
@@ -16,6 +16,11 @@ class ChildProcess {
   virtual bool Write(const void* data, std::size_t size) = 0;
   // Closes the child's standard input so it sees end of file.
   virtual void CloseInput() = 0;
+  // Reads the child's standard output to its end (only when started with captureOutput), keeping
+  // at most `maxBytes`. False when the output was longer (the pipe is then closed, so the child
+  // sees a broken pipe instead of blocking) or could not be read. A child that is also fed
+  // through pipeInput must have its input written and closed first, or both sides can block.
+  virtual bool ReadOutput(std::string& out, std::size_t maxBytes) = 0;
   // Waits for the child to end; its exit code, or -1 when it was killed or the wait failed.
   virtual int Wait() = 0;
   // Ends the child at once, without letting it clean up (SIGKILL / TerminateProcess).
@@ -25,6 +30,7 @@ class ChildProcess {
 struct ProcessOptions {
   bool pipeInput = false;      // give the child a pipe on standard input
   bool quiet = false;          // send the child's standard output and error to the null device
+  bool captureOutput = false;  // a pipe on standard output for ReadOutput (wins over quiet for it)
 };
 
 // Starts `args[0]` (searched on the PATH when it has no folder) with the remaining arguments.

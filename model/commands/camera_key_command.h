@@ -16,7 +16,7 @@ class CameraKeyCommand : public Command {
   Status Revert(Document& doc) override { return SetKeys(doc, before_); }
   const char* Label() const override { return label_.c_str(); }
   std::uint64_t Bytes() const override;
-  // The cut's keys become a sorted copy of the list; 3 when the cut is gone.
+  // The cut's keys become a sorted copy of the list; kStatusNotFound when the cut is gone.
   Status SetKeys(Document& doc, const CameraKeyList& keys) const;
 
  private:

@@ -34,9 +34,9 @@ class CanvasSizeCommand : public Command {
   CanvasSizeCommand(std::int32_t newWidth, std::int32_t newHeight, std::int32_t offsetX, std::int32_t offsetY)
       : newWidth_(newWidth), newHeight_(newHeight), dx_(offsetX), dy_(offsetY) {}
 
-  // 2 for a size below 1; the same size at offset (0, 0) does nothing.
+  // kStatusInvalid for a size below 1; the same size at offset (0, 0) does nothing.
   Status Apply(Document& doc) override;
-  // 2 before any Apply recorded the old size.
+  // kStatusInvalid before any Apply recorded the old size.
   Status Revert(Document& doc) override;
   const char* Label() const override { return "Resize Canvas"; }
   std::uint64_t Bytes() const override;

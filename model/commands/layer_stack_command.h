@@ -20,7 +20,7 @@ class LayerStackCommand : public Command {
   std::uint64_t Bytes() const override;
   void CollectCelIds(std::vector<std::uint32_t>& out) const override;
 
-  // 3 when the layer is gone; else records it and removes it.
+  // kStatusNotFound when the layer is gone; else records it and removes it.
   Status TakeLayer(Document& doc);
   Status PutLayer(Document& doc);
 

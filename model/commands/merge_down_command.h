@@ -15,9 +15,9 @@ class MergeDownCommand : public Command {
  public:
   MergeDownCommand(std::uint32_t upperId, std::uint32_t lowerId, std::vector<ExposureTrack> mergedTracks);
 
-  // 3 unless the lower layer exists with the upper one directly above it.
+  // kStatusNotFound unless the lower layer exists with the upper one directly above it.
   Status Apply(Document& doc) override;
-  // 3 (changing nothing) when the lower layer is gone.
+  // kStatusNotFound (changing nothing) when the lower layer is gone.
   Status Revert(Document& doc) override;
   const char* Label() const override { return "Merge Down"; }
   std::uint64_t Bytes() const override;

@@ -13,7 +13,7 @@ class ReorderLayersCommand : public Command {
   explicit ReorderLayersCommand(std::vector<std::int32_t> permutation) : permutation_(std::move(permutation)) {}
 
   Status Apply(Document& doc) override;
-  // 2 for an entry that cannot be inverted.
+  // kStatusInvalid for an entry that cannot be inverted.
   Status Revert(Document& doc) override;
   const char* Label() const override { return "Move Layer Group"; }
   std::uint64_t Bytes() const override { return 4 * permutation_.size() + 32; }

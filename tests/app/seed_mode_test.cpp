@@ -5,10 +5,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
-#include "paint/brush_files.h"
-#include "paint/brush_library.h"
+#include "assets/brush_files.h"
+#include "assets/brush_library.h"
+#include "assets/builtin_brushes.h"
+#include "platform/process.h"
 
 namespace velmo {
 namespace {
@@ -35,20 +38,86 @@ TEST_F(SeedModeTest, InstallsTheBuiltinsAndReportsTheCount) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[seed] " + folder + " - 15 presets\n");
 }
 
-TEST_F(SeedModeTest, LeavesTheUsersTuningAlone) {
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SeedModeTest, RestoresTheBuiltinsAndLeavesTheUsersOwnPresetsAlone) {
   const std::string folder = PathToUtf8(dir_ / "brushes");
-  ASSERT_EQ(BrushLibrary::InstallDefaults(folder, false), 0);
+  const std::string stock = PathToUtf8(dir_ / "stock");
+  ASSERT_EQ(BrushLibrary::InstallDefaults(folder, false), kOk);
+  ASSERT_EQ(BrushLibrary::InstallDefaults(stock, false), kOk);
   BrushLibrary lib;
-  lib.Load(folder);
+  ASSERT_EQ(lib.Load(folder), kOk);
+  ASSERT_EQ(lib.presets[0].name, "Ink Pen");
   lib.presets[0].radius = 99;
-  ASSERT_EQ(lib.SavePreset(0), 0);
+  lib.presets[0].hardness = 0.9f;
+  ASSERT_EQ(lib.SavePreset(0), kOk);
+  ASSERT_EQ(lib.presets[11].name, "Watercolor");
+  lib.presets[11].opacity = 0.25f;
+  ASSERT_EQ(lib.SavePreset(11), kOk);
+  // The user's own presets: one of a fresh name, one copied from a built-in and tuned.
+  BrushPreset mine;
+  mine.name = "Mine";
+  mine.radius = 3;
+  ASSERT_GE(lib.AddPreset(mine), 0);
+  BrushPreset tunedCopy = lib.presets[0];
+  tunedCopy.name = "Ink Pen (mine)";
+  ASSERT_GE(lib.AddPreset(tunedCopy), 0);
+  const std::filesystem::path presets = dir_ / "brushes" / "presets";
+  const std::string mineBytes = ReadFile(presets / "160 Mine.ini");
+  const std::string copyBytes = ReadFile(presets / "170 Ink Pen (mine).ini");
+  ASSERT_FALSE(mineBytes.empty());
+  ASSERT_FALSE(copyBytes.empty());
 
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(SeedBrushFolder(folder), 0);
-  ::testing::internal::GetCapturedStdout();
-  lib.Load(folder);
-  EXPECT_EQ(lib.Count(), 15);
-  EXPECT_EQ(lib.presets[0].radius, 99.0f);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[seed] " + folder + " - 17 presets\n");
+
+  // Every built-in file holds exactly what a fresh installation writes.
+  for (const BuiltinBrush& b : BuiltinBrushes())
+    EXPECT_EQ(ReadFile(presets / b.fileName), ReadFile(dir_ / "stock" / "presets" / b.fileName)) << b.fileName;
+  EXPECT_EQ(ReadFile(presets / "160 Mine.ini"), mineBytes);
+  EXPECT_EQ(ReadFile(presets / "170 Ink Pen (mine).ini"), copyBytes);
+  BrushLibrary after;
+  ASSERT_EQ(after.Load(folder), kOk);
+  ASSERT_EQ(after.Count(), 17);
+  EXPECT_EQ(after.presets[0].radius, 7.0f);
+  EXPECT_FLOAT_EQ(after.presets[11].opacity, 0.85f);
+  EXPECT_EQ(after.presets[15].name, "Mine");
+  EXPECT_EQ(after.presets[16].name, "Ink Pen (mine)");
+  EXPECT_EQ(after.presets[16].radius, 99.0f);
+}
+
+// `velmo --seed` as users run it: the brush folder sits beside the executable, so a copy of the
+// program in the scratch folder seeds a folder of the test's own.
+TEST_F(SeedModeTest, TheSeedSwitchRestoresStockBesideTheProgram) {
+  const std::filesystem::path exe = dir_ / std::filesystem::path(VELMO_EXE).filename();
+  std::error_code ec;
+  std::filesystem::copy_file(VELMO_EXE, exe, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const std::string folder = PathToUtf8(dir_ / "brushes");
+  ASSERT_EQ(BrushLibrary::InstallDefaults(folder, false), kOk);
+  BrushLibrary lib;
+  ASSERT_EQ(lib.Load(folder), kOk);
+  lib.presets[3].radius = 77;  // Marker
+  ASSERT_EQ(lib.SavePreset(3), kOk);
+  BrushPreset mine;
+  mine.name = "Mine";
+  mine.radius = 3;
+  ASSERT_GE(lib.AddPreset(mine), 0);
+
+  auto child = StartProcess({PathToUtf8(exe), "--seed"}, ProcessOptions{false, true});
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->Wait(), 0);
+  BrushLibrary after;
+  ASSERT_EQ(after.Load(folder), kOk);
+  ASSERT_EQ(after.Count(), 16);
+  EXPECT_EQ(after.presets[3].name, "Marker");
+  EXPECT_EQ(after.presets[3].radius, 14.0f);
+  EXPECT_EQ(after.presets[15].name, "Mine");
+  EXPECT_EQ(after.presets[15].radius, 3.0f);
 }
 
 TEST_F(SeedModeTest, FailsWhenNoPresetCanBeHad) {

@@ -25,7 +25,7 @@ TEST(CelOperations, ClearEmptiesTheCelInOneStep) {
   ASSERT_EQ(ed.history.Count(), 1);
   EXPECT_STREQ(ed.history.At(0)->Label(), "Clear Cel");
   EXPECT_EQ(ed.document.CelAt(x)->raster.GetPixel(1, 1), 0u);
-  ed.history.Undo(ed.document);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   EXPECT_EQ(ed.document.CelAt(x)->raster.GetPixel(1, 1), 0xFF0000FFu);
 }
 
@@ -42,7 +42,7 @@ TEST(CelOperations, FlipMirrorsTheSwatchIdsWithThePixels) {
   EXPECT_EQ(cel->raster.GetPixel(kFilmW - 2, 1), 0xFF0000FFu);
   EXPECT_EQ(cel->indexPlane.Get(kFilmW - 2, 1), 4);
   EXPECT_EQ(cel->indexPlane.Get(1, 1), kNoSwatch);
-  ed.history.Undo(ed.document);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   EXPECT_EQ(cel->indexPlane.Get(1, 1), 4);
   EXPECT_EQ(cel->indexPlane.Get(kFilmW - 2, 1), kNoSwatch);
 }

@@ -30,13 +30,13 @@ TEST(FrameClipboard, CopyPasteCutAndUndo) {
   EXPECT_EQ(Shown(ed, 0, 0, 8), -1);
   ASSERT_EQ(ed.history.Count(), 1);
   EXPECT_STREQ(ed.history.At(0)->Label(), "Paste Frames");
-  ed.history.Undo(ed.document);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   EXPECT_EQ(Shown(ed, 0, 0, 6), -1);
 
   ed.CutFrames({1, 2, 0, 4}, true);
   for (int f = 0; f < 4; ++f) EXPECT_EQ(Shown(ed, 0, 1, f), -1);
   EXPECT_STREQ(ed.history.UndoLabel(), "Cut Frames");
-  ed.history.Undo(ed.document);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   EXPECT_EQ(Shown(ed, 0, 1, 2), a1);
 
   const std::int32_t count = ed.history.Count();
@@ -95,7 +95,7 @@ TEST(ExposeOn, RetimesEveryRunAndGrowsButNeverShrinksTheCut) {
       EXPECT_EQ(Shown(ed, 0, 0, std::int32_t(f)), c.expected[f] < 0 ? -1 : ids[c.expected[f]]) << "frame " << f;
     ASSERT_EQ(ed.history.Count(), 1);
     EXPECT_STREQ(ed.history.At(0)->Label(), c.label);
-    ed.history.Undo(ed.document);
+    EXPECT_EQ(ed.history.Undo(ed.document), kOk);
     EXPECT_EQ(ed.document.CutAt(0)->length, std::int32_t(c.runs.size()));
   }
 }
@@ -118,8 +118,8 @@ TEST(NewCel, FillsTheGapBehindAsOneStep) {
   ASSERT_EQ(ed.history.Count(), 2);
   EXPECT_STREQ(ed.history.At(1)->Label(), "Expose Cel");
   EXPECT_EQ(ed.CurrentCel()->raster.GetPixel(1, 1), 0xFF0000FFu);
-  ed.history.Undo(ed.document);
-  ed.history.Undo(ed.document);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   for (int f : {1, 2, 3, 4}) EXPECT_EQ(Shown(ed, 0, 2, f), -1);
 }
 
@@ -132,7 +132,7 @@ TEST(RemoveKey, EmptiesTheWholeHoldButKeepsTheCel) {
   for (int f = 3; f <= 7; ++f) EXPECT_EQ(Shown(ed, 0, 0, f), -1);
   EXPECT_NE(ed.document.CelAt(x), nullptr);
   EXPECT_STREQ(ed.history.UndoLabel(), "Remove Key");
-  ed.history.Undo(ed.document);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   EXPECT_EQ(Shown(ed, 0, 0, 7), x);
 }
 
@@ -155,7 +155,7 @@ TEST(DuplicateLayer, OneCopyPerDrawingWithHoldsAndReuse) {
   for (int f : {0, 1, 2, 3, 8}) EXPECT_EQ(Shown(ed, 0, 2, f), dup) << f;
   EXPECT_EQ(Shown(ed, 0, 2, 5), -1);
   EXPECT_STREQ(ed.history.UndoLabel(), "New Layer");
-  ed.history.Undo(ed.document);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   EXPECT_EQ(ed.document.LayerCount(), 3);
 
   ed.document.LayerAt(0)->locked = true;

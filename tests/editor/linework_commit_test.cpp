@@ -78,7 +78,7 @@ TEST(LineworkCommit, PenGestureAddsOneStrokeAndTheRasterIsItsBake) {
   EXPECT_EQ(cel->raster.GetPixel(90, 60), 0u);
   ASSERT_EQ(film.ed.history.Count(), 1);
   EXPECT_STREQ(film.ed.history.At(0)->Label(), "Line");
-  film.ed.history.Undo(film.ed.document);
+  EXPECT_EQ(film.ed.history.Undo(film.ed.document), kOk);
   EXPECT_EQ(Shown(film.ed, 0, 0, 0), -1);
 }
 
@@ -90,10 +90,10 @@ TEST(LineworkCommit, EraserRemovesWholeStrokesAndUndoPutsThemBack) {
   ASSERT_EQ(cel->strokes.size(), 1u);
   EXPECT_FLOAT_EQ(cel->strokes[0].points[0].y, 50.0f);
   EXPECT_EQ(film.ed.history.Count(), 3);
-  film.ed.history.Undo(film.ed.document);
+  EXPECT_EQ(film.ed.history.Undo(film.ed.document), kOk);
   EXPECT_EQ(film.ed.document.CelAt(cel->id)->strokes.size(), 2u);
 
-  film.ed.history.Redo(film.ed.document);
+  EXPECT_EQ(film.ed.history.Redo(film.ed.document), kOk);
   film.Gesture(kBrushEraser, {{80, 5, 1, 0, 0, 0}}, "Erase");  // touches nothing
   EXPECT_EQ(film.ed.history.Count(), 3);
 }

@@ -60,7 +60,7 @@ TEST(StrokeCommit, StrokeOnASharedCelRepointsOnlyItsHold) {
   const std::uint32_t s = std::uint32_t(shared), c = copy->id;
   EXPECT_EQ(NamedCels(batch), (std::vector<std::uint32_t>{s, c, s, c, s, c, c}));
   EXPECT_EQ(ed.document.CelAt(shared)->raster.GetPixel(3, 3), 0u);
-  ed.history.Undo(ed.document);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   for (int f : {0, 1, 4, 5, 6}) EXPECT_EQ(Shown(ed, 0, 0, f), shared) << f;
 }
 
@@ -123,9 +123,9 @@ TEST(StrokeCommit, InkSwatchLandsOnlyOnChangedSelectedPixels) {
     EXPECT_EQ(cel->indexPlane.Get(2, 2), 7);
     EXPECT_EQ(cel->indexPlane.Get(9, 2), kNoSwatch);
     EXPECT_EQ(cel->indexPlane.Get(3, 2), kNoSwatch);  // unchanged pixel inside the rectangle
-    ed.history.Undo(ed.document);
+    EXPECT_EQ(ed.history.Undo(ed.document), kOk);
     EXPECT_TRUE(ed.document.CelAt(cel->id)->indexPlane.IsEmpty());
-    ed.history.Redo(ed.document);
+    EXPECT_EQ(ed.history.Redo(ed.document), kOk);
     EXPECT_EQ(ed.document.CelAt(cel->id)->indexPlane.Get(2, 2), 7);
   }
 }

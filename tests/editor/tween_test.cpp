@@ -46,8 +46,8 @@ TEST(Tween, FillsTheGapWithGeneratedBlendsInOneStep) {
     EXPECT_EQ(bake.pixels, cel->raster.pixels);
   }
   EXPECT_EQ(ed.Tween(2), nullptr);  // generated cels are no keys: the same pair again
-  ed.history.Undo(ed.document);
-  ed.history.Undo(ed.document);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   for (int f = 1; f <= 3; ++f) EXPECT_EQ(Shown(ed, 0, 0, f), -1);
   EXPECT_EQ(Shown(ed, 0, 0, 0), film.keyA);
 }

@@ -25,7 +25,7 @@ using velmo::testing::WriteWhole;
 
 // A film whose cels are noisy enough that writing it takes a while.
 void BuildFilm(Document& doc, std::int32_t side, std::int32_t cels, std::uint32_t seed) {
-  doc.SetCanvasSize(side, side);
+  EXPECT_EQ(doc.SetCanvasSize(side, side), kOk);
   doc.AddLayer("line");
   Cut* cut = doc.AddCut("01", cels, 0);
   std::uint32_t state = seed;

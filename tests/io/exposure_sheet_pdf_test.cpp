@@ -38,7 +38,7 @@ Document MakeFilm(std::int32_t firstCut = 24) {
   SetCameraKey(a->cameraKeys, CameraKey{0, 0, 0, 1920, 1080});
   SetCameraKey(a->cameraKeys, CameraKey{firstCut - 1, 100, 50, 1280, 720});
   AudioTrack voice;
-  voice.SetPcm("voice (take 2).wav", 100, 1, std::vector<std::int16_t>(150, 1000));
+  EXPECT_EQ(voice.SetPcm("voice (take 2).wav", 100, 1, std::vector<std::int16_t>(150, 1000)), kOk);
   voice.offset = 3;
   doc.AddAudioTrack(std::move(voice));
   doc.RecountFrames();

@@ -181,7 +181,7 @@ std::vector<Image> RoundTripFrames(const RoundTripCase& c) {
           NoiseFrame(c.width, c.height, c.colours, 3)};
 }
 
-TEST_P(GifRoundTrip, StbImageReadsEveryFrameBack) {
+TEST_P(GifRoundTrip, OurReaderReadsEveryFrameBack) {
   const RoundTripCase& c = GetParam();
   testing::ScratchFolder dir("velmo-gifrt");
   const std::string path = dir.File("rt.gif");

@@ -24,7 +24,7 @@ Bytes EmbeddedStream() {
 }
 
 struct Decoded {
-  Status status = -1;
+  Status status = kStatusInvalid;  // until the decoder answers
   std::int32_t rate = -1;
   std::int32_t channels = -1;
   std::vector<std::int16_t> samples;
@@ -109,7 +109,8 @@ TEST(Mp3Decoder, RefusesInputThatHoldsNoStream) {
   std::int32_t rate = 7, channels = 7;
   std::vector<std::int16_t> samples = {1, 2};
   EXPECT_EQ(DecodeMp3(nullptr, 100, rate, channels, samples), kStatusInvalid);
-  EXPECT_TRUE(samples.empty());
+  EXPECT_EQ(samples, (std::vector<std::int16_t>{1, 2})) << "no input leaves the caller's values alone";
+  EXPECT_EQ(rate, 7);
 }
 
 TEST(Mp3Decoder, RefusesMpeg2AndMpeg25Streams) {

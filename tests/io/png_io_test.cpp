@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "io/brush_tip_io.h"
-
 namespace velmo {
 namespace {
 
@@ -88,7 +86,7 @@ TEST(PngIo, SmallerFilesPicksTheShorterEncodingAndIsStable) {
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&, i] {
       SetSmallerPngFiles(true);
-      EncodePng(i % 2 ? flat : Gradient(64, 64), results[std::size_t(i)]);
+      EXPECT_EQ(EncodePng(i % 2 ? flat : Gradient(64, 64), results[std::size_t(i)]), kOk);
     });
   for (auto& t : threads) t.join();
   std::vector<std::uint8_t> gradient;
@@ -188,29 +186,6 @@ TEST(PngIo, SaveAndLoadAFile) {
   Image back;
   ASSERT_EQ(LoadPng((dir / "g.png").string(), back), kOk);
   EXPECT_EQ(back.pixels, src.pixels);
-  fs::remove_all(dir);
-}
-
-TEST(BrushTipPng, OpaqueTipsReadByBrightnessOthersByAlpha) {
-  const fs::path dir = ScratchDir("tip");
-  BrushTip tip{3, 2, {0, 128, 255, 1, 2, 3}};
-  ASSERT_EQ(SaveBrushTipPng(tip, (dir / "t.png").string()), kOk);
-  BrushTip back;
-  ASSERT_EQ(OpenBrushTipPng((dir / "t.png").string(), back), kOk);
-  EXPECT_EQ(back.width, 3);
-  EXPECT_EQ(back.height, 2);
-  EXPECT_EQ(back.texels, tip.texels);  // grey luminance of (t, t, t) is t
-  EXPECT_EQ(SaveBrushTipPng(BrushTip{}, (dir / "e.png").string()), kStatusInvalid);
-
-  Image withAlpha(2, 1);
-  withAlpha.SetPixel(0, 0, PackRgba(0, 0, 0, 255));
-  withAlpha.SetPixel(1, 0, PackRgba(10, 10, 10, 40));
-  ASSERT_EQ(SavePng((dir / "a.png").string(), withAlpha), kOk);
-  ASSERT_EQ(OpenBrushTipPng((dir / "a.png").string(), back), kOk);
-  EXPECT_EQ(back.texels, (std::vector<std::uint8_t>{255, 40}));
-  BrushTip keep = back;
-  EXPECT_NE(OpenBrushTipPng((dir / "none.png").string(), back), kOk);
-  EXPECT_EQ(back.texels, keep.texels);
   fs::remove_all(dir);
 }
 

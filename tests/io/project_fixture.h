@@ -17,7 +17,7 @@ namespace velmo::testing {
 // two camera keys) and "02" (3 frames, out of the timeline, scene 1); sound "beep" (mono) and
 // "hum" (stereo, offset 5, gain 0.4, muted); palette "Torture" with a hole at id 1 and a group.
 inline void BuildSampleFilm(Document& doc) {
-  doc.SetCanvasSize(64, 48);
+  EXPECT_EQ(doc.SetCanvasSize(64, 48), kOk);
   doc.fps = 12.0f;
   Layer* bg = doc.AddLayer("bg");
   Layer* ink = doc.AddLayer("ink");
@@ -51,7 +51,7 @@ inline void BuildSampleFilm(Document& doc) {
       a1->raster.SetPixel(x, y, PackRgba(std::uint8_t(a / 2), 0, std::uint8_t(a / 3), a));
       if (x > y) a2->raster.SetPixel(x, y, PackRgba(200, 60, 40, 255));
     }
-  a1->indexPlane.Allocate(64, 48);
+  EXPECT_EQ(a1->indexPlane.Allocate(64, 48), kOk);
   for (std::int32_t y = 0; y < 16; ++y)
     for (std::int32_t x = 0; x < 64; ++x) a1->indexPlane.Set(x, y, 0);
   for (std::int32_t y = 20; y < 32; ++y)
@@ -77,10 +77,10 @@ inline void BuildSampleFilm(Document& doc) {
   for (std::size_t i = 0; i < beep.size(); ++i) beep[i] = std::int16_t(std::sin(double(i) * 0.3455752) * 12000.0);
   for (std::size_t i = 0; i < hum.size(); ++i) hum[i] = std::int16_t(std::sin(double(i) * 0.2) * 9000.0);
   AudioTrack t1;
-  t1.SetPcm("beep", 8000, 1, beep);
+  EXPECT_EQ(t1.SetPcm("beep", 8000, 1, beep), kOk);
   doc.AddAudioTrack(std::move(t1));
   AudioTrack t2;
-  t2.SetPcm("hum", 8000, 2, hum);
+  EXPECT_EQ(t2.SetPcm("hum", 8000, 2, hum), kOk);
   t2.offset = 5;
   t2.gain = 0.4f;
   t2.mute = true;

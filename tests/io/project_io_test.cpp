@@ -282,7 +282,10 @@ TEST(ProjectIo, LinksInsideAProjectFolderAreNotFollowed) {
   std::filesystem::create_directory_symlink(dir.File("outside/cels"), dir.File("project/cels"), error);
   if (error) GTEST_SKIP() << "links cannot be made here: " << error.message();
   Document loaded;
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(LoadProject(dir.File("project"), loaded, nullptr), kStatusNotFound);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("[project_io] refused cel image cels/0000.png: a link"), std::string::npos) << said;
 }
 
 TEST(ProjectIo, LoadFailuresNameTheirCause) {
@@ -314,7 +317,102 @@ TEST(ProjectIo, LoadFailuresNameTheirCause) {
   Document damaged;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(LoadProject(dir.File("film.velmo"), damaged, nullptr), kStatusNotFound);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("missing cel image cels/0000.png"), std::string::npos);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("damaged cel image cels/0000.png"), std::string::npos) << said;
+  EXPECT_EQ(said.find("missing"), std::string::npos) << said;
+}
+
+// Offset of the local header of entry `name`: the names also stand in "project.json" and in
+// the central directory, so the header is found by its signature and the name after it.
+std::size_t LocalHeaderOf(const std::string& archive, const std::string& name) {
+  for (std::size_t at = archive.find("PK\x03\x04"); at != std::string::npos; at = archive.find("PK\x03\x04", at + 1))
+    if (archive.compare(at + 30, name.size(), name) == 0) return at;
+  return std::string::npos;
+}
+
+// Every way an entry can fail to arrive is told apart in the one line the load prints, while the
+// status stays 3 for all of them.
+struct EntryFaultCase {
+  const char* what;
+  std::string said;                     // the line must hold this
+  void (*spoil)(std::string& archive);  // archive cases: bytes of the saved film changed in place
+  const char* celKey;                   // folder cases: the member of cel object `cel` renamed
+  std::int32_t cel;
+  std::string name;
+};
+
+TEST(ProjectIo, UnreadableEntriesSayWhyTheyCannotBeRead) {
+  ScratchDir dir("proj");
+  Document film;
+  BuildSampleFilm(film);
+  ASSERT_EQ(SaveProject(film, dir.File("film.velmo"), nullptr), kOk);
+  const std::string saved = ReadWhole(dir.File("film.velmo"));
+  Unpack(dir.File("film.velmo"), dir.File("folder"));
+  const std::string json = ReadWhole(dir.File("folder/project.json"));
+  const std::string outside = dir.File("outside.png");
+  ASSERT_TRUE(WriteWhole(outside, ReadWhole(dir.File("folder/cels/0000.png"))));
+
+  const EntryFaultCase cases[] = {
+      {"a cel image whose CRC fails", "damaged cel image cels/0000.png",
+       [](std::string& a) {
+         const std::size_t h = LocalHeaderOf(a, "cels/0000.png");
+         ASSERT_NE(h, std::string::npos);
+         a[h + 30 + 13 + 20] = char(a[h + 30 + 13 + 20] ^ 0x55);
+       },
+       nullptr, 0, ""},
+      {"an index plane whose local header is gone", "damaged cel index plane cels/0000.idx",
+       [](std::string& a) {
+         const std::size_t h = LocalHeaderOf(a, "cels/0000.idx");
+         ASSERT_NE(h, std::string::npos);
+         a[h] = 'X';
+       },
+       nullptr, 0, ""},
+      {"a stroke record whose CRC fails", "damaged cel stroke record cels/0002.lin",
+       [](std::string& a) {
+         const std::size_t h = LocalHeaderOf(a, "cels/0002.lin");
+         ASSERT_NE(h, std::string::npos);
+         a[h + 30 + 13 + 8] = char(a[h + 30 + 13 + 8] ^ 0x55);
+       },
+       nullptr, 0, ""},
+      {"a project.json whose CRC fails", "damaged project.json in",
+       [](std::string& a) {
+         const std::size_t h = LocalHeaderOf(a, "project.json");
+         ASSERT_EQ(h, 0u);
+         a[30 + 12 + 3] = char(a[30 + 12 + 3] ^ 0x01);
+       },
+       nullptr, 0, ""},
+      {"a cel image the folder lacks", "missing cel image cels/none.png", nullptr, "file", 0, "cels/none.png"},
+      {"a cel image named out of the folder", "refused cel image ../outside.png: the name is unsafe", nullptr,
+       "file", 0, "../outside.png"},
+      {"a cel image named by its absolute path", "refused cel image " + outside + ": the name is unsafe", nullptr,
+       "file", 0, outside},
+      {"an index plane named on a drive", "refused cel index plane C:x.idx: the name is unsafe", nullptr, "idx", 0,
+       "C:x.idx"},
+      {"a stroke record named out of the folder", "refused cel stroke record cels/../../x.lin: the name is unsafe",
+       nullptr, "lin", 1, "cels/../../x.lin"},
+  };
+  for (const EntryFaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path;
+    if (c.spoil) {
+      std::string bytes = saved;
+      c.spoil(bytes);
+      path = dir.File("spoiled.velmo");
+      ASSERT_TRUE(WriteWhole(path, bytes));
+    } else {
+      JsonValue root;
+      ASSERT_TRUE(JsonValue::Parse(json, root, nullptr));
+      for (auto& m : root.members)
+        if (m.first == "cels") m.second.items[std::size_t(c.cel)].Set(c.celKey, c.name);
+      path = dir.File("folder");
+      ASSERT_TRUE(WriteWhole(path + "/project.json", root.Dump()));
+    }
+    Document doc;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadProject(path, doc, nullptr), kStatusNotFound);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("[project_io] " + c.said), std::string::npos) << said;
+  }
 }
 
 TEST(ProjectIo, CancelledAndFailedSavesLeaveTheTargetAlone) {
@@ -390,7 +488,7 @@ TEST(ProjectIo, FilmsPastOneArchiveFailBeforeWriting) {
   for (int i = 0; i < 22000; ++i) {
     Cel* c = film.NewCel();
     c->strokes.push_back(s);
-    c->indexPlane.Allocate(1, 1);
+    EXPECT_EQ(c->indexPlane.Allocate(1, 1), kOk);
   }
   const std::string path = dir.File("huge.velmo");
   ASSERT_TRUE(WriteWhole(path, "old"));

@@ -19,7 +19,7 @@ struct ResizeFilm {
     art = doc.NewCel("art");
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 10; ++x) art->raster.SetPixel(x, y, PackRgba(std::uint8_t(x), std::uint8_t(y), 1, 255));
-    art->indexPlane.Allocate(10, 8);
+    EXPECT_EQ(art->indexPlane.Allocate(10, 8), kOk);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 10; ++x) art->indexPlane.Set(x, y, y * 10 + x);
     LineStroke s;
@@ -101,14 +101,14 @@ TEST(CanvasSizeCommand, EveryResizeRoundTripsBitExactly) {
 TEST(CanvasSizeCommand, BytesHoldOnlyWhatIsCutAway) {
   ResizeFilm f;
   CanvasSizeCommand noop(10, 8, 0, 0);
-  noop.Apply(f.doc);
+  EXPECT_EQ(noop.Apply(f.doc), kOk);
   EXPECT_EQ(noop.Bytes(), 0u);
   CanvasSizeCommand grow(20, 20, 0, 0);
-  grow.Apply(f.doc);
+  EXPECT_EQ(grow.Apply(f.doc), kOk);
   EXPECT_EQ(grow.Bytes(), 2u * 320u);
-  grow.Revert(f.doc);
+  EXPECT_EQ(grow.Revert(f.doc), kOk);
   CanvasSizeCommand crop(6, 8, -2, 0);  // columns 0-1 and 8-9 go: 32 pixels per cel
-  crop.Apply(f.doc);
+  EXPECT_EQ(crop.Apply(f.doc), kOk);
   EXPECT_EQ(crop.Bytes(), 2u * 320u + 2u * 32u * 4u + 32u * 2u);
   EXPECT_EQ(CanvasSizeCommand(0, 8, 0, 0).Apply(f.doc), kStatusInvalid);
   CanvasSizeCommand never(5, 5, 0, 0);
@@ -126,7 +126,7 @@ TEST(CanvasSizeCommand, CelsMadeAfterTheResizeFollowUndoAndRedo) {
   late->raster.SetPixel(0, 0, 0xFF0000FFu);    // falls off the old paper
   late->raster.SetPixel(13, 9, 0xFF00FF00u);   // so does this
   late->raster.SetPixel(5, 5, 0xFFFF0000u);    // this one survives at (3, 4)
-  late->indexPlane.Allocate(14, 10);
+  EXPECT_EQ(late->indexPlane.Allocate(14, 10), kOk);
   late->indexPlane.Set(0, 0, 6);
   const Image drawn = late->raster;
   const SwatchIndexPlane ids = late->indexPlane;
@@ -149,7 +149,7 @@ TEST(CanvasSizeCommand, APlaneMadeAfterTheResizeFollowsItsRasterBack) {
   ResizeFilm f;
   CanvasSizeCommand cmd(14, 10, 2, 1);
   ASSERT_EQ(cmd.Apply(f.doc), kOk);
-  f.bare->indexPlane.Allocate(14, 10);
+  EXPECT_EQ(f.bare->indexPlane.Allocate(14, 10), kOk);
   f.bare->indexPlane.Set(5, 5, 4);
   ASSERT_EQ(cmd.Revert(f.doc), kOk);
   EXPECT_EQ(f.bare->raster.width, 10);

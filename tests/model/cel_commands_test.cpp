@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/commands/cel_patch_command.h"
-#include "model/commands/linework_command.h"
 #include "model/document.h"
-#include "paint/linework.h"
 
 namespace velmo {
 namespace {
@@ -39,7 +37,7 @@ TEST(CelPatchCommand, ClampsToWhatBothImagesHold) {
   EXPECT_EQ(cmd.Rect().y1, 3);
   EXPECT_EQ(cmd.Bytes(), 2u * 64u);
   SwatchIndexPlane tiny;
-  tiny.Allocate(2, 2);
+  EXPECT_EQ(tiny.Allocate(2, 2), kOk);
   tiny.Set(1, 1, 4);
   CelPatchCommand withIds(f.cel->id, PixelRect{0, 0, 7, 5}, big, big, SwatchIndexPlane{}, tiny, "Fill");
   // Reading the 2 x 2 plane over the 8 x 6 rectangle stays inside it (kNoSwatch beyond), and
@@ -54,16 +52,16 @@ TEST(CelPatchCommand, AShrunkenCelFailsBeforeAnythingIsWritten) {
   Image before(8, 6), after(8, 6);
   after.Fill(0xFF00FF00u);
   SwatchIndexPlane plane;
-  plane.Allocate(8, 6);
+  EXPECT_EQ(plane.Allocate(8, 6), kOk);
   plane.Set(7, 5, 2);
   CelPatchCommand cmd(f.cel->id, PixelRect{0, 0, 7, 5}, before, after, SwatchIndexPlane{}, plane, "Fill");
 
-  f.cel->raster.Resize(4, 4);
+  EXPECT_EQ(f.cel->raster.Resize(4, 4), kOk);
   EXPECT_EQ(cmd.Apply(f.doc), kStatusUnavailable);
 
   // The raster fits but the plane is smaller: nothing may be written at all.
-  f.cel->raster.Resize(8, 6);
-  f.cel->indexPlane.Allocate(4, 4);
+  EXPECT_EQ(f.cel->raster.Resize(8, 6), kOk);
+  EXPECT_EQ(f.cel->indexPlane.Allocate(4, 4), kOk);
   EXPECT_EQ(cmd.Apply(f.doc), kStatusUnavailable);
   EXPECT_EQ(f.cel->raster.GetPixel(0, 0), 0u);
   EXPECT_TRUE(f.cel->indexPlane.IsEmpty());
@@ -74,7 +72,7 @@ TEST(CelPatchCommand, UndoOfFirstColouringReleasesThePlaneAndRedoBringsItBack) {
   const Image before = f.cel->raster;
   const SwatchIndexPlane none;
   f.cel->raster.SetPixel(3, 3, 0xFF0000FFu);
-  f.cel->indexPlane.Allocate(8, 6);
+  EXPECT_EQ(f.cel->indexPlane.Allocate(8, 6), kOk);
   f.cel->indexPlane.Set(3, 3, 5);
   CelPatchCommand cmd(f.cel->id, PixelRect{2, 2, 4, 4}, before, f.cel->raster, none, f.cel->indexPlane, "Paint Stroke");
   EXPECT_EQ(cmd.Bytes(), 2u * 36u + 2u * 18u);
@@ -84,25 +82,6 @@ TEST(CelPatchCommand, UndoOfFirstColouringReleasesThePlaneAndRedoBringsItBack) {
   ASSERT_TRUE(f.cel->indexPlane.HasStorage());
   EXPECT_EQ(f.cel->indexPlane.width, 8);
   EXPECT_EQ(f.cel->indexPlane.Get(3, 3), 5);
-}
-
-TEST(LineworkCommand, UndoRestoresStrokesAndRedrawsTheRaster) {
-  PatchFilm f;
-  LineStroke s;
-  s.points = {{4.0f, 3.0f, 2.0f}};
-  const StrokeList before;
-  const StrokeList after{s};
-  f.cel->strokes = after;
-  Linework::Rasterize(f.cel->strokes, f.cel->raster);
-  LineworkCommand cmd(f.cel->id, before, after, "Line");
-  EXPECT_EQ(cmd.Bytes(), 44u);
-  EXPECT_EQ(cmd.Revert(f.doc), kOk);
-  EXPECT_TRUE(f.cel->strokes.empty());
-  EXPECT_EQ(f.cel->raster.GetPixel(4, 3), 0u);
-  EXPECT_EQ(cmd.Apply(f.doc), kOk);
-  EXPECT_EQ(f.cel->raster.GetPixel(4, 3) >> 24, 255u);
-  f.doc.TombstoneCel(0);
-  EXPECT_EQ(cmd.Apply(f.doc), kStatusNotFound);
 }
 
 }  // namespace

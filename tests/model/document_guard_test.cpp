@@ -28,7 +28,7 @@ TEST(DocumentGuardDeathTest, StructuralEditsDuringABackgroundReadAbortWithBothLi
   EXPECT_DEATH(
       {
         Document::ReadScope reader;
-        doc.RemoveCut(-1);  // invalid arguments still trip the wire
+        static_cast<void>(doc.RemoveCut(-1));  // invalid arguments still trip the wire
       },
       Expect("Document::RemoveCut"));
   EXPECT_DEATH(
@@ -48,19 +48,19 @@ TEST(DocumentGuardDeathTest, StructuralEditsDuringABackgroundReadAbortWithBothLi
   EXPECT_DEATH(
       {
         Document::ReadScope reader;
-        doc.InsertLayerAt(0, Layer{}, {});
+        static_cast<void>(doc.InsertLayerAt(0, Layer{}, {}));
       },
       "\\[doc\\] Document::InsertLayerAt reshaped");
   EXPECT_DEATH(
       {
         Document::ReadScope reader;
-        CanvasSizeCommand(4, 4, 0, 0).Apply(doc);
+        static_cast<void>(CanvasSizeCommand(4, 4, 0, 0).Apply(doc));
       },
       "\\[doc\\] CanvasSizeCommand::Apply reshaped");
   EXPECT_DEATH(
       {
         Document::ReadScope reader;
-        PaletteReplaceCommand(Palette(), Palette(), "x").Apply(doc);
+        static_cast<void>(PaletteReplaceCommand(Palette(), Palette(), "x").Apply(doc));
       },
       "\\[doc\\] PaletteReplaceCommand::Apply reshaped");
 }
@@ -76,7 +76,7 @@ TEST(DocumentGuard, ValueEditsAreAllowedWhileReading) {
     doc.CutAt(0)->Track(0)->Expose(2, 3);
     doc.RecountFrames();
     doc.palette.SetColor(0, 1);
-    CanvasSizeCommand(16, 16, 0, 0).Apply(doc);  // a no-op reallocates nothing
+    EXPECT_EQ(CanvasSizeCommand(16, 16, 0, 0).Apply(doc), kOk);  // a no-op reallocates nothing
   }
   EXPECT_EQ(BackgroundReaderCount(), 0);
   Document::BeginBackgroundRead();

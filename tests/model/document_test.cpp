@@ -58,7 +58,7 @@ TEST(Document, RemoveSceneRehomesCutsAndRefusesTheLastScene) {
   EXPECT_EQ(doc.CutAt(0)->scene, 0);
   EXPECT_EQ(doc.CutAt(1)->scene, 0);
   EXPECT_EQ(doc.CutAt(2)->scene, 1);
-  doc.RemoveScene(0);
+  EXPECT_EQ(doc.RemoveScene(0), kOk);
   EXPECT_EQ(doc.RemoveScene(0), kStatusInvalid);
   EXPECT_EQ(doc.SceneCount(), 1);
 }
@@ -106,7 +106,7 @@ TEST(Document, IdsAreNeverReused) {
   TinyFilm film({"a"}, {3, 3});
   std::set<std::uint32_t> cutIds;
   for (const auto& c : film.doc.cuts) cutIds.insert(c->id);
-  film.doc.RemoveCut(1);
+  EXPECT_EQ(film.doc.RemoveCut(1), kOk);
   const std::uint32_t again = film.doc.AddCut("x", 1, 0)->id;
   EXPECT_EQ(cutIds.count(again), 0u);
 
@@ -122,12 +122,12 @@ TEST(Document, IdsAreNeverReused) {
   Cut copy("copy", 2, 1);
   copy.id = 9;
   film.doc.nextCutId = 4;
-  film.doc.InsertCut(0, copy);
+  EXPECT_EQ(film.doc.InsertCut(0, copy), kOk);
   EXPECT_EQ(film.doc.CutAt(0)->id, 9u);
   EXPECT_EQ(film.doc.nextCutId, 10u);
 
   const std::uint32_t firstLayer = film.doc.LayerAt(0)->id;
-  film.doc.RemoveLayer(0);
+  EXPECT_EQ(film.doc.RemoveLayer(0), kOk);
   EXPECT_NE(film.doc.AddLayer("b")->id, firstLayer);
 }
 
@@ -201,7 +201,7 @@ TEST(Document, UnreferencedCelsListsOnlyLiveCelsNoTrackShows) {
   const std::uint32_t orphan = film.Expose(1, 0, 1);
   const std::uint32_t dead = film.Expose(1, 0, 2);
   const std::uint32_t loose = film.doc.NewCel()->id;
-  film.doc.RemoveCut(1);
+  EXPECT_EQ(film.doc.RemoveCut(1), kOk);
   film.doc.TombstoneCel(dead);
   EXPECT_EQ(film.doc.UnreferencedCels(), (std::vector<std::uint32_t>{orphan, loose}));
   (void)kept;
@@ -210,12 +210,12 @@ TEST(Document, UnreferencedCelsListsOnlyLiveCelsNoTrackShows) {
 TEST(Document, MemoryStatsCountEveryKindOfStorage) {
   TinyFilm film({"a"}, {1});
   Cel* cel = film.doc.NewCel("n");
-  cel->indexPlane.Allocate(8, 8);
+  EXPECT_EQ(cel->indexPlane.Allocate(8, 8), kOk);
   cel->strokes.push_back(LineStroke{{{1, 1, 1}, {2, 2, 1}}});
   film.doc.NewCel();
   film.doc.TombstoneCel(1);
   AudioTrack t;
-  t.SetPcm("s", 100, 1, std::vector<std::int16_t>(10, 1));
+  EXPECT_EQ(t.SetPcm("s", 100, 1, std::vector<std::int16_t>(10, 1)), kOk);
   film.doc.AddAudioTrack(std::move(t));
   MemoryStats stats;
   film.doc.CountCels(stats);

@@ -4,6 +4,7 @@
 
 #include "model/camera_key.h"
 #include "model/cut.h"
+#include "model/document.h"
 #include "model/exposure_track.h"
 
 namespace velmo {
@@ -112,6 +113,22 @@ TEST(Cut, TrackListEditsMirrorLayerEdits) {
   EXPECT_EQ(cut.Track(0)->At(0), 10);
   EXPECT_EQ(cut.Track(3), nullptr);
   EXPECT_EQ(cut.Track(-1), nullptr);
+}
+
+TEST(ExposureTrack, DrawnFramesSkipHeldAndGeneratedDrawings) {
+  Document doc(4, 4);
+  doc.NewCel();                     // 0: drawn
+  doc.NewCel()->generated = true;   // 1: an in-between
+  doc.NewCel();                     // 2: drawn, later tombstoned
+  doc.NewCel();                     // 3: drawn
+  doc.TombstoneCel(2);
+  ExposureTrack t;
+  t.cels = {0, 0, 1, 2, kNoCel, 3};
+  EXPECT_EQ(NextDrawnFrame(doc, t, 0, 6), 5);
+  EXPECT_EQ(NextDrawnFrame(doc, t, 0, 5), -1);
+  EXPECT_EQ(PrevDrawnFrame(doc, t, 4), 0);
+  EXPECT_EQ(PrevDrawnFrame(doc, t, 99), 5);
+  EXPECT_EQ(PrevDrawnFrame(doc, t, -1), -1);
 }
 
 }  // namespace

@@ -76,7 +76,9 @@ TEST(History, BudgetAndCursorTable) {
   int i = 0;
   for (const Step& s : steps) {
     if (s.op == 'p') h.Push(std::make_unique<Probe>(s.value));
-    if (s.op == 'u') h.Undo(doc);
+    if (s.op == 'u') {
+      EXPECT_EQ(h.Undo(doc), kOk) << "step " << i;
+    }
     if (s.op == 'b') {
       h.SetBudget(s.value);
       h.Trim();
@@ -95,8 +97,8 @@ TEST(History, PushAfterUndoDestroysTheRedoTail) {
   h.Push(std::make_unique<Probe>(1, &alive));
   h.Push(std::make_unique<Probe>(2, &alive));
   h.Push(std::make_unique<Probe>(4, &alive));
-  h.Undo(doc);
-  h.Undo(doc);
+  EXPECT_EQ(h.Undo(doc), kOk);
+  EXPECT_EQ(h.Undo(doc), kOk);
   EXPECT_STREQ(h.RedoLabel(), "Probe");
   h.Push(std::make_unique<Probe>(8, &alive));
   EXPECT_EQ(alive, 2);
@@ -147,7 +149,7 @@ TEST(History, HeldBytesNeverDriftFromWhatWasAdded) {
     EXPECT_EQ(h.Held(), pushed) << "round " << round;
   }
   // Trimming and dropping the redo tail take off exactly what was added.
-  h.Undo(doc);
+  EXPECT_EQ(h.Undo(doc), kOk);
   h.Push(std::make_unique<Probe>(5));
   EXPECT_EQ(h.Held(), pushed - 105 + 5);
   h.SetBudget(0);

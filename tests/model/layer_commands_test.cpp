@@ -124,7 +124,7 @@ TEST(MergeDownCommand, RevertWithTheLowerLayerGoneChangesNothing) {
   MergeDownCommand cmd(up, low, {});
   ASSERT_EQ(cmd.Apply(film.doc), kOk);
   film.doc.AddLayer("other");
-  film.doc.RemoveLayer(0);
+  EXPECT_EQ(film.doc.RemoveLayer(0), kOk);
   EXPECT_EQ(cmd.Revert(film.doc), kStatusNotFound);
   EXPECT_EQ(cmd.Revert(film.doc), kStatusNotFound);
   EXPECT_EQ(film.doc.LayerCount(), 1);

@@ -65,7 +65,7 @@ TEST(BatchCommand, FailingChildRollsBackTheOnesBefore) {
 
   History h;
   h.Push(std::move(batch));
-  h.Undo(doc);
+  EXPECT_EQ(h.Undo(doc), kOk);
   EXPECT_EQ(h.Redo(doc), kStatusNotFound);
   EXPECT_EQ(h.Cursor(), 0);
 
@@ -119,15 +119,15 @@ TEST(TimingCommands, LengthsExposuresAndRatesFollowTheirIds) {
   EXPECT_EQ(expose.Apply(film.doc), kOk);
   EXPECT_EQ(film.Shows(0, 1, 3), 7);
   EXPECT_EQ(expose.Bytes(), 10u + 64u);
-  film.doc.RemoveLayer(1);
+  EXPECT_EQ(film.doc.RemoveLayer(1), kOk);
   EXPECT_EQ(expose.Revert(film.doc), kStatusNotFound);
   SetCutLengthCommand gone(999, 1, 2);
   EXPECT_EQ(gone.Apply(film.doc), kStatusNotFound);
 
   SetFpsCommand fps(24.0f, 12.0f);
-  fps.Apply(film.doc);
+  EXPECT_EQ(fps.Apply(film.doc), kOk);
   EXPECT_EQ(film.doc.fps, 12.0f);
-  fps.Revert(film.doc);
+  EXPECT_EQ(fps.Revert(film.doc), kOk);
   EXPECT_EQ(film.doc.fps, 24.0f);
   EXPECT_STREQ(fps.Label(), "Frame Rate");
 }
@@ -142,7 +142,7 @@ TEST(CameraKeyCommand, SetsASortedCopyOfTheList) {
   EXPECT_EQ(cmd.Bytes(), 56u + 10u);
   EXPECT_EQ(cmd.Revert(film.doc), kOk);
   EXPECT_TRUE(film.doc.CutAt(0)->cameraKeys.empty());
-  film.doc.RemoveCut(0);
+  EXPECT_EQ(film.doc.RemoveCut(0), kOk);
   EXPECT_EQ(cmd.Apply(film.doc), kStatusNotFound);
 }
 
@@ -167,18 +167,18 @@ TEST(PaletteCommands, SwatchesComeBackWithTheirIdsAndPlaces) {
   Swatch recoloured = *doc.palette.FindById(0);
   recoloured.rgba = 99;
   PaletteSwatchCommand recolor(kSwatchRecolor, -1, recoloured, 1);
-  recolor.Apply(doc);
+  EXPECT_EQ(recolor.Apply(doc), kOk);
   EXPECT_EQ(doc.palette.FindById(0)->rgba, 99u);
-  recolor.Revert(doc);
+  EXPECT_EQ(recolor.Revert(doc), kOk);
   EXPECT_EQ(doc.palette.FindById(0)->rgba, 1u);
   EXPECT_STREQ(PaletteSwatchCommand(7, 0, recoloured, 0).Label(), "Swatch");
 
   Palette after("other");
   PaletteReplaceCommand replace(doc.palette, after, "Load Colors");
   EXPECT_EQ(replace.Bytes(), 192u + 48u * 3u);
-  replace.Apply(doc);
+  EXPECT_EQ(replace.Apply(doc), kOk);
   EXPECT_EQ(doc.palette.name, "other");
-  replace.Revert(doc);
+  EXPECT_EQ(replace.Revert(doc), kOk);
   EXPECT_EQ(doc.palette.SwatchCount(), 3);
 }
 
@@ -190,8 +190,8 @@ TEST(StructureCommand, UndoOfASceneDeletionRestoresEveryCutExactly) {
   SetCameraKey(film.doc.CutAt(2)->cameraKeys, CameraKey{2, 9.0f});
   StructureSnapshot before;
   film.doc.CaptureStructure(before);
-  film.doc.RemoveScene(1);
-  film.doc.MoveCut(2, 0);
+  EXPECT_EQ(film.doc.RemoveScene(1), kOk);
+  EXPECT_EQ(film.doc.MoveCut(2, 0), kOk);
   StructureCommand cmd("Delete Scene", std::move(before), film.doc);
   EXPECT_EQ(cmd.Revert(film.doc), kOk);
   ASSERT_EQ(film.doc.SceneCount(), 2);

@@ -62,7 +62,7 @@ TEST(SwatchIndexPlane, StampRefusesPlanesAndMasksOfAnotherShape) {
   EXPECT_FALSE(plane.HasStorage());
 
   std::vector<std::uint8_t> mask(64, 255);
-  plane.Allocate(2, 2);
+  EXPECT_EQ(plane.Allocate(2, 2), kOk);
   StampSwatchIndex(plane, 8, 8, mask, PixelRect{0, 0, 7, 7}, nullptr, 1);  // plane is 2 x 2
   EXPECT_TRUE(plane.IsEmpty());
   EXPECT_EQ(plane.ids.size(), 4u);

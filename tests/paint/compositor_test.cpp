@@ -149,7 +149,7 @@ TEST(RenderFrame, SwatchPixelsTakeThePaletteColourAndDeletedSwatchesFallBack) {
 
 TEST(RenderFrame, DirtyRectEqualsTheSameAreaOfAFullRender) {
   TinyFilm film;
-  film.doc.SetCanvasSize(300, 200);
+  EXPECT_EQ(film.doc.SetCanvasSize(300, 200), kOk);
   for (int l = 0; l < 4; ++l) {
     Layer* layer = film.doc.AddLayer("L");
     layer->blend = l;
@@ -228,7 +228,7 @@ TEST(RenderFrame, LargeFramesBlendExactlyLikeBlendPixel) {
   // Big enough for the banded, table-driven path; every pixel must match the plain formula.
   for (std::int32_t mode = kBlendNormal; mode <= kBlendColor; ++mode) {
     TinyFilm film;
-    film.doc.SetCanvasSize(640, 480);
+    EXPECT_EQ(film.doc.SetCanvasSize(640, 480), kOk);
     std::uint32_t ids[2];
     for (int l = 0; l < 2; ++l) {
       Layer* layer = film.doc.AddLayer("L");

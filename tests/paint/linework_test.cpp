@@ -105,21 +105,5 @@ TEST(Linework, ResampleSpacesPointsByArcLength) {
   for (const LinePoint& p : out) EXPECT_EQ(p.x, 3.0f);
 }
 
-TEST(Linework, DrawnFramesSkipHeldAndGeneratedDrawings) {
-  Document doc(4, 4);
-  doc.NewCel();                     // 0: drawn
-  doc.NewCel()->generated = true;   // 1: an in-between
-  doc.NewCel();                     // 2: drawn, later tombstoned
-  doc.NewCel();                     // 3: drawn
-  doc.TombstoneCel(2);
-  ExposureTrack t;
-  t.cels = {0, 0, 1, 2, kNoCel, 3};
-  EXPECT_EQ(NextDrawnFrame(doc, t, 0, 6), 5);
-  EXPECT_EQ(NextDrawnFrame(doc, t, 0, 5), -1);
-  EXPECT_EQ(PrevDrawnFrame(doc, t, 4), 0);
-  EXPECT_EQ(PrevDrawnFrame(doc, t, 99), 5);
-  EXPECT_EQ(PrevDrawnFrame(doc, t, -1), -1);
-}
-
 }  // namespace
 }  // namespace velmo

@@ -40,10 +40,21 @@ TEST(Utf8, DecodesValidSequencesAndReplacesEveryInvalidByte) {
   }
 }
 
-// The test font: whichever of the searched fonts this machine has, as the program finds it.
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The test font: whichever of the program's fonts this machine has.
 const TextFont* TestFont() {
-  static TextFontCache cache;
-  return cache.Get([] { return std::vector<std::string>{"/usr/share/fonts/truetype/dejavu", "C:\\Windows\\Fonts"}; });
+  static TextFont font;
+  static const bool loaded = [] {
+    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "C:\\Windows\\Fonts\\segoeui.ttf",
+                             "C:\\Windows\\Fonts\\arial.ttf"})
+      if (font.LoadBytes(FileBytes(path))) return true;
+    return false;
+  }();
+  return loaded ? &font : nullptr;
 }
 
 #define REQUIRE_FONT()                                         \
@@ -136,55 +147,27 @@ TEST(TextRasterizer, RefusesABoxPastTheSideLimit) {
   EXPECT_FALSE(RenderTextWithFont(*font, tall.c_str(), 1024.0f, bmp));
 }
 
-TEST(TextFont, RefusesTruncatedAndCorruptFiles) {
-  namespace fs = std::filesystem;
-  const fs::path real = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  std::error_code ec;
-  if (!fs::exists(real, ec)) GTEST_SKIP() << "no test font installed";
-  std::ifstream in(real, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const fs::path path = fs::temp_directory_path() / "velmo_corrupt_font.ttf";
-  auto tryLoad = [&](const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
+TEST(TextFont, RefusesTruncatedAndCorruptBytes) {
+  const std::vector<std::uint8_t> bytes = FileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (bytes.empty()) GTEST_SKIP() << "no test font installed";
+  auto tryLoad = [](std::vector<std::uint8_t> content) {
     TextFont font;
-    return font.LoadFile(path.string());
+    return font.LoadBytes(std::move(content));
   };
   EXPECT_TRUE(tryLoad(bytes));
   for (std::size_t keep : {std::size_t(0), std::size_t(5), std::size_t(15), std::size_t(100), bytes.size() / 2})
-    EXPECT_FALSE(tryLoad(bytes.substr(0, keep))) << keep;
-  std::string badDirectory = bytes;
-  badDirectory[12 + 8] = '\x7F';  // the first table's offset far past the end
+    EXPECT_FALSE(tryLoad(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(keep)))) << keep;
+  std::vector<std::uint8_t> badDirectory = bytes;
+  badDirectory[12 + 8] = 0x7F;  // the first table's offset far past the end
   EXPECT_FALSE(tryLoad(badDirectory));
-  fs::remove(path, ec);
 }
 
-TEST(TextFontCache, AMissingFontIsLookedForOnlyOnce) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "velmo_text_font_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "arial.ttf") << "not a font";  // present but unusable
-  int asked = 0;
-  const auto folders = [&] {
-    ++asked;
-    return std::vector<std::string>{dir.string(), (dir / "missing").string()};
-  };
-  TextFontCache cache;
-  EXPECT_EQ(cache.Get(folders), nullptr);
-  EXPECT_TRUE(cache.Tried());
-
-  const fs::path usable = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  std::error_code ec;
-  if (fs::exists(usable, ec)) fs::copy_file(usable, dir / "segoeui.ttf", ec);
-  EXPECT_EQ(cache.Get(folders), nullptr);  // a font arriving later is not seen: no second search
-  EXPECT_EQ(asked, 1);
-
+TEST(TextRasterizer, AnUnloadedFontRendersNothing) {
   TextBitmap bmp;
   bmp.width = 3;
   TextFont unloaded;
   EXPECT_FALSE(RenderTextWithFont(unloaded, "A", 20.0f, bmp));
   EXPECT_EQ(bmp.width, 0);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/modes.h"
+#include "harness/modes.h"
 
 #include <cstdio>
 #include <cstring>

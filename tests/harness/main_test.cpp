@@ -1,10 +1,10 @@
-#include "app/main_entry.h"
+#include "harness/main_entry.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "app/modes.h"
+#include "harness/modes.h"
 #include "app/product.h"
 
 namespace velmo {

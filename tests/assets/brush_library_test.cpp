@@ -1,4 +1,4 @@
-#include "paint/brush_library.h"
+#include "assets/brush_library.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "io/brush_tip_io.h"
-#include "paint/brush_files.h"
-#include "tests/paint/brush_folder_fixture.h"
+#include "assets/brush_tip_io.h"
+#include "assets/brush_files.h"
+#include "tests/assets/brush_folder_fixture.h"
 
 namespace velmo {
 namespace {
@@ -20,7 +20,7 @@ class BrushLibraryTest : public BrushFolderTest {
  protected:
   // A loaded library of presets named after `names`, added in order (files 010, 020...).
   void AddAll(BrushLibrary& lib, const Strings& names) {
-    lib.Load(Root());
+    EXPECT_EQ(lib.Load(Root()), kOk);
     for (const std::string& n : names) {
       BrushPreset p;
       p.name = n;
@@ -88,7 +88,7 @@ TEST_F(BrushLibraryTest, LoadTakesOnlyExactExtensionsAndReadableRasters) {
   std::ofstream(dir_ / "lib" / "tips" / "junk.png") << "not a png";
 
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   EXPECT_EQ(Names(lib), (Strings{"A"}));
   EXPECT_EQ(lib.TipNames(), (Strings{"good"}));
   EXPECT_TRUE(lib.TextureNames().empty());
@@ -154,7 +154,7 @@ TEST_F(BrushLibraryTest, AddNeverTakesAnotherPresetsFile) {
     WritePresetFile("005 A.ini", "A");
     WritePresetFile("010 B.ini", "A", 5);
     BrushLibrary lib;
-    lib.Load(Root());
+    EXPECT_EQ(lib.Load(Root()), kOk);
     ASSERT_EQ(lib.DeletePreset(0), 0);
     BrushPreset p;
     p.name = "B";
@@ -204,7 +204,7 @@ TEST_F(BrushLibraryTest, RenameThatOnlyChangesCaseKeepsOneFile) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(NameIn(Presets() / files[0]), "ink pen");
   BrushLibrary again;
-  again.Load(Root());
+  EXPECT_EQ(again.Load(Root()), kOk);
   EXPECT_EQ(Names(again), (Strings{"ink pen"}));
 }
 
@@ -229,7 +229,7 @@ TEST_F(BrushLibraryTest, ReorderMovesAndRenumbersEveryFile) {
   EXPECT_EQ(lib.Reorder(3, 0), 0);
   EXPECT_EQ(Names(lib), (Strings{"D", "B", "C", "A"}));
   BrushLibrary again;
-  again.Load(Root());
+  EXPECT_EQ(again.Load(Root()), kOk);
   EXPECT_EQ(Names(again), Names(lib));
 
   EXPECT_EQ(lib.Reorder(1, 1), 0);
@@ -242,7 +242,7 @@ TEST_F(BrushLibraryTest, ReorderKeepsFileStemsNotPresetNames) {
   WritePresetFile("010 old stem.ini", "A");
   WritePresetFile("020 B.ini", "B");
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   EXPECT_EQ(lib.Reorder(0, 1), 0);
   EXPECT_EQ(PresetFiles(), (Strings{"010 B.ini", "020 old stem.ini"}));
 }
@@ -252,7 +252,7 @@ TEST_F(BrushLibraryTest, ReorderNeverReplacesAFileItDoesNotOwn) {
   WritePresetFile("015 B.ini", "B");
   WritePresetFile("020 A.ini", "A", 42);  // a skipped duplicate, still the user's file
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   ASSERT_EQ(Names(lib), (Strings{"A", "B"}));
   EXPECT_EQ(lib.Reorder(1, 0), 0);
   EXPECT_EQ(PresetFiles(), (Strings{"010 B.ini", "020 A 2.ini", "020 A.ini"}));
@@ -267,7 +267,7 @@ TEST_F(BrushLibraryTest, LoadRecoversPresetsStrandedByAnInterruptedReorder) {
   WritePresetFile("__reorder_1.tmp", "Lost", 5);
   WritePresetFile("__reorder_0.tmp", "A", 6);  // a twin name: both files stay on disk
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   EXPECT_EQ(Names(lib), (Strings{"A", "Lost"}));
   EXPECT_EQ(lib.presets[1].radius, 5.0f);
   const Strings files = PresetFiles();
@@ -323,17 +323,17 @@ TEST_F(BrushLibraryTest, SetPresetTakesSettingsButNotIdentity) {
 
   // Memory only until saved.
   BrushLibrary disk;
-  disk.Load(Root());
+  EXPECT_EQ(disk.Load(Root()), kOk);
   EXPECT_EQ(disk.presets[0].radius, 8.0f);
   EXPECT_EQ(lib.SaveAll(), 0);
-  disk.Load(Root());
+  EXPECT_EQ(disk.Load(Root()), kOk);
   EXPECT_EQ(disk.presets[0].radius, 33.0f);
   EXPECT_EQ(lib.SavePreset(1), 4);
 }
 
 TEST_F(BrushLibraryTest, ImportedTipsGetNamesNoFileHolds) {
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   BrushTip tip;
   tip.width = tip.height = 3;
   tip.texels = {0, 10, 20, 30, 40, 50, 60, 70, 80};
@@ -362,7 +362,7 @@ TEST_F(BrushLibraryTest, ResolveAssetsPointsIntoTheLibrary) {
   paper.texels = {1, 2, 3, 4};
   ASSERT_EQ(SaveBrushTipPng(paper, PathToUtf8(dir_ / "lib" / "textures" / "grain.png")), 0);
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   BrushPreset p;
   p.texture = "grain";
   p.tip = "grain";

@@ -1,14 +1,14 @@
-#include "paint/builtin_brushes.h"
+#include "assets/builtin_brushes.h"
 
 #include <algorithm>
 #include <map>
 #include <system_error>
 #include <vector>
 
-#include "io/brush_tip_io.h"
-#include "paint/brush_files.h"
-#include "paint/brush_ini.h"
-#include "paint/brush_library.h"
+#include "assets/brush_tip_io.h"
+#include "assets/brush_files.h"
+#include "assets/brush_ini.h"
+#include "assets/brush_library.h"
 #include "paint/brush_tip.h"
 
 namespace velmo {
@@ -157,7 +157,8 @@ Status BrushLibrary::InstallDefaults(const std::string& rootFolder, bool force) 
     // Whatever a file of that name holds is the user's: compare without regard to case, as a
     // case-folding file system would open the user's file.
     if (FileNameTaken(base / g.folder, g.fileName)) continue;
-    SaveBrushTipPng(Generate(g), PathToUtf8(base / g.folder / g.fileName));
+    // A raster that cannot be written is written at the next start, when it is still missing.
+    static_cast<void>(SaveBrushTipPng(Generate(g), PathToUtf8(base / g.folder / g.fileName)));
   }
 
   DefaultsInstall install;
@@ -189,12 +190,13 @@ Status BrushLibrary::InstallDefaults(const std::string& rootFolder, bool force) 
 void BrushLibrary::InstallDefaultPreset(const DefaultsInstall& install, const std::string& fileName,
                                         const BrushPreset& preset) {
   if (const auto it = install.pathByName.find(preset.name); it != install.pathByName.end()) {
-    if (install.force) WriteBrushIni(it->second, preset);
+    // Single preset writes may fail quietly: a missing built-in is written again at the next start.
+    if (install.force) static_cast<void>(WriteBrushIni(it->second, preset));
     return;
   }
   // A file of that name (in any case) holds some other preset: leave it alone.
   if (FileNameTaken(install.presetsFolder, fileName)) return;
-  WriteBrushIni(PathToUtf8(install.presetsFolder / fileName), preset);
+  static_cast<void>(WriteBrushIni(PathToUtf8(install.presetsFolder / fileName), preset));
 }
 
 }  // namespace velmo

@@ -1,4 +1,4 @@
-#include "paint/brush_ini.h"
+#include "assets/brush_ini.h"
 
 #include <cfloat>
 #include <charconv>

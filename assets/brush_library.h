@@ -30,27 +30,27 @@ class BrushLibrary {
   BrushLibrary() = default;
 
   // Reads root afresh (presets in file-name order, the first preset of each name winning, and
-  // every tip and paper). Missing folders read as empty. Always 0.
+  // every tip and paper). Missing folders read as empty. Always kOk.
   Status Load(const std::string& rootFolder);
 
   // Adds a copy under a unique name with the next order prefix and writes it; index or -1.
   int AddPreset(const BrushPreset& preset);
   // Adds "<name> copy" right after the preset; index + 1 or -1.
   int DuplicatePreset(int index);
-  Status DeletePreset(int index);                                   // 0, 4
-  Status RenamePreset(int index, const std::string& newName);       // 0, 2, 4
-  // Moves a preset and renumbers every preset file through temporary names; 0, 4.
+  Status DeletePreset(int index);                                   // kOk, kStatusUnavailable
+  Status RenamePreset(int index, const std::string& newName);       // kOk, kStatusInvalid, kStatusUnavailable
+  // Moves a preset and renumbers every preset file through temporary names; kOk, kStatusUnavailable.
   Status Reorder(int from, int to);
 
-  Status GetPreset(int index, BrushPreset& out) const;              // 0, 4
-  // Takes every setting of source but its name, mode and colour; memory only. 0, 4.
+  Status GetPreset(int index, BrushPreset& out) const;              // kOk, kStatusUnavailable
+  // Takes every setting of source but its name, mode and colour; memory only. kOk, kStatusUnavailable.
   Status SetPreset(int index, const BrushPreset& source);
   // Borrowed until the next add, delete or move; null when out of range.
   const BrushPreset* PresetAt(int index) const;
   int Count() const { return static_cast<int>(presets.size()); }
 
-  Status SavePreset(int index);                                     // 0, 2, 4
-  Status SaveAll();                                                 // 0 or the last failure
+  Status SavePreset(int index);                                     // kOk, kStatusInvalid, kStatusUnavailable
+  Status SaveAll();                                                 // kOk or the last failure
 
   void ResolveAssets(BrushPreset& preset) const;
   std::vector<std::string> TipNames() const;
@@ -67,13 +67,14 @@ class BrushLibrary {
 
   // Writes the fifteen built-in presets and their three generated rasters into root, each only
   // when neither a preset of its name nor a file of its file name is there; with force, built-in
-  // presets found by name are put back to their stock values. 0, or 2 when the folders cannot
-  // be created. Loads nothing.
+  // presets found by name are put back to their stock values. kOk, or kStatusInvalid when the
+  // folders cannot be created. Loads nothing.
   static Status InstallDefaults(const std::string& rootFolder, bool force);
 
   // A .vbrush pack (stored ZIP of "brush.ini", "tip.png", "paper.png") of the preset's file.
-  // 0; 4 bad index; 2 no file, the archive cannot be created or written; 3 the preset file
-  // cannot be read; 5 the finished pack cannot be put in place. A failure leaves `out` as it was.
+  // kOk; kStatusUnavailable bad index; kStatusInvalid no file, the archive cannot be created or written;
+  // kStatusNotFound the preset file cannot be read; kStatusBadFormat the finished pack cannot be put in
+  // place. A failure leaves `out` as it was.
   Status ExportPack(int index, const std::string& out);
   // Adds the pack's preset with its tip and paper; the new index, or -1.
   int ImportPack(const std::string& packPath);

@@ -1,4 +1,4 @@
-#include "paint/brush_files.h"
+#include "assets/brush_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "io/read_file.h"
-#include "paint/brush_ini.h"
+#include "assets/brush_ini.h"
 
 namespace velmo {
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "io/brush_tip_io.h"
+#include "assets/brush_tip_io.h"
 
 #include "io/png_io.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "paint/brush_files.h"
-#include "paint/brush_ini.h"
-#include "paint/brush_library.h"
+#include "assets/brush_files.h"
+#include "assets/brush_ini.h"
+#include "assets/brush_library.h"
 
 namespace velmo::testing {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "io/brush_tip_io.h"
+#include "assets/brush_tip_io.h"
 #include "io/zip_reader.h"
 #include "io/zip_writer.h"
-#include "paint/brush_library.h"
-#include "tests/paint/brush_folder_fixture.h"
+#include "assets/brush_library.h"
+#include "tests/assets/brush_folder_fixture.h"
 
 namespace velmo {
 namespace {
@@ -23,7 +23,7 @@ class BrushPackTest : public BrushFolderTest {
   // A library with the stock brushes, loaded.
   void Stock(BrushLibrary& lib, const std::string& root) {
     ASSERT_EQ(BrushLibrary::InstallDefaults(root, false), 0);
-    lib.Load(root);
+    EXPECT_EQ(lib.Load(root), kOk);
     lib.scratchParent = Scratch();
   }
   static int IndexOf(const BrushLibrary& lib, const std::string& name) {
@@ -108,7 +108,7 @@ TEST_F(BrushPackTest, ImportIntoAnEmptyLibraryKeepsNamesAndBringsTheTip) {
   ASSERT_EQ(src.ExportPack(IndexOf(src, "Splatter Ink"), pack), 0);
 
   BrushLibrary dst;
-  dst.Load(Root());
+  EXPECT_EQ(dst.Load(Root()), kOk);
   dst.scratchParent = Scratch();
   EXPECT_EQ(dst.ImportPack(pack), 0);
   ASSERT_EQ(dst.Count(), 1);
@@ -129,7 +129,7 @@ TEST_F(BrushPackTest, AMissingTipExportsWithoutItAndImportsWithout) {
   EXPECT_EQ(zip.EntryNames(), (Strings{"brush.ini"}));
 
   BrushLibrary dst;
-  dst.Load(PathToUtf8(At("dst")));
+  EXPECT_EQ(dst.Load(PathToUtf8(At("dst"))), kOk);
   dst.scratchParent = Scratch();
   const int i = dst.ImportPack(pack);
   ASSERT_EQ(i, 0);
@@ -178,7 +178,7 @@ TEST_F(BrushPackTest, ABadPackFailsCleanlyAndChangesNothing) {
 
 TEST_F(BrushPackTest, ARasterNameFromThePackNeverBecomesAPath) {
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   lib.scratchParent = Scratch();
   BrushTip tip;
   tip.width = tip.height = 2;
@@ -234,7 +234,7 @@ TEST_F(BrushPackTest, ImportWithoutARootOrWhenAddingFailsLeavesNoScratch) {
   std::filesystem::create_directories(At("broken"));
   std::ofstream(At("broken/presets")) << "in the way";
   BrushLibrary broken;
-  broken.Load(PathToUtf8(At("broken")));
+  EXPECT_EQ(broken.Load(PathToUtf8(At("broken"))), kOk);
   broken.scratchParent = Scratch();
   EXPECT_EQ(broken.ImportPack(pack), -1);
   EXPECT_EQ(broken.Count(), 0);
@@ -256,7 +256,7 @@ TEST_F(BrushPackTest, ALibraryInAFolderWithANonAsciiNameWorksThroughout) {
   ASSERT_EQ(lib.ExportPack(8, pack), 0);  // Charcoal, now one place down
   EXPECT_EQ(lib.ImportPack(pack), 16);
   BrushLibrary again;
-  again.Load(root);
+  EXPECT_EQ(again.Load(root), kOk);
   ASSERT_EQ(again.Count(), 17);
   EXPECT_EQ(again.presets[0].name, "Caf\xc3\xa9 2");
   EXPECT_EQ(again.presets[16].name, "Charcoal 2");

@@ -1,4 +1,4 @@
-#include "paint/brush_library.h"
+#include "assets/brush_library.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
-#include "io/brush_tip_io.h"
-#include "paint/brush_files.h"
-#include "paint/brush_ini.h"
+#include "assets/brush_tip_io.h"
+#include "assets/brush_files.h"
+#include "assets/brush_ini.h"
 
 namespace velmo {
 namespace fs = std::filesystem;
@@ -163,7 +163,7 @@ int BrushLibrary::DuplicatePreset(int index) {
   copy.name += " copy";
   const int added = AddPreset(copy);
   if (added < 0) return -1;
-  if (added != index + 1) Reorder(added, index + 1);
+  if (added != index + 1 && Reorder(added, index + 1) != kOk) return added;  // the copy stays at the end
   return index + 1;
 }
 

@@ -11,7 +11,7 @@ namespace velmo {
 
 // The PNG reader's status on failure, leaving the tip unchanged.
 Status OpenBrushTipPng(const std::string& path, BrushTip& tip);
-// 2 for an empty tip; else the PNG writer's status. Each texel t becomes (t, t, t, 255).
+// kStatusInvalid for an empty tip; else the PNG writer's status. Each texel t becomes (t, t, t, 255).
 Status SaveBrushTipPng(const BrushTip& tip, const std::string& path);
 
 }  // namespace velmo

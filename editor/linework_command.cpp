@@ -1,4 +1,4 @@
-#include "model/commands/linework_command.h"
+#include "editor/linework_command.h"
 
 #include <utility>
 

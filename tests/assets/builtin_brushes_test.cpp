@@ -1,4 +1,4 @@
-#include "paint/builtin_brushes.h"
+#include "assets/builtin_brushes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "io/brush_tip_io.h"
-#include "paint/brush_library.h"
-#include "tests/paint/brush_folder_fixture.h"
+#include "assets/brush_tip_io.h"
+#include "assets/brush_library.h"
+#include "tests/assets/brush_folder_fixture.h"
 
 namespace velmo {
 namespace {
@@ -130,7 +130,7 @@ TEST_F(InstallDefaultsTest, FillsAnEmptyFolderWithTheStockSet) {
   EXPECT_EQ(Files(dir_ / "lib" / "textures"), (Strings{"paper1.png"}));
 
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   ASSERT_EQ(lib.Count(), 15);
   for (int i = 0; i < 15; ++i) {
     BrushPreset want = Expected(kRows[i]);
@@ -153,7 +153,7 @@ TEST_F(InstallDefaultsTest, FillsAnEmptyFolderWithTheStockSet) {
 TEST_F(InstallDefaultsTest, ASecondPlainRunChangesNothing) {
   Install(false);
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   lib.presets[3].radius = 77;  // the user tunes the Marker
   ASSERT_EQ(lib.SavePreset(3), 0);
   std::ofstream(dir_ / "lib" / "tips" / "chalk.png", std::ios::trunc) << "user bytes";
@@ -165,7 +165,7 @@ TEST_F(InstallDefaultsTest, ASecondPlainRunChangesNothing) {
 TEST_F(InstallDefaultsTest, ForceRestoresStockValuesWhereverThePresetMoved) {
   Install(false);
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   ASSERT_EQ(lib.Reorder(3, 10), 0);  // the Marker moves to another file name
   lib.presets[10].radius = 77;
   ASSERT_EQ(lib.SavePreset(10), 0);
@@ -178,7 +178,7 @@ TEST_F(InstallDefaultsTest, ForceRestoresStockValuesWhereverThePresetMoved) {
 
   Install(true);
   BrushLibrary after;
-  after.Load(Root());
+  EXPECT_EQ(after.Load(Root()), kOk);
   EXPECT_EQ(after.Count(), 16);
   int markers = 0;
   for (const BrushPreset& p : after.presets) markers += p.name == "Marker";
@@ -193,11 +193,11 @@ TEST_F(InstallDefaultsTest, ForceRestoresStockValuesWhereverThePresetMoved) {
 TEST_F(InstallDefaultsTest, ARenamedOrDeletedBuiltinComesBack) {
   Install(false);
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   ASSERT_EQ(lib.RenamePreset(0, "My Pen"), 0);
   ASSERT_EQ(lib.DeletePreset(5), 0);  // Eraser
   Install(false);
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   EXPECT_EQ(lib.Count(), 16);
   EXPECT_EQ(lib.presets[0].name, "Ink Pen");
   EXPECT_EQ(lib.presets[1].name, "My Pen");
@@ -210,7 +210,7 @@ TEST_F(InstallDefaultsTest, AFileHeldByAnotherPresetBlocksThatBuiltin) {
     WritePresetFile(file, std::string("User ") + file, 2);
   Install(false);
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   // On a case-folding system "040 marker.ini" is "040 Marker.ini", and "060 eraser.INI" is
   // "060 Eraser.ini" although it is no preset file: none of the three may be written over.
   for (const char* name : {"Ink Pen", "Marker", "Eraser"})
@@ -227,7 +227,7 @@ TEST_F(InstallDefaultsTest, RecoversAStrandedReorderBeforeLookingForNames) {
   WritePresetFile("__reorder_4.tmp", "Ink Pen", 50);
   Install(false);
   BrushLibrary lib;
-  lib.Load(Root());
+  EXPECT_EQ(lib.Load(Root()), kOk);
   EXPECT_EQ(lib.Count(), 15);
   const auto it = std::find_if(lib.presets.begin(), lib.presets.end(), [](const BrushPreset& p) { return p.name == "Ink Pen"; });
   ASSERT_NE(it, lib.presets.end());

@@ -1,4 +1,4 @@
-#include "app/canvas_view.h"
+#include "paint/canvas_view.h"
 
 #include <gtest/gtest.h>
 

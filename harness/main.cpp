@@ -1,3 +1,3 @@
-#include "app/main_entry.h"
+#include "harness/main_entry.h"
 
 int main(int argc, char** argv) { return velmo::Main(argc, argv); }

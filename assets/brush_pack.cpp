@@ -7,9 +7,9 @@
 
 #include "io/zip_reader.h"
 #include "io/zip_writer.h"
-#include "paint/brush_ini.h"
-#include "paint/brush_files.h"
-#include "paint/brush_library.h"
+#include "assets/brush_ini.h"
+#include "assets/brush_files.h"
+#include "assets/brush_library.h"
 #include "platform/paths.h"
 
 // .vbrush packs: a stored ZIP of "brush.ini" (the preset file as saved), "tip.png" and
@@ -47,9 +47,11 @@ struct ScratchFolder {
   }
 };
 
-void AddRasterEntry(ZipWriter& zip, const fs::path& file, const char* entry) {
+// A tip or paper the preset names but the folder lacks is simply left out of the pack.
+Status AddRasterEntry(ZipWriter& zip, const fs::path& file, const char* entry) {
   std::vector<std::uint8_t> bytes;
-  if (ReadFileBytes(PathToUtf8(file), bytes)) zip.AddEntry(entry, bytes.data(), bytes.size());
+  if (!ReadFileBytes(PathToUtf8(file), bytes)) return kOk;
+  return zip.AddEntry(entry, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -81,9 +83,14 @@ Status BrushLibrary::ExportPack(int index, const std::string& out) {
 
   const BrushPreset& preset = presets[index];
   const fs::path base = PathFromUtf8(root);
-  if (!preset.tip.empty()) AddRasterEntry(zip, base / "tips" / PathFromUtf8(preset.tip + ".png"), kPackTip);
-  if (!preset.texture.empty())
-    AddRasterEntry(zip, base / "textures" / PathFromUtf8(preset.texture + ".png"), kPackPaper);
+  if (!preset.tip.empty()) {
+    if (const Status s = AddRasterEntry(zip, base / "tips" / PathFromUtf8(preset.tip + ".png"), kPackTip); s != kOk)
+      return abandon(zip, s);
+  }
+  if (!preset.texture.empty()) {
+    const fs::path paper = base / "textures" / PathFromUtf8(preset.texture + ".png");
+    if (const Status s = AddRasterEntry(zip, paper, kPackPaper); s != kOk) return abandon(zip, s);
+  }
 
   if (const Status s = zip.Finish(); s != kOk) return abandon(zip, s);
   std::error_code ec;

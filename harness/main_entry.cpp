@@ -1,11 +1,11 @@
-#include "app/main_entry.h"
+#include "harness/main_entry.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/modes.h"
+#include "harness/modes.h"
 #include "app/run_app.h"
 #include "platform/console.h"
 

@@ -9,13 +9,13 @@
 
 namespace velmo {
 
-// Writes beside the target and moves the file into place, so a failed write never leaves a
-// truncated preset: 0 once in place; 2 when the file cannot be created; 9 when a write or the
-// close fails; 5 when it cannot be moved into place.
+// Writes beside the target and moves the file into place, so a failed write never leaves a truncated
+// preset: kOk once in place; kStatusInvalid when the file cannot be created; kStatusWriteFailed when
+// a write or the close fails; kStatusBadFormat when it cannot be moved into place.
 Status WriteBrushIni(const std::string& path, const BrushPreset& preset);
 
-// 0 when read to its end (preset reset to defaults, named after the file's stem, then the keys
-// applied); 3 when it cannot be opened, and the preset is left as it was.
+// kOk when read to its end (preset reset to defaults, named after the file's stem, then the
+// keys applied); kStatusNotFound when it cannot be opened, and the preset is left as it was.
 Status ParseBrushIni(const std::string& path, BrushPreset& preset);
 
 // The same parse on text already in memory; the stem names the preset until a "name" line.

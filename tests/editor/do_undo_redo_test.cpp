@@ -1,0 +1,519 @@
+// Every Editor action that changes the film leaves one undo step, and doing it, undoing it and
+// redoing it are the same change: the film after redo is the film the action made, and the film
+// after undo is the film before it (cels the action made may stay in the table, shown nowhere).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/editor.h"
+#include "model/commands/batch_command.h"
+#include "paint/bucket_fill.h"
+#include "paint/free_transform.h"
+#include "paint/linework.h"
+#include "paint/selection_mask.h"
+#include "tests/editor/editor_film.h"
+
+namespace velmo::test {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The film by value, and the first place two of them differ
+// ---------------------------------------------------------------------------------------------
+
+struct FilmState {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t frameCount = 0;
+  float fps = 0.0f;
+  std::string title;
+  std::vector<Layer> layers;
+  std::vector<LayerGroup> groups;
+  std::vector<Cut> cuts;
+  std::vector<Scene> scenes;
+  std::vector<std::optional<Cel>> cels;  // by id; empty for a tombstone
+  std::vector<AudioTrack> audio;
+  Palette palette;
+};
+
+FilmState Capture(const Document& doc) {
+  FilmState s;
+  s.width = doc.width;
+  s.height = doc.height;
+  s.frameCount = doc.frameCount;
+  s.fps = doc.fps;
+  s.title = doc.title;
+  for (const auto& layer : doc.layers) s.layers.push_back(*layer);
+  s.groups = doc.layerGroups;
+  for (const auto& cut : doc.cuts) s.cuts.push_back(*cut);
+  s.scenes = doc.scenes;
+  for (const auto& cel : doc.cels) s.cels.push_back(cel ? std::optional<Cel>(*cel) : std::nullopt);
+  s.audio = doc.audioTracks;
+  s.palette = doc.palette;
+  return s;
+}
+
+std::string Say(const char* format, long a = 0, long b = 0, long c = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+std::string LayerDifference(const Layer& x, const Layer& y) {
+  if (x.id != y.id || x.name != y.name) return "id or name";
+  if (x.visible != y.visible || x.locked != y.locked || x.alphaLock != y.alphaLock || x.clip != y.clip)
+    return "flags";
+  if (x.opacity != y.opacity || x.blend != y.blend || x.kind != y.kind || x.group != y.group)
+    return "opacity, blend, kind or group";
+  return {};
+}
+
+std::string CutDifference(const Cut& x, const Cut& y) {
+  if (x.id != y.id || x.name != y.name || x.length != y.length || x.inTimeline != y.inTimeline ||
+      x.scene != y.scene)
+    return "id, name, length, scene or timeline flag";
+  if (x.tracks.size() != y.tracks.size()) return "track count";
+  for (std::size_t t = 0; t < x.tracks.size(); ++t) {
+    // A track may end early or carry trailing blanks: both read as empty frames.
+    const std::int32_t n = std::max(x.tracks[t].Length(), y.tracks[t].Length());
+    for (std::int32_t f = 0; f < n; ++f)
+      if (x.tracks[t].At(f) != y.tracks[t].At(f))
+        return Say("track %ld frame %ld shows %ld", long(t), f, y.tracks[t].At(f));
+  }
+  if (x.cameraKeys.size() != y.cameraKeys.size()) return "camera key count";
+  for (std::size_t k = 0; k < x.cameraKeys.size(); ++k) {
+    const CameraKey& p = x.cameraKeys[k];
+    const CameraKey& q = y.cameraKeys[k];
+    if (p.frame != q.frame || p.x != q.x || p.y != q.y || p.w != q.w || p.h != q.h || p.ease != q.ease ||
+        p.easeStrength != q.easeStrength)
+      return Say("camera key %ld", long(k));
+  }
+  return {};
+}
+
+bool SameStrokes(const StrokeList& a, const StrokeList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].Rgba() != b[i].Rgba() || a[i].points.size() != b[i].points.size()) return false;
+    for (std::size_t k = 0; k < a[i].points.size(); ++k) {
+      const LinePoint& p = a[i].points[k];
+      const LinePoint& q = b[i].points[k];
+      if (p.x != q.x || p.y != q.y || p.radius != q.radius) return false;
+    }
+  }
+  return true;
+}
+
+std::string CelDifference(const Cel& x, const Cel& y) {
+  if (x.id != y.id || x.name != y.name || x.generated != y.generated) return "id, name or generated flag";
+  if (x.raster.width != y.raster.width || x.raster.height != y.raster.height) return "raster size";
+  for (std::int32_t py = 0; py < x.raster.height; ++py)
+    for (std::int32_t px = 0; px < x.raster.width; ++px)
+      if (x.raster.GetPixel(px, py) != y.raster.GetPixel(px, py)) return Say("pixel (%ld, %ld)", px, py);
+  // A plane without storage reads as "no swatch" everywhere; its size matters only when kept.
+  const SwatchIndexPlane& p = x.indexPlane;
+  const SwatchIndexPlane& q = y.indexPlane;
+  if (p.HasStorage() && q.HasStorage() && (p.width != q.width || p.height != q.height)) return "plane size";
+  for (std::int32_t py = 0; py < x.raster.height; ++py)
+    for (std::int32_t px = 0; px < x.raster.width; ++px)
+      if (p.Get(px, py) != q.Get(px, py)) return Say("swatch id at (%ld, %ld)", px, py);
+  if (!SameStrokes(x.strokes, y.strokes)) return "strokes";
+  return {};
+}
+
+std::string AudioDifference(const AudioTrack& x, const AudioTrack& y) {
+  if (x.name != y.name || x.rate != y.rate || x.channels != y.channels || x.offset != y.offset ||
+      x.gain != y.gain || x.mute != y.mute || x.samples != y.samples || x.levels != y.levels)
+    return "sound track";
+  return {};
+}
+
+std::string PaletteDifference(const Palette& x, const Palette& y) {
+  if (x.name != y.name || x.groups != y.groups || x.nextSwatchId != y.nextSwatchId) return "palette";
+  if (x.swatches.size() != y.swatches.size()) return "swatch count";
+  for (std::size_t i = 0; i < x.swatches.size(); ++i) {
+    const Swatch& s = x.swatches[i];
+    const Swatch& t = y.swatches[i];
+    if (s.id != t.id || s.name != t.name || s.rgba != t.rgba || s.group != t.group) return Say("swatch %ld", long(i));
+  }
+  return {};
+}
+
+// Cels an action made are left in the table when it is undone (exposed nowhere), so an undone
+// film may hold more cel slots than the film before the action.
+enum class Slots { kExact, kNewCelsMayStay };
+
+// Empty when the films are the same; else where `got` first departs from `want`.
+std::string FirstDifference(const FilmState& want, const FilmState& got, Slots slots) {
+  if (want.width != got.width || want.height != got.height) return "canvas size";
+  if (want.frameCount != got.frameCount) return Say("film length %ld, not %ld", got.frameCount, want.frameCount);
+  if (want.fps != got.fps || want.title != got.title) return "fps or title";
+  if (want.layers.size() != got.layers.size())
+    return Say("%ld layers, not %ld", long(got.layers.size()), long(want.layers.size()));
+  for (std::size_t i = 0; i < want.layers.size(); ++i)
+    if (std::string d = LayerDifference(want.layers[i], got.layers[i]); !d.empty())
+      return Say("layer %ld: ", long(i)) + d;
+  if (want.groups.size() != got.groups.size()) return "layer group count";
+  for (std::size_t i = 0; i < want.groups.size(); ++i) {
+    const LayerGroup& x = want.groups[i];
+    const LayerGroup& y = got.groups[i];
+    if (x.id != y.id || x.name != y.name || x.visible != y.visible || x.folded != y.folded) return "layer group";
+  }
+  if (want.cuts.size() != got.cuts.size()) return "cut count";
+  for (std::size_t i = 0; i < want.cuts.size(); ++i)
+    if (std::string d = CutDifference(want.cuts[i], got.cuts[i]); !d.empty()) return Say("cut %ld: ", long(i)) + d;
+  if (want.scenes.size() != got.scenes.size()) return "scene count";
+  for (std::size_t i = 0; i < want.scenes.size(); ++i)
+    if (want.scenes[i].name != got.scenes[i].name || want.scenes[i].folded != got.scenes[i].folded) return "scene";
+  const bool extraAllowed = slots == Slots::kNewCelsMayStay;
+  if (got.cels.size() < want.cels.size() || (!extraAllowed && got.cels.size() != want.cels.size()))
+    return Say("%ld cel slots, not %ld", long(got.cels.size()), long(want.cels.size()));
+  for (std::size_t i = 0; i < want.cels.size(); ++i) {
+    if (want.cels[i].has_value() != got.cels[i].has_value()) return Say("cel %ld tombstone", long(i));
+    if (!want.cels[i]) continue;
+    if (std::string d = CelDifference(*want.cels[i], *got.cels[i]); !d.empty()) return Say("cel %ld: ", long(i)) + d;
+  }
+  if (want.audio.size() != got.audio.size()) return "sound track count";
+  for (std::size_t i = 0; i < want.audio.size(); ++i)
+    if (std::string d = AudioDifference(want.audio[i], got.audio[i]); !d.empty()) return d;
+  return PaletteDifference(want.palette, got.palette);
+}
+
+TEST(FilmComparer, SeesEveryAspectAnActionMightLeaveBehind) {
+  // The comparer is the test's eye: each of these small changes must show.
+  Editor base;
+  BuildFilm(base, {"a", "b"}, {4});
+  const std::int32_t x = PutCel(base, 0, 0, {0, 1});
+  const FilmState film = Capture(base.document);
+  const std::function<void(Document&)> changes[] = {
+      [&](Document& d) { d.CelAt(x)->raster.SetPixel(3, 3, 0xFF000001u); },
+      [&](Document& d) {
+        ASSERT_EQ(d.CelAt(x)->indexPlane.Allocate(kFilmW, kFilmH), kOk);
+        d.CelAt(x)->indexPlane.Set(1, 1, 0);
+      },
+      [&](Document& d) { d.CelAt(x)->strokes.resize(1); },
+      [&](Document& d) { d.CutAt(0)->Track(1)->Expose(3, std::uint32_t(x)); },
+      [&](Document& d) { d.CutAt(0)->length = 5; },
+      [&](Document& d) { d.LayerAt(1)->opacity = 0.5f; },
+      [&](Document& d) { SetCameraKey(d.CutAt(0)->cameraKeys, CameraKey{2, 1, 1, 8, 8}); },
+      [&](Document& d) { (void)d.palette.Add("new", 0xFF00FF00u, 0); },
+      [&](Document& d) { d.audioTracks.emplace_back().name = "voice"; },
+      [&](Document& d) { d.NewCel("late"); },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    Editor ed;
+    BuildFilm(ed, {"a", "b"}, {4});
+    PutCel(ed, 0, 0, {0, 1});
+    changes[i](ed.document);
+    EXPECT_NE(FirstDifference(film, Capture(ed.document), Slots::kExact), "") << "change " << i;
+  }
+  // Only a cel made after the snapshot, shown nowhere, passes as "may stay".
+  Editor ed;
+  BuildFilm(ed, {"a", "b"}, {4});
+  PutCel(ed, 0, 0, {0, 1});
+  ed.document.NewCel("left behind");
+  EXPECT_EQ(FirstDifference(film, Capture(ed.document), Slots::kNewCelsMayStay), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fixture film
+// ---------------------------------------------------------------------------------------------
+
+constexpr std::uint32_t kInk = 0xFF1E140Au;  // the "ink" swatch's colour
+constexpr std::uint32_t kRed = 0xFF0000FFu;
+
+// Layers: 0 "ink" (cel layer, indexed), 1 "lines" (linework), 2 "wash" (painterly).
+// Cut "01", 10 frames:  ink   P P P . Q . Q . . .     (Q is shown in two runs: shared)
+//                       lines A . . . B . . . . .
+//                       wash  W W W W W W W W W W
+// Cut "02", 4 frames:   ink   R R . .   wash . . S S
+struct FixtureIds {
+  std::int32_t p = -1, q = -1, r = -1, s = -1, w = -1, a = -1, b = -1;
+  std::uint32_t ink = 0;
+};
+
+void PaintSquare(Cel& cel, std::int32_t x0, std::int32_t y0, std::int32_t size, std::uint32_t rgba,
+                 std::int32_t swatch) {
+  if (swatch >= 0 && !cel.indexPlane.HasStorage()) {
+    ASSERT_EQ(cel.indexPlane.Allocate(kFilmW, kFilmH), kOk);
+  }
+  for (std::int32_t y = y0; y < y0 + size; ++y)
+    for (std::int32_t x = x0; x < x0 + size; ++x) {
+      cel.raster.SetPixel(x, y, rgba);
+      if (swatch >= 0) cel.indexPlane.Set(x, y, swatch);
+    }
+}
+
+StrokeList Bar(float y) {
+  StrokeList strokes(1);
+  strokes[0].points = {{4, y, 2}, {20, y, 2}};
+  strokes[0].SetRgba(0xFF102030u);
+  return strokes;
+}
+
+FixtureIds BuildFixture(Editor& ed) {
+  FixtureIds id;
+  BuildFilm(ed, {"ink", "lines", "wash"}, {10, 4});
+  Document& doc = ed.document;
+  doc.LayerAt(1)->kind = kLayerLinework;
+  doc.LayerAt(2)->kind = kLayerPainterly;
+  id.ink = doc.palette.Add("ink", kInk, 0);
+  (void)doc.palette.Add("paper", 0xFFF0F0F0u, 0);
+
+  id.p = PutCel(ed, 0, 0, {0, 1, 2}, "A1");
+  PaintSquare(*doc.CelAt(id.p), 4, 4, 6, kInk, std::int32_t(id.ink));
+  id.q = PutCel(ed, 0, 0, {4, 6}, "A5");
+  PaintSquare(*doc.CelAt(id.q), 14, 6, 4, kInk, std::int32_t(id.ink));
+  id.r = PutCel(ed, 1, 0, {0, 1}, "A1");
+  id.w = PutCel(ed, 0, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "C1");
+  PaintSquare(*doc.CelAt(id.w), 0, 12, 10, 0x80404040u, -1);
+  id.s = PutCel(ed, 1, 2, {2, 3}, "C3");
+
+  id.a = PutCel(ed, 0, 1, {0}, "B1");
+  id.b = PutCel(ed, 0, 1, {4}, "B5");
+  doc.CelAt(id.a)->strokes = Bar(4);
+  doc.CelAt(id.b)->strokes = Bar(14);
+  for (std::int32_t c : {id.a, id.b}) Linework::Rasterize(doc.CelAt(c)->strokes, doc.CelAt(c)->raster);
+
+  SetCameraKey(doc.CutAt(0)->cameraKeys, CameraKey{0, 0, 0, 32, 24});
+  SetCameraKey(doc.CutAt(0)->cameraKeys, CameraKey{9, 4, 2, 24, 18, kEaseBoth, 0.5f});
+  AudioTrack voice;
+  EXPECT_EQ(voice.SetPcm("voice", 8000, 1, std::vector<std::int16_t>(800, 1200)), kOk);
+  doc.AddAudioTrack(std::move(voice));
+  return id;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the callers of the actions do
+// ---------------------------------------------------------------------------------------------
+
+void At(Editor& ed, std::int32_t layer, std::int32_t filmFrame) {
+  ed.activeLayer = layer;
+  ed.playhead = filmFrame;
+}
+
+// A linework pen-up whose curve points the engine recorded.
+void Gesture(Editor& ed, std::int32_t mode, std::vector<StrokeSample> samples) {
+  Cel* cel = ed.CelForDrawing();
+  ASSERT_NE(cel, nullptr);
+  ed.beforeImage = cel->raster;
+  ed.engine.brush = BrushPreset{};
+  ed.engine.brush.mode = mode;
+  ed.engine.brush.radius = 2.0f;
+  ed.engine.recorded = std::move(samples);
+  cel->raster.SetPixel(30, 22, 0xFFFFFFFFu);  // the engine's live dabs, which the strokes' bake replaces
+  ed.EndStroke(cel, true, {0, 0, kFilmW - 1, kFilmH - 1}, mode == kBrushEraser ? "Erase" : "Line", nullptr);
+}
+
+std::vector<StrokeSample> Across(float y) {
+  std::vector<StrokeSample> samples;
+  for (float x = 2; x <= 26; x += 1) samples.push_back({x, y, 1.0f, 0, 0, 0.0});
+  return samples;
+}
+
+// The transform tool's commit: the caller owns the batch and pushes it.
+void TransformBlock(Editor& ed, FrameBlock block, const FreeTransform& t, const SelectionMask* selection) {
+  auto batch = std::make_unique<BatchCommand>("Transform");
+  ed.Transform(block, t, selection, -1, *batch);
+  ed.history.Push(std::move(batch));
+}
+
+FreeTransform Moved(float dx, float dy) {
+  FreeTransform t;
+  t.offsetX = dx;
+  t.offsetY = dy;
+  return t;
+}
+
+FreeTransform Turned(float radians, float scale) {
+  FreeTransform t;
+  t.pivotX = 7.0f;
+  t.pivotY = 7.0f;
+  t.rotation = radians;
+  t.scaleX = scale;
+  t.scaleY = scale;
+  t.offsetX = 3.0f;
+  return t;
+}
+
+// A four-cornered lasso; by default over the left part of P's square and paper beside it.
+SelectionMask Lasso(float x0 = 2, float y0 = 2, float x1 = 8, float y1 = 11) {
+  SelectionMask mask;
+  mask.Resize(kFilmW, kFilmH);
+  const float xy[] = {x0, y0, x1, y0 + 1, x1, y1, x0 + 1, y1};
+  SelectionMask::FillPolygon(mask.coverage, kFilmW, kFilmH, xy, 4);
+  mask.all = 0;
+  mask.RecomputeBounds();
+  return mask;
+}
+
+BrushPreset InkBrush() {
+  BrushPreset brush;
+  brush.color = BrushColorFromRgba(kInk);
+  return brush;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------------------------
+
+struct Action {
+  const char* name;
+  const char* label;  // the one undo step it leaves
+  std::function<void(Editor&, const FixtureIds&)> prepare;  // film or editor set-up before "before"
+  std::function<void(Editor&, const FixtureIds&)> run;
+};
+
+void Nothing(Editor&, const FixtureIds&) {}
+
+const std::vector<Action>& Actions() {
+  static const std::vector<Action> actions = {
+      // Stroke commits: pixels changed by stroke input, then one step.
+      {"indexed stroke on its own cel", "Paint Stroke",
+       [](Editor& ed, const FixtureIds& id) { ed.inkSwatch = std::int32_t(id.ink); },
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 1); DabAt(ed, 12, 12, kInk); }},
+      {"eraser stroke over indexed ink", "Erase", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 0); DabAt(ed, 5, 5, 0u, "Erase"); }},
+      {"stroke on a shared cel", "Paint Stroke", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 6); DabAt(ed, 2, 2, kRed); }},
+      {"stroke on an empty frame fills behind", "Paint Stroke",
+       [](Editor& ed, const FixtureIds& id) { ed.inkSwatch = std::int32_t(id.ink); },
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 9); DabAt(ed, 20, 3, kInk); }},
+      {"stroke on the painterly layer", "Paint Stroke", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 2, 3); DabAt(ed, 20, 20, kRed); }},
+      {"linework pen", "Line", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 1, 0); Gesture(ed, kBrushPen, Across(18)); }},
+      {"linework pen on an empty frame", "Line", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 1, 2); Gesture(ed, kBrushPen, Across(9)); }},
+      {"linework eraser", "Erase", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 1, 4); Gesture(ed, kBrushEraser, {{12, 14, 1, 0, 0, 0}}); }},
+
+      // Cel operations at the playhead.
+      {"clear a raster cel", "Clear Cel", Nothing, [](Editor& ed, const FixtureIds&) { At(ed, 0, 2); ed.ClearCel(); }},
+      {"clear a shared cel", "Clear Cel", Nothing, [](Editor& ed, const FixtureIds&) { At(ed, 0, 4); ed.ClearCel(); }},
+      {"clear a linework cel", "Clear Cel", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 1, 0); ed.ClearCel(); }},
+      {"flip an indexed cel", "Flip Cel", Nothing, [](Editor& ed, const FixtureIds&) { At(ed, 0, 1); ed.FlipCel(); }},
+      {"flip a shared cel", "Flip Cel", Nothing, [](Editor& ed, const FixtureIds&) { At(ed, 0, 6); ed.FlipCel(); }},
+      {"flip a linework cel", "Flip Cel", Nothing, [](Editor& ed, const FixtureIds&) { At(ed, 1, 4); ed.FlipCel(); }},
+      {"fill an empty frame", "Fill", Nothing,
+       [](Editor& ed, const FixtureIds& id) {
+         At(ed, 0, 3); ed.Fill(1, 1, FillOptions{}, InkBrush(), nullptr, std::int32_t(id.ink), nullptr);
+       }},
+      {"alpha-locked fill recolours", "Fill",
+       [](Editor& ed, const FixtureIds&) { ed.document.LayerAt(0)->alphaLock = true; },
+       [](Editor& ed, const FixtureIds&) {
+         FillOptions everything;
+         everything.contiguous = 0;
+         everything.tolerance = 255;
+         BrushPreset red;
+         red.color = BrushColorFromRgba(kRed);
+         At(ed, 0, 0); ed.Fill(6, 6, everything, red, nullptr, -1, nullptr);
+       }},
+      {"fill that grows, closes gaps and softens", "Fill", Nothing,
+       [](Editor& ed, const FixtureIds& id) {
+         FillOptions wide;
+         wide.grow = 2;
+         wide.gapClose = 2;
+         wide.soften = 1;
+         wide.tolerance = 8;
+         At(ed, 0, 2);
+         ed.Fill(1, 20, wide, InkBrush(), nullptr, std::int32_t(id.ink), nullptr);
+       }},
+      {"fill through a selection", "Fill", Nothing,
+       [](Editor& ed, const FixtureIds& id) {
+         const SelectionMask lasso = Lasso();
+         At(ed, 0, 2); ed.Fill(1, 20, FillOptions{}, InkBrush(), &lasso, std::int32_t(id.ink), nullptr);
+       }},
+
+      // Exposure edits.
+      {"cut frames across two cuts", "Cut Frames", Nothing,
+       [](Editor& ed, const FixtureIds&) { ed.CutFrames({0, 3, 8, 12}, true); }},
+      {"paste frames past the film's end and the top layer", "Paste Frames",
+       [](Editor& ed, const FixtureIds&) { ed.CutFrames({0, 3, 0, 3}, false); },
+       [](Editor& ed, const FixtureIds&) { At(ed, 1, 12); (void)ed.PasteFrames(nullptr); }},
+      {"paste frames over a hold", "Paste Frames",
+       [](Editor& ed, const FixtureIds&) { ed.CutFrames({0, 1, 3, 5}, false); },
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 1); (void)ed.PasteFrames(nullptr); }},
+      {"duplicate a cel layer", "New Layer", Nothing,
+       [](Editor& ed, const FixtureIds&) { ed.DuplicateLayer(0); }},
+      {"duplicate a linework layer", "New Layer", Nothing,
+       [](Editor& ed, const FixtureIds&) { ed.DuplicateLayer(1); }},
+      {"expose on twos", "Expose On Twos", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 0); ed.ExposeOn(2); }},
+      {"expose on threes grows the cut", "Expose On Threes", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 0); ed.ExposeOn(3); }},
+      {"expose on fives", "Expose On N", Nothing, [](Editor& ed, const FixtureIds&) { At(ed, 1, 2); ed.ExposeOn(5); }},
+      {"new cel fills behind", "New Cel", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 9); ed.NewCel(false); }},
+      {"new cel copying the drawing before", "Expose Cel", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 3); ed.NewCel(true); }},
+      {"new cel over a drawing", "Expose Cel", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 1); ed.NewCel(false); }},
+      {"remove a key", "Remove Key", Nothing, [](Editor& ed, const FixtureIds&) { At(ed, 0, 1); ed.RemoveKey(); }},
+
+      // Block transforms (the caller pushes the batch).
+      {"transform moves an indexed cel", "Transform", Nothing,
+       [](Editor& ed, const FixtureIds&) { TransformBlock(ed, {0, 1, 0, 3}, Moved(5, 3), nullptr); }},
+      {"transform copies a cel shown outside the block", "Transform", Nothing,
+       [](Editor& ed, const FixtureIds&) { TransformBlock(ed, {0, 1, 4, 5}, Moved(-3, 2), nullptr); }},
+      {"transform through a lasso", "Transform", Nothing,
+       [](Editor& ed, const FixtureIds&) {
+         const SelectionMask lasso = Lasso();
+         TransformBlock(ed, {0, 1, 0, 1}, Moved(9, 4), &lasso);
+       }},
+      {"transform through a lasso copies a shared cel", "Transform", Nothing,
+       [](Editor& ed, const FixtureIds&) {
+         const SelectionMask lasso = Lasso(13, 5, 17, 9);
+         TransformBlock(ed, {0, 1, 3, 5}, Turned(0.2f, 1.0f), &lasso);
+       }},
+      {"transform turns and scales", "Transform", Nothing,
+       [](Editor& ed, const FixtureIds&) { TransformBlock(ed, {0, 1, 0, 1}, Turned(0.4f, 1.5f), nullptr); }},
+      {"transform moves linework", "Transform", Nothing,
+       [](Editor& ed, const FixtureIds&) { TransformBlock(ed, {1, 2, 0, 5}, Moved(2, 3), nullptr); }},
+      {"transform a block over every layer and both cuts", "Transform", Nothing,
+       [](Editor& ed, const FixtureIds&) { TransformBlock(ed, {0, 3, 0, 14}, Turned(-0.25f, 0.75f), nullptr); }},
+
+      {"tween", "Tween", Nothing,
+       [](Editor& ed, const FixtureIds&) { At(ed, 1, 2); EXPECT_EQ(ed.Tween(2), nullptr); }},
+  };
+  return actions;
+}
+
+TEST(DoUndoRedo, EveryActionUndoesToTheFilmBeforeAndRedoesToTheFilmItMade) {
+  for (const Action& action : Actions()) {
+    SCOPED_TRACE(action.name);
+    Editor ed;
+    const FixtureIds id = BuildFixture(ed);
+    action.prepare(ed, id);
+    const std::int32_t steps = ed.history.Count();
+    const FilmState before = Capture(ed.document);
+
+    action.run(ed, id);
+    ASSERT_EQ(ed.history.Count(), steps + 1) << "one action, one step";
+    EXPECT_STREQ(ed.history.UndoLabel(), action.label);
+    const FilmState made = Capture(ed.document);
+    ASSERT_NE(FirstDifference(before, made, Slots::kExact), "") << "the action changed nothing";
+
+    ASSERT_EQ(ed.history.Undo(ed.document), kOk);
+    const FilmState undone = Capture(ed.document);
+    EXPECT_EQ(FirstDifference(before, undone, Slots::kNewCelsMayStay), "") << "after undo";
+
+    ASSERT_EQ(ed.history.Redo(ed.document), kOk);
+    EXPECT_EQ(FirstDifference(made, Capture(ed.document), Slots::kExact), "") << "after redo";
+
+    ASSERT_EQ(ed.history.Undo(ed.document), kOk);
+    EXPECT_EQ(FirstDifference(undone, Capture(ed.document), Slots::kExact), "") << "after the second undo";
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test
