@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "harness/modes.h"
 #include "app/run_app.h"
+#include "harness/modes.h"
 #include "platform/console.h"
+#if VELMO_GUI
+#include "ui/chrome.h"
+#endif
 
 namespace velmo {
 namespace {
@@ -38,6 +41,9 @@ int Main(int argc, char** argv) {
   app.projectPath = cl.projectPath;
   app.width = cl.width;
   app.height = cl.height;
+#if VELMO_GUI
+  app.chrome = DrawChrome;
+#endif
   return RunApp(app);
 }
 

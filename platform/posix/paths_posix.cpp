@@ -1,11 +1,64 @@
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 namespace velmo {
+namespace {
+
+// user-dirs.dirs is a few lines; anything longer is not one and is not read further.
+constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);  // links followed
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+// The XDG_DESKTOP_DIR line of user-dirs.dirs: a quoted value that is either "$HOME/..." or an
+// absolute path, with backslash escapes. Empty when the file or the line is missing or odd.
+std::string XdgDesktopDir(const std::string& home) {
+  std::string config = Env("XDG_CONFIG_HOME");
+  if (config.empty() || config[0] != '/') config = home + "/.config";
+  std::FILE* f = std::fopen((config + "/user-dirs.dirs").c_str(), "rb");
+  if (!f) return {};
+  std::string text(kMaxUserDirsBytes, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), f));
+  std::fclose(f);
+
+  const std::string key = "XDG_DESKTOP_DIR=";
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line.compare(first, key.size(), key) != 0) continue;
+    std::string value = line.substr(first + key.size());
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
+    std::string path;
+    for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+      if (value[i] == '\\' && i + 2 < value.size()) ++i;
+      path += value[i];
+    }
+    if (path.compare(0, 5, "$HOME") == 0 && (path.size() == 5 || path[5] == '/')) return home + path.substr(5);
+    return path.empty() || path[0] != '/' ? std::string() : path;
+  }
+  return {};
+}
+
+}  // namespace
 
 std::string DataFolder() {
   static const std::string folder = [] {
@@ -21,6 +74,16 @@ std::string DataFolder() {
 }
 
 std::string DataFilePath(const std::string& name) { return DataFolder() + "/" + name; }
+
+std::string DesktopFolder() {
+  const std::string home = Env("HOME");
+  if (!home.empty()) {
+    const std::string xdg = XdgDesktopDir(home);
+    if (IsFolder(xdg)) return xdg;
+    if (IsFolder(home + "/Desktop")) return home + "/Desktop";
+  }
+  return DataFolder();
+}
 
 std::string TempFolder() {
   const char* t = std::getenv("TMPDIR");

@@ -15,9 +15,10 @@ namespace {
 
 class PosixChild final : public ChildProcess {
  public:
-  PosixChild(pid_t pid, int input) : pid_(pid), input_(input) {}
+  PosixChild(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
   ~PosixChild() override {
     CloseInput();
+    CloseOutput();
     if (pid_ > 0) {
       Kill();
       Wait();
@@ -38,6 +39,28 @@ class PosixChild final : public ChildProcess {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
   }
+  bool ReadOutput(std::string& out, std::size_t maxBytes) override {
+    out.clear();
+    if (output_ < 0) return false;
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(output_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        CloseOutput();
+        return false;
+      }
+      if (n == 0) break;
+      if (out.size() + std::size_t(n) > maxBytes) {
+        out.append(buf, maxBytes - out.size());
+        CloseOutput();
+        return false;
+      }
+      out.append(buf, std::size_t(n));
+    }
+    CloseOutput();
+    return true;
+  }
   int Wait() override {
     if (pid_ <= 0) return exit_;
     int status = 0;
@@ -53,8 +76,14 @@ class PosixChild final : public ChildProcess {
   }
 
  private:
+  void CloseOutput() {
+    if (output_ >= 0) ::close(output_);
+    output_ = -1;
+  }
+
   pid_t pid_;
   int input_;
+  int output_;
   int exit_ = -1;
 };
 
@@ -66,14 +95,23 @@ std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& args,
   std::signal(SIGPIPE, SIG_IGN);
   int pipefd[2] = {-1, -1};
   if (options.pipeInput && ::pipe2(pipefd, O_CLOEXEC) != 0) return nullptr;
+  int outfd[2] = {-1, -1};
+  if (options.captureOutput && ::pipe2(outfd, O_CLOEXEC) != 0) {
+    if (options.pipeInput) {
+      ::close(pipefd[0]);
+      ::close(pipefd[1]);
+    }
+    return nullptr;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (options.pipeInput) posix_spawn_file_actions_adddup2(&actions, pipefd[0], 0);
-  if (options.quiet) {
+  if (options.captureOutput)
+    posix_spawn_file_actions_adddup2(&actions, outfd[1], 1);
+  else if (options.quiet)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
+  if (options.quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -81,11 +119,14 @@ std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& args,
   const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (options.pipeInput) ::close(pipefd[0]);
+  // Our copy of the write end must go, or reading would never see the end of the output.
+  if (options.captureOutput) ::close(outfd[1]);
   if (rc != 0) {
     if (options.pipeInput) ::close(pipefd[1]);
+    if (options.captureOutput) ::close(outfd[0]);
     return nullptr;
   }
-  return std::make_unique<PosixChild>(pid, options.pipeInput ? pipefd[1] : -1);
+  return std::make_unique<PosixChild>(pid, options.pipeInput ? pipefd[1] : -1, options.captureOutput ? outfd[0] : -1);
 }
 
 std::string ExecutablePath() {

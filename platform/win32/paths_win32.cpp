@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include "platform/win32/utf8.h"
 
 namespace velmo {
@@ -20,6 +22,15 @@ std::string DataFolder() {
 }
 
 std::string DataFilePath(const std::string& name) { return DataFolder() + "\\" + name; }
+
+std::string DesktopFolder() {
+  wchar_t buf[MAX_PATH + 1] = {};
+  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, buf)) && buf[0]) {
+    const DWORD attributes = GetFileAttributesW(buf);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return NarrowToUtf8(buf);
+  }
+  return DataFolder();
+}
 
 std::string TempFolder() {
   wchar_t buf[MAX_PATH + 2];

@@ -32,9 +32,10 @@ std::wstring QuoteArg(const std::wstring& a) {
 
 class Win32Child final : public ChildProcess {
  public:
-  Win32Child(HANDLE process, HANDLE input) : process_(process), input_(input) {}
+  Win32Child(HANDLE process, HANDLE input, HANDLE output) : process_(process), input_(input), output_(output) {}
   ~Win32Child() override {
     CloseInput();
+    CloseOutput();
     if (process_) {
       Kill();
       Wait();
@@ -54,6 +55,29 @@ class Win32Child final : public ChildProcess {
     if (input_) CloseHandle(input_);
     input_ = nullptr;
   }
+  bool ReadOutput(std::string& out, std::size_t maxBytes) override {
+    out.clear();
+    if (!output_) return false;
+    char buf[4096];
+    for (;;) {
+      DWORD n = 0;
+      if (!ReadFile(output_, buf, sizeof buf, &n, nullptr)) {
+        // The child closing its end is how the output ends; anything else is a failure.
+        const bool ended = GetLastError() == ERROR_BROKEN_PIPE;
+        CloseOutput();
+        return ended;
+      }
+      if (n == 0) break;
+      if (out.size() + n > maxBytes) {
+        out.append(buf, maxBytes - out.size());
+        CloseOutput();
+        return false;
+      }
+      out.append(buf, n);
+    }
+    CloseOutput();
+    return true;
+  }
   int Wait() override {
     if (!process_) return exit_;
     WaitForSingleObject(process_, INFINITE);
@@ -68,8 +92,14 @@ class Win32Child final : public ChildProcess {
   }
 
  private:
+  void CloseOutput() {
+    if (output_) CloseHandle(output_);
+    output_ = nullptr;
+  }
+
   HANDLE process_;
   HANDLE input_;
+  HANDLE output_;
   bool killed_ = false;
   int exit_ = -1;
 };
@@ -89,25 +119,37 @@ std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& args,
     if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return nullptr;
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
   }
+  HANDLE outRead = nullptr, outWrite = nullptr;
+  if (options.captureOutput) {
+    if (!CreatePipe(&outRead, &outWrite, &sa, 0)) {
+      if (readEnd) CloseHandle(readEnd);
+      if (writeEnd) CloseHandle(writeEnd);
+      return nullptr;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  }
   if (options.quiet)
     nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = options.pipeInput ? readEnd : GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = options.quiet ? nul : GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdOutput = options.captureOutput ? outWrite : options.quiet ? nul : GetStdHandle(STD_OUTPUT_HANDLE);
   si.hStdError = options.quiet ? nul : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi{};
   const BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                                  &si, &pi);
   if (readEnd) CloseHandle(readEnd);
+  // Our copy of the child's end must go, or reading would never see the end of the output.
+  if (outWrite) CloseHandle(outWrite);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (!ok) {
     if (writeEnd) CloseHandle(writeEnd);
+    if (outRead) CloseHandle(outRead);
     return nullptr;
   }
   CloseHandle(pi.hThread);
-  return std::make_unique<Win32Child>(pi.hProcess, writeEnd);
+  return std::make_unique<Win32Child>(pi.hProcess, writeEnd, outRead);
 }
 
 std::string ExecutablePath() {

@@ -1,0 +1,62 @@
+#pragma once
+// FrameContext: what RunApp builds once before the main loop and hands to every RunFrame: the
+// window and renderer, the application state, the thumbnail cache, the queued input, and what
+// the frame remembers from one turn to the next. RunFrame itself keeps no state.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/canvas_composite.h"
+#include "app/frame_sound.h"
+#include "app/touch_gesture_tracker.h"
+#include "editor/app_state.h"
+#include "model/image.h"
+#include "model/pixel_rect.h"
+#include "platform/pointer_event.h"
+#include "platform/renderer.h"
+#include "paint/compositor_pool.h"
+#include "platform/window.h"
+
+namespace velmo {
+
+class ThumbnailCache;
+struct FrameContext;
+
+// The interface's pass over the frame: lays out and draws the chrome, sets request flags, and
+// says where the canvas hole is. The shell calls it through this hook because the interface
+// sits above the shell.
+using ChromePass = std::function<void(FrameContext&)>;
+
+struct FrameContext {
+  Window* window = nullptr;
+  std::int32_t pixelWidth = 0;   // back buffer, physical pixels
+  std::int32_t pixelHeight = 0;
+  float scale = 1.0f;            // interface scale of the window
+  std::int32_t logicalWidth = 0; // pixels / scale, truncated
+  std::int32_t logicalHeight = 0;
+  Renderer* renderer = nullptr;
+  AppState* app = nullptr;
+  std::string title;             // the title last given to the window
+  ThumbnailCache* thumbnails = nullptr;
+  ChromePass chrome;
+
+  std::vector<PointerEvent> pointerQueue;  // filled by the window's pointer callback
+  TouchGestureTracker touch;
+
+  float clearColor[4] = {0x16 / 255.0f, 0x16 / 255.0f, 0x1B / 255.0f, 1.0f};
+  bool screenshot = false;
+  std::int32_t frameCounter = 0;
+  std::string screenshotPath;
+  int exitCode = 0;                        // what RunApp answers after the loop
+
+  // Remembered from one frame to the next.
+  CompositeMemory composite;
+  std::unique_ptr<CompositorPool> pool;    // row bands of the canvas composite
+  FrameSoundState sound;
+  bool uploadHud = false;
+};
+
+}  // namespace velmo

@@ -1,0 +1,146 @@
+// RunApp: the interactive editor's whole life. Builds the application state, reads the
+// preferences, makes the first film, loads the brushes and the project named on the command
+// line, opens the window, the renderer and the interface library, offers crash recovery, runs
+// the main loop and tears everything down in the reverse order.
+#include "app/run_app.h"
+
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/frame_context.h"
+#include "app/gui/run_frame.h"
+#include "app/recent_projects.h"
+#include "app/startup.h"
+#include "app/startup_failure.h"
+#include "app/thumbnail_cache.h"
+#include "editor/demo_film.h"
+#include "io/prefs.h"
+#include "platform/interface_backend.h"
+#include "platform/paths.h"
+#include "platform/renderer.h"
+#include "platform/window.h"
+
+namespace velmo {
+namespace {
+
+// The interface font: the system's UI font at 15 px when one is found, else the library's own.
+void LoadInterfaceFont() {
+  ImGuiIO& io = ImGui::GetIO();
+  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+    if (std::FILE* f = std::fopen(path, "rb")) {
+      std::fclose(f);
+      if (io.Fonts->AddFontFromFileTTF(path, 15.0f) != nullptr) return;
+    }
+  }
+  io.Fonts->AddFontDefault();
+}
+
+}  // namespace
+
+int RunApp(const RunAppOptions& options) {
+  auto app = std::make_unique<AppState>();
+  LoadStartupPrefs(*app, PrefsPath());
+  if (const Status s = BuildFirstDocument(*app, options.demo || (options.screenshot && options.projectPath.empty()));
+      s != kOk) {
+    ReportStartupFailure("The first film could not be made.", "There is not enough memory for it.");
+    return 1;
+  }
+  SetUpBrushes(*app, DataFilePath("brushes"));
+  bool opened = false;
+  if (!options.projectPath.empty()) opened = OpenStartupProject(*app, options.projectPath);
+
+  FrameContext ctx;
+  ctx.app = app.get();
+  ctx.chrome = options.chrome;
+  ctx.screenshot = options.screenshot;
+  ctx.screenshotPath = options.screenshotPath.empty() ? std::string("velmo-screenshot.png") : options.screenshotPath;
+  ctx.pool = std::make_unique<CompositorPool>();
+
+  WindowCallbacks callbacks;
+  callbacks.pointer = [&ctx](const PointerEvent& e) { HandlePointerEvent(ctx, e); };
+  callbacks.close = [&app] {
+    // A close in the middle of a stroke is dropped: the stroke would be cut short under the pen.
+    if (!app->requests.stroke.strokeActive) app->requests.file.quitRequested = true;
+    return false;
+  };
+  callbacks.raw = [](const RawMessage& m) { return ForwardToInterface(m); };
+  std::unique_ptr<Window> window;
+  if (const Status s = CreatePlatformWindow("Velmo", options.width, options.height, callbacks, window);
+      s != kOk || !window) {
+    const std::string detail = "CreatePlatformWindow returned status " + std::to_string(int(s)) + ".";
+    ReportStartupFailure("The application window could not be created.", detail.c_str());
+    return 1;
+  }
+  std::unique_ptr<Renderer> renderer = CreatePlatformRenderer();
+  if (!renderer || renderer->Init(window->NativeHandle(), window->Width(), window->Height()) != kOk) {
+    const std::string detail = std::string("The graphics device would not start.\nLast error: ") +
+                               (renderer ? renderer->LastError() : "no renderer") +
+                               "\n\nVelmo needs OpenGL 3.3 or Direct3D 11 (feature level 10_0 or better). "
+                               "Updating the graphics driver usually fixes this.";
+    ReportStartupFailure("The graphics device could not be created.", detail.c_str());
+    return 1;
+  }
+  renderer->SetScale(window->DpiScale() > 1.0f ? window->DpiScale() : 1.0f);
+  ctx.window = window.get();
+  ctx.renderer = renderer.get();
+  auto thumbnails = std::make_unique<ThumbnailCache>(&app->editor.document, renderer.get());
+  ctx.thumbnails = thumbnails.get();
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui::GetIO().LogFilename = nullptr;
+  if (app->prefs.themeLight) ImGui::StyleColorsLight(); else ImGui::StyleColorsDark();
+  LoadInterfaceFont();
+  if (InitInterfaceBackends(*window, *renderer) != kOk) {
+    ImGui::DestroyContext();
+    ReportStartupFailure("The graphics device could not be created.", "The interface back ends would not start.");
+    return 1;
+  }
+
+  if (options.screenshot) {
+    if (!opened) PaintDemoStrokes(app->editor, app->brushes);
+  } else {
+    window->Show(true);
+  }
+  ctx.pixelWidth = -1;  // the first frame takes the window's size
+
+  LoadRecentProjects(app->recentProjects);
+  if (opened) {
+    static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
+  } else if (app->autosaver.RecoveryExists()) {
+    app->requests.startup.offerRecovery = true;
+    app->requests.startup.recoveryName = ProjectDisplayName(app->autosaver.ReadRecoverPath());
+  }
+
+  window->SetEventHandler([&ctx] { static_cast<void>(RunFrame(ctx)); });
+  while (window->PumpEvents()) {
+    if (window->Minimized() && !ctx.screenshot) {
+      // Nothing to draw into: wait for the window to come back instead of spinning.
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      continue;
+    }
+    if (!RunFrame(ctx)) break;
+    if (app->requests.file.quitConfirmed) break;
+  }
+
+  if (!ctx.screenshot) {
+    app->autosaver.Clear();  // a normal exit needs no recovery
+    StoreBrushesAtExit(*app);
+  }
+  ShutdownInterfaceBackends();
+  ImGui::DestroyContext();
+  window->SetEventHandler(nullptr);
+  thumbnails.reset();
+  renderer.reset();
+  window.reset();
+  app.reset();
+  return ctx.exitCode;
+}
+
+}  // namespace velmo

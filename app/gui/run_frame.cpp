@@ -1,0 +1,183 @@
+// One frame of the editor, in a fixed order:
+//   1. window size and scale into the renderer     8. the chrome pass (menus, docks, requests)
+//   2. the title                                    9. autosave told about interaction
+//   3. interface back ends' new frame              10. canvas navigation and the brush cursor
+//   5. the interface frame and the active preset   11. clamped playhead, pending cut and rate
+//   6. autosave stood down under input             12. the requested actions
+//   7. queued pointer events                       13-14. airbrush deposit, autosave tick
+//  16. sound  17-18. thumbnails and the canvas composite  19. upload HUD
+//  20. drawing  21. thumbnails released  24-25. screenshot or present
+#include "app/gui/run_frame.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "app/canvas_composite.h"
+#include "app/frame_actions.h"
+#include "app/frame_sound.h"
+#include "app/startup.h"
+#include "app/stroke_input.h"
+#include "app/thumbnail_cache.h"
+#include "io/png_io.h"
+#include "platform/interface_backend.h"
+
+namespace velmo {
+namespace {
+
+void SyncWindowSize(FrameContext& ctx) {
+  const std::int32_t w = ctx.window->Width(), h = ctx.window->Height();
+  const float scale = ctx.window->DpiScale() > 0.0f ? ctx.window->DpiScale() : 1.0f;
+  if (w == ctx.pixelWidth && h == ctx.pixelHeight && scale == ctx.scale) return;
+  ctx.pixelWidth = w;
+  ctx.pixelHeight = h;
+  ctx.scale = scale;
+  // One scale for the renderer, the interface and input alike, also below 1.
+  ctx.logicalWidth = std::int32_t(float(w) / scale);
+  ctx.logicalHeight = std::int32_t(float(h) / scale);
+  ctx.renderer->Resize(w, h);
+  ctx.renderer->SetScale(scale);
+}
+
+void SyncTitle(FrameContext& ctx) {
+  const std::string title = WindowTitle(*ctx.app);
+  if (title == ctx.title) return;
+  ctx.window->SetTitle(title);
+  ctx.title = title;
+}
+
+void DrainPointerQueue(FrameContext& ctx) {
+  AppState& app = *ctx.app;
+  const FloatRect& hole = app.requests.view.canvasRect;
+  const StrokeInputArea area{hole.x, hole.y, hole.width, hole.height, ImGui::GetIO().WantCaptureMouse};
+  for (const PointerEvent& e : ctx.pointerQueue) {
+    if (e.source == PointerSource::kTouch) {
+      const ViewPoint at{e.x, e.y};
+      bool moved = false;
+      switch (e.kind) {
+        case PointerKind::kDown: ctx.touch.Press(e.id, at, e.time); break;
+        case PointerKind::kMove: moved = ctx.touch.Move(app.View(), e.id, at); break;
+        case PointerKind::kUp: moved = ctx.touch.Lift(app.View(), e.id, e.time); break;
+        case PointerKind::kCancel: ctx.touch.Release(e.id); break;
+      }
+      if (moved) app.requests.view.viewManual = true;
+      continue;
+    }
+    if (ctx.touch.TouchCount() > 0) ctx.touch.Reset();
+    HandleStrokeSamples(app, e, area);
+  }
+  ctx.pointerQueue.clear();
+  const int taps = ctx.touch.TakeTapCount();
+  if (taps == 2) app.requests.film.undoRequested = true;
+  if (taps == 3) app.requests.film.redoRequested = true;
+}
+
+
+void DrawBrushCursor(FrameContext& ctx) {
+  AppState& app = *ctx.app;
+  const Tool tool = app.requests.tool.activeTool;
+  if (tool != Tool::kBrush && tool != Tool::kEraser) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  const FloatRect& hole = app.requests.view.canvasRect;
+  const bool overCanvas = io.MousePos.x >= hole.x && io.MousePos.y >= hole.y && io.MousePos.x < hole.x + hole.width &&
+                          io.MousePos.y < hole.y + hole.height && !io.WantCaptureMouse;
+  if (!app.requests.stroke.strokeActive && !overCanvas) return;
+  ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  const float r = app.ActivePreset().radius * app.View().zoom;
+  dl->AddCircle(io.MousePos, r + 1.0f, IM_COL32(0, 0, 0, 0x82), 48, 2.0f);
+  dl->AddCircle(io.MousePos, r, IM_COL32(255, 255, 255, 0xD2), 48, 1.0f);
+  dl->AddCircleFilled(io.MousePos, 1.0f, IM_COL32(255, 255, 255, 0xAA));
+}
+
+void DrawUploadHud(FrameContext& ctx) {
+  if (ImGui::IsKeyPressed(ImGuiKey_F10, false)) ctx.uploadHud = !ctx.uploadHud;
+  if (!ctx.uploadHud) return;
+  const std::size_t bytes = ctx.renderer->UploadedBytes();
+  char text[64];
+  if (bytes >= 1048576)
+    std::snprintf(text, sizeof text, "upload %.2f MB", double(bytes) / 1048576.0);
+  else if (bytes >= 1024)
+    std::snprintf(text, sizeof text, "upload %.1f KB", double(bytes) / 1024.0);
+  else
+    std::snprintf(text, sizeof text, "upload %zu B", bytes);
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  const float y = ImGui::GetIO().DisplaySize.y - 22.0f;
+  dl->AddText(ImVec2(9.0f, y + 1.0f), IM_COL32(0, 0, 0, 0xC8), text);
+  dl->AddText(ImVec2(8.0f, y), IM_COL32(255, 255, 255, 0xDC), text);
+}
+
+bool TakeScreenshot(FrameContext& ctx) {
+  Image shot;
+  const bool ok = ctx.renderer->ReadBackbuffer(shot) == kOk && SavePng(ctx.screenshotPath, shot) == kOk;
+  std::printf("[app] screenshot %s -> %s\n", ok ? "written" : "FAILED", ctx.screenshotPath.c_str());
+  std::fflush(stdout);
+  ctx.exitCode = ok ? 0 : 1;  // a screenshot that was not written is a failed run
+  return false;
+}
+
+}  // namespace
+
+void HandlePointerEvent(FrameContext& ctx, const PointerEvent& event) { ctx.pointerQueue.push_back(event); }
+
+bool RunFrame(FrameContext& ctx) {
+  AppState& app = *ctx.app;
+  SyncWindowSize(ctx);
+  SyncTitle(ctx);
+  InterfaceBackendsNewFrame();
+  ImGui::NewFrame();
+  if (ctx.thumbnails) ctx.thumbnails->BeginFrame();
+
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool anyButton = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+  if (app.autosaver.Writing() && (!ctx.pointerQueue.empty() || anyButton || ImGui::IsAnyItemActive()))
+    app.autosaver.StopWorker();
+
+  DrainPointerQueue(ctx);
+  if (ctx.chrome) ctx.chrome(ctx);
+  if (app.requests.stroke.strokeActive) {
+    app.autosaver.NoteChange(NowSeconds());
+    app.autosaver.StopWorker();
+  }
+
+  ServeCanvasNavigation(app);
+  DrawBrushCursor(ctx);
+
+  ServeFrameActions(app, ctx.window ? ctx.window->NativeHandle() : nullptr);
+  if (app.requests.file.quitConfirmed) {
+    ImGui::EndFrame();
+    return true;
+  }
+
+  ServeAirbrushDeposit(app, NowSeconds());
+  app.autosaver.Tick(NowSeconds(), app.editor.document, app.Unsaved(), app.requests.stroke.strokeActive,
+                     app.projectPath);
+  ServeFrameSound(app, ctx.sound, NowSeconds());
+
+  if (ctx.thumbnails && (app.damage.redraw || app.damage.x1 >= app.damage.x0)) ctx.thumbnails->InvalidateAll();
+  const CompositeResult composite = CompositeCanvas(app, ctx.composite, ctx.pool.get());
+  DrawUploadHud(ctx);
+
+  ImGui::Render();
+  ctx.renderer->BeginFrame(ctx.clearColor[0], ctx.clearColor[1], ctx.clearColor[2], ctx.clearColor[3]);
+  if (app.canvas.width > 0 && app.canvas.height > 0) {
+    static_cast<void>(ctx.renderer->DrawCanvas(app.canvas, app.View(), composite.rect.Empty() ? nullptr : &composite.rect));
+  }
+  ctx.renderer->DrawInterface();
+  if (ctx.thumbnails) ctx.thumbnails->EndFrame();
+
+  if (ctx.screenshot) {
+    if (++ctx.frameCounter < 3) {
+      ctx.renderer->Present(false);
+      return true;
+    }
+    return TakeScreenshot(ctx);
+  }
+  ctx.renderer->Present(true);
+  return true;
+}
+
+}  // namespace velmo

@@ -1,0 +1,92 @@
+#include "app/startup.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "app/product.h"
+#include "app/recent_projects.h"
+#include "editor/default_film.h"
+#include "editor/demo_film.h"
+#include "editor/prefs_apply.h"
+#include "io/project_io.h"
+
+namespace velmo {
+
+void LoadStartupPrefs(AppState& app, const std::string& prefsPath) {
+  std::uint8_t existed = 0;
+  static_cast<void>(LoadPrefsFile(prefsPath, app.prefs, &existed));  // always kOk: a bad file reads as defaults
+  ApplyPrefs(app);
+  if (app.prefs.whatsNewBuild != kBuildNumber) {
+    if (existed) app.requests.startup.whatsNewPending = true;
+    app.prefs.whatsNewBuild = kBuildNumber;
+    if (SavePrefsFile(app.prefs, prefsPath) != kOk) {
+      std::printf("[app] prefs not written (install dir read-only?)\n");
+      std::fflush(stdout);
+    }
+  }
+  app.requests.newProject.newDocWidth = app.prefs.newW;
+  app.requests.newProject.newDocHeight = app.prefs.newH;
+}
+
+Status BuildFirstDocument(AppState& app, bool demo) {
+  Document doc;
+  const Status built = demo ? BuildDemoDocument(doc)
+                            : BuildDefaultDocument(doc, app.prefs.newW, app.prefs.newH, app.prefs.newFps);
+  if (built != kOk) return built;
+  app.editor.AdoptDoc(std::move(doc));
+  if (demo) {
+    app.editor.strokeCel = app.editor.document.CelById(0);  // "A1"
+    app.displayName = "demo";
+  }
+  app.requests.view.viewManual = false;
+  return kOk;
+}
+
+void SetUpBrushes(AppState& app, const std::string& brushFolder) {
+  if (BrushLibrary::InstallDefaults(brushFolder, false) != kOk)
+    std::fprintf(stderr, "[app] cannot create the brush folders in %s\n", brushFolder.c_str());
+  static_cast<void>(app.brushes.Load(brushFolder));  // always kOk; missing folders read as empty
+  app.requests.brushes.penPresetIndex = -1;
+  app.requests.brushes.eraserPresetIndex = -1;
+  if (app.brushes.Count() > 0 && app.brushes.GetPreset(0, app.pen) == kOk) app.requests.brushes.penPresetIndex = 0;
+  for (int i = 0; i < app.brushes.Count(); ++i) {
+    if (app.brushes.presets[std::size_t(i)].mode != kBrushEraser) continue;
+    if (app.brushes.GetPreset(i, app.eraser) == kOk) app.requests.brushes.eraserPresetIndex = i;
+    break;
+  }
+  app.eraser.mode = kBrushEraser;
+  app.pen.color = BrushColorFromRgba(0xFF281E1Eu);
+}
+
+bool OpenStartupProject(AppState& app, const std::string& path) {
+  Document doc;
+  const bool ok = LoadProject(path, doc, nullptr) == kOk;
+  if (ok) {
+    app.editor.AdoptDoc(std::move(doc));
+    app.projectPath = path;
+    app.displayName = ProjectDisplayName(path);
+    app.requests.view.viewManual = false;
+  }
+  std::printf("[app] open %s -> %s\n", ok ? "ok" : "FAILED", path.c_str());
+  std::fflush(stdout);
+  return ok;
+}
+
+void StoreBrushesAtExit(AppState& app) {
+  const BrushRequests& b = app.requests.brushes;
+  bool ok = true;
+  if (b.penPresetIndex >= 0) ok = app.brushes.SetPreset(b.penPresetIndex, app.pen) == kOk && ok;
+  if (b.eraserPresetIndex >= 0) ok = app.brushes.SetPreset(b.eraserPresetIndex, app.eraser) == kOk && ok;
+  ok = app.brushes.SaveAll() == kOk && ok;
+  if (!ok) {
+    std::fprintf(stderr, "[app] the brush presets could not all be written back\n");
+    std::fflush(stderr);
+  }
+}
+
+std::string WindowTitle(const AppState& app) {
+  return ProductTitle() + " - " + (app.Unsaved() ? "*" : "") + app.displayName;
+}
+
+}  // namespace velmo

@@ -1,0 +1,35 @@
+#pragma once
+// The steps of the editor's start that need no window: preferences, the first film, the brush
+// library, the project named on the command line and the recovery offer. RunApp runs them in
+// this order; each is a plain function so a test can run it on its own.
+
+#include <string>
+
+#include "editor/app_state.h"
+
+namespace velmo {
+
+// Reads `prefsPath` over the factory values and applies them. When the file existed and was
+// written by another build, What's New is offered; whenever the stored build differs, the new
+// build number is stored and the file is written at once.
+void LoadStartupPrefs(AppState& app, const std::string& prefsPath);
+
+// The demo film (its drawing "A1" becomes the stroke cel) or the default film at the preferred
+// size and rate; the view is fitted to it.
+Status BuildFirstDocument(AppState& app, bool demo);
+
+// Installs the built-in brushes that are missing, loads the library and takes the pen from its
+// first preset and the eraser from its first eraser preset; the pen starts in dark ink.
+void SetUpBrushes(AppState& app, const std::string& brushFolder);
+
+// Loads a project on this thread and adopts it; prints "[app] open ok|FAILED -> <path>".
+bool OpenStartupProject(AppState& app, const std::string& path);
+
+// At a normal exit: the live pen and eraser go back into the library at their indices and the
+// library is written; a failure is reported, never silently dropped.
+void StoreBrushesAtExit(AppState& app);
+
+// The title bar's text: the product, "*" while there are unsaved changes, and the film's name.
+std::string WindowTitle(const AppState& app);
+
+}  // namespace velmo

@@ -1,0 +1,31 @@
+#pragma once
+// Stroke input: mouse and pen samples on the canvas become brush and eraser strokes through the
+// Editor. The Editor is asked for the cel to draw on and is handed the finished stroke for the
+// undo history; nothing here writes a command. Every up or cancel ends the stroke it belongs to,
+// wherever the pointer is, so a stroke can never be left running.
+
+#include <cstdint>
+
+#include "editor/app_state.h"
+#include "platform/pointer_event.h"
+
+namespace velmo {
+
+// Where the canvas may be drawn on this frame, in logical window pixels.
+struct StrokeInputArea {
+  float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+  bool interfaceWantsMouse = false;  // a widget has the mouse: a new stroke does not start
+};
+
+void HandleStrokeSamples(AppState& app, const PointerEvent& event, const StrokeInputArea& area);
+
+// Ends a running stroke as if the pen had been lifted (the frame calls it when the window loses
+// the pointer). Nothing without one.
+void FinishStroke(AppState& app);
+
+// The stroke so far laid over the drawn cel's picture, refreshed only where dabs landed since the
+// last call; the rectangle it refreshed (empty when nothing new). The frame shows the preview in
+// the cel's place until the stroke ends.
+PixelRect RefreshStrokePreview(AppState& app);
+
+}  // namespace velmo

@@ -1,0 +1,58 @@
+#pragma once
+// AppState: the whole state of the interactive editor, owned by RunApp for the run (built first,
+// destroyed last). Menus, shortcuts, cards, dialogs and the remote-control bridge only set its
+// request fields; the frame's actions serve them. The Editor is the first member, so code that
+// holds the application state can treat it as the editor.
+//
+// What lives here is what the actions and the interface read and write. The window, the
+// renderer and the per-frame bookkeeping of the shell live in the shell's FrameContext.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "assets/brush_library.h"
+#include "editor/app_requests.h"
+#include "editor/editor.h"
+#include "io/autosave.h"
+#include "io/prefs.h"
+#include "model/image.h"
+#include "paint/brush_preset.h"
+#include "platform/audio_out.h"
+
+namespace velmo {
+
+struct AppState {
+  AppState();
+  ~AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  Editor editor;
+  BrushPreset pen;
+  BrushPreset eraser;
+  BrushLibrary brushes;
+  ExportSettings requests;
+  Image strokePreview;  // the drawn cel with the stroke so far, shown in its place
+  bool strokePreviewValid = false;
+  AudioOut audio;
+
+  std::string projectPath;              // empty until the film is opened or saved
+  std::string displayName = "Untitled"; // the title bar's name of the film
+  std::vector<std::string> recentProjects;
+
+  Autosaver autosaver;
+  Prefs prefs;
+
+  // What the canvas shows and what must be redrawn; where it sits is requests.view.canvasView.
+  CanvasDamage damage;  // grown by every edit (redraw: the whole canvas); emptied by the composite
+  Image canvas;         // the composited frame as the renderer shows it
+  Image onion;          // neighbouring drawings, laid under the canvas
+
+  const BrushPreset& ActivePreset() const;
+  bool Unsaved() const { return requests.document.unsavedChanges != 0; }
+  CanvasView& View() { return requests.view.canvasView; }
+  const CanvasView& View() const { return requests.view.canvasView; }
+};
+
+}  // namespace velmo

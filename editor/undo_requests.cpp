@@ -1,0 +1,44 @@
+#include "editor/undo_requests.h"
+
+#include <algorithm>
+
+namespace velmo {
+namespace {
+
+std::int32_t ClampIndex(std::int32_t value, std::int32_t count) { return count <= 0 ? 0 : std::clamp(value, 0, count - 1); }
+
+void AfterHistoryStep(AppState& app) {
+  app.editor.MarkRedraw();
+  app.editor.MarkChanged();
+  ClampActiveIndices(app);
+}
+
+}  // namespace
+
+void ProcessUndoRedoRequests(AppState& app) {
+  const bool undo = app.requests.film.undoRequested;
+  const bool redo = app.requests.film.redoRequested;
+  app.requests.film.undoRequested = false;
+  app.requests.film.redoRequested = false;
+  if (!undo && !redo) return;
+  if (app.editor.engine.Active() || app.requests.stroke.strokeActive) return;
+  app.autosaver.StopWorker();
+  // Nothing to undo or redo answers kStatusNotFound and changes nothing.
+  if (undo && app.editor.history.Undo(app.editor.document) == kOk) AfterHistoryStep(app);
+  if (redo && app.editor.history.Redo(app.editor.document) == kOk) AfterHistoryStep(app);
+}
+
+void ClampActiveIndices(AppState& app) {
+  Editor& ed = app.editor;
+  const Document& doc = ed.document;
+  ed.activeLayer = ClampIndex(ed.activeLayer, doc.LayerCount());
+  ed.activeCut = ClampIndex(ed.activeCut, doc.CutCount());
+  ed.playhead = ClampIndex(ed.playhead, doc.FilmFrameCount());
+  SheetBlock& block = app.requests.timeline.sheetBlock;
+  block.layer1 = std::min(block.layer1, doc.LayerCount());
+  block.layer0 = std::min(block.layer0, block.layer1);
+  block.frame1 = std::min(block.frame1, doc.FilmFrameCount());
+  block.frame0 = std::min(block.frame0, block.frame1);
+}
+
+}  // namespace velmo

@@ -1,0 +1,18 @@
+#pragma once
+// The Undo and Redo requests of menus, shortcuts, taps and the bridge, served last among the
+// frame's actions, and the clamp that brings the editor's indices back inside the film after a
+// change of structure.
+
+#include "editor/app_state.h"
+
+namespace velmo {
+
+// Both requests are taken and cleared; nothing happens while a stroke is open (the request is
+// not kept for later). Undo runs before redo when both came in one frame.
+void ProcessUndoRedoRequests(AppState& app);
+
+// Active layer, cut and playhead into the film (0 when it has none), the dope-sheet block inside
+// the layers and frames.
+void ClampActiveIndices(AppState& app);
+
+}  // namespace velmo

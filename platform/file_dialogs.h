@@ -1,0 +1,59 @@
+#pragma once
+// The system's open and save dialogs. On Windows the common dialogs; on Linux a zenity or
+// kdialog child process started with an argument vector (never through a shell). Every dialog
+// answers an empty result when cancelled or when no dialog program can be started. Tests put a
+// stand-in in front of all of them.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+// A display name and extensions without dot or star ("Velmo project", {"velmo"}); no
+// extensions means all files. An entry with a dot in it is a whole file name ("project.json"):
+// extensions never hold one.
+struct DialogFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+enum class DialogKind { kOpenFile, kOpenFiles, kSaveFile };
+
+struct DialogRequest {
+  DialogKind kind = DialogKind::kOpenFile;
+  std::string title;
+  std::vector<DialogFilter> filters;
+  std::string defaultName;       // save: the name the dialog starts with
+  std::string defaultExtension;  // save: appended when the user types a name without one
+};
+
+// What a stand-in answers: the chosen paths, none when "cancelled".
+using DialogStandIn = std::function<std::vector<std::string>(const DialogRequest&)>;
+// Replaces every dialog until cleared with an empty function (tests, and runs without a user).
+void SetDialogStandIn(DialogStandIn standIn);
+
+std::string OpenFileDialog(void* owner, const std::vector<DialogFilter>& filters, const std::string& title);
+// Paths in natural order (NaturalPathLess).
+std::vector<std::string> OpenFilesDialog(void* owner, const std::vector<DialogFilter>& filters,
+                                         const std::string& title);
+// "Open Project": a .velmo file, or the folder of an unpacked project when its project.json is
+// chosen.
+std::string OpenProjectDialog(void* owner);
+bool SaveFileDialog(void* owner, const std::string& defaultName, const std::vector<DialogFilter>& filters,
+                    const std::string& defaultExtension, const std::string& title, std::string& outPath);
+// "Save Project As", extension "velmo".
+bool SaveProjectAsDialog(void* owner, const std::string& defaultName, std::string& outPath);
+// Opens a file, folder or address with the system's default program; true when started.
+bool ShellOpen(const std::string& pathOrAddress);
+
+// The common dialogs' filter text: per entry "Name (*.a;*.b)", NUL, "*.a;*.b", NUL ("*.*" for
+// an entry without extensions), then one more NUL, so the text ends in two NULs.
+std::string BuildDialogFilter(const std::vector<DialogFilter>& filters);
+
+// Natural order for file lists: digit runs compare as numbers ("frame2" < "frame10"), other
+// characters without regard to ASCII case, and a prefix sorts first.
+bool NaturalPathLess(const std::string& a, const std::string& b);
+void SortPathsNatural(std::vector<std::string>& paths);
+
+}  // namespace velmo

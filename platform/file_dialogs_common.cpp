@@ -1,0 +1,138 @@
+// The dialog functions every system shares: they build the request, hand it to the stand-in
+// or the system's dialog (RunSystemDialog), and shape the answer.
+
+#include <cctype>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/file_dialog_backend.h"
+#include "platform/file_dialogs.h"
+
+namespace velmo {
+namespace {
+
+// The common dialogs' file buffer holds 260 characters with the terminating NUL.
+constexpr std::size_t kMaxInitialName = 259;
+
+std::mutex& StandInLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+DialogStandIn& StandIn() {
+  static DialogStandIn standIn;
+  return standIn;
+}
+
+std::vector<std::string> Ask(void* owner, const DialogRequest& request) {
+  DialogStandIn standIn;
+  {
+    std::lock_guard<std::mutex> hold(StandInLock());
+    standIn = StandIn();
+  }
+  return standIn ? standIn(request) : RunSystemDialog(owner, request);
+}
+
+std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = LastSeparator(path);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+  if (tail.size() > text.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const auto a = static_cast<unsigned char>(text[text.size() - tail.size() + i]);
+    const auto b = static_cast<unsigned char>(tail[i]);
+    if (std::tolower(a) != std::tolower(b)) return false;
+  }
+  return true;
+}
+
+// The name a save dialog starts with: the default name ("Untitled" when empty) with the
+// extension, or nothing when that would not fit the dialog's buffer.
+std::string InitialSaveName(const std::string& defaultName, const std::string& extension) {
+  std::string name = defaultName.empty() ? std::string("Untitled") : defaultName;
+  if (!extension.empty() && !EndsWithNoCase(name, "." + extension)) name += "." + extension;
+  return name.size() <= kMaxInitialName ? name : std::string();
+}
+
+}  // namespace
+
+void SetDialogStandIn(DialogStandIn standIn) {
+  std::lock_guard<std::mutex> hold(StandInLock());
+  StandIn() = std::move(standIn);
+}
+
+std::vector<std::string> JoinMultiSelection(const std::vector<std::string>& parts, char separator) {
+  std::vector<std::string> nonEmpty;
+  for (const std::string& p : parts)
+    if (!p.empty()) nonEmpty.push_back(p);
+  if (nonEmpty.size() <= 1) return nonEmpty;
+  std::vector<std::string> paths;
+  std::string folder = nonEmpty[0];
+  // A drive root comes back with its separator ("C:\"); every other folder without one.
+  if (folder.back() != '/' && folder.back() != '\\') folder += separator;
+  for (std::size_t i = 1; i < nonEmpty.size(); ++i) paths.push_back(folder + nonEmpty[i]);
+  return paths;
+}
+
+std::string OpenFileDialog(void* owner, const std::vector<DialogFilter>& filters, const std::string& title) {
+  DialogRequest request;
+  request.kind = DialogKind::kOpenFile;
+  request.title = title;
+  request.filters = filters;
+  std::vector<std::string> chosen = Ask(owner, request);
+  return chosen.empty() ? std::string() : chosen.front();
+}
+
+std::vector<std::string> OpenFilesDialog(void* owner, const std::vector<DialogFilter>& filters,
+                                         const std::string& title) {
+  DialogRequest request;
+  request.kind = DialogKind::kOpenFiles;
+  request.title = title;
+  request.filters = filters;
+  std::vector<std::string> chosen = Ask(owner, request);
+  SortPathsNatural(chosen);
+  return chosen;
+}
+
+std::string OpenProjectDialog(void* owner) {
+  const std::vector<DialogFilter> filters = {
+      {"Velmo project", {"velmo"}}, {"Unpacked project", {"project.json"}}, {"All files", {}}};
+  const std::string path = OpenFileDialog(owner, filters, "Open Project");
+  // An unpacked project is opened by its folder, which holds the project.json the user chose.
+  if (FileNameOf(path) == "project.json") {
+    const std::size_t slash = LastSeparator(path);
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+  }
+  return path;
+}
+
+bool SaveFileDialog(void* owner, const std::string& defaultName, const std::vector<DialogFilter>& filters,
+                    const std::string& defaultExtension, const std::string& title, std::string& outPath) {
+  DialogRequest request;
+  request.kind = DialogKind::kSaveFile;
+  request.title = title;
+  request.filters = filters;
+  request.defaultName = InitialSaveName(defaultName, defaultExtension);
+  request.defaultExtension = defaultExtension;
+  std::vector<std::string> chosen = Ask(owner, request);
+  if (chosen.empty() || chosen.front().empty()) return false;
+  std::string path = chosen.front();
+  // The common dialogs add the default extension to a name typed without one; the Linux
+  // dialog programs do not, so it is done here for both.
+  if (!defaultExtension.empty() && FileNameOf(path).find('.') == std::string::npos) path += "." + defaultExtension;
+  outPath = path;
+  return true;
+}
+
+bool SaveProjectAsDialog(void* owner, const std::string& defaultName, std::string& outPath) {
+  return SaveFileDialog(owner, defaultName, {{"Velmo project", {"velmo"}}, {"All files", {}}}, "velmo",
+                        "Save Project As", outPath);
+}
+
+}  // namespace velmo

@@ -1,0 +1,43 @@
+// The open and save dialogs on Linux: zenity, else kdialog, as a child process whose standard
+// output carries the answer. Never through a shell, so no name or title is ever interpreted.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/dialog_programs.h"
+#include "platform/file_dialog_backend.h"
+#include "platform/file_dialogs.h"
+#include "platform/process.h"
+
+namespace velmo {
+
+std::vector<std::string> RunSystemDialog(void* /*owner*/, const DialogRequest& request) {
+  const std::vector<std::string> programs[] = {ZenityArguments(request), KdialogArguments(request)};
+  for (const std::vector<std::string>& args : programs) {
+    // The toolkits chatter on standard error; only the answer on standard output matters.
+    std::unique_ptr<ChildProcess> child = StartProcess(args, {.quiet = true, .captureOutput = true});
+    if (!child) continue;
+    std::string answer;
+    const bool whole = child->ReadOutput(answer, kMaxDialogAnswerBytes);
+    // Cancelling exits with 1; a failure to open a display with something else. Both: nothing.
+    if (child->Wait() != 0 || !whole) return {};
+    return SplitDialogAnswer(answer);
+  }
+  std::fprintf(stderr, "[app] no file dialog program (zenity or kdialog) found\n");
+  return {};
+}
+
+bool ShellOpen(const std::string& pathOrAddress) {
+  if (pathOrAddress.empty()) return false;
+  std::unique_ptr<ChildProcess> child = StartProcess({"xdg-open", pathOrAddress}, {.quiet = true});
+  if (!child) return false;
+  // xdg-open may stay until the program it started ends: reap it on the side, never block the frame.
+  std::thread([owned = std::move(child)]() mutable { (void)owned->Wait(); }).detach();
+  return true;
+}
+
+}  // namespace velmo

@@ -1,0 +1,226 @@
+#include "platform/posix/gui/sdl_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/posix/gui/sdl_display_scale.h"
+#include "platform/posix/gui/sdl_pointer_input.h"
+#include "platform/window_title.h"
+
+namespace velmo {
+namespace {
+
+// SDL falls back to drivers that show nothing when no display answers; an interactive program
+// on one of them would run unseen for ever. They are used only when asked for by name.
+bool IsInvisibleDriver(const char* driver) {
+  return driver != nullptr &&
+         (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+bool DriverAskedFor(const char* driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the hint or SDL_VIDEODRIVER
+  return asked != nullptr && SDL_strcasestr(asked, driver) != nullptr;
+}
+
+// Window units for a length in physical pixels, rounded up so the client never falls short.
+int WindowUnits(float physical, float density) {
+  return int(std::ceil(physical / density - 0.001f));
+}
+
+}  // namespace
+
+SdlWindow::~SdlWindow() {
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Status SdlWindow::Open(const std::string& title, std::int32_t width, std::int32_t height) {
+  // Closing the window must reach the close callback, not end the program behind its back.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A click that activates the window also starts a stroke, as it does on Windows.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SDL turns the desktop compositor off for its windows by default, which suits games only.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "[SdlWindow] no display: %s\n", SDL_GetError());
+    return kStatusDevice;
+  }
+  videoStarted_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (IsInvisibleDriver(driver) && !DriverAskedFor(driver)) {
+    std::fprintf(stderr, "[SdlWindow] no display: only SDL's \"%s\" video driver started\n", driver);
+    return kStatusDevice;
+  }
+  // The program reads no dropped files; unread drop events would leak SDL's strings.
+  SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+  SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // every frame is drawn off screen first
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+  const int logicalWidth = std::max(width, kMinWindowWidth);
+  const int logicalHeight = std::max(height, kMinWindowHeight);
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, logicalWidth,
+                             logicalHeight,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                                 SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    std::fprintf(stderr, "[SdlWindow] SDL_CreateWindow failed: %s\n", SDL_GetError());
+    return kStatusDevice;
+  }
+  windowId_ = SDL_GetWindowID(window_);
+
+  // The scale is known only once the window sits on a display; it is still hidden, so sizing
+  // it now shows no jump.
+  density_ = PixelDensity(window_);
+  scale_ = WindowUiScale(window_);
+  const int minWidth = WindowUnits(std::floor(kMinWindowWidth * scale_), density_);
+  const int minHeight = WindowUnits(std::floor(kMinWindowHeight * scale_), density_);
+  int clientWidth = WindowUnits(std::floor(logicalWidth * scale_ + 0.5f), density_);
+  int clientHeight = WindowUnits(std::floor(logicalHeight * scale_ + 0.5f), density_);
+  SDL_Rect work{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &work) == 0 && work.w > 0 && work.h > 0) {
+    // Too big for the desktop: cut to it (SDL keeps the minimum size regardless).
+    clientWidth = std::min(clientWidth, work.w);
+    clientHeight = std::min(clientHeight, work.h);
+  }
+  SDL_SetWindowMinimumSize(window_, minWidth, minHeight);
+  SDL_SetWindowSize(window_, std::max(clientWidth, minWidth), std::max(clientHeight, minHeight));
+  const int centred = SDL_WINDOWPOS_CENTERED_DISPLAY(display >= 0 ? display : 0);
+  SDL_SetWindowPosition(window_, centred, centred);
+  SetTitle(title);
+  RefreshSize();
+  return kOk;
+}
+
+void SdlWindow::RefreshSize() {
+  int drawableWidth = 0, drawableHeight = 0;
+  SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+  width_ = drawableWidth;
+  height_ = drawableHeight;
+  density_ = PixelDensity(window_);
+}
+
+bool SdlWindow::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) {
+    // The interface library sees every event first and may keep it to itself.
+    if (callbacks_.raw && callbacks_.raw(RawMessage{&event})) continue;
+    Dispatch(event);
+  }
+  return !quit_;
+}
+
+void SdlWindow::Dispatch(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:  // a signal (Ctrl+C in the terminal), the counterpart of WM_QUIT
+      quit_ = true;
+      return;
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID == windowId_) HandleWindowEvent(event.window);
+      return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (callbacks_.key) {
+        const Uint16 mod = event.key.keysym.mod;
+        KeyEvent key;
+        key.key = static_cast<std::uint32_t>(event.key.keysym.sym);
+        key.down = event.type == SDL_KEYDOWN;
+        key.ctrl = (mod & KMOD_CTRL) != 0;
+        key.shift = (mod & KMOD_SHIFT) != 0;
+        key.alt = (mod & KMOD_ALT) != 0;
+        callbacks_.key(key);
+      }
+      return;
+    default:
+      break;
+  }
+  // Pointer input. While the left button is held the mouse is captured, so a stroke that
+  // leaves the window still ends with its Up.
+  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+    if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+      SDL_CaptureMouse(event.type == SDL_MOUSEBUTTONDOWN ? SDL_TRUE : SDL_FALSE);
+    }
+  }
+  if (!callbacks_.pointer) return;
+  PointerMapping mapping;
+  mapping.windowToLogical = density_ / scale_;
+  mapping.logicalWidth = float(width_) / scale_;
+  mapping.logicalHeight = float(height_) / scale_;
+  PointerEvent pointer;
+  if (PointerFromSdlEvent(event, mapping, NowSeconds(), pointer)) callbacks_.pointer(pointer);
+}
+
+void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (minimised_) return;
+      RefreshSize();
+      if (callbacks_.resize) callbacks_.resize(width_, height_);
+      return;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      // The shell sleeps instead of drawing while there is no area; nobody is told a size.
+      minimised_ = true;
+      width_ = 0;
+      height_ = 0;
+      return;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      if (!minimised_) return;  // a size change, if any, comes as SIZE_CHANGED
+      minimised_ = false;
+      RefreshSize();
+      if (callbacks_.resize) callbacks_.resize(width_, height_);
+      return;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      // Moved onto another monitor: its DPI may differ, as with WM_DPICHANGED.
+      RefreshSize();
+      scale_ = WindowUiScale(window_);
+      return;
+    case SDL_WINDOWEVENT_CLOSE:
+      // Never destroys the window: the shell decides, usually after asking about unsaved work.
+      if (!callbacks_.close || callbacks_.close()) quit_ = true;
+      return;
+    default:
+      return;
+  }
+}
+
+void SdlWindow::SetTitle(const std::string& utf8) {
+  if (window_ == nullptr || !IsApplicableTitle(utf8)) return;
+  SDL_SetWindowTitle(window_, utf8.c_str());
+}
+
+void SdlWindow::Show(bool visible) {
+  if (window_ == nullptr) return;
+  if (visible) {
+    SDL_ShowWindow(window_);
+  } else {
+    SDL_HideWindow(window_);
+  }
+}
+
+void SdlWindow::SetFullscreen(bool on) {
+  if (window_ == nullptr || on == fullscreen_) return;
+  // Desktop fullscreen keeps the display mode; leaving it restores the windowed placement.
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    fullscreen_ = on;
+  }
+}
+
+Status CreatePlatformWindow(const std::string& title, std::int32_t width, std::int32_t height,
+                            const WindowCallbacks& callbacks, std::unique_ptr<Window>& out) {
+  auto window = std::make_unique<SdlWindow>(callbacks);
+  const Status status = window->Open(title, width, height);
+  if (status != kOk) return status;  // the half-made window goes with `window`
+  out = std::move(window);  // any window already there goes now
+  return kOk;
+}
+
+}  // namespace velmo

@@ -1,0 +1,58 @@
+#pragma once
+// The Linux window: one SDL2 window made for OpenGL, whose event pump turns SDL events into the
+// window callbacks. X11 and Wayland hold no modal loop while the user sizes or moves the window,
+// so the frame callback is kept but never needs running from here.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/window.h"
+
+namespace velmo {
+
+class SdlWindow final : public Window {
+ public:
+  explicit SdlWindow(const WindowCallbacks& callbacks) : callbacks_(callbacks) {}
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+  ~SdlWindow() override;
+
+  // Starts SDL's video, makes the hidden window at the logical size (raised to the minimum) and
+  // titles it. kStatusDevice with a line on stderr when there is no display or no window.
+  Status Open(const std::string& title, std::int32_t width, std::int32_t height);
+
+  bool PumpEvents() override;
+  void* NativeHandle() const override { return window_; }
+  std::int32_t Width() const override { return width_; }
+  std::int32_t Height() const override { return height_; }
+  float DpiScale() const override { return scale_; }
+  void SetTitle(const std::string& utf8) override;
+  void SetEventHandler(std::function<void()> frame) override { frame_ = std::move(frame); }
+  void Show(bool visible) override;
+  void SetFullscreen(bool on) override;
+  bool IsFullscreen() const override { return fullscreen_; }
+
+ private:
+  void Dispatch(const SDL_Event& event);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  // Reads the drawable size and the pixel density back from SDL.
+  void RefreshSize();
+
+  WindowCallbacks callbacks_;
+  std::function<void()> frame_;
+  SDL_Window* window_ = nullptr;
+  Uint32 windowId_ = 0;
+  bool videoStarted_ = false;
+  std::int32_t width_ = 0;   // drawable, physical pixels; 0 x 0 while minimised
+  std::int32_t height_ = 0;
+  float density_ = 1.0f;     // drawable pixels per window unit
+  float scale_ = 1.0f;
+  bool minimised_ = false;
+  bool fullscreen_ = false;
+  bool quit_ = false;        // once set, stays set
+};
+
+}  // namespace velmo

@@ -1,0 +1,204 @@
+#include "platform/file_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/dialog_programs.h"
+#include "platform/file_dialog_backend.h"
+
+namespace velmo {
+namespace {
+
+// Each part followed by a NUL, then the closing NUL: the shape of a common-dialog filter.
+std::string DoubleNul(std::initializer_list<const char*> parts) {
+  std::string out;
+  for (const char* p : parts) {
+    out += p;
+    out += '\0';
+  }
+  out += '\0';
+  return out;
+}
+
+// Puts a stand-in in front of every dialog for one test and remembers what it was asked.
+class DialogTest : public ::testing::Test {
+ protected:
+  void Answer(std::vector<std::string> paths) {
+    SetDialogStandIn([this, paths](const DialogRequest& request) {
+      asked.push_back(request);
+      return paths;
+    });
+  }
+  void TearDown() override { SetDialogStandIn({}); }
+
+  std::vector<DialogRequest> asked;
+};
+
+TEST_F(DialogTest, SeveralFilesComeBackInNaturalOrder) {
+  Answer({"/shots/frame10.png", "/shots/Frame3.png", "/shots/frame2.png"});
+  const std::vector<std::string> paths = OpenFilesDialog(nullptr, {{"Images", {"png", "jpg"}}}, "Import Sequence");
+  EXPECT_EQ(paths, (std::vector<std::string>{"/shots/frame2.png", "/shots/Frame3.png", "/shots/frame10.png"}));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, DialogKind::kOpenFiles);
+  EXPECT_EQ(asked[0].title, "Import Sequence");
+  ASSERT_EQ(asked[0].filters.size(), 1u);
+  EXPECT_EQ(asked[0].filters[0].extensions, (std::vector<std::string>{"png", "jpg"}));
+
+  Answer({"/shots/one.png"});
+  EXPECT_EQ(OpenFilesDialog(nullptr, {}, "x"), std::vector<std::string>{"/shots/one.png"});
+}
+
+TEST_F(DialogTest, CancellingGivesTheEmptyResult) {
+  Answer({});
+  EXPECT_EQ(OpenFileDialog(nullptr, {}, "Open"), "");
+  EXPECT_TRUE(OpenFilesDialog(nullptr, {}, "Open").empty());
+  EXPECT_EQ(OpenProjectDialog(nullptr), "");
+  std::string out = "unchanged";
+  EXPECT_FALSE(SaveFileDialog(nullptr, "a", {}, "png", "Save", out));
+  EXPECT_FALSE(SaveProjectAsDialog(nullptr, "walk", out));
+  EXPECT_EQ(out, "unchanged");
+}
+
+TEST_F(DialogTest, ChoosingAnUnpackedProjectsJsonOpensItsFolder) {
+  struct Case {
+    const char* chosen;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"/films/walk/project.json", "/films/walk"},
+      {"C:\\films\\walk\\project.json", "C:\\films\\walk"},
+      {"/films/walk.velmo", "/films/walk.velmo"},
+      {"/films/old-project.json", "/films/old-project.json"},
+      {"/project.json", "/"},
+  };
+  for (const Case& c : cases) {
+    Answer({c.chosen});
+    EXPECT_EQ(OpenProjectDialog(nullptr), c.opened) << c.chosen;
+  }
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked[0].title, "Open Project");
+  EXPECT_EQ(BuildDialogFilter(asked[0].filters),
+            DoubleNul({"Velmo project (*.velmo)", "*.velmo", "Unpacked project (project.json)", "project.json",
+                       "All files (*.*)", "*.*"}));
+}
+
+TEST_F(DialogTest, SavingStartsFromTheDefaultNameAndAddsTheExtension) {
+  struct Case {
+    const char* defaultName;
+    const char* startsWith;
+    const char* chosen;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"", "Untitled.velmo", "/films/walk", "/films/walk.velmo"},
+      {"walk", "walk.velmo", "/films/walk.velmo", "/films/walk.velmo"},
+      {"walk.velmo", "walk.velmo", "/films/take2.bak", "/films/take2.bak"},
+      {"caf\xC3\xA9", "caf\xC3\xA9.velmo", "/films.d/caf\xC3\xA9", "/films.d/caf\xC3\xA9.velmo"},
+  };
+  for (const Case& c : cases) {
+    Answer({c.chosen});
+    std::string out;
+    ASSERT_TRUE(SaveProjectAsDialog(nullptr, c.defaultName, out));
+    EXPECT_EQ(out, c.saved);
+    EXPECT_EQ(asked.back().kind, DialogKind::kSaveFile);
+    EXPECT_EQ(asked.back().title, "Save Project As");
+    EXPECT_EQ(asked.back().defaultName, c.startsWith);
+    EXPECT_EQ(asked.back().defaultExtension, "velmo");
+  }
+  // A name that would not fit the dialog's buffer starts empty.
+  Answer({"/x.png"});
+  std::string out;
+  ASSERT_TRUE(SaveFileDialog(nullptr, std::string(300, 'n'), {{"PNG", {"png"}}}, "png", "Export", out));
+  EXPECT_EQ(asked.back().defaultName, "");
+  EXPECT_EQ(out, "/x.png");
+}
+
+TEST(BuildDialogFilter, EndsEveryPartWithANulAndTheWholeWithTwo) {
+  EXPECT_EQ(BuildDialogFilter({}), std::string(1, '\0'));
+  EXPECT_EQ(BuildDialogFilter({{"Images", {"png", "jpg", "bmp"}}}),
+            DoubleNul({"Images (*.png;*.jpg;*.bmp)", "*.png;*.jpg;*.bmp"}));
+  const std::string two = BuildDialogFilter({{"Velmo project", {"velmo"}}, {"All files", {}}});
+  EXPECT_EQ(two, DoubleNul({"Velmo project (*.velmo)", "*.velmo", "All files (*.*)", "*.*"}));
+  ASSERT_GE(two.size(), 2u);
+  EXPECT_EQ(two[two.size() - 1], '\0');
+  EXPECT_EQ(two[two.size() - 2], '\0');
+}
+
+TEST(JoinMultiSelection, ReadsOnePathOrAFolderAndNames) {
+  EXPECT_EQ(JoinMultiSelection({"C:\\shots\\a.png"}, '\\'), std::vector<std::string>{"C:\\shots\\a.png"});
+  EXPECT_EQ(JoinMultiSelection({"C:\\shots", "a.png", "b.png", "c.png"}, '\\'),
+            (std::vector<std::string>{"C:\\shots\\a.png", "C:\\shots\\b.png", "C:\\shots\\c.png"}));
+  EXPECT_EQ(JoinMultiSelection({"C:\\", "a.png", "b.png"}, '\\'),
+            (std::vector<std::string>{"C:\\a.png", "C:\\b.png"}));
+  EXPECT_TRUE(JoinMultiSelection({}, '\\').empty());
+}
+
+TEST(DialogPrograms, MapFiltersToEachProgramsSyntax) {
+  DialogRequest open;
+  open.kind = DialogKind::kOpenFiles;
+  open.title = "Import Images";
+  open.filters = {{"Images", {"png", "jpg"}}, {"Unpacked project", {"project.json"}}, {"All files", {}}};
+  EXPECT_EQ(ZenityArguments(open),
+            (std::vector<std::string>{"zenity", "--file-selection", "--title=Import Images", "--multiple",
+                                      "--separator=\n", "--file-filter=Images (*.png *.jpg) | *.png *.jpg",
+                                      "--file-filter=Unpacked project (project.json) | project.json",
+                                      "--file-filter=All files (*) | *"}));
+  EXPECT_EQ(KdialogArguments(open),
+            (std::vector<std::string>{"kdialog", "--title", "Import Images", "--getopenfilename", ".",
+                                      "*.png *.jpg|Images (*.png *.jpg)\nproject.json|Unpacked project "
+                                      "(project.json)\n*|All files (*)",
+                                      "--multiple", "--separate-output"}));
+
+  DialogRequest save;
+  save.kind = DialogKind::kSaveFile;
+  save.title = "Save Project As";
+  save.filters = {{"Velmo project", {"velmo"}}};
+  save.defaultName = "walk.velmo";
+  save.defaultExtension = "velmo";
+  EXPECT_EQ(ZenityArguments(save),
+            (std::vector<std::string>{"zenity", "--file-selection", "--title=Save Project As", "--save",
+                                      "--confirm-overwrite", "--filename=walk.velmo",
+                                      "--file-filter=Velmo project (*.velmo) | *.velmo"}));
+  EXPECT_EQ(KdialogArguments(save),
+            (std::vector<std::string>{"kdialog", "--title", "Save Project As", "--getsavefilename", "walk.velmo",
+                                      "*.velmo|Velmo project (*.velmo)"}));
+}
+
+TEST(DialogPrograms, SplitTheirAnswerIntoPaths) {
+  EXPECT_EQ(SplitDialogAnswer("/a/b.velmo\n"), std::vector<std::string>{"/a/b.velmo"});
+  EXPECT_EQ(SplitDialogAnswer("/a/one two.png\n/a/x|y.png\r\n\n/a/3.png"),
+            (std::vector<std::string>{"/a/one two.png", "/a/x|y.png", "/a/3.png"}));
+  EXPECT_TRUE(SplitDialogAnswer("").empty());
+  EXPECT_TRUE(SplitDialogAnswer("\n\n").empty());
+}
+
+#ifndef _WIN32
+// With no dialog program on the PATH every dialog answers nothing and says why, once a dialog.
+TEST(SystemDialogs, WithoutADialogProgramAnswerNothingAndSaySo) {
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  ASSERT_EQ(setenv("PATH", "/velmo-no-such-folder", 1), 0);
+  ::testing::internal::CaptureStderr();
+  const std::string chosen = OpenFileDialog(nullptr, {{"PNG", {"png"}}}, "Open");
+  std::string out;
+  const bool saved_ok = SaveProjectAsDialog(nullptr, "walk", out);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(setenv("PATH", saved.c_str(), 1), 0);
+  EXPECT_EQ(chosen, "");
+  EXPECT_FALSE(saved_ok);
+  EXPECT_EQ(err, "[app] no file dialog program (zenity or kdialog) found\n"
+                 "[app] no file dialog program (zenity or kdialog) found\n");
+  ASSERT_EQ(setenv("PATH", "/velmo-no-such-folder", 1), 0);
+  EXPECT_FALSE(ShellOpen("https://example.invalid/"));
+  ASSERT_EQ(setenv("PATH", saved.c_str(), 1), 0);
+}
+#endif
+
+TEST(ShellOpen, RefusesAnEmptyTarget) { EXPECT_FALSE(ShellOpen("")); }
+
+}  // namespace
+}  // namespace velmo
