@@ -1,11 +1,11 @@
 #include "io/gif_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include <stb_image.h>
-
+#include "io/gif_decode.h"
 #include "io/read_file.h"
 
 namespace velmo {
@@ -14,7 +14,6 @@ namespace {
 struct ProbeResult {
   GifInfo info;
   std::size_t endOfLastFrame = 0;  // just past the last complete frame's data
-  std::vector<std::size_t> controlFlags;  // offsets of the graphic control extensions' packed bytes
 };
 
 std::size_t ColourTableBytes(std::uint8_t packed) {
@@ -50,7 +49,6 @@ Status Probe(const std::uint8_t* b, std::size_t count, ProbeResult& out) {
     if (block == 0x3B) break;
     if (block == 0x21) {
       if (count - pos < 3) break;
-      if (b[pos + 1] == 0xF9 && b[pos + 2] >= 1 && count - pos > 3) out.controlFlags.push_back(pos + 3);
       pos += 2;
       if (!SkipSubBlocks(b, count, pos)) break;
     } else if (block == 0x2C) {
@@ -99,45 +97,36 @@ Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name,
   if (probe.info.decodedBytes > kMaxGifDecodedBytes) return kStatusOutOfMemory;
 
   // The decoder sees only the frames the probe counted and measured, so it can never find more
-  // and allocate past the cap that was just checked.
-  bytes.resize(probe.endOfLastFrame);
-  bytes.push_back(0x3B);
-  // stb_image restores "dispose to previous" (method 3) from memory before its frame buffer once
-  // two frames are decoded; "restore to background" (2), its own fallback for that case, is safe.
-  for (std::size_t at : probe.controlFlags)
-    if (at < bytes.size() && ((bytes[at] >> 2) & 7) == 3) bytes[at] = std::uint8_t((bytes[at] & ~0x1C) | (2 << 2));
-
-  int* stbDelays = nullptr;
-  int width = 0, height = 0, layers = 0, components = 0;
-  stbi_uc* pixels = stbi_load_gif_from_memory(bytes.data(), int(bytes.size()), &stbDelays, &width, &height, &layers,
-                                              &components, 4);
-  if (pixels == nullptr || layers < 1) {
-    std::fprintf(stderr, "[gif_io] decode failed: %s (%s)\n", name.c_str(), stbi_failure_reason());
-    if (pixels) stbi_image_free(pixels);
-    if (stbDelays) stbi_image_free(stbDelays);
-    return kStatusBadFormat;
+  // and allocate past the cap that was just checked. Decoding a frame may walk more indices than
+  // the screen holds (images may reach past its edges), but not without bound: all frames
+  // together get as many indices as four times their screen area, or 16 Mi for tiny screens.
+  GifDecoder decoder;
+  const std::uint64_t indexBudget = std::max<std::uint64_t>(probe.info.decodedBytes, std::uint64_t{1} << 24);
+  Status status = decoder.Begin(bytes.data(), probe.endOfLastFrame, indexBudget);
+  const std::size_t frameCount = std::size_t(probe.info.frameCount);
+  frames.resize(frameCount);
+  delays.resize(frameCount, 0);
+  for (std::size_t i = 0; i < frameCount && status == kOk; ++i) {
+    status = decoder.NextFrame();
+    if (status != kOk) {
+      const std::string reason = status == kStatusUnavailable ? "frame missing" : decoder.Error();
+      std::fprintf(stderr, "[gif_io] decode failed: %s (%s)\n", name.c_str(), reason.c_str());
+      status = kStatusBadFormat;
+      break;
+    }
+    status = frames[i].SetFromStraightRgba(decoder.Rgba(), decoder.Width(), decoder.Height());
+    delays[i] = decoder.DelayMs();
   }
-  if (layers > probe.info.frameCount) layers = probe.info.frameCount;
-  info.width = width;
-  info.height = height;
-  info.frameCount = layers;
-  info.decodedBytes = std::uint64_t(height) * std::uint64_t(width) * std::uint64_t(layers) * 4;
-
-  Status status = kOk;
-  const std::size_t frameBytes = std::size_t(width) * std::size_t(height) * 4;
-  frames.resize(std::size_t(layers));
-  for (int i = 0; i < layers && status == kOk; ++i)
-    status = frames[std::size_t(i)].SetFromStraightRgba(pixels + frameBytes * std::size_t(i), width, height);
-  delays.resize(std::size_t(layers), 0);
-  if (stbDelays)
-    for (int i = 0; i < layers; ++i) delays[std::size_t(i)] = stbDelays[i];
-  stbi_image_free(pixels);
-  if (stbDelays) stbi_image_free(stbDelays);
   if (status != kOk) {
     frames.clear();
     delays.clear();
+    return status;
   }
-  return status;
+  info.width = decoder.Width();
+  info.height = decoder.Height();
+  info.frameCount = probe.info.frameCount;
+  info.decodedBytes = std::uint64_t(info.height) * std::uint64_t(info.width) * std::uint64_t(info.frameCount) * 4;
+  return kOk;
 }
 
 Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
@@ -146,7 +135,9 @@ Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>&
   frames.clear();
   delays.clear();
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFileCapped(path, bytes)) return kStatusNotFound;
+  const ReadFileResult read = ReadWholeFile(path, kMaxGifFileBytes, bytes);
+  if (read == ReadFileResult::kTooLarge) return kStatusBadFormat;  // as every reader answers a file too large
+  if (read != ReadFileResult::kOk || bytes.empty()) return kStatusNotFound;
   return DecodeGifFrames(std::move(bytes), path, info, frames, delays);
 }
 

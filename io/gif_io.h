@@ -1,7 +1,8 @@
 #pragma once
 // gif_io: reading animated GIFs as full-size frames. The block structure is walked first to learn
 // the screen size and frame count, so that a file that would need too much memory is refused
-// before anything is decoded; stb_image then decodes and composites the frames.
+// before anything is decoded; gif_decode then decodes the frames and composes each onto the
+// screen as its disposal method asks.
 //
 // Limits: files of 1 byte to 256 MiB are read; decoding is refused above 1 GiB of frames.
 
@@ -29,9 +30,10 @@ struct GifInfo {
 // checked, so both 87a and 89a pass.
 Status ProbeGif(const std::uint8_t* bytes, std::size_t count, GifInfo& info);
 
-// 0; 3 when the file cannot be opened, is empty, above 256 MiB or reads no bytes; 5 when the probe
-// finds no frame or the decoder fails; 1 when the frames would exceed 1 GiB (`info` then holds the
-// probe's numbers); else the first failing status of Image::SetFromStraightRgba. Frames are
+// kOk; kStatusNotFound when the file cannot be opened, is empty or reads no bytes;
+// kStatusBadFormat when it is above 256 MiB, the probe finds no frame or the decoder fails;
+// kStatusOutOfMemory when the frames would exceed 1 GiB (`info` then holds the probe's numbers);
+// else the first failing status of Image::SetFromStraightRgba. Frames are
 // premultiplied, screen-sized; delays in milliseconds (0 when the file gives none).
 Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
                      std::vector<std::int32_t>& delays);

@@ -7,6 +7,7 @@
 
 #include "io/gif_exporter.h"
 #include "tests/io/external_tools.h"
+#include "tests/io/gif_builder.h"
 
 namespace velmo {
 namespace {
@@ -202,6 +203,44 @@ TEST(GifLoad, UndecodableDataIsBadFormatWithEmptyResults) {
   } else {
     EXPECT_EQ(frames.size(), 1u);  // the decoder may make something of it; it never makes more
   }
+}
+
+TEST(GifLoad, ABadCodeInALaterFrameFailsTheWholeFileWithEmptyResults) {
+  testing::ScratchFolder dir("velmo-gif");
+  Bytes b = testing::BuildGif({2, 1, "RG", 0, {{.width = 2, .height = 1, .pixels = "01"}}});
+  b.pop_back();  // trailer
+  // A second 2 x 1 image whose first code after the clear (4) is entry 7, which no code made.
+  b.insert(b.end(), {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0x00, 2, 0x01, 0x3C, 0x00, 0x3B});
+  WriteFile(dir.File("bad.gif"), b);
+  GifInfo info;
+  std::vector<Image> frames;
+  std::vector<std::int32_t> delays;
+  EXPECT_EQ(LoadGifFrames(dir.File("bad.gif"), info, frames, delays), kStatusBadFormat);
+  EXPECT_TRUE(frames.empty());
+  EXPECT_TRUE(delays.empty());
+}
+
+TEST(GifLoad, ImagesPastTheScreenEdgeAreCutNotRefused) {
+  // 3 x 3 images on a 2 x 2 screen, the second at an offset: both reach past two edges.
+  testing::ScratchFolder dir("velmo-gif");
+  WriteFile(dir.File("edge.gif"),
+            testing::BuildGif({2, 2, "RGBY", 0,
+                               {{.width = 3, .height = 3, .pixels = "012301230"},
+                                {.left = 1, .top = 1, .width = 3, .height = 3, .pixels = "333333333"}}}));
+  GifInfo info;
+  std::vector<Image> frames;
+  std::vector<std::int32_t> delays;
+  ASSERT_EQ(LoadGifFrames(dir.File("edge.gif"), info, frames, delays), kOk);
+  EXPECT_EQ(info.width, 2);
+  EXPECT_EQ(info.height, 2);
+  ASSERT_EQ(frames.size(), 2u);
+  const std::uint32_t r = PackRgba(255, 0, 0, 255), g = PackRgba(0, 255, 0, 255), y = PackRgba(255, 255, 0, 255);
+  EXPECT_EQ(frames[0].GetPixel(0, 0), r);
+  EXPECT_EQ(frames[0].GetPixel(1, 0), g);
+  EXPECT_EQ(frames[0].GetPixel(0, 1), y);  // the image's row 1 starts with its fourth index
+  EXPECT_EQ(frames[0].GetPixel(1, 1), r);
+  EXPECT_EQ(frames[1].GetPixel(1, 1), y);
+  EXPECT_EQ(frames[1].GetPixel(0, 1), y);
 }
 
 }  // namespace
