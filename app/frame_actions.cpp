@@ -44,7 +44,8 @@ bool SaveFilm(AppState& app, void* owner, bool askPath) {
   app.displayName = ProjectDisplayName(path);
   app.requests.document.unsavedChanges = 0;
   // The recent list is a convenience: a file that cannot be written leaves it for this run only.
-  static_cast<void>(AddRecentProject(app.recentProjects, path));
+  const std::string& listFile = app.recentProjectsFile.empty() ? RecentProjectsFile() : app.recentProjectsFile;
+  static_cast<void>(AddRecentProject(app.recentProjects, path, listFile));
   return true;
 }
 

@@ -40,6 +40,7 @@ struct AppState {
   std::string projectPath;              // empty until the film is opened or saved
   std::string displayName = "Untitled"; // the title bar's name of the film
   std::vector<std::string> recentProjects;
+  std::string recentProjectsFile;  // where the list is kept; empty: "recent.txt" in the data folder
 
   Autosaver autosaver;
   Prefs prefs;

@@ -116,6 +116,8 @@ int RunApp(const RunAppOptions& options) {
   } else if (app->autosaver.RecoveryExists()) {
     app->requests.startup.offerRecovery = true;
     app->requests.startup.recoveryName = ProjectDisplayName(app->autosaver.ReadRecoverPath());
+    std::printf("[app] recovered work offered: %s\n", app->requests.startup.recoveryName.c_str());
+    std::fflush(stdout);
   }
 
   window->SetEventHandler([&ctx] { static_cast<void>(RunFrame(ctx)); });

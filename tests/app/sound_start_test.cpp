@@ -10,17 +10,19 @@
 namespace velmo {
 namespace {
 
-// A track of `seconds` of a slow triangle (so every chunk boundary cuts through a slope), with
-// a linear fade in and out over its first and last quarter.
+// A track of `seconds` of loud noise (so a sample position off by a hair changes values)
+// with a linear fade in and out over its first and last quarter.
 AudioTrack Track(const char* name, std::int32_t rate, std::int32_t channels, double seconds, std::int32_t offset,
                  float gain) {
   const auto frames = std::int64_t(std::lround(rate * seconds));
   std::vector<std::int16_t> pcm;
+  std::uint32_t noise = 12345u + std::uint32_t(rate);
   for (std::int64_t i = 0; i < frames; ++i) {
-    const double phase = std::fmod(double(i) / 97.0, 2.0);
-    const double tri = phase < 1.0 ? phase : 2.0 - phase;
     const double fade = std::min({1.0, double(i) / (frames / 4.0), double(frames - 1 - i) / (frames / 4.0)});
-    for (std::int32_t c = 0; c < channels; ++c) pcm.push_back(std::int16_t((tri * 2.0 - 1.0) * 30000.0 * fade * (c ? -1 : 1)));
+    for (std::int32_t c = 0; c < channels; ++c) {
+      noise = noise * 1664525u + 1013904223u;
+      pcm.push_back(std::int16_t((double(noise >> 16) / 32768.0 - 1.0) * 30000.0 * fade));
+    }
   }
   AudioTrack t;
   EXPECT_EQ(t.SetPcm(name, rate, channels, std::move(pcm)), kOk);
@@ -29,16 +31,13 @@ AudioTrack Track(const char* name, std::int32_t rate, std::int32_t channels, dou
   return t;
 }
 
-// Three tracks at 12 fps, played from frame 3 (0.25 s): one under the whole range, one
-// starting exactly at the head's seam (frame 15 = 1.25 s), one starting before the range and
-// fading out at the seam, with rates that do not divide each other so positions fall between
-// samples.
-Document ThreeTrackFilm() {
+// Three tracks at rates that do not divide each other, so positions fall between samples.
+Document ThreeTrackFilm(float fps = 12.0f, std::int32_t music = 0, std::int32_t voice = 15, std::int32_t sting = 2) {
   Document doc(64, 36);
-  doc.fps = 12.0f;
-  doc.AddAudioTrack(Track("music", 8000, 1, 3.3, 0, 1.0f));
-  doc.AddAudioTrack(Track("voice", 11025, 2, 1.1, 15, 0.8f));
-  doc.AddAudioTrack(Track("sting", 16000, 1, 13.0 / 12.0, 2, 1.7f));  // loud: the sum saturates in places
+  doc.fps = fps;
+  doc.AddAudioTrack(Track("music", 8000, 1, 3.3, music, 1.0f));
+  doc.AddAudioTrack(Track("voice", 11025, 2, 1.1, voice, 0.8f));
+  doc.AddAudioTrack(Track("sting", 16000, 1, 13.0 / 12.0, sting, 1.7f));  // loud: the sum saturates in places
   return doc;
 }
 
@@ -60,26 +59,39 @@ std::vector<std::int16_t> HeadAndRest(const Document& doc, const SoundStart& sta
   return all;
 }
 
+// Mixing the rest as a mix of its own from one second later gives other values where a track
+// starts or ends near a sample boundary; these films are ones where it does.
 TEST(SoundStart, HeadAndRestEqualTheWholeMix) {
-  const Document doc = ThreeTrackFilm();
+  struct Film {
+    float fps;
+    std::int32_t music, voice, sting;
+  };
+  // At 12 fps from frame 3 (0.25 s) the voice starts exactly at the head's seam (frame 15) and
+  // the sting, which starts before the range, fades out there.
+  const Film films[] = {{12.0f, 0, 15, 2}, {24.0f, 19, 11, 12}, {12.0f, 24, 17, 14}, {24.0f, 13, 14, 13},
+                        {30.0f, 13, 26, 2}};
   struct Case {
     std::int32_t startFrame;
     double maxSeconds, chunkSeconds;
   };
-  const Case cases[] = {{3, 0.0, 10.0}, {3, 0.0, 0.37}, {3, 0.0, 1.0 / 8000.0}, {3, 1.6, 0.25},
-                        {0, 0.0, 0.5},  {14, 0.0, 0.1}, {3, 0.5, 0.2},          {30, 0.0, 1.0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "frame " << c.startFrame << " max " << c.maxSeconds << " chunk "
-                                      << c.chunkSeconds);
-    const SoundStart start = StartSound(doc, c.startFrame, c.maxSeconds);
-    PcmBuffer whole;
-    MixAudio(whole, doc, double(c.startFrame) / 12.0, c.maxSeconds);
-    ASSERT_FALSE(whole.Empty());
-    EXPECT_EQ(start.rate, whole.rate);
-    EXPECT_EQ(start.channels, whole.channels);
-    EXPECT_EQ(start.totalFrames * whole.channels, std::int64_t(whole.samples.size()));
-    EXPECT_LE(start.HeadFrames(), std::int64_t(whole.rate * kSoundHeadSeconds));
-    ASSERT_EQ(HeadAndRest(doc, start, c.chunkSeconds), whole.samples);
+  const Case cases[] = {{3, 0.0, 10.0}, {3, 0.0, 0.37}, {3, 0.0, 1.0 / 8000.0}, {3, 1.6, 0.25}, {0, 0.0, 0.5},
+                        {5, 0.0, 10.0}, {8, 0.0, 1.0},  {14, 0.0, 0.1},         {3, 0.5, 0.2},  {30, 0.0, 1.0}};
+  for (const Film& f : films) {
+    const Document doc = ThreeTrackFilm(f.fps, f.music, f.voice, f.sting);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << f.fps << " fps, offsets " << f.music << " " << f.voice << " " << f.sting
+                                        << ", frame " << c.startFrame << " max " << c.maxSeconds << " chunk "
+                                        << c.chunkSeconds);
+      const SoundStart start = StartSound(doc, c.startFrame, c.maxSeconds);
+      PcmBuffer whole;
+      MixAudio(whole, doc, double(c.startFrame) / double(f.fps), c.maxSeconds);
+      ASSERT_FALSE(whole.Empty());
+      EXPECT_EQ(start.rate, whole.rate);
+      EXPECT_EQ(start.channels, whole.channels);
+      EXPECT_EQ(start.totalFrames * whole.channels, std::int64_t(whole.samples.size()));
+      EXPECT_LE(start.HeadFrames(), std::int64_t(whole.rate * kSoundHeadSeconds));
+      ASSERT_EQ(HeadAndRest(doc, start, c.chunkSeconds), whole.samples);
+    }
   }
 }
 

@@ -1,0 +1,103 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/product.h"
+#include "platform/paths.h"
+
+namespace velmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path dir;
+  Folder() {
+    dir = fs::path(TempFolder()) / (std::string("velmo-startup-") +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+TEST(Startup, WhatsNewIsOfferedOnlyAfterAnUpgradeAndThePrefsAreRewrittenOnce) {
+  struct Case {
+    const char* name;
+    const char* file;  // null: no prefs.ini
+    bool whatsNew;
+    bool rewritten;
+  } cases[] = {
+      {"first run", nullptr, false, true},
+      {"older build", "[prefs]\nwhatsnew.build=300\n", true, true},
+      {"same build", "[prefs]\nwhatsnew.build=348\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    const fs::path prefs = folder.dir / "prefs.ini";
+    if (c.file) std::ofstream(prefs) << c.file;
+    const auto before = c.file ? fs::last_write_time(prefs) : fs::file_time_type{};
+    auto app = std::make_unique<AppState>();
+    LoadStartupPrefs(*app, prefs.string());
+    EXPECT_EQ(app->requests.startup.whatsNewPending, c.whatsNew);
+    EXPECT_EQ(app->prefs.whatsNewBuild, kBuildNumber);
+    ASSERT_TRUE(fs::exists(prefs));
+    std::ifstream in(prefs);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("whatsnew.build=348"), std::string::npos);
+    if (!c.rewritten) EXPECT_EQ(fs::last_write_time(prefs), before);
+    EXPECT_EQ(app->requests.newProject.newDocWidth, app->prefs.newW);
+  }
+}
+
+TEST(Startup, BrushesGiveThePenItsInkAndTheEraserItsPreset) {
+  Folder folder;
+  auto app = std::make_unique<AppState>();
+  SetUpBrushes(*app, (folder.dir / "brushes").string());
+  ASSERT_GT(app->brushes.Count(), 0);
+  EXPECT_EQ(app->requests.brushes.penPresetIndex, 0);
+  EXPECT_GE(app->requests.brushes.eraserPresetIndex, 0) << "the built-ins include an eraser";
+  EXPECT_EQ(app->eraser.mode, kBrushEraser);
+  EXPECT_EQ(BrushColorToRgba(app->pen.color), 0xFF281E1Eu);
+}
+
+TEST(Startup, FirstFilmAndTitle) {
+  auto app = std::make_unique<AppState>();
+  app->prefs.newW = 320;
+  app->prefs.newH = 200;
+  ASSERT_EQ(BuildFirstDocument(*app, false), kOk);
+  EXPECT_EQ(app->editor.document.width, 320);
+  EXPECT_EQ(app->editor.document.LayerCount(), 3);
+  EXPECT_EQ(app->editor.document.FilmFrameCount(), 24);
+  EXPECT_EQ(WindowTitle(*app), ProductTitle() + " - Untitled");
+  app->requests.document.unsavedChanges = 1;
+  EXPECT_EQ(WindowTitle(*app), ProductTitle() + " - *Untitled");
+
+  auto demo = std::make_unique<AppState>();
+  ASSERT_EQ(BuildFirstDocument(*demo, true), kOk);
+  ASSERT_NE(demo->editor.strokeCel, nullptr);
+  EXPECT_EQ(demo->editor.strokeCel->name, "A1");
+  EXPECT_EQ(demo->displayName, "demo");
+}
+
+TEST(Startup, AProjectThatFailsToOpenLeavesTheFirstFilm) {
+  auto app = std::make_unique<AppState>();
+  ASSERT_EQ(BuildFirstDocument(*app, false), kOk);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(OpenStartupProject(*app, "/nonexistent/walk.velmo"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[app] open FAILED -> /nonexistent/walk.velmo\n");
+  EXPECT_TRUE(app->projectPath.empty());
+  EXPECT_EQ(app->editor.document.LayerCount(), 3);
+}
+
+}  // namespace
+}  // namespace velmo

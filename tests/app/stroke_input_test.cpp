@@ -1,0 +1,157 @@
+#include "app/stroke_input.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/canvas_composite.h"
+#include "model/cut.h"
+#include "paint/compositor.h"
+
+namespace velmo {
+namespace {
+
+// A 64 x 48 film, one layer, one cut, canvas placed one to one at the window's origin.
+std::unique_ptr<AppState> SmallApp() {
+  auto app = std::make_unique<AppState>();
+  Document doc(64, 48);
+  doc.AddLayer("line");
+  doc.AddCut("01", 4, 0);
+  doc.RecountFrames();
+  app->editor.AdoptDoc(std::move(doc));
+  app->pen.radius = 3.0f;
+  app->pen.color = BrushColorFromRgba(0xFF2040C0u);
+  return app;
+}
+
+const StrokeInputArea kWholeWindow{0.0f, 0.0f, 64.0f, 48.0f, false};
+
+PointerEvent Event(PointerKind kind, float x, float y, double t, float pressure = 0.8f) {
+  PointerEvent e;
+  e.kind = kind;
+  e.source = PointerSource::kPen;
+  e.x = x;
+  e.y = y;
+  e.pressure = pressure;
+  e.time = t;
+  return e;
+}
+
+std::vector<PointerEvent> Recorded(PointerKind last = PointerKind::kUp) {
+  std::vector<PointerEvent> events{Event(PointerKind::kDown, 8, 8, 0.0)};
+  for (int i = 1; i <= 20; ++i) events.push_back(Event(PointerKind::kMove, 8.0f + 2.0f * i, 8.0f + 1.5f * i, 0.01 * i));
+  events.push_back(Event(last, 48, 38, 0.21));
+  return events;
+}
+
+TEST(StrokeInput, RecordedEventsLeaveTheSameCelAsTheEditorDirectlyInOneUndoStep) {
+  auto viaInput = SmallApp();
+  for (const PointerEvent& e : Recorded()) HandleStrokeSamples(*viaInput, e, kWholeWindow);
+  ASSERT_FALSE(viaInput->requests.stroke.strokeActive);
+  ASSERT_EQ(viaInput->editor.history.Count(), 1);
+  EXPECT_STREQ(viaInput->editor.history.At(0)->Label(), "Paint Stroke");
+
+  // The same samples straight through the Editor.
+  auto direct = SmallApp();
+  Editor& ed = direct->editor;
+  Cel* cel = ed.CelForDrawing();
+  ASSERT_NE(cel, nullptr);
+  ed.beforeImage = cel->raster;
+  const std::vector<PointerEvent> events = Recorded();
+  ASSERT_EQ(ed.engine.Begin(cel->raster, direct->pen, {events[0].x, events[0].y, 0.8f, 0, 0, events[0].time}), kOk);
+  for (std::size_t i = 1; i < events.size(); ++i)
+    ed.engine.AddSample({events[i].x, events[i].y, 0.8f, 0, 0, events[i].time});
+  std::int32_t r[4];
+  const bool drawn = ed.engine.End(r);
+  ASSERT_TRUE(drawn);
+  ed.EndStroke(cel, drawn, {r[0], r[1], r[2], r[3]}, "Paint Stroke", nullptr);
+
+  const Cel* a = viaInput->editor.document.CelById(0);
+  const Cel* b = direct->editor.document.CelById(0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->raster.pixels, b->raster.pixels);
+  std::size_t inked = 0;
+  for (std::size_t i = 3; i < a->raster.pixels.size(); i += 4) inked += a->raster.pixels[i] != 0;
+  EXPECT_GT(inked, 100u);
+
+  ASSERT_EQ(viaInput->editor.history.Undo(viaInput->editor.document), kOk);
+  const Cel* undone = viaInput->editor.document.CelById(0);
+  for (std::size_t i = 3; undone && i < undone->raster.pixels.size(); i += 4) ASSERT_EQ(undone->raster.pixels[i], 0);
+}
+
+TEST(StrokeInput, EveryUpOrCancelEndsTheStrokeWhereverThePointerIs) {
+  struct Case {
+    const char* name;
+    PointerKind last;
+    float x, y;
+  } cases[] = {
+      {"up over the canvas", PointerKind::kUp, 30, 30},
+      {"up far outside the canvas hole", PointerKind::kUp, 500, -40},
+      {"cancelled by the system", PointerKind::kCancel, 30, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = SmallApp();
+    HandleStrokeSamples(*app, Event(PointerKind::kDown, 10, 10, 0.0), kWholeWindow);
+    HandleStrokeSamples(*app, Event(PointerKind::kMove, 20, 20, 0.05), kWholeWindow);
+    ASSERT_TRUE(app->requests.stroke.strokeActive);
+    HandleStrokeSamples(*app, Event(c.last, c.x, c.y, 0.1), kWholeWindow);
+    EXPECT_FALSE(app->requests.stroke.strokeActive);
+    EXPECT_FALSE(app->editor.engine.Active());
+    EXPECT_EQ(app->editor.history.Count(), 1) << "what was drawn is kept as one step";
+  }
+}
+
+TEST(StrokeInput, ADownOutsideTheCanvasHoleOrOverAWidgetStartsNothing) {
+  auto app = SmallApp();
+  const StrokeInputArea hole{20.0f, 20.0f, 20.0f, 20.0f, false};
+  HandleStrokeSamples(*app, Event(PointerKind::kDown, 5, 5, 0.0), hole);
+  EXPECT_FALSE(app->requests.stroke.strokeActive);
+  StrokeInputArea busy = kWholeWindow;
+  busy.interfaceWantsMouse = true;
+  HandleStrokeSamples(*app, Event(PointerKind::kDown, 30, 30, 0.0), busy);
+  EXPECT_FALSE(app->requests.stroke.strokeActive);
+  app->editor.document.LayerAt(0)->locked = true;
+  HandleStrokeSamples(*app, Event(PointerKind::kDown, 30, 30, 0.0), kWholeWindow);
+  EXPECT_FALSE(app->requests.stroke.strokeActive) << "a locked layer takes no stroke";
+  EXPECT_EQ(app->editor.history.Count(), 0);
+}
+
+TEST(StrokeInput, TheEraserEndErasesAndIsLabelledSo) {
+  auto app = SmallApp();
+  for (const PointerEvent& e : Recorded()) HandleStrokeSamples(*app, e, kWholeWindow);
+  std::vector<PointerEvent> erase = Recorded();
+  for (PointerEvent& e : erase) e.eraser = true;
+  for (const PointerEvent& e : erase) HandleStrokeSamples(*app, e, kWholeWindow);
+  ASSERT_EQ(app->editor.history.Count(), 2);
+  EXPECT_STREQ(app->editor.history.At(1)->Label(), "Erase");
+  const Cel* cel = app->editor.document.CelById(0);
+  ASSERT_NE(cel, nullptr);
+  EXPECT_EQ(cel->raster.GetPixel(28, 23) >> 24, 0u) << "the middle of the line is erased";
+}
+
+TEST(StrokeInput, TheLivePreviewShowsTheStrokeBeforePenUp) {
+  auto app = SmallApp();
+  CompositeMemory memory;
+  // A first dab makes the cel (a change of exposure: the whole canvas is redrawn once).
+  HandleStrokeSamples(*app, Event(PointerKind::kDown, 60, 4, 0.0), kWholeWindow);
+  HandleStrokeSamples(*app, Event(PointerKind::kUp, 60, 4, 0.01), kWholeWindow);
+  EXPECT_TRUE(CompositeCanvas(*app, memory, nullptr).full);
+  const std::vector<PointerEvent> events = Recorded();
+  for (std::size_t i = 0; i + 1 < events.size(); ++i) HandleStrokeSamples(*app, events[i], kWholeWindow);
+  ASSERT_TRUE(app->requests.stroke.strokeActive);
+  const CompositeResult partial = CompositeCanvas(*app, memory, nullptr);
+  EXPECT_FALSE(partial.full) << "only the stroke's area is recomposited";
+  EXPECT_FALSE(partial.rect.Empty());
+  EXPECT_NE(app->canvas.GetPixel(20, 17) >> 24, 0u) << "ink shows while the pen is down";
+  HandleStrokeSamples(*app, events.back(), kWholeWindow);
+  static_cast<void>(CompositeCanvas(*app, memory, nullptr));
+  Image reference;
+  ASSERT_EQ(RenderFrame(app->editor.document, 0, reference), kOk);
+  EXPECT_EQ(app->canvas.pixels, reference.pixels) << "after pen-up the canvas is the film's frame";
+}
+
+}  // namespace
+}  // namespace velmo
