@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Everything else is a helper.
 JOBS    ?= $(shell nproc)
-ARGS    ?= --version
+ARGS    ?=
 GEN     := -G Ninja
 NATIVE  := build
 ASAN    := build-asan

@@ -7,20 +7,13 @@
 
 #include <cstdint>
 
+#include "editor/app_requests.h"  // OnionSettings
 #include "model/document.h"
 #include "model/exposure_track.h"
 #include "model/image.h"
 #include "model/pixel_rect.h"
 
 namespace velmo {
-
-// Edited in the interface, kept in dock.ini.
-struct OnionSettings {
-  std::int32_t framesBefore = 1;
-  std::int32_t framesAfter = 1;
-  float weight = 0.4f;     // 0..1: the nearest drawing's strength
-  bool allLayers = false;  // every visible layer of the cut instead of the active one
-};
 
 struct OnionTint {
   std::uint8_t r = 0;

@@ -68,14 +68,15 @@ TEST(SoundStart, HeadAndRestEqualTheWholeMix) {
   };
   // At 12 fps from frame 3 (0.25 s) the voice starts exactly at the head's seam (frame 15) and
   // the sting, which starts before the range, fades out there.
-  const Film films[] = {{12.0f, 0, 15, 2}, {24.0f, 19, 11, 12}, {12.0f, 24, 17, 14}, {24.0f, 13, 14, 13},
-                        {30.0f, 13, 26, 2}};
+  const Film films[] = {{12.0f, 0, 15, 2},  {30.0f, 28, 23, 13}, {12.0f, 26, 3, 28},
+                        {24.0f, 19, 13, 14}, {12.0f, 1, 0, 8},   {12.0f, 20, 5, 8}};
   struct Case {
     std::int32_t startFrame;
     double maxSeconds, chunkSeconds;
   };
   const Case cases[] = {{3, 0.0, 10.0}, {3, 0.0, 0.37}, {3, 0.0, 1.0 / 8000.0}, {3, 1.6, 0.25}, {0, 0.0, 0.5},
-                        {5, 0.0, 10.0}, {8, 0.0, 1.0},  {14, 0.0, 0.1},         {3, 0.5, 0.2},  {30, 0.0, 1.0}};
+                        {7, 0.0, 10.0}, {10, 0.0, 1.0}, {11, 0.0, 0.1},         {13, 0.0, 3.0}, {3, 0.5, 0.2},
+                        {30, 0.0, 1.0}};
   for (const Film& f : films) {
     const Document doc = ThreeTrackFilm(f.fps, f.music, f.voice, f.sting);
     for (const Case& c : cases) {

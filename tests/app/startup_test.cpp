@@ -54,7 +54,9 @@ TEST(Startup, WhatsNewIsOfferedOnlyAfterAnUpgradeAndThePrefsAreRewrittenOnce) {
     std::ifstream in(prefs);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("whatsnew.build=348"), std::string::npos);
-    if (!c.rewritten) EXPECT_EQ(fs::last_write_time(prefs), before);
+    if (!c.rewritten) {
+      EXPECT_EQ(fs::last_write_time(prefs), before);
+    }
     EXPECT_EQ(app->requests.newProject.newDocWidth, app->prefs.newW);
   }
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
 
 #include "platform/process.h"
 #include "platform/window.h"
@@ -70,16 +69,19 @@ TEST(UiScale, EnvironmentVariableIsReadOncePerProcess) {
 
 // Runs only as the child of the test above.
 TEST(UiScaleChild, DISABLED_MatchesTheExpectedScales) {
-  const char* at120 = std::getenv("VELMO_TEST_SCALE_AT_120");
-  const char* at192 = std::getenv("VELMO_TEST_SCALE_AT_192");
-  ASSERT_NE(at120, nullptr);
-  ASSERT_NE(at192, nullptr);
+  // Read both before the environment changes below: that may move the strings getenv returned.
+  const char* rawAt120 = std::getenv("VELMO_TEST_SCALE_AT_120");
+  const char* rawAt192 = std::getenv("VELMO_TEST_SCALE_AT_192");
+  ASSERT_NE(rawAt120, nullptr);
+  ASSERT_NE(rawAt192, nullptr);
+  const float at120 = std::strtof(rawAt120, nullptr);
+  const float at192 = std::strtof(rawAt192, nullptr);
   const float first = UiScaleOverride(120.0f);
-  EXPECT_FLOAT_EQ(first, std::stof(at120));
+  EXPECT_FLOAT_EQ(first, at120);
   // A later change of the variable is not seen: the value was read once.
   SetEnv("VELMO_DPI_SCALE", "3");
   EXPECT_FLOAT_EQ(UiScaleOverride(120.0f), first);
-  EXPECT_FLOAT_EQ(UiScaleOverride(192.0f), std::stof(at192));
+  EXPECT_FLOAT_EQ(UiScaleOverride(192.0f), at192);
 }
 
 }  // namespace

@@ -13,6 +13,15 @@ namespace {
 // Which back ends are attached, so shutdown and forwarding stay safe in any order.
 bool platformUp = false;
 bool rendererUp = false;
+// The interface works in the window's logical pixels, like the canvas and pointer input: one
+// scale everywhere, also below 1. The SDL back end thinks in window pixels, so its sizes and
+// mouse positions are brought over here.
+Window* attached = nullptr;
+
+float AttachedScale() {
+  const float scale = attached ? attached->DpiScale() : 1.0f;
+  return scale > 0.0f ? scale : 1.0f;
+}
 
 }  // namespace
 
@@ -39,17 +48,40 @@ Status InitInterfaceBackends(Window& window, Renderer& renderer) {
     return kStatusDevice;
   }
   rendererUp = true;
+  attached = &window;
   return kOk;
 }
 
 void InterfaceBackendsNewFrame() {
   if (rendererUp) ImGui_ImplOpenGL3_NewFrame();
-  if (platformUp) ImGui_ImplSDL2_NewFrame();
+  if (!platformUp) return;
+  ImGui_ImplSDL2_NewFrame();
+  if (attached == nullptr || attached->Width() <= 0 || attached->Height() <= 0) return;
+  const float scale = AttachedScale();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(float(attached->Width()) / scale, float(attached->Height()) / scale);
+  io.DisplayFramebufferScale = ImVec2(scale, scale);
 }
 
 bool ForwardToInterface(const RawMessage& message) {
   if (platformUp && message.native != nullptr) {
-    ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(message.native));
+    const auto* event = static_cast<const SDL_Event*>(message.native);
+    if (event->type == SDL_MOUSEMOTION && event->motion.which != SDL_TOUCH_MOUSEID) {
+      // Window pixels (physical on X11, where SDL does not scale) into the interface's logical ones.
+      const float toLogical = 1.0f / AttachedScale();
+      int drawableW = 0, windowW = 0, h = 0;
+      SDL_Window* w = SDL_GetWindowFromID(event->motion.windowID);
+      if (w != nullptr) {
+        SDL_GL_GetDrawableSize(w, &drawableW, &h);
+        SDL_GetWindowSize(w, &windowW, &h);
+      }
+      const float toPhysical = windowW > 0 && drawableW > 0 ? float(drawableW) / float(windowW) : 1.0f;
+      ImGuiIO& io = ImGui::GetIO();
+      io.AddMouseSourceEvent(ImGuiMouseSource_Mouse);
+      io.AddMousePosEvent(float(event->motion.x) * toPhysical * toLogical, float(event->motion.y) * toPhysical * toLogical);
+    } else {
+      ImGui_ImplSDL2_ProcessEvent(event);
+    }
   }
   // The SDL back end answers true for every event it reads, mouse and keys included; passing
   // that on would starve the window of pointer, size and close events. The interface tells
@@ -58,6 +90,7 @@ bool ForwardToInterface(const RawMessage& message) {
 }
 
 void ShutdownInterfaceBackends() {
+  attached = nullptr;
   if (rendererUp) ImGui_ImplOpenGL3_Shutdown();
   if (platformUp) ImGui_ImplSDL2_Shutdown();
   rendererUp = false;

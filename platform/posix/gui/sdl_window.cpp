@@ -40,6 +40,8 @@ Status SdlWindow::Open(const std::string& title, std::int32_t width, std::int32_
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A click that activates the window also starts a stroke, as it does on Windows.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A stroke dragged out of the window keeps reporting until the button comes up.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
   // SDL turns the desktop compositor off for its windows by default, which suits games only.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -142,13 +144,7 @@ void SdlWindow::Dispatch(const SDL_Event& event) {
     default:
       break;
   }
-  // Pointer input. While the left button is held the mouse is captured, so a stroke that
-  // leaves the window still ends with its Up.
-  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-    if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-      SDL_CaptureMouse(event.type == SDL_MOUSEBUTTONDOWN ? SDL_TRUE : SDL_FALSE);
-    }
-  }
+  // Pointer input (the mouse is captured while a button is held: see the hint in Open).
   if (!callbacks_.pointer) return;
   PointerMapping mapping;
   mapping.windowToLogical = density_ / scale_;

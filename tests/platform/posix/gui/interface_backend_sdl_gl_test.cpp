@@ -30,8 +30,11 @@ TEST_F(InterfaceTest, DrawDataLandsInTheBackBuffer) {
   renderer->DrawInterface();
   Image shot;
   ASSERT_EQ(renderer->ReadBackbuffer(shot), kOk);
-  EXPECT_EQ(shot.GetPixel(15, 15), PackRgba(255, 0, 0, 255));
-  EXPECT_EQ(shot.GetPixel(35, 15), PackRgba(0, 0, 255, 255));
+  // The interface draws in logical pixels; the back buffer holds physical ones.
+  const float scale = window->DpiScale();
+  const auto at = [&](float x, float y) { return shot.GetPixel(std::int32_t(x * scale), std::int32_t(y * scale)); };
+  EXPECT_EQ(at(20, 15), PackRgba(255, 0, 0, 255));
+  EXPECT_EQ(at(35, 15), PackRgba(0, 0, 255, 255));
 }
 
 TEST_F(InterfaceTest, ForwardedEventsReachTheInterfaceAndTheWindowAlike) {
@@ -46,8 +49,10 @@ TEST_F(InterfaceTest, ForwardedEventsReachTheInterfaceAndTheWindowAlike) {
   EXPECT_FALSE(ForwardToInterface(RawMessage{&motion}));
   InterfaceBackendsNewFrame();
   ImGui::NewFrame();
-  EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.x, 42.0f);
-  EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.y, 24.0f);
+  // Window pixels become the interface's logical pixels, as pointer input does.
+  EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.x, 42.0f / window->DpiScale());
+  EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.y, 24.0f / window->DpiScale());
+  EXPECT_FLOAT_EQ(ImGui::GetIO().DisplaySize.x, float(window->Width()) / window->DpiScale());
   ImGui::EndFrame();
 }
 
