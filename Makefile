@@ -17,7 +17,7 @@ native: deps
 	@cmake --build $(NATIVE) -j $(JOBS)
 
 asan: deps
-	@cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON -DVELMO_GUI=OFF >/dev/null
+	@cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
 windows: deps
@@ -33,6 +33,7 @@ test-native: native
 
 test-asan: asan
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest -j $(JOBS) --output-on-failure --timeout 900
 
 test-windows: windows
@@ -55,7 +56,7 @@ fuzz: deps
 bench: deps
 	@cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DVELMO_BENCH=ON -DVELMO_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/velmo_bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build-bench/bench/velmo_bench_*; do [ -x "$$b" ] && SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$$b"; done
 
 clean:
 	rm -rf $(NATIVE) $(ASAN) $(WIN) build-bench build-fuzz

@@ -26,14 +26,17 @@ class AudioOut {
   Status Play(const std::int16_t* samples, std::size_t count, std::int32_t rate, std::int32_t channels,
               double startSeconds);
   // Queues more values after what the last Play started, so a long mix can start playing
-  // from its first second while the rest is still being mixed. kStatusInvalid when nothing is
-  // playing or `count` is not a whole number of frames.
+  // from its first second while the rest is still being mixed. kStatusInvalid when no Play has
+  // queued anything since the last Stop (a buffer that has merely played out still takes more,
+  // late) or `count` is not a whole number of frames; kStatusBadFormat when the device refuses.
   Status Append(const std::int16_t* samples, std::size_t count);
   void Stop();
   void Close();
   bool Playing() const;
-  // Every value handed to the device since the last Play, from its start offset on.
+  // Every value handed to the device since the last Play, from its start offset on, kept only
+  // while RecordPlayed is on (tests and checks: ten minutes of stereo is over 100 MB).
   const std::vector<std::int16_t>& Played() const;
+  void RecordPlayed(bool on);
   // How many times a device has been opened: a play of the same format reuses the open device,
   // a change of rate or channel count opens it anew.
   std::int32_t DeviceOpens() const;

@@ -27,6 +27,7 @@ struct AudioOut::Device {
   std::int32_t channels = 0;
   bool session = false;  // a Play queued something and no Stop came since: Append may add
   std::vector<std::int16_t> played;
+  bool record = false;
   std::string lastError;  // the open failure last printed; empty after a successful open
   std::int32_t opens = 0;
 
@@ -84,7 +85,7 @@ struct AudioOut::Device {
       bytes += n;
       left -= n;
     }
-    played.insert(played.end(), samples, samples + count);
+    if (record) played.insert(played.end(), samples, samples + count);
     return true;
   }
 
@@ -162,6 +163,8 @@ bool AudioOut::Playing() const {
 }
 
 const std::vector<std::int16_t>& AudioOut::Played() const { return device_->played; }
+
+void AudioOut::RecordPlayed(bool on) { device_->record = on; }
 
 std::int32_t AudioOut::DeviceOpens() const { return device_->opens; }
 

@@ -34,6 +34,7 @@ struct AudioOut::Device {
   MMRESULT lastError = MMSYSERR_NOERROR;  // the open failure last printed
   std::int32_t opens = 0;
   mutable std::vector<std::int16_t> played;  // Played(), gathered from the queued buffers on demand
+  bool record = false;
 
   Status Open(std::int32_t newRate, std::int32_t newChannels) {
     WAVEFORMATEX format{};
@@ -163,9 +164,12 @@ bool AudioOut::Playing() const {
 const std::vector<std::int16_t>& AudioOut::Played() const {
   const Device& d = *device_;
   d.played.clear();
+  if (!d.record) return d.played;
   for (const auto& buffer : d.queued) d.played.insert(d.played.end(), buffer->samples.begin(), buffer->samples.end());
   return d.played;
 }
+
+void AudioOut::RecordPlayed(bool on) { device_->record = on; }
 
 std::int32_t AudioOut::DeviceOpens() const { return device_->opens; }
 

@@ -32,6 +32,7 @@ std::unique_ptr<AppState> SoundApp() {
   }
   doc.RecountFrames();
   app->editor.AdoptDoc(std::move(doc));
+  app->audio.RecordPlayed(true);
   return app;
 }
 

@@ -45,6 +45,7 @@ std::vector<std::int16_t> Ramp(std::size_t n) {
 
 TEST_F(AudioOutTest, RefusesBadArguments) {
   AudioOut out;
+  out.RecordPlayed(true);
   const std::vector<std::int16_t> pcm = Ramp(100);
   struct Case {
     const std::int16_t* samples;
@@ -70,6 +71,7 @@ TEST_F(AudioOutTest, PlaysFromTheStartOffsetOn) {
   const Case cases[] = {{0.0, 0},           {-2.5, 0},      {std::nan(""), 0},
                         {0.5, 4000 * 2},    {1.00001, 8000 * 2}, {2.99999, 23999 * 2}};
   AudioOut out;
+  out.RecordPlayed(true);
   for (const Case& c : cases) {
     if (!Plays(out, pcm, 8000, 2, c.start)) GTEST_SKIP() << "no sound device";
     EXPECT_EQ(out.Played(), std::vector<std::int16_t>(pcm.begin() + std::ptrdiff_t(c.offset), pcm.end()))
@@ -83,6 +85,7 @@ TEST_F(AudioOutTest, PlaysFromTheStartOffsetOn) {
 TEST_F(AudioOutTest, AStartPastTheEndPlaysNothing) {
   const std::vector<std::int16_t> pcm = Ramp(8000);
   AudioOut out;
+  out.RecordPlayed(true);
   for (const double start : {1.0, 1.5, 1e300, std::numeric_limits<double>::infinity()}) {
     EXPECT_EQ(out.Play(pcm.data(), pcm.size(), 8000, 1, start), kOk) << start;
     EXPECT_TRUE(out.Played().empty());
@@ -94,6 +97,7 @@ TEST_F(AudioOutTest, AppendQueuesMoreAfterWhatIsPlaying) {
   const std::vector<std::int16_t> head = Ramp(48000 * 2);  // one second of stereo
   const std::vector<std::int16_t> rest = Ramp(48000 * 2 * 4);
   AudioOut out;
+  out.RecordPlayed(true);
   EXPECT_EQ(out.Append(rest.data(), rest.size()), kStatusInvalid) << "nothing is playing yet";
   if (!Plays(out, head, 48000, 2, 0.0)) GTEST_SKIP() << "no sound device";
   EXPECT_TRUE(out.Playing());
@@ -115,6 +119,7 @@ TEST_F(AudioOutTest, AppendQueuesMoreAfterWhatIsPlaying) {
 TEST_F(AudioOutTest, KeepsTheDeviceForOneFormatAndReopensOnAChange) {
   const std::vector<std::int16_t> pcm = Ramp(4800);
   AudioOut out;
+  out.RecordPlayed(true);
   if (!Plays(out, pcm, 48000, 1, 0.0)) GTEST_SKIP() << "no sound device";
   ASSERT_TRUE(Plays(out, pcm, 48000, 1, 0.01));
   EXPECT_EQ(out.DeviceOpens(), 1);
@@ -133,6 +138,7 @@ TEST_F(AudioOutTest, AMissingDeviceIsReportedOnce) {
   setenv("SDL_AUDIODRIVER", "velmo-no-such-driver", 1);
   const std::vector<std::int16_t> pcm = Ramp(800);
   AudioOut out;
+  out.RecordPlayed(true);
   ::testing::internal::CaptureStderr();
   const Status first = out.Play(pcm.data(), pcm.size(), 8000, 1, 0.0);
   const Status second = out.Play(pcm.data(), pcm.size(), 8000, 1, 0.0);
