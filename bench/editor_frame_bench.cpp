@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -105,6 +107,10 @@ void BM_FrameWhileDrawing(benchmark::State& state) {
       uploaded += double(s.renderer->UploadedBytes());
       ++frames;
     }
+  }
+  if (std::getenv("VELMO_BENCH_TRACE")) {
+    for (std::size_t i = 0; i < frameMs.size(); ++i)
+      if (frameMs[i] > 12.0) std::fprintf(stderr, "frame %zu of stroke %zu: %.1f ms\n", i % (kSamples / kPerFrame), i / (kSamples / kPerFrame), frameMs[i]);
   }
   std::sort(frameMs.begin(), frameMs.end());
   state.counters["median_ms"] = frameMs[frameMs.size() / 2];
