@@ -143,7 +143,11 @@ int RunTouchTest() {
     hand.Press(2, {400, 300}, 0.02);
     hand.Reset();
     check(hand.TouchCount() == 0, "cancel empties the hand");
-    check(!hand.Move(a, 2, {500, 300}), "a cancelled finger steers nothing");
+    // Several moves: a live finger would pass the slop and pan the view on the later ones.
+    const float panX = a.panX, panY = a.panY;
+    bool steered = false;
+    for (int i = 1; i <= 4; ++i) steered = hand.Move(a, 2, {400.0f + 30.0f * float(i), 300}) || steered;
+    check(!steered && a.panX == panX && a.panY == panY, "a cancelled finger steers nothing");
     hand.Lift(a, 1, 0.1);
     hand.Lift(a, 2, 0.1);
     // The move above spoils a tap on its own, so the cancel is also tried where nothing else
