@@ -24,12 +24,14 @@ std::int16_t Clamp16(std::int64_t v) {
   return std::int16_t(std::clamp<std::int64_t>(v, -32768, 32767));
 }
 
+double ValidFps(double fps) { return fps > 0.0 && std::isfinite(fps) ? fps : 24.0; }
+
 }  // namespace
 
-void MixAudio(const std::vector<AudioTrack>& tracks, PcmBuffer& out, double fps, double start, double maxSeconds) {
-  out = PcmBuffer{};
-  if (!(fps > 0.0) || !std::isfinite(fps)) fps = 24.0;
-  if (!std::isfinite(start)) return;
+MixShape MeasureMix(const std::vector<AudioTrack>& tracks, double fps, double start, double maxSeconds) {
+  MixShape shape;
+  fps = ValidFps(fps);
+  if (!std::isfinite(start)) return shape;
   std::int32_t rate = 0;
   std::int32_t channels = 1;
   double end = start;
@@ -41,20 +43,36 @@ void MixAudio(const std::vector<AudioTrack>& tracks, PcmBuffer& out, double fps,
     if (t.channels > 1) channels = 2;
     end = std::max(end, double(t.offset) / fps + t.Duration());
   }
-  if (!any || rate < 1 || !(end > start)) return;
+  if (!any || rate < 1 || !(end > start)) return shape;
   double length = end - start;
   if (maxSeconds > 0.0 && maxSeconds < length) length = maxSeconds;
   // 64-bit: rate x 3600 passes 2^31 for rates above about 600 kHz.
   const std::int64_t cap = std::int64_t(rate) * 3600;
   const double want = std::ceil(double(rate) * length);
   const std::int64_t frames = want >= double(cap) ? cap : std::int64_t(want);
-  if (frames < 1) return;
+  if (frames < 1) return shape;
+  shape.rate = rate;
+  shape.channels = channels;
+  shape.frames = frames;
+  return shape;
+}
+
+PcmBuffer MixAudioFrames(const std::vector<AudioTrack>& tracks, double fps, double start, const MixShape& shape,
+                         std::int64_t from, std::int64_t to) {
+  PcmBuffer out;
+  fps = ValidFps(fps);
+  from = std::max<std::int64_t>(from, 0);
+  to = std::min(to, shape.frames);
+  if (shape.rate < 1 || shape.channels < 1 || from >= to || !std::isfinite(start)) return out;
+  const std::int32_t rate = shape.rate;
+  const std::int32_t channels = shape.channels;
+  const std::int64_t frames = shape.frames;
 
   // Saturating 32-bit accumulator: many loud tracks cannot wrap it, and clipping to 16 bits
   // happens once at the end. Up to an hour of samples: a failed allocation means no mix.
-  const std::size_t total = std::size_t(frames) * std::size_t(channels);
+  const std::size_t total = std::size_t(to - from) * std::size_t(channels);
   std::unique_ptr<std::int32_t[]> acc(new (std::nothrow) std::int32_t[total]());
-  if (!acc) return;
+  if (!acc) return out;
 
   for (const AudioTrack& t : tracks) {
     if (!t.Audible() || t.rate < 1) continue;
@@ -69,7 +87,11 @@ void MixAudio(const std::vector<AudioTrack>& tracks, PcmBuffer& out, double fps,
     const double lastD = std::ceil((ts + t.Duration() - start) * double(rate));
     const std::int64_t first = firstD <= 0.0 ? 0 : (firstD >= double(frames) ? frames : std::int64_t(firstD));
     const std::int64_t last = lastD >= double(frames) ? frames : (lastD <= 0.0 ? 0 : std::int64_t(lastD));
-    for (std::int64_t i = first; i < last; ++i) {
+    // Sample positions count from the whole mix's first frame, never from the piece's, so the
+    // pieces of a mix join into exactly the whole.
+    const std::int64_t lo = std::max(first, from);
+    const std::int64_t hi = std::min(last, to);
+    for (std::int64_t i = lo; i < hi; ++i) {
       const double p = (double(i) / double(rate) + start - ts) * r;
       if (p < 0.0) continue;
       if (p >= double(trackFrames)) continue;
@@ -81,7 +103,7 @@ void MixAudio(const std::vector<AudioTrack>& tracks, PcmBuffer& out, double fps,
         const float s0 = float(t.samples[std::size_t(k * c + src)]);
         const float s1 = float(t.samples[std::size_t(k1 * c + src)]);
         const float v = (s1 - s0) * frac + s0;
-        std::int32_t& a = acc[std::size_t(i) * std::size_t(channels) + std::size_t(ch)];
+        std::int32_t& a = acc[std::size_t(i - from) * std::size_t(channels) + std::size_t(ch)];
         a = std::int32_t(std::clamp<std::int64_t>(std::int64_t(a) + RoundAway(double(v) * g), INT32_MIN, INT32_MAX));
       }
     }
@@ -91,6 +113,12 @@ void MixAudio(const std::vector<AudioTrack>& tracks, PcmBuffer& out, double fps,
   out.channels = channels;
   out.samples.resize(total);
   for (std::size_t i = 0; i < total; ++i) out.samples[i] = Clamp16(acc[i]);
+  return out;
+}
+
+void MixAudio(const std::vector<AudioTrack>& tracks, PcmBuffer& out, double fps, double start, double maxSeconds) {
+  const MixShape shape = MeasureMix(tracks, fps, start, maxSeconds);
+  out = MixAudioFrames(tracks, fps, start, shape, 0, shape.frames);
 }
 
 PcmBuffer MixAudio(const std::vector<AudioTrack>& tracks, double fps, double start, double maxSeconds) {

@@ -19,6 +19,23 @@ struct PcmBuffer {
   bool Empty() const { return samples.empty(); }
 };
 
+// The size of a mix: its rate, channel count and length in sample frames (0 when there is
+// nothing to mix).
+struct MixShape {
+  std::int32_t rate = 0;
+  std::int32_t channels = 0;
+  std::int64_t frames = 0;
+};
+
+// What MixAudio with the same arguments would make, without mixing it.
+MixShape MeasureMix(const std::vector<AudioTrack>& tracks, double fps, double start, double maxSeconds);
+
+// Sample frames [from, to) of the mix `shape` describes (clamped to it), exactly as the whole
+// mix holds them: a long mix can be made a piece at a time. Empty when nothing is left or the
+// memory for it is not there.
+PcmBuffer MixAudioFrames(const std::vector<AudioTrack>& tracks, double fps, double start, const MixShape& shape,
+                         std::int64_t from, std::int64_t to);
+
 // Mixes the audible tracks from film time `start` (seconds) on; offsets count in frames at
 // `fps` (24 when not positive); maxSeconds <= 0 means up to the end. At most an hour long.
 // Nothing to mix (or no memory for it) gives an empty buffer with rate and channels 0.
