@@ -19,21 +19,6 @@ int ReadU16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
 int TableEntries(std::uint8_t packed) { return (packed & 0x80) ? 1 << ((packed & 7) + 1) : 0; }
 
-// Skips the sub-blocks at `pos` up to and past the zero length byte. False when a sub-block
-// reaches or passes the end of the data (the probe counts no image there either).
-bool SkipSubBlocks(const std::uint8_t* b, std::size_t count, std::size_t& pos) {
-  for (;;) {
-    if (pos >= count) return false;
-    const std::size_t length = b[pos];
-    if (length == 0) {
-      ++pos;
-      return true;
-    }
-    if (pos + 1 + length >= count) return false;
-    pos += 1 + length;
-  }
-}
-
 struct Pass {
   std::int32_t start, step;
 };
@@ -122,7 +107,7 @@ Status GifDecoder::NextFrame() {
         transparent = (packed & 1) ? bytes_[body + 4] : -1;
       }
       pos_ = body;
-      if (!SkipSubBlocks(bytes_, count_, pos_)) return kStatusUnavailable;
+      if (!SkipGifSubBlocks(bytes_, count_, pos_)) return kStatusUnavailable;
       continue;
     }
     if (block != kImage) return kStatusUnavailable;
@@ -148,7 +133,7 @@ Status GifDecoder::NextFrame() {
     image.minCodeSize = bytes_[at];
     image.data = bytes_ + at + 1;
     std::size_t end = at + 1;
-    if (!SkipSubBlocks(bytes_, count_, end)) return kStatusUnavailable;
+    if (!SkipGifSubBlocks(bytes_, count_, end)) return kStatusUnavailable;
     image.dataBytes = end - (at + 1);
     pos_ = end;
     break;
@@ -250,6 +235,19 @@ Status GifDecoder::DrawImage(const ImageHeader& image, const Palette& palette) {
       // Every row still to come lies below the screen.
       if (pass == lastPass && image.top + y >= height_) return kOk;
     }
+  }
+}
+
+bool SkipGifSubBlocks(const std::uint8_t* b, std::size_t count, std::size_t& pos) {
+  for (;;) {
+    if (pos >= count) return false;
+    const std::size_t length = b[pos];
+    if (length == 0) {
+      ++pos;
+      return true;
+    }
+    if (pos + 1 + length >= count) return false;
+    pos += 1 + length;
   }
 }
 

@@ -97,4 +97,8 @@ class GifDecoder {
   std::unique_ptr<GifLzwDecoder> lzw_;
 };
 
+// Skips the data sub-blocks at `pos` up to and past their zero length byte. False when a
+// sub-block reaches or passes the end of the data (the probe counts no image there either).
+bool SkipGifSubBlocks(const std::uint8_t* bytes, std::size_t count, std::size_t& pos);
+
 }  // namespace velmo

@@ -20,21 +20,6 @@ std::size_t ColourTableBytes(std::uint8_t packed) {
   return (packed & 0x80) ? 3 * (std::size_t{1} << ((packed & 7) + 1)) : 0;
 }
 
-// Skips the sub-blocks at `pos` up to and past the zero length byte. False when a sub-block
-// reaches or passes the end of the data.
-bool SkipSubBlocks(const std::uint8_t* b, std::size_t count, std::size_t& pos) {
-  for (;;) {
-    if (pos >= count) return false;
-    const std::size_t length = b[pos];
-    if (length == 0) {
-      ++pos;
-      return true;
-    }
-    if (pos + 1 + length >= count) return false;
-    pos += 1 + length;
-  }
-}
-
 Status Probe(const std::uint8_t* b, std::size_t count, ProbeResult& out) {
   out = ProbeResult{};
   if (b == nullptr || count < 13 || std::memcmp(b, "GIF8", 4) != 0) return kStatusBadFormat;
@@ -50,7 +35,7 @@ Status Probe(const std::uint8_t* b, std::size_t count, ProbeResult& out) {
     if (block == 0x21) {
       if (count - pos < 3) break;
       pos += 2;
-      if (!SkipSubBlocks(b, count, pos)) break;
+      if (!SkipGifSubBlocks(b, count, pos)) break;
     } else if (block == 0x2C) {
       if (count - pos < 10) break;
       const std::size_t localTable = ColourTableBytes(b[pos + 9]);
@@ -59,7 +44,7 @@ Status Probe(const std::uint8_t* b, std::size_t count, ProbeResult& out) {
       pos += localTable;
       if (count - pos < 2) break;
       pos += 1;  // LZW minimum code size
-      if (!SkipSubBlocks(b, count, pos)) break;
+      if (!SkipGifSubBlocks(b, count, pos)) break;
       ++frames;
       out.endOfLastFrame = pos;
     } else {
