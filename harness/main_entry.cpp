@@ -18,10 +18,14 @@ bool Same(const char* flag, const CommandLine& cl) { return flag != nullptr && c
 }  // namespace
 
 int Main(int argc, char** argv) {
-  AttachParentConsole();
-
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  return Main(args);
+}
+
+int Main(const std::vector<std::string>& args) {
+  AttachParentConsole();
+
   const CommandLine cl = ParseCommandLine(args, OptionAvailable);
   for (const std::string& note : cl.notes) std::printf("%s\n", note.c_str());
 

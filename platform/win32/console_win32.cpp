@@ -14,6 +14,8 @@ bool NotRedirected(DWORD which) {
 
 void AttachParentConsole() {
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  // Our log lines are UTF-8 (paths in any script); the console shows them as such.
+  SetConsoleOutputCP(CP_UTF8);
   if (NotRedirected(STD_OUTPUT_HANDLE)) (void)std::freopen("CONOUT$", "w", stdout);
   if (NotRedirected(STD_ERROR_HANDLE)) (void)std::freopen("CONOUT$", "w", stderr);
   if (NotRedirected(STD_INPUT_HANDLE)) (void)std::freopen("CONIN$", "r", stdin);

@@ -1,0 +1,64 @@
+#include "platform/win32/gui/pen_trace.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/file_ops.h"
+#include "platform/paths.h"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kTraceName = "velmo-pen.txt";
+// A trace left on for days must not fill the disk.
+constexpr int kMaxTraceLines = 12000;
+constexpr std::size_t kMaxLineChars = 1024;
+
+std::atomic<int> linesSpent{0};
+bool opened = false;  // guarded by the UI thread: tracing happens there only
+
+}  // namespace
+
+bool IsPenTraceOn() {
+  static const bool on = [] {
+    const char* raw = std::getenv("VELMO_PENTRACE");
+    return raw != nullptr && raw[0] != '\0' && raw[0] != '0';
+  }();
+  return on;
+}
+
+const std::string& PenTraceFilePath() {
+  static const std::string path = [] {
+    const std::string inData = DataFilePath(kTraceName);
+    if (std::FILE* f = OpenFile(inData, "wb")) {
+      std::fclose(f);
+      return inData;
+    }
+    std::string temp = TempFolder();
+    if (!temp.empty() && temp.back() != '\\' && temp.back() != '/') temp += PathSeparator();
+    return temp + kTraceName;
+  }();
+  return path;
+}
+
+void PenTraceLog(const char* format, ...) {
+  if (!IsPenTraceOn()) return;
+  // Each line spends one, written or not, so a file that cannot be opened costs nothing more.
+  if (linesSpent.fetch_add(1) >= kMaxTraceLines) return;
+  char line[kMaxLineChars];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  // Opened and closed per line, so the file survives a crash; the first open of the run starts
+  // the file afresh.
+  std::FILE* f = OpenFile(PenTraceFilePath(), opened ? "ab" : "wb");
+  if (f == nullptr) return;
+  opened = true;
+  std::fprintf(f, "%s\n", line);
+  std::fclose(f);
+}
+
+}  // namespace velmo

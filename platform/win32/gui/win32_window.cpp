@@ -1,0 +1,289 @@
+#include "platform/win32/gui/win32_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "platform/win32/gui/pen_trace.h"
+#include "platform/win32/gui/pointer_api.h"
+#include "platform/win32/utf8.h"
+#include "platform/window_title.h"
+
+namespace velmo {
+namespace {
+
+constexpr wchar_t kClassName[] = L"VelmoWindow";
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
+constexpr UINT_PTR kModalFrameTimer = 1;
+constexpr UINT kModalFrameMilliseconds = 10;  // about the display's rate while the system holds the loop
+constexpr std::size_t kTitleUnits = 512;      // UTF-16 units, terminator included
+// WM_TABLET_QUERYSYSTEMGESTURESTATUS and the answer that turns press-and-hold, tap and barrel
+// feedback and flicks off: a painting program wants the raw pen.
+constexpr UINT kTabletQueryGestureStatus = 0x02CC;
+constexpr LRESULT kNoTabletGestures = 0x10019;
+
+bool dpiAwarenessGranted = false;  // stored only: older systems refuse and we carry on
+
+void EnableDpiAwareness() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const PointerApi& api = GetPointerApi();
+    if (api.setProcessDpiAwarenessContext) {
+      dpiAwarenessGranted = api.setProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) != FALSE;
+    }
+  });
+}
+
+}  // namespace
+
+Win32Window::~Win32Window() {
+  wintab_.Close();
+  if (window_ != nullptr) {
+    // The procedure must not reach a half-destroyed object.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
+Status Win32Window::Create(const std::string& title, std::int32_t width, std::int32_t height) {
+  EnableDpiAwareness();
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = &Win32Window::StaticWndProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));  // an id, not text
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  wc.lpszClassName = kClassName;
+  RegisterClassExW(&wc);  // a second window in one process finds the class already there
+
+  const UINT systemDpi = SystemDpi();
+  scale_ = UiScaleOverride(float(systemDpi));
+  RECT rect{0, 0, std::int32_t(float(std::max(width, kMinWindowWidth)) * scale_ + 0.5f),
+            std::int32_t(float(std::max(height, kMinWindowHeight)) * scale_ + 0.5f)};
+  const std::int32_t clientW = rect.right, clientH = rect.bottom;
+  AdjustForDpi(rect, kWindowStyle, systemDpi);
+  std::int32_t outerW = rect.right - rect.left, outerH = rect.bottom - rect.top;
+  const std::int32_t frameW = outerW - clientW, frameH = outerH - clientH;
+  std::int32_t x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+  RECT work{};
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    outerW = std::min<std::int32_t>(outerW, work.right - work.left);
+    outerH = std::min<std::int32_t>(outerH, work.bottom - work.top);
+    x = work.left + (work.right - work.left - outerW) / 2;
+    y = work.top + (work.bottom - work.top - outerH) / 2;
+  }
+  window_ = CreateWindowExW(0, kClassName, L"", kWindowStyle, x, y, outerW, outerH, nullptr, nullptr,
+                            instance, this);
+  if (window_ == nullptr) {
+    std::fprintf(stderr, "[Win32Window] CreateWindowExW failed (%lu)\n", GetLastError());
+    return kStatusDevice;
+  }
+  SetTitle(title);
+  width_ = outerW - frameW;
+  height_ = outerH - frameH;
+  const UINT dpi = WindowDpi(window_);
+  scale_ = UiScaleOverride(float(dpi));
+
+  const PointerApi& api = GetPointerApi();
+  const bool perMonitorV2 = api.getWindowDpiAwarenessContext && api.areDpiAwarenessContextsEqual &&
+                            api.areDpiAwarenessContextsEqual(api.getWindowDpiAwarenessContext(window_),
+                                                             DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  const bool mouseInPointer = api.isMouseInPointerEnabled && api.isMouseInPointerEnabled();
+  PenTraceLog("velmo pen trace - built %s %s", __DATE__, __TIME__);
+  PenTraceLog("window client %dx%d, dpi %u, per-monitor-v2 %d, mouse-in-pointer %d", width_, height_, dpi,
+              perMonitorV2 ? 1 : 0, mouseInPointer ? 1 : 0);
+  PenTraceLog("---- messages ----");
+  if (IsPenTraceOn()) {
+    const std::wstring text = L"Pen tracing is ON.\n\nWriting to:\n" +
+                              WidenUtf8(PenTraceFilePath()) +
+                              L"\n\nDraw for a few seconds, then close Velmo and send that file.";
+    MessageBoxW(nullptr, text.c_str(), L"Velmo pen trace", MB_ICONINFORMATION);
+  }
+  wintab_.Open(window_, scale_, callbacks_.pointer);
+  PenTraceLog("%s", wintab_.Status().c_str());
+  return kOk;
+}
+
+bool Win32Window::PumpEvents() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) quit_ = true;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return !quit_;
+}
+
+void Win32Window::SetTitle(const std::string& utf8) {
+  if (window_ == nullptr || !IsApplicableTitle(utf8)) return;
+  wchar_t wide[kTitleUnits];
+  // MB_ERR_INVALID_CHARS: a title that is not UTF-8 is refused rather than shown garbled.
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, wide, int(kTitleUnits));
+  if (n <= 0) return;  // too long or invalid: the title stays as it was
+  SetWindowTextW(window_, wide);
+}
+
+void Win32Window::Show(bool visible) {
+  if (window_ != nullptr) ShowWindow(window_, visible ? SW_SHOW : SW_HIDE);
+}
+
+void Win32Window::SetFullscreen(bool on) {
+  if (window_ == nullptr || on == fullscreen_) return;
+  if (on) {
+    windowed_.length = sizeof windowed_;
+    GetWindowPlacement(window_, &windowed_);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    const RECT& r = monitor.rcMonitor;
+    SetWindowPos(window_, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
+  } else {
+    SetWindowLongPtrW(window_, GWL_STYLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPlacement(window_, &windowed_);
+    SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  }
+  fullscreen_ = on;
+}
+
+LRESULT CALLBACK Win32Window::StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32Window* self = nullptr;
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    self = static_cast<Win32Window*>(create->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    if (self != nullptr) self->window_ = window;
+  } else {
+    self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  }
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return self->WndProc(message, wParam, lParam);
+}
+
+void Win32Window::RunFrameCallback() {
+  if (!frame_ || inFrame_) return;
+  inFrame_ = true;
+  frame_();
+  inFrame_ = false;
+}
+
+void Win32Window::MinimumTrackSize(MINMAXINFO& info) const {
+  RECT rect{0, 0, std::int32_t(float(kMinWindowWidth) * scale_), std::int32_t(float(kMinWindowHeight) * scale_)};
+  AdjustForDpi(rect, kWindowStyle, window_ != nullptr ? WindowDpi(window_) : SystemDpi());
+  info.ptMinTrackSize.x = rect.right - rect.left;
+  info.ptMinTrackSize.y = rect.bottom - rect.top;
+}
+
+LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The button-up that releases the capture is not a capture lost mid-stroke.
+  handlingButtonUp_ = message == WM_LBUTTONUP;
+  if (callbacks_.raw) {
+    const Win32Message fields{window_, message, wParam, lParam};
+    if (callbacks_.raw(RawMessage{&fields})) return 1;
+  }
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      // Minimised: 0 x 0, so the shell sleeps instead of drawing into nothing; nobody is told.
+      width_ = LOWORD(lParam);
+      height_ = HIWORD(lParam);
+      if (wParam != SIZE_MINIMIZED) {
+        if (callbacks_.resize) callbacks_.resize(width_, height_);
+        if (inSizeMove_) RunFrameCallback();
+      }
+      return 0;
+    case WM_CLOSE:
+      // Never destroys the window: the shell decides, usually after asking about unsaved work.
+      if (!callbacks_.close || callbacks_.close()) quit_ = true;
+      return 0;
+    case WM_GETMINMAXINFO:
+      MinimumTrackSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      if (callbacks_.key) {
+        KeyEvent key;
+        key.key = std::uint32_t(wParam);
+        key.down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        key.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        key.alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+        callbacks_.key(key);
+      }
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case WM_SYSCHAR:
+      // Alt+letter would beep for want of a menu; Alt+Space still opens the system menu.
+      if (wParam == VK_SPACE) return DefWindowProcW(window_, message, wParam, lParam);
+      return 0;
+    case WM_TIMER:
+      if (wParam != kModalFrameTimer) return DefWindowProcW(window_, message, wParam, lParam);
+      RunFrameCallback();
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      HandleMouse(message, lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != window_ && !handlingButtonUp_) HandleMouseCaptureLost();
+      return 0;
+    case WM_ENTERSIZEMOVE:
+      // The system runs its own loop until the drag ends; the timer keeps the frame going.
+      inSizeMove_ = true;
+      SetTimer(window_, kModalFrameTimer, kModalFrameMilliseconds, nullptr);
+      return 0;
+    case WM_EXITSIZEMOVE:
+      KillTimer(window_, kModalFrameTimer);
+      inSizeMove_ = false;
+      return 0;
+    case WM_POINTERUPDATE:
+    case WM_POINTERDOWN:
+    case WM_POINTERUP:
+      if (HandlePenPointer(message, wParam)) return 0;
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case WM_POINTERCAPTURECHANGED:
+      HandlePointerCaptureChanged(wParam);
+      return 0;
+    case kTabletQueryGestureStatus:
+      return kNoTabletGestures;
+    case WM_DPICHANGED: {
+      scale_ = UiScaleOverride(float(HIWORD(wParam)));
+      wintab_.SetScale(scale_);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case wintab::kPacketMessage:
+    case wintab::kProximityMessage: {
+      const double now = NowSeconds();
+      if (wintab_.HandleMessage(message, wParam, lParam, palms_.PenRecent(now), now)) return 0;
+      return DefWindowProcW(window_, message, wParam, lParam);
+    }
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+Status CreatePlatformWindow(const std::string& title, std::int32_t width, std::int32_t height,
+                            const WindowCallbacks& callbacks, std::unique_ptr<Window>& out) {
+  auto window = std::make_unique<Win32Window>(callbacks);
+  const Status status = window->Create(title, width, height);
+  if (status != kOk) return status;  // the half-made window goes with `window`
+  out = std::move(window);
+  return kOk;
+}
+
+}  // namespace velmo

@@ -1,0 +1,161 @@
+// The Win32 window driven by messages sent straight to its procedure: sizing, closing, the
+// modal-loop frame, and mouse input ending every stroke it starts. Skipped where no window can
+// be made at all.
+#include "platform/win32/gui/win32_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmo {
+namespace {
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    callbacks.pointer = [this](const PointerEvent& e) { events.push_back(e); };
+    callbacks.resize = [this](std::int32_t w, std::int32_t h) { resizes.push_back({w, h}); };
+    callbacks.close = [this] {
+      ++closes;
+      return false;  // the shell's answer: a request, never a quit
+    };
+    std::unique_ptr<Window> made;
+    if (CreatePlatformWindow("Velmo test", 800, 500, callbacks, made) != kOk || !made) return;
+    window = std::move(made);
+    hwnd = static_cast<HWND>(window->NativeHandle());
+  }
+  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return SendMessageW(hwnd, message, wParam, lParam);
+  }
+
+  WindowCallbacks callbacks;
+  std::unique_ptr<Window> window;
+  HWND hwnd = nullptr;
+  std::vector<PointerEvent> events;
+  std::vector<std::pair<std::int32_t, std::int32_t>> resizes;
+  int closes = 0;
+};
+
+#define WINDOW_OR_SKIP() \
+  if (!window) GTEST_SKIP() << "no window could be made here"
+
+TEST_F(Win32WindowTest, IsMadeHiddenAtLeastTheMinimumSize) {
+  WINDOW_OR_SKIP();
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_GT(window->DpiScale(), 0.0f);
+  EXPECT_GE(window->Width(), std::int32_t(float(kMinWindowWidth) * window->DpiScale()) - 1);
+  EXPECT_GE(window->Height(), std::int32_t(float(kMinWindowHeight) * window->DpiScale()) - 1);
+}
+
+TEST_F(Win32WindowTest, MinimisingStoresNoAreaAndTellsNobody) {
+  WINDOW_OR_SKIP();
+  int frames = 0;
+  window->SetEventHandler([&] { ++frames; });
+  Send(WM_ENTERSIZEMOVE);
+  Send(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
+  EXPECT_EQ(window->Width(), 0);
+  EXPECT_EQ(window->Height(), 0);
+  EXPECT_TRUE(window->Minimized()) << "the shell sleeps instead of dividing by a zero size";
+  EXPECT_TRUE(resizes.empty());
+  EXPECT_EQ(frames, 0);
+  Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1000, 700));
+  Send(WM_EXITSIZEMOVE);
+  ASSERT_EQ(resizes.size(), 1u);
+  EXPECT_EQ(resizes[0].first, 1000);
+  EXPECT_EQ(resizes[0].second, 700);
+  EXPECT_EQ(frames, 1) << "a size change inside a size-move runs the frame";
+}
+
+TEST_F(Win32WindowTest, TheModalTimerRunsTheFrameButNeverInsideItself) {
+  WINDOW_OR_SKIP();
+  int frames = 0;
+  window->SetEventHandler([&] {
+    ++frames;
+    Send(WM_TIMER, 1);  // a frame that pumps messages would otherwise run itself again
+  });
+  Send(WM_ENTERSIZEMOVE);
+  Send(WM_TIMER, 1);
+  Send(WM_TIMER, 1);
+  Send(WM_TIMER, 2);  // not ours
+  Send(WM_EXITSIZEMOVE);
+  EXPECT_EQ(frames, 2);
+}
+
+TEST_F(Win32WindowTest, ClosingOnlyAsksTheShell) {
+  WINDOW_OR_SKIP();
+  EXPECT_EQ(Send(WM_CLOSE), 0);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(IsWindow(hwnd)) << "never destroyed here";
+  EXPECT_TRUE(window->PumpEvents());
+}
+
+TEST_F(Win32WindowTest, ATitleOfMoreThan511UnitsIsNotApplied) {
+  WINDOW_OR_SKIP();
+  window->SetTitle("Velmo - \xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC");
+  wchar_t text[64] = {};
+  GetWindowTextW(hwnd, text, 64);
+  EXPECT_EQ(std::wstring(text), L"Velmo - \u0424\u0438\u043b\u044c\u043c");
+  window->SetTitle(std::string(600, 'x'));
+  GetWindowTextW(hwnd, text, 64);
+  EXPECT_EQ(std::wstring(text), L"Velmo - \u0424\u0438\u043b\u044c\u043c");
+}
+
+TEST_F(Win32WindowTest, MouseStrokesArriveInLogicalPixelsAndAlwaysEnd) {
+  WINDOW_OR_SKIP();
+  const float scale = window->DpiScale();
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 45));
+  Send(WM_LBUTTONUP, 0, MAKELPARAM(31, 46));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, PointerKind::kDown);
+  EXPECT_EQ(events[0].source, PointerSource::kMouse);
+  EXPECT_FLOAT_EQ(events[0].x, 30.0f / scale);
+  EXPECT_FLOAT_EQ(events[0].y, 45.0f / scale);
+  EXPECT_EQ(events[1].kind, PointerKind::kUp);
+
+  // Another window takes the mouse mid-stroke: its button-up will never come here.
+  events.clear();
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  Send(WM_CAPTURECHANGED, 0, 0);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].kind, PointerKind::kCancel);
+  EXPECT_EQ(events[1].source, PointerSource::kMouse);
+  ReleaseCapture();
+  Send(WM_CAPTURECHANGED, 0, 0);
+  EXPECT_EQ(events.size(), 2u) << "one end per stroke";
+}
+
+TEST_F(Win32WindowTest, APointerTakenBySystemIsCancelled) {
+  WINDOW_OR_SKIP();
+  Send(WM_POINTERCAPTURECHANGED, MAKEWPARAM(42, 0), 0);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, PointerKind::kCancel);
+  EXPECT_EQ(events[0].id, 42u);
+}
+
+TEST_F(Win32WindowTest, TabletGesturesAreSwitchedOffAndAltLettersDoNotBeep) {
+  WINDOW_OR_SKIP();
+  EXPECT_EQ(Send(0x02CC), 0x10019);
+  EXPECT_EQ(Send(WM_SYSCHAR, 'f', 0), 0);
+}
+
+TEST(Win32WindowRaw, TheRawHookSeesEveryMessageFirstAndMayKeepIt) {
+  WindowCallbacks callbacks;
+  int closes = 0;
+  std::vector<UINT> seen;
+  callbacks.close = [&] { return ++closes, false; };
+  callbacks.raw = [&](const RawMessage& m) {
+    const auto* fields = static_cast<const Win32Message*>(m.native);
+    seen.push_back(fields->message);
+    return fields->message == WM_CLOSE;
+  };
+  std::unique_ptr<Window> window;
+  if (CreatePlatformWindow("raw", 800, 500, callbacks, window) != kOk) GTEST_SKIP() << "no window";
+  EXPECT_EQ(SendMessageW(static_cast<HWND>(window->NativeHandle()), WM_CLOSE, 0, 0), 1);
+  EXPECT_EQ(closes, 0);
+  EXPECT_FALSE(seen.empty());
+}
+
+}  // namespace
+}  // namespace velmo
