@@ -52,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/plugin_api.h"
 #include "model/camera_key.h"
 #include "model/image.h"
 #include "model/line_stroke.h"
@@ -184,16 +185,9 @@ inline constexpr std::int32_t kTextSizeMax = 512;
 
 // ---- Small records ----
 
-// One option value of a plug-in, one per option descriptor and in descriptor order. It crosses
-// the plug-in boundary by pointer and count, so its layout is fixed: 280 bytes, little-endian.
-struct PluginOptionValue {
-  std::uint32_t type = 0;     // the descriptor's: 0 integer, 1 real, 2 boolean, 3 choice, 4 colour, 5 text
-  std::int32_t intValue = 0;  // integer, boolean (0/1), choice (item index)
-  double realValue = 0.0;
-  std::uint32_t color = 0;    // RGBA bytes in memory order
-  char text[260] = {};        // NUL-terminated, at most 259 characters
-};
-static_assert(sizeof(PluginOptionValue) == 280, "the plug-in interface fixes this layout");
+// PluginOptionValue (one value per option descriptor of a plug-in) is a record of the plug-in
+// interface: editor/plugin_api.h owns it and pins its 280-byte layout.
+
 
 struct CanvasPoint {
   float x = 0.0f;  // canvas pixels
@@ -502,6 +496,7 @@ struct FloatState {
   Image floatPixels;    // the lifted pixels, already scaled by the selection coverage
   Image floatBase;      // the cel with the lifted pixels erased; the preview is drawn over it
   Image floatOriginal;  // the cel before lifting
+  SwatchIndexPlane floatPlane;  // the cel's swatch ids before lifting; the preview's ids follow the pixels
   Cel* floatCel = nullptr;  // not owned
   IntBox floatRect;         // of the lifted pixels, canvas pixels
   PixelRect floatWritten;   // written by the last preview

@@ -1,0 +1,64 @@
+#include "editor/plugin_exporter.h"
+
+#include <utility>
+
+namespace velmo {
+
+Status ExporterStatusFromPlugin(std::int32_t code) {
+  if (code == kPluginCancelledByHost) return kStatusBadFormat;
+  return static_cast<Status>(code);
+}
+
+PluginExporter::PluginExporter(const PluginRecord* record, std::vector<PluginOptionValue>&& values)
+    : record_(record),
+      table_(record ? static_cast<const ExporterTable*>(record->table) : nullptr),
+      values_(std::move(values)) {
+  values.clear();
+}
+
+PluginExporter::~PluginExporter() { Abort(); }
+
+const char* PluginExporter::Name() const { return record_ ? record_->name.c_str() : ""; }
+
+const char* PluginExporter::Extension() const {
+  if (!table_ || !table_->extensions) return "";
+  const char* ext = table_->extensions();
+  return ext ? ext : "";
+}
+
+Status PluginExporter::Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) {
+  if (!table_ || !table_->begin || handle_) return kStatusInvalid;
+  void* handle = nullptr;
+  const std::int32_t code = table_->begin(path.c_str(), width, height, float(fps), values_.empty() ? nullptr : values_.data(),
+                                          std::int32_t(values_.size()), &handle);
+  if (code != kPluginOk) return ExporterStatusFromPlugin(code);
+  handle_ = handle;
+  return kOk;
+}
+
+Status PluginExporter::AddFrame(const Image& frame) {
+  if (!handle_ || frame.width == 0 || frame.height == 0) return kStatusInvalid;
+  if (!table_->writeFrame) return kStatusInvalid;
+  PluginFrame f{};
+  // The plug-in only reads the pixels; the interface's one frame type has a mutable pointer.
+  f.pixels = frame.Empty() ? nullptr : const_cast<std::uint8_t*>(frame.pixels.data());
+  f.width = frame.width;
+  f.height = frame.height;
+  f.stride = frame.width * 4;
+  return ExporterStatusFromPlugin(table_->writeFrame(handle_, &f));
+}
+
+Status PluginExporter::Finish() {
+  if (!handle_) return kStatusInvalid;
+  void* handle = handle_;
+  handle_ = nullptr;  // finished whatever the result: the plug-in has freed its session
+  if (!table_->finish) return kStatusInvalid;
+  return ExporterStatusFromPlugin(table_->finish(handle));
+}
+
+void PluginExporter::Abort() {
+  if (handle_ && table_ && table_->abort) table_->abort(handle_);
+  handle_ = nullptr;
+}
+
+}  // namespace velmo

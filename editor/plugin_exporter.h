@@ -1,0 +1,47 @@
+#pragma once
+// PluginExporter: an Exporter that forwards every call to an exporter plug-in's table, which gives
+// the program video output through moviq and any other exporter plug-in. One per export job,
+// made, used and destroyed on the export thread; destroying an open one aborts the plug-in's export.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/plugin_api.h"
+#include "editor/plugin_host.h"
+#include "io/exporter.h"
+
+namespace velmo {
+
+class PluginExporter final : public Exporter {
+ public:
+  // The record stays owned by the registry, which keeps it for the run; values are taken over.
+  PluginExporter(const PluginRecord* record, std::vector<PluginOptionValue>&& values);
+  ~PluginExporter() override;
+  PluginExporter(const PluginExporter&) = delete;
+  PluginExporter& operator=(const PluginExporter&) = delete;
+
+  const char* Name() const override;
+  const char* Extension() const override;
+  // kStatusInvalid without a table or while open; otherwise the plug-in's status (100 as 5).
+  Status Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) override;
+  // kStatusInvalid when not open or the frame has no size; otherwise the plug-in's status.
+  Status AddFrame(const Image& frame) override;
+  // kStatusInvalid when not open; the exporter is idle afterwards whatever the result.
+  Status Finish() override;
+  void Abort() override;
+
+  bool Open() const { return handle_ != nullptr; }
+
+ private:
+  const PluginRecord* record_ = nullptr;
+  const ExporterTable* table_ = nullptr;
+  std::vector<PluginOptionValue> values_;
+  void* handle_ = nullptr;
+};
+
+// A plug-in's status as the program reports it: 100 (stopped by the host) becomes
+// kStatusBadFormat; anything else passes through.
+Status ExporterStatusFromPlugin(std::int32_t code);
+
+}  // namespace velmo

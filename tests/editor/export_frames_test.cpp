@@ -1,0 +1,154 @@
+// The frame driver and the sound mixdown over tiny films and an exporter that records frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "editor/export_frames.h"
+#include "io/wav_io.h"
+#include "model/camera_key.h"
+#include "platform/paths.h"
+
+namespace velmo {
+namespace {
+
+class RecordingExporter final : public Exporter {
+ public:
+  const char* Name() const override { return "recording"; }
+  const char* Extension() const override { return ""; }
+  Status Begin(const std::string&, std::int32_t w, std::int32_t h, double) override {
+    width = w;
+    height = h;
+    return beginAnswer;
+  }
+  Status AddFrame(const Image& frame) override {
+    frames.push_back(frame);
+    return kOk;
+  }
+  Status Finish() override {
+    ++finished;
+    return kOk;
+  }
+  void Abort() override { ++aborted; }
+  Status beginAnswer = kOk;
+  std::int32_t width = 0, height = 0, finished = 0, aborted = 0;
+  std::vector<Image> frames;
+};
+
+Document Film(std::int32_t w, std::int32_t h, std::int32_t frames) {
+  Document doc(w, h);
+  doc.AddLayer("line");
+  doc.AddScene("SCENE 1");
+  doc.AddCut("01", frames, 0);
+  doc.RecountFrames();
+  return doc;
+}
+
+struct RangeCase {
+  std::int32_t frames, first, last;
+  ExportRange expected;
+};
+class ExportRangeTest : public testing::TestWithParam<RangeCase> {};
+TEST_P(ExportRangeTest, ClampsIntoTheFilm) {
+  const RangeCase& c = GetParam();
+  const ExportRange r = ClampExportRange(c.frames, c.first, c.last);
+  EXPECT_EQ(r.first, c.expected.first);
+  EXPECT_EQ(r.last, c.expected.last);
+  EXPECT_EQ(r.count, c.expected.count);
+}
+INSTANTIATE_TEST_SUITE_P(Ranges, ExportRangeTest,
+                         testing::Values(RangeCase{8, 0, -1, {0, 7, 8}}, RangeCase{8, 2, 4, {2, 4, 3}},
+                                         RangeCase{8, -3, 100, {0, 7, 8}}, RangeCase{8, 20, 25, {7, 7, 1}},
+                                         RangeCase{0, 0, -1, {0, -1, 0}}));
+
+struct SizeCase {
+  std::int32_t cw, ch;      // camera; 0 none
+  std::int32_t scale;
+  std::int32_t w, h;
+};
+class ExportSizeTest : public testing::TestWithParam<SizeCase> {};
+TEST_P(ExportSizeTest, CameraEvenedAndScaled) {
+  const SizeCase& c = GetParam();
+  Document doc = Film(1920, 1080, 2);
+  if (c.cw > 0) SetCameraKey(doc.CutAt(0)->cameraKeys, CameraKey{0, 0, 0, float(c.cw), float(c.ch)});
+  std::int32_t w = 0, h = 0;
+  ExportOutputSize(doc, c.scale, w, h);
+  EXPECT_EQ(w, c.w);
+  EXPECT_EQ(h, c.h);
+}
+INSTANTIATE_TEST_SUITE_P(Sizes, ExportSizeTest,
+                         testing::Values(SizeCase{0, 0, 100, 1920, 1080}, SizeCase{0, 0, 50, 960, 540},
+                                         SizeCase{641, 479, 100, 640, 478}, SizeCase{1, 1, 100, 2, 2},
+                                         SizeCase{0, 0, 0, 1920, 1080}, SizeCase{0, 0, 150, 1920, 1080}));
+
+TEST(ExportFrames, RangeWritesExactlyItsFramesAndTotal) {
+  const Document doc = Film(16, 8, 8);
+  RecordingExporter e;
+  JobProgress p;
+  ASSERT_EQ(ExportFrames(doc, e, "x", {}, &p, 100, 2, 4), kOk);
+  EXPECT_EQ(e.frames.size(), 3u);
+  EXPECT_EQ(p.total.load(), 3);
+  EXPECT_EQ(p.done.load(), 3);
+  EXPECT_EQ(e.finished, 1);
+}
+
+TEST(ExportFrames, CancelBeforeTheFirstFrameAbortsWithNothingWritten) {
+  const Document doc = Film(16, 8, 4);
+  RecordingExporter e;
+  JobProgress p;
+  p.cancel.store(1);
+  EXPECT_EQ(ExportFrames(doc, e, "x", {}, &p, 100, 0, -1), kStatusCancelled);
+  EXPECT_TRUE(e.frames.empty());
+  EXPECT_EQ(e.aborted, 1);
+  EXPECT_EQ(p.total.load(), 4);
+}
+
+TEST(ExportFrames, BeginFailureIsReturnedWithoutAbort) {
+  const Document doc = Film(16, 8, 4);
+  RecordingExporter e;
+  e.beginAnswer = kStatusNotFound;
+  EXPECT_EQ(ExportFrames(doc, e, "x", {}, nullptr, 100, 0, -1), kStatusNotFound);
+  EXPECT_EQ(e.aborted, 0);
+}
+
+TEST(ExportFrames, TransparentCanvasIsPaperEverywhere) {
+  const Document doc = Film(16, 8, 2);
+  RecordingExporter e;
+  ASSERT_EQ(ExportFrames(doc, e, "x", {}, nullptr, 100, 0, -1), kOk);
+  for (const Image& f : e.frames)
+    for (std::int32_t i = 0; i < 16 * 8; ++i) ASSERT_EQ(f.GetPixel(i % 16, i / 16), PackRgba(251, 251, 249, 255));
+}
+
+TEST(ExportFrames, TitleCardFramesComeFirstAndCountInTheTotal) {
+  Document doc = Film(16, 8, 3);
+  doc.fps = 24.0f;
+  RecordingExporter e;
+  JobProgress p;
+  ASSERT_EQ(ExportFrames(doc, e, "x", {true, false}, &p, 100, 0, -1), kOk);
+  EXPECT_EQ(e.frames.size(), 51u);
+  EXPECT_EQ(p.total.load(), 51);
+}
+
+TEST(WriteExportMixdown, LeadingCardIsSilenceAndLengthMatchesTheFrames) {
+  Document doc = Film(16, 8, 30);
+  doc.fps = 24.0f;
+  AudioTrack t;
+  ASSERT_EQ(t.SetPcm("tone", 48000, 1, std::vector<std::int16_t>(48000 * 3, 1000)), kOk);
+  doc.AddAudioTrack(std::move(t));
+  const std::string wav = TempFolder() + PathSeparator() + "velmo_mixdown_test.wav";
+  ASSERT_TRUE(WriteExportMixdown(doc, {true, false}, 0, 30, wav));
+  std::uint32_t rate = 0, channels = 0;
+  std::vector<std::int16_t> s;
+  ASSERT_EQ(LoadWavFile(wav, rate, channels, s), kOk);
+  EXPECT_EQ(s.size(), std::size_t((48 + 30) * 2000));  // 2000 samples per frame at 24 fps
+  EXPECT_EQ(s[0], 0);
+  EXPECT_EQ(s[48 * 2000 - 1], 0);
+  EXPECT_EQ(s[48 * 2000], 1000);
+  EXPECT_FALSE(WriteExportMixdown(doc, {}, 0, 0, wav));
+  Document silent = Film(16, 8, 3);
+  EXPECT_FALSE(WriteExportMixdown(silent, {}, 0, 3, wav));
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,250 @@
+// The export action over an application state without a window, and the video plug-in driven
+// through the host with stand-in encoders.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "editor/app_state.h"
+#include "editor/export_frames.h"
+#include "editor/export_job.h"
+#include "editor/plugin_exporter.h"
+#include "editor/plugin_options.h"
+#include "io/png_sequence_exporter.h"
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+namespace velmo {
+namespace {
+
+std::string Scratch(const std::string& name) {
+  const std::string dir = TempFolder() + PathSeparator() + "velmo_export_job_test";
+  static_cast<void>(MakeFolders(dir));
+  return dir + PathSeparator() + name;
+}
+
+void RunToEnd(AppState& app) {
+  HandleExportRequests(app, nullptr);
+  while (app.exportJob) {
+    std::this_thread::yield();
+    HandleExportRequests(app, nullptr);
+  }
+}
+
+struct MessageCase {
+  std::int32_t status, kind;
+  const char* starts;
+};
+class ExportMessageTest : public testing::TestWithParam<MessageCase> {};
+TEST_P(ExportMessageTest, SaysWhatHappened) {
+  const std::string m = ExportResultMessage(GetParam().status, GetParam().kind, "/out");
+  EXPECT_EQ(m.rfind(GetParam().starts, 0), 0u) << m;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ExportMessageTest,
+    testing::Values(MessageCase{0, 0, "exported -> /out"},
+                    MessageCase{8, 2, "cancelled - the frames written so far are still on disk."},
+                    MessageCase{3, 2, "FAILED - FFmpeg not found."},
+                    // The built-in exporters answer 3 when they cannot create their output.
+                    MessageCase{3, 0, "export FAILED (status 3)"}, MessageCase{3, 1, "export FAILED (status 3)"},
+                    MessageCase{6, 2, "export FAILED (status 6)"}));
+
+TEST(ExportTargetWarning, NamesAFileOrCountsTheFolder) {
+  const std::string dir = Scratch("warn");
+  static_cast<void>(RemoveTree(dir));
+  EXPECT_EQ(ExportTargetWarning(dir), "");
+  ASSERT_TRUE(MakeFolders(dir + PathSeparator() + "sub"));
+  EXPECT_EQ(ExportTargetWarning(dir), "");  // sub-folders do not count
+  for (const char* n : {"a", "b", "c"}) std::ofstream(dir + PathSeparator() + n) << "x";
+  EXPECT_EQ(ExportTargetWarning(dir),
+            "3 files already in that folder. Exporting won't remove them - any frame this render doesn't reach stays "
+            "behind.");
+  EXPECT_EQ(ExportTargetWarning(dir + PathSeparator() + "a"), "That file already exists and will be replaced.");
+}
+
+TEST(HandleExportRequests, WarnsFirstThenExportsWhenConfirmed) {
+  AppState app;
+  Document doc(16, 8);
+  doc.AddLayer("line");
+  doc.AddScene("S");
+  doc.AddCut("01", 3, 0);
+  doc.RecountFrames();
+  app.editor.AdoptDoc(std::move(doc));
+  ExportDialogState& d = app.requests.exportDialog;
+  const std::string out = Scratch("seq3");
+  static_cast<void>(RemoveTree(out));
+  ASSERT_TRUE(MakeFolders(out));
+  std::ofstream(out + PathSeparator() + "old.txt") << "x";
+  d.exportPath = out;
+  d.exportKind = kExportKindPngSequence;
+  d.exportRequested = true;
+  HandleExportRequests(app, nullptr);
+  EXPECT_FALSE(app.exportJob);
+  EXPECT_EQ(d.exportWarning.rfind("1 file already in that folder.", 0), 0u);
+  d.exportConfirmed = true;
+  d.exportRequested = true;
+  RunToEnd(app);
+  EXPECT_EQ(d.exportMessage, "exported -> " + out);
+  EXPECT_FALSE(d.exportCard.shown);
+  EXPECT_EQ(d.exportWarning, "");
+}
+
+TEST(HandleExportRequests, WaitsWhileAStrokeIsUnderWayAndMissingPluginIsNotFound) {
+  AppState app;
+  ExportDialogState& d = app.requests.exportDialog;
+  d.exportPath = Scratch("missing_plugin.mp4");
+  static_cast<void>(RemoveFile(d.exportPath));
+  d.exportKind = kExportKindFirstPlugin + 3;  // no such exporter entry
+  d.exportRequested = true;
+  app.requests.stroke.strokeActive = true;
+  HandleExportRequests(app, nullptr);
+  EXPECT_TRUE(d.exportRequested);
+  app.requests.stroke.strokeActive = false;
+  RunToEnd(app);
+  EXPECT_EQ(d.exportMessage.rfind("FAILED - FFmpeg not found.", 0), 0u);
+}
+
+#if !defined(_WIN32)
+// ---- The video plug-in with stand-in encoders (shell scripts: POSIX only) ----
+
+class MoviqTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    host = MakePluginHostTable();
+    ASSERT_TRUE(PluginRegistry::LoadOne(VELMO_MOVIQ, kPluginExporter, &host, record));
+    table = static_cast<const ExporterTable*>(record.table);
+    lastError = record.lastError;
+  }
+  void TearDown() override {
+    const auto shutdown = reinterpret_cast<VelmoPluginShutdownFn>(FindExport(record.library, kExportShutdown));
+    shutdown();
+    UnloadDynamicLibrary(record.library);
+  }
+  // A stand-in encoder: a shell script with the given body.
+  std::string Script(const char* name, const char* body) {
+    const std::string path = Scratch(name);
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+  std::vector<PluginOptionValue> Values(const std::string& program, const std::string& wav = "") {
+    std::vector<PluginOptionValue> v(4);
+    v[1].intValue = 18;
+    SetOptionText(v[2], program.c_str());
+    SetOptionText(v[3], wav.c_str());
+    return v;
+  }
+  PluginHostTable host{};
+  PluginRecord record;
+  const ExporterTable* table = nullptr;
+  VelmoPluginLastErrorFn lastError = nullptr;
+};
+
+TEST_F(MoviqTest, TablesInfoAndInit) {
+  const auto getTable = reinterpret_cast<VelmoPluginGetTableFn>(FindExport(record.library, kExportGetTable));
+  EXPECT_EQ(getTable(1), nullptr);
+  EXPECT_EQ(table->size, 64u);
+  EXPECT_STREQ(table->extensions(), "mp4;mkv");
+  EXPECT_EQ(table->optionCount(), 4);
+  EXPECT_STREQ(table->options()[3].key, "host.audio");
+  EXPECT_STREQ(table->options()[3].defaultText, "");
+  const auto init = reinterpret_cast<VelmoPluginInitFn>(FindExport(record.library, kExportInit));
+  PluginHostTable small = host;
+  small.size = 39;
+  EXPECT_EQ(init(&small), 2);
+  EXPECT_STREQ(lastError(), "bad host api");
+  EXPECT_EQ(init(&host), 0);
+  EXPECT_STREQ(lastError(), "bad host api");  // a success keeps the latest failure's text
+}
+
+TEST_F(MoviqTest, ArgumentsGoAsAVectorWithClampedQualityAndAudioAfterTheInput) {
+  const std::string args = Scratch("args.txt");
+  const std::string program = Script("record_args.sh", ("printf '%s\\n' \"$@\" > '" + args + "'; cat > /dev/null").c_str());
+  std::vector<PluginOptionValue> v = Values(program, "/tmp/a b \"c\".wav");
+  v[0].intValue = 1;
+  v[1].intValue = 60;
+  void* h = nullptr;
+  ASSERT_EQ(table->begin("/tmp/out \"x\".mp4", 4, 2, 24.0f, v.data(), 4, &h), 0);
+  EXPECT_EQ(table->finish(h), 0);
+  std::ifstream in(args);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all,
+            "-y\n-loglevel\nerror\n-f\nrawvideo\n-pix_fmt\nrgba\n-s\n4x2\n-r\n24.00000\n-i\n-\n-i\n/tmp/a b \"c\".wav\n"
+            "-c:a\naac\n-b:a\n192k\n-map\n0:v:0\n-map\n1:a:0\n-shortest\n-c:v\nlibx265\n-crf\n51\n-pix_fmt\nyuv420p\n"
+            "-vf\nscale=trunc(iw/2)*2:trunc(ih/2)*2\n/tmp/out \"x\".mp4\n");
+}
+
+TEST_F(MoviqTest, BadArgumentsAndAMissingProgram) {
+  void* h = reinterpret_cast<void*>(1);
+  EXPECT_EQ(table->begin("out.mp4", 4, 2, 0.0f, nullptr, 0, &h), 2);
+  EXPECT_EQ(table->begin(nullptr, 4, 2, 24.0f, nullptr, 0, &h), 2);
+  EXPECT_EQ(table->begin("out.mp4", 0, 2, 24.0f, nullptr, 0, &h), 2);
+  EXPECT_STREQ(lastError(), "bad arguments");
+  EXPECT_EQ(h, reinterpret_cast<void*>(1));
+  std::vector<PluginOptionValue> v = Values("/nonexistent/ffmpeg");
+  EXPECT_EQ(table->begin("out.mp4", 4, 2, 24.0f, v.data(), 3, &h), 3);
+  EXPECT_STREQ(lastError(), "could not start ffmpeg - is it installed / on PATH?");
+  EXPECT_EQ(h, nullptr);
+  table->abort(nullptr);  // nothing happens
+  EXPECT_EQ(table->finish(nullptr), 2);
+}
+
+TEST_F(MoviqTest, FrameChecksAndStrideSendOnlyTheRows) {
+  const std::string bytes = Scratch("bytes.bin");
+  const std::string program = Script("record_bytes.sh", ("cat > '" + bytes + "'").c_str());
+  std::vector<PluginOptionValue> v = Values(program);
+  void* h = nullptr;
+  ASSERT_EQ(table->begin("out.mp4", 2, 2, 24.0f, v.data(), 3, &h), 0);
+  std::vector<std::uint8_t> px(2 * 12);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = std::uint8_t(i);
+  PluginFrame wide{px.data(), 3, 2, 12, 0};
+  EXPECT_EQ(table->writeFrame(h, &wide), 7);
+  PluginFrame shortStride{px.data(), 2, 2, 4, 0};
+  EXPECT_EQ(table->writeFrame(h, &shortStride), 2);
+  PluginFrame padded{px.data(), 2, 2, 12, 0};
+  EXPECT_EQ(table->writeFrame(h, &padded), 0);
+  EXPECT_EQ(table->finish(h), 0);
+  std::ifstream in(bytes, std::ios::binary);
+  std::vector<char> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(got.size(), 16u);
+  EXPECT_EQ(std::uint8_t(got[8]), 12);  // the second row starts at the stride
+}
+
+TEST_F(MoviqTest, EncoderThatFailsGivesStatus6) {
+  const std::string program = Script("fails.sh", "exit 1");
+  std::vector<PluginOptionValue> v = Values(program);
+  void* h = nullptr;
+  ASSERT_EQ(table->begin("out.mp4", 2, 2, 24.0f, v.data(), 3, &h), 0);
+  EXPECT_EQ(table->finish(h), 6);
+  EXPECT_STREQ(lastError(), "ffmpeg exited with an error");
+}
+
+TEST_F(MoviqTest, EncoderThatDiesEarlyFailsTheExportWith6NotACrash) {
+  const std::string program = Script("dies.sh", "exit 0");
+  Document doc(640, 480);
+  doc.AddLayer("line");
+  doc.AddScene("S");
+  doc.AddCut("01", 6, 0);
+  doc.RecountFrames();
+  PluginExporter exporter(&record, Values(program));
+  // Each frame is larger than the pipe's buffer, so the dead reader is seen as a broken pipe.
+  EXPECT_EQ(ExportFrames(doc, exporter, Scratch("dies.mp4"), {}, nullptr, 100, 0, -1), kStatusDevice);
+}
+
+TEST_F(MoviqTest, AbortKillsTheEncoder) {
+  const std::string program = Script("waits.sh", "cat > /dev/null");
+  std::vector<PluginOptionValue> v = Values(program);
+  void* h = nullptr;
+  ASSERT_EQ(table->begin("out.mp4", 2, 2, 24.0f, v.data(), 3, &h), 0);
+  table->abort(h);  // returns only once the child is reaped
+}
+#endif
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,144 @@
+// The plug-in registry over fixture libraries built for each way of being refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "editor/plugin_host.h"
+#include "editor/plugin_menus.h"
+#include "platform/paths.h"
+
+namespace velmo {
+namespace {
+
+// Every log line a plug-in sends, so a test can see which inits and shutdowns ran, in order.
+std::mutex g_logMutex;
+std::vector<std::string> g_log;
+
+PluginHostTable RecordingHost() {
+  PluginHostTable host = MakePluginHostTable();
+  host.log = [](const char* id, const char* text) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_log.push_back(std::string(id) + " " + text);
+  };
+  return host;
+}
+
+std::string Tree(const char* name) { return std::string(VELMO_TEST_PLUGINS) + PathSeparator() + name; }
+
+struct LoadCase {
+  const char* tree;
+  std::int32_t loaded;
+  bool shutdownRan;  // shut down at once after a successful init (table refused)
+};
+
+class PluginLoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(PluginLoadTest, TakesOrRefusesEachFixture) {
+  const LoadCase& c = GetParam();
+  g_log.clear();
+  const PluginHostTable host = RecordingHost();
+  PluginRegistry registry;
+  EXPECT_EQ(registry.LoadAll(Tree(c.tree), &host, false), c.loaded);
+  EXPECT_EQ(registry.Count(), c.loaded);
+  bool shutdown = false;
+  for (const std::string& line : g_log) shutdown |= line.find(" shutdown") != std::string::npos;
+  EXPECT_EQ(shutdown, c.shutdownRan);
+  registry.UnloadAll();
+  EXPECT_EQ(registry.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PluginLoadTest,
+    testing::Values(LoadCase{"missing_export", 0, false},  // not a velmo plugin
+                    LoadCase{"api6", 0, false},             // wants a newer host
+                    LoadCase{"api4", 1, false},             // older versions are accepted
+                    LoadCase{"wrong_folder", 0, false},     // an exporter among the effects
+                    LoadCase{"init_fails", 0, false},       // no shutdown after a failed init
+                    LoadCase{"null_table", 0, true},
+                    LoadCase{"tiny_table", 0, true},        // size below 4
+                    LoadCase{"short_effect", 0, true},      // 24 < 32: apply would be read past the table
+                    LoadCase{"short_exporter", 0, true},    // 56 < 64
+                    LoadCase{"null_apply", 0, true},        // a required operation is null
+                    LoadCase{"no_such_tree", 0, false}));
+
+TEST(PluginRegistry, SecondOfTwoEqualIdsIsShutDownAndTheFirstStays) {
+  g_log.clear();
+  const PluginHostTable host = RecordingHost();
+  PluginRegistry registry;
+  EXPECT_EQ(registry.LoadAll(Tree("duplicate"), &host, false), 1);
+  ASSERT_NE(registry.FindById("zav.sample_invert"), nullptr);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"zav.sample_invert init", "zav.sample_invert init",
+                                             "zav.sample_invert shutdown"}));
+}
+
+TEST(PluginRegistry, CategoriesLoadInOrderServicesOnlyWhenAskedAndUnloadNewestFirst) {
+  g_log.clear();
+  const PluginHostTable host = RecordingHost();
+  PluginRegistry registry;
+  EXPECT_EQ(registry.LoadAll(Tree("order"), &host, false), 2);
+  ASSERT_EQ(registry.Count(), 2);
+  EXPECT_EQ(registry.At(0)->id, "zav.first");
+  EXPECT_EQ(registry.At(1)->id, "zav.second");
+  EXPECT_EQ(registry.At(2), nullptr);
+  EXPECT_EQ(registry.At(-1), nullptr);
+  EXPECT_EQ(registry.ByCategory(kPluginExporter).size(), 1u);
+  EXPECT_EQ(registry.FindById(nullptr), nullptr);
+  EXPECT_EQ(registry.FindById("zav.firs"), nullptr);
+  // The service fixture offers no table, so when it is scanned it is refused after its init.
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "zav.service init"), 0);
+  registry.UnloadAll();
+  EXPECT_EQ(g_log.back(), "zav.first shutdown");
+  EXPECT_EQ(g_log[g_log.size() - 2], "zav.second shutdown");
+
+  g_log.clear();
+  PluginRegistry withServices;
+  EXPECT_EQ(withServices.LoadAll(Tree("order"), &host, true), 2);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "zav.service init"), 1);
+}
+
+TEST(PluginMenus, ExporterEntriesCarryExtensionsAndOptions) {
+  const PluginHostTable host = RecordingHost();
+  PluginRegistry registry;
+  ASSERT_EQ(registry.LoadAll(Tree("order"), &host, false), 2);
+  PluginMenus menus;
+  BuildPluginMenus(registry, menus);
+  ASSERT_EQ(menus.effectEntries.size(), 1u);
+  ASSERT_EQ(menus.exporterEntries.size(), 1u);
+  EXPECT_EQ(menus.effectEntries[0].extensions, "");
+  EXPECT_EQ(menus.exporterEntries[0].extensions, "fix");
+  EXPECT_EQ(menus.exporterEntries[0].optionCount, 1);
+  EXPECT_NE(menus.exporterEntries[0].options, nullptr);
+  EXPECT_FALSE(menus.importerAvailable);
+}
+
+TEST(PluginMenus, SplitDropsEmptyPieces) {
+  EXPECT_EQ(SplitSemicolons("a;;b;"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(SplitSemicolons(nullptr).empty());
+}
+
+TEST(PluginHostProgress, StoresTheFractionAndAnswersZeroOnceCancelled) {
+  EXPECT_EQ(PluginHostProgress(nullptr, 0.5f), 1);
+  PluginCallJob job;
+  EXPECT_EQ(PluginHostProgress(&job, 0.25f), 1);
+  EXPECT_EQ(job.Progress(), 0.25f);
+  job.cancel.store(1);
+  EXPECT_EQ(PluginHostProgress(&job, 0.75f), 0);
+  EXPECT_EQ(job.Progress(), 0.75f);
+}
+
+TEST(PluginHostTable, IsFilledAsThePluginsExpectIt) {
+  const PluginHostTable t = MakePluginHostTable();
+  EXPECT_EQ(t.size, 40u);
+  EXPECT_EQ(t.apiVersion, 5u);
+  void* p = t.alloc(16);
+  ASSERT_NE(p, nullptr);
+  t.free(p);
+  EXPECT_EQ(t.progress, &PluginHostProgress);
+  EXPECT_FALSE(ExecutableFolder().empty());
+}
+
+}  // namespace
+}  // namespace velmo
