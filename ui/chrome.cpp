@@ -1,69 +1,101 @@
-// The chrome as it stands until the full strips arrive: the menu bar with the File, Edit and
-// View commands that exist, the canvas hole below it, a status line, and the unsaved-changes
-// question. Everything here sets request fields; the frame's actions do the work.
+// One chrome pass, in order: theme and keymap upkeep, the cell-selection watch, shortcuts, the
+// menu bar and the flip step, dock settings into the application, geometry, the columns, the
+// toolbar, the timeline strip and the transport, the published rects, dim, the canvas
+// scrollbars and their corner, then the dialogs.
 #include "ui/chrome.h"
 
 #include <imgui.h>
 
-#include <cstdio>
+#include <algorithm>
+
+#include "ui/chrome_layout.h"
+#include "ui/dock.h"
+#include "ui/dock_settings.h"
+#include "ui/keymap.h"
+#include "ui/menu_bar.h"
+#include "ui/shortcut_dispatch.h"
+#include "ui/strip_buttons.h"
+#include "ui/theme.h"
+#include "ui/toolbar.h"
+#include "ui/transport.h"
+#include "ui/ui_rect_registry.h"
+#include "ui/widgets.h"
 
 namespace velmo {
 namespace {
 
-constexpr float kStatusHeight = 24.0f;
+constexpr ImGuiWindowFlags kStripFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                         ImGuiWindowFlags_NoFocusOnAppearing;
 
-void DrawMenuBar(AppState& app) {
-  ExportSettings& r = app.requests;
-  if (!ImGui::BeginMainMenuBar()) return;
-  if (ImGui::BeginMenu("File")) {
-    if (ImGui::MenuItem("Save", "Ctrl+S")) r.file.saveRequested = true;
-    if (ImGui::MenuItem("Save As...", "Ctrl+Shift+S")) r.file.saveAsRequested = true;
-    ImGui::Separator();
-    if (ImGui::MenuItem("Exit", "Alt+F4")) r.file.quitRequested = true;
-    ImGui::EndMenu();
-  }
-  if (ImGui::BeginMenu("Edit")) {
-    if (ImGui::MenuItem("Undo", "Ctrl+Z", false, app.editor.history.Cursor() > 0)) r.film.undoRequested = true;
-    if (ImGui::MenuItem("Redo", "Ctrl+Y", false, app.editor.history.Cursor() < app.editor.history.Count()))
-      r.film.redoRequested = true;
-    ImGui::EndMenu();
-  }
-  if (ImGui::BeginMenu("View")) {
-    if (ImGui::MenuItem("Fit", "Ctrl+0")) r.view.viewRequest = ViewRequest::kFit;
-    if (ImGui::MenuItem("Zoom In", "Ctrl+=")) r.view.viewRequest = ViewRequest::kZoomIn;
-    if (ImGui::MenuItem("Zoom Out", "Ctrl+-")) r.view.viewRequest = ViewRequest::kZoomOut;
-    ImGui::EndMenu();
-  }
-  ImGui::EndMainMenuBar();
+std::int32_t g_appliedTheme = -1;
+SheetBlock g_watchedBlock;
+
+bool SameBlock(const SheetBlock& a, const SheetBlock& b) {
+  return a.layer0 == b.layer0 && a.layer1 == b.layer1 && a.frame0 == b.frame0 && a.frame1 == b.frame1;
 }
 
-void DispatchShortcuts(AppState& app) {
-  ExportSettings& r = app.requests;
-  if (ImGui::GetIO().WantTextInput) return;
-  const bool ctrl = ImGui::GetIO().KeyCtrl, shift = ImGui::GetIO().KeyShift;
-  if (ctrl && ImGui::IsKeyPressed(ImGuiKey_S, false)) (shift ? r.file.saveAsRequested : r.file.saveRequested) = true;
-  if (ctrl && !shift && ImGui::IsKeyPressed(ImGuiKey_Z)) r.film.undoRequested = true;
-  if (ctrl && (ImGui::IsKeyPressed(ImGuiKey_Y) || (shift && ImGui::IsKeyPressed(ImGuiKey_Z)))) r.film.redoRequested = true;
-  if (ctrl && ImGui::IsKeyPressed(ImGuiKey_0, false)) r.view.viewRequest = ViewRequest::kFit;
-  if (!ctrl && ImGui::IsKeyPressed(ImGuiKey_B, false)) r.tool.activeTool = Tool::kBrush;
-  if (!ctrl && ImGui::IsKeyPressed(ImGuiKey_E, false)) r.tool.activeTool = Tool::kEraser;
-}
-
-void DrawStatusLine(const AppState& app, float y, float width) {
-  ImGui::SetNextWindowPos(ImVec2(0.0f, y));
-  ImGui::SetNextWindowSize(ImVec2(width, kStatusHeight));
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                 ImGuiWindowFlags_NoBringToFrontOnFocus;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 4.0f));
-  if (ImGui::Begin("###status", nullptr, flags)) {
-    const Document& doc = app.editor.document;
-    ImGui::Text("%s  |  frame %d / %d  |  %d x %d  |  %.0f%%  |  %s", app.displayName.c_str(), app.editor.playhead + 1,
-                doc.FilmFrameCount(), doc.width, doc.height, double(app.View().zoom) * 100.0,
-                app.requests.tool.activeTool == Tool::kEraser ? "eraser" : "brush");
+// The timeline's own drawing comes with the dope sheet; until then the strip shows its place
+// and folds.
+void DrawTimelineStrip(const FloatRect& r) {
+  if (r.width <= 0.0f || r.height <= 0.0f) return;
+  ImGui::SetNextWindowPos(ImVec2(r.x, r.y));
+  ImGui::SetNextWindowSize(ImVec2(r.width, r.height));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(Theme().column));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  if (ImGui::Begin("##timeline", nullptr, kStripFlags)) {
+    DockSettings& dock = Dock();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddLine(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y), Theme().outline, 1.0f);
+    if (StripButton("##tlfold", "timeline.fold", r.x + 4, r.y + 1, 20, false,
+                    dock.timelineFolded ? "Show the dope sheet" : "Fold the dope sheet",
+                    dock.timelineFolded ? Glyph::kExpand : Glyph::kCollapse)) {
+      dock.timelineFolded = !dock.timelineFolded;
+      static_cast<void>(SaveDockIni());
+    }
+    DrawSpacedCaps(dl, ImVec2(r.x + 32, r.y + 5), Theme().dimText, "Timeline", 1.5f);
   }
   ImGui::End();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+}
+
+void DrawCanvasScrollbars(AppState& app, const ChromeLayout& layout) {
+  const FloatRect& hole = layout.rects[kRectHole];
+  if (hole.width <= 0.0f || hole.height <= 0.0f) return;
+  ViewState& v = app.requests.view;
+  const CanvasView& view = v.canvasView;
+  const float z = view.zoom > 0.0001f ? view.zoom : 1.0f;
+  const Document& doc = app.editor.document;
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const bool enabled = !ImGui::GetIO().WantCaptureMouse;
+  struct Axis {
+    const char* id;
+    float holeStart, holeExtent, origin, canvas;
+    ImVec2 min, max;
+    bool vertical;
+  };
+  const Axis axes[2] = {
+      {"cvv", hole.y, hole.height, view.panY, float(doc.height), ImVec2(layout.scrollV.x, layout.scrollV.y),
+       ImVec2(layout.scrollV.x + layout.scrollV.width, layout.scrollV.y + layout.scrollV.height), true},
+      {"cvh", hole.x, hole.width, view.panX, float(doc.width), ImVec2(layout.scrollH.x, layout.scrollH.y),
+       ImVec2(layout.scrollH.x + layout.scrollH.width, layout.scrollH.y + layout.scrollH.height), false},
+  };
+  for (const Axis& a : axes) {
+    if (a.max.x - a.min.x < 1.0f || a.max.y - a.min.y < 1.0f) continue;
+    const float start = a.holeStart / z + a.origin, end = start + a.holeExtent / z;
+    float moved = start;
+    if (!DrawScrollbar(dl, a.id, a.min, a.max, a.vertical, std::min(0.0f, start), std::max(a.canvas, end), start, end,
+                       moved, enabled))
+      continue;
+    v.setPanRequested = true;
+    v.setPanX = a.vertical ? view.panX : moved - a.holeStart / z;
+    v.setPanY = a.vertical ? moved - a.holeStart / z : view.panY;
+  }
+  const FloatRect& c = layout.corner;
+  if (c.width > 0.0f && c.height > 0.0f)
+    dl->AddRectFilled(ImVec2(c.x, c.y), ImVec2(c.x + c.width, c.y + c.height), Theme().panel);
 }
 
 void DrawUnsavedQuestion(AppState& app) {
@@ -77,7 +109,8 @@ void DrawUnsavedQuestion(AppState& app) {
     ImGui::CloseCurrentPopup();
   };
   if (ImGui::Button("Save")) {
-    prompt.promptSave = true;
+    prompt.promptSave = true;  // a save that carries the follow-up
+    app.requests.file.saveRequested = true;
     close();
   }
   ImGui::SameLine();
@@ -93,20 +126,79 @@ void DrawUnsavedQuestion(AppState& app) {
   ImGui::EndPopup();
 }
 
+void RegisterStrip(const char* name, const FloatRect& r) {
+  RegisterUiRect(name, UiPoint{r.x, r.y}, UiPoint{r.x + r.width, r.y + r.height});
+}
+
 }  // namespace
 
-void DrawChrome(FrameContext& ctx) {
-  AppState& app = *ctx.app;
+void DrawChrome(FrameContext& ctx) { DrawChromePass(*ctx.app, float(ctx.logicalWidth), float(ctx.logicalHeight)); }
+
+void DrawChromePass(AppState& app, float width, float height) {
+  ExportSettings& r = app.requests;
+  const std::int32_t theme = app.prefs.themeLight ? kThemeLight : kThemeDark;
+  if (theme != g_appliedTheme) {
+    ApplyTheme(theme);
+    g_appliedTheme = theme;
+  }
+  Keymap::EnsureLoaded();
+  Keymap::SetConditionEnabled(kConditionGenerate, r.inbetween.inbetweenAvailable);
+  Keymap::SetConditionEnabled(kConditionLinework, r.tool.lineworkEnabled);
+
+  if (!SameBlock(r.timeline.sheetBlock, g_watchedBlock)) {
+    g_watchedBlock = r.timeline.sheetBlock;
+    r.select.canvasSelectionNewer = false;  // Cut and Copy act on the newer frames selection
+  }
+
   DispatchShortcuts(app);
   DrawMenuBar(app);
-  const float menu = ImGui::GetFrameHeight();
-  const float w = float(ctx.logicalWidth), h = float(ctx.logicalHeight);
-  FloatRect& hole = app.requests.view.canvasRect;
-  hole.x = 0.0f;
-  hole.y = menu;
-  hole.width = w > 0.0f ? w : 0.0f;
-  hole.height = h - menu - kStatusHeight > 0.0f ? h - menu - kStatusHeight : 0.0f;
-  DrawStatusLine(app, hole.y + hole.height, w);
+  StepToNeighbourHold(app);
+
+  EnsureDockLoaded();
+  DockSettings& dock = Dock();
+  r.onion.framesBefore = dock.onionBehind;
+  r.onion.framesAfter = dock.onionAhead;
+  r.onion.weight = dock.onionStrength;
+  r.onion.allLayers = dock.onionAllLayers;
+  r.playback.scrubAudio = dock.scrubAudio;
+
+  ChromeInputs in;
+  in.width = width;
+  in.height = height;
+  in.menuHeight = ImGui::GetFrameHeight();
+  in.leftDock = DockWidth(CountShownCards(kSideLeft), dock.collapsed[0]);
+  in.rightDock = DockWidth(CountShownCards(kSideRight), dock.collapsed[1]);
+  in.timelineStored = dock.timelineHeight;
+  in.timelineFolded = dock.timelineFolded;
+  const ChromeLayout layout = ComputeChromeLayout(in);
+  dock.timelineHeight = layout.timelineStored;
+
+  const FloatRect* rc = layout.rects;
+  if (in.leftDock > 0.0f)
+    DrawDockColumn(app, rc[kRectDockLeft].x, rc[kRectDockLeft].y, rc[kRectDockLeft].width, rc[kRectDockLeft].height, 0);
+  if (in.rightDock > 0.0f)
+    DrawDockColumn(app, rc[kRectDockRight].x, rc[kRectDockRight].y, rc[kRectDockRight].width,
+                   rc[kRectDockRight].height, 1);
+  DrawToolbar(app, rc[kRectToolbar].x, rc[kRectToolbar].y, rc[kRectToolbar].width);
+  DrawTimelineStrip(rc[kRectTimeline]);
+  DrawTransport(app, rc[kRectTransport].x, rc[kRectTransport].y, rc[kRectTransport].width);
+
+  SetChromeRects(layout.rects);
+  RegisterStrip("strip.menu", rc[kRectMenu]);
+  RegisterStrip("strip.toolbar", rc[kRectToolbar]);
+  RegisterStrip("strip.dockLeft", rc[kRectDockLeft]);
+  RegisterStrip("strip.dockRight", rc[kRectDockRight]);
+  RegisterStrip("strip.timeline", rc[kRectTimeline]);
+  RegisterStrip("strip.transport", rc[kRectTransport]);
+  RegisterStrip("strip.hole", rc[kRectHole]);
+  r.view.canvasRect = rc[kRectHole];
+
+  if (dock.dim && layout.dimArea.width > 0.0f && layout.dimArea.height > 0.0f) {
+    const FloatRect& d = layout.dimArea;
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(d.x, d.y), ImVec2(d.x + d.width, d.y + d.height),
+                                                  IM_COL32(0, 0, 0, 128));
+  }
+  DrawCanvasScrollbars(app, layout);
   DrawUnsavedQuestion(app);
 }
 

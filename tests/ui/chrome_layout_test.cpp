@@ -1,0 +1,105 @@
+#include "ui/chrome_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/ui_rect_registry.h"
+
+namespace velmo {
+namespace {
+
+struct Size {
+  float w, h, left, right, timeline;
+  bool folded;
+};
+
+// Every rect inside the window with no negative size, from a minimised window up.
+TEST(ChromeLayout, EveryRectInsideTheWindowAndNonNegative) {
+  const Size sizes[] = {{0, 0, 225, 225, 225, false},       {1, 1, 225, 225, 225, false},
+                        {100, 50, 225, 24, 225, false},     {200, 200, 225, 225, 225, true},
+                        {768, 480, 225, 225, 225, false},   {1600, 1000, 225, 225, 225, false},
+                        {1600, 1000, 0, 0, 2000, false},    {300, 2000, 225, 225, 100, false},
+                        {3840, 2160, 24, 225, 500, false},  {450, 100, 225, 225, 225, true}};
+  for (const Size& s : sizes) {
+    ChromeInputs in{s.w, s.h, 21.0f, s.left, s.right, s.timeline, s.folded};
+    const ChromeLayout out = ComputeChromeLayout(in);
+    for (int i = 0; i < kChromeRectCount; ++i) {
+      const FloatRect& r = out.rects[i];
+      SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " rect " << i);
+      EXPECT_GE(r.width, 0.0f);
+      EXPECT_GE(r.height, 0.0f);
+      EXPECT_GE(r.x, 0.0f);
+      EXPECT_GE(r.y, 0.0f);
+      EXPECT_LE(r.x + r.width, s.w);
+      EXPECT_LE(r.y + r.height, s.h);
+    }
+  }
+}
+
+TEST(ChromeLayout, StripsOfANormalWindow) {
+  const ChromeLayout out = ComputeChromeLayout(ChromeInputs{1600, 1000, 21, 225, 225, 225, false});
+  const FloatRect* r = out.rects;
+  EXPECT_EQ(r[kRectMenu].height, 21);
+  EXPECT_EQ(r[kRectToolbar].x, 225);
+  EXPECT_EQ(r[kRectToolbar].width, 1600 - 450);
+  EXPECT_EQ(r[kRectTransport].y, 1000 - 34);
+  EXPECT_EQ(r[kRectTimeline].y, 1000 - 34 - 225);
+  EXPECT_EQ(r[kRectHole].x, 225);
+  EXPECT_EQ(r[kRectHole].y, 21 + 30);
+  EXPECT_EQ(r[kRectHole].width, 1600 - 225 - 17 - 225);
+  EXPECT_EQ(r[kRectHole].height, 1000 - 34 - 225 - 17 - 51);
+  EXPECT_EQ(r[kRectDockRight].x, 1600 - 225);
+}
+
+TEST(ChromeLayout, NoCardsLetTheToolbarSpanTheWidth) {
+  EXPECT_EQ(DockWidth(0, false), 0.0f);
+  EXPECT_EQ(DockWidth(3, true), kDockCollapsedWidth);
+  EXPECT_EQ(DockWidth(1, false), kDockOpenWidth);
+  const ChromeLayout out = ComputeChromeLayout(ChromeInputs{1000, 800, 21, 0, 0, 225, false});
+  EXPECT_EQ(out.rects[kRectToolbar].x, 0);
+  EXPECT_EQ(out.rects[kRectToolbar].width, 1000);
+}
+
+TEST(ChromeLayout, TimelineHeightIsClamped) {
+  EXPECT_EQ(ClampTimelineHeight(225, 200), 165);  // 0.55 x 200 = 110 < 165
+  EXPECT_EQ(ClampTimelineHeight(500, 700), 385);
+  EXPECT_EQ(ClampTimelineHeight(100, 1000), 165);
+  EXPECT_EQ(ComputeChromeLayout(ChromeInputs{1000, 700, 21, 0, 0, 500, false}).timelineStored, 385);
+}
+
+TEST(ChromeLayout, FoldedTimelineKeepsItsStoredHeight) {
+  const ChromeLayout out = ComputeChromeLayout(ChromeInputs{1000, 800, 21, 0, 0, 300, true});
+  EXPECT_EQ(out.rects[kRectTimeline].height, kTimelineFoldedHeight);
+  EXPECT_EQ(out.timelineStored, 300);
+}
+
+TEST(UiRectRegistry, ControlIsFoundInItsFrameAndTheNextOnly) {
+  RegisterUiRectAt("test.button", UiPoint{1, 2}, UiPoint{3, 4}, 10);
+  UiPoint a, b;
+  EXPECT_TRUE(LookUpUiRectAt("test.button", 10, a, b));
+  EXPECT_EQ(a.x, 1);
+  EXPECT_EQ(b.y, 4);
+  EXPECT_TRUE(LookUpUiRectAt("test.button", 11, a, b));
+  EXPECT_FALSE(LookUpUiRectAt("test.button", 12, a, b));
+}
+
+TEST(UiRectRegistry, NamesAreComparedWholeAndWithCase) {
+  RegisterUiRectAt("test.Case", UiPoint{0, 0}, UiPoint{1, 1}, 5);
+  UiPoint a, b;
+  EXPECT_FALSE(LookUpUiRectAt("test.case", 5, a, b));
+  EXPECT_FALSE(LookUpUiRectAt("test.Cas", 5, a, b));
+  EXPECT_TRUE(LookUpUiRectAt("test.Case", 5, a, b));
+}
+
+TEST(UiRectRegistry, ChromeRecordKeepsTheSheetRect) {
+  SetSheetRect(FloatRect{1, 2, 3, 4});
+  FloatRect rects[kChromeRectCount] = {};
+  rects[kRectHole] = FloatRect{5, 6, 7, 8};
+  SetChromeRects(rects);
+  FloatRect out[kChromeRectCount];
+  GetChromeRects(out);
+  EXPECT_EQ(out[kRectHole].width, 7);
+  EXPECT_EQ(out[kRectSheet].height, 4);
+}
+
+}  // namespace
+}  // namespace velmo

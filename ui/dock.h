@@ -1,0 +1,13 @@
+#pragma once
+// The two dock columns: the cards shown on a side in the stored order, each with a header that
+// folds it; a collapsed column is a 24-pixel strip with a chevron. Card bodies come with the
+// cards themselves; until then a card shows its header only.
+
+#include "editor/app_state.h"
+
+namespace velmo {
+
+// side 0 left, 1 right. Loads dock.ini on the first call of the process.
+void DrawDockColumn(AppState& app, float x, float y, float width, float height, int side);
+
+}  // namespace velmo

@@ -1,0 +1,11 @@
+#pragma once
+// The toolbar (30 pixels high, between the dock columns under the menu bar): edit, sticky
+// modifier, view and stabilizer controls.
+
+#include "editor/app_state.h"
+
+namespace velmo {
+
+void DrawToolbar(AppState& app, float x, float y, float width);
+
+}  // namespace velmo
