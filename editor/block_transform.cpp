@@ -55,6 +55,8 @@ bool PlaneFits(const SwatchIndexPlane& plane, std::int32_t width, std::int32_t h
          plane.ids.size() == std::size_t(width) * std::size_t(height);
 }
 
+}  // namespace
+
 // Gives every pixel the moved ink covers the id of the source pixel nearest to where the
 // resampler samples for it: TransformImage's inverse mapping exactly, with source pixel centres
 // at whole coordinates, so a move by whole pixels carries every id to where its pixel went. A
@@ -112,8 +114,6 @@ PixelRect CarrySwatchIds(SwatchIndexPlane& plane, const SwatchIndexPlane& before
   }
   return carried;
 }
-
-}  // namespace
 
 void TransformCelPixels(Image& image, std::int32_t width, std::int32_t height, const FreeTransform& params,
                         const SelectionMask* selection, PixelRect& rect, SwatchIndexPlane* plane) {

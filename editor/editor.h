@@ -186,6 +186,11 @@ LineStroke CaptureLineStroke(const std::vector<StrokeSample>& samples, const Bru
 std::vector<bool> StrokesTouchedByEraser(const StrokeList& strokes, const std::vector<StrokeSample>& samples,
                                          const BrushPreset& brush);
 
+// Gives the pixels that `lifted` (top-left at originX, originY) covers once moved by `t` the
+// swatch id of the source pixel they sample, read from `before`; answers the box written.
+PixelRect CarrySwatchIds(SwatchIndexPlane& plane, const SwatchIndexPlane& before, const Image& lifted,
+                         std::int32_t originX, std::int32_t originY, const FreeTransform& t);
+
 // Applies a free transform to a cel raster of width x height; the rectangle the transform
 // touched (clamped to the canvas) comes back in `rect`. A swatch-index plane of the canvas size,
 // when given, moves with the pixels (nearest neighbour): moved ink keeps its ids, the area the

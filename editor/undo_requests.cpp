@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editor/floating_pixels.h"
+
 namespace velmo {
 namespace {
 
@@ -21,6 +23,8 @@ void ProcessUndoRedoRequests(AppState& app) {
   app.requests.film.undoRequested = false;
   app.requests.film.redoRequested = false;
   if (!undo && !redo) return;
+  // An open float is undone by putting its cel back; the history is not touched.
+  if (app.requests.floating.floatActive) return CancelFloat(app);
   if (app.editor.engine.Active() || app.requests.stroke.strokeActive) return;
   app.autosaver.StopWorker();
   // Nothing to undo or redo answers kStatusNotFound and changes nothing.

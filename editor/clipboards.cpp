@@ -1,0 +1,77 @@
+#include "editor/clipboards.h"
+
+#include "editor/app_state.h"
+#include "editor/file_jobs.h"
+#include "editor/floating_pixels.h"
+#include "paint/floating_patch.h"
+#include "paint/image_transform.h"
+#include "paint/paint_through_mask.h"
+
+namespace velmo {
+namespace {
+
+bool BlockEmpty(const SheetBlock& b) { return b.layer0 >= b.layer1 || b.frame0 >= b.frame1; }
+
+void CopyOrCutPixels(AppState& app, bool cut) {
+  Editor& ed = app.editor;
+  ClipboardState& clip = app.requests.clipboard;
+  const SelectionMask& sel = app.requests.select.selection;
+  if (!sel.HasSelection()) return;
+  if (cut) CommitFloat(app);
+  const Cel* shown = ed.CurrentCel();
+  if (!shown) return;
+  FloatingPatch patch;
+  CopyMaskedRegion(patch, shown->raster, sel);
+  if (patch.image.width > 0 && patch.image.height > 0) {
+    clip.pixelClip = std::move(patch.image);
+    clip.pixelClipOrigin = IntPoint{patch.x, patch.y};
+    clip.clipIsPixels = true;
+  }
+  const Layer* layer = ed.document.LayerAt(ed.activeLayer);
+  if (!cut || !layer || layer->kind == kLayerLinework) return;  // linework is copied, never erased
+  app.autosaver.StopWorker();
+  Cel* cel = ed.CelForDrawing();
+  if (!cel) return;
+  const PixelRect bounds = sel.Bounds();
+  ed.beforeImage = cel->raster;
+  const bool changed = PaintThroughMask(cel->raster, sel.coverage.data(), bounds, 0, 1.0f, kMaskErase, nullptr);
+  ed.CommitRasterEdit(cel, changed, bounds, "Cut Pixels", nullptr, nullptr);
+}
+
+}  // namespace
+
+void ProcessClipboardRequests(AppState& app) {
+  Editor& ed = app.editor;
+  ClipboardState& clip = app.requests.clipboard;
+  // Everything here may change the film except copying; copies wait too, so the order holds.
+  if (!FilmBusy(app)) {
+    const bool copyFrames = clip.copyFramesRequested, cutFrames = clip.cutFramesRequested;
+    clip.copyFramesRequested = clip.cutFramesRequested = false;
+    if ((copyFrames || cutFrames) && !BlockEmpty(app.requests.timeline.sheetBlock)) {
+      const SheetBlock& b = app.requests.timeline.sheetBlock;
+      if (cutFrames) app.autosaver.StopWorker();
+      ed.CutFrames(FrameBlock{b.layer0, b.layer1, b.frame0, b.frame1}, cutFrames);
+      clip.clipIsPixels = false;
+    }
+    if (clip.pasteFramesRequested) {
+      clip.pasteFramesRequested = false;
+      if (ed.clipFrames > 0) CommitFloat(app);
+      app.autosaver.StopWorker();
+      FrameBlock pasted;
+      (void)ed.PasteFrames(&pasted);
+      if (pasted.layer1 > pasted.layer0)
+        app.requests.timeline.sheetBlock = SheetBlock{pasted.layer0, pasted.layer1, pasted.frame0, pasted.frame1};
+    }
+  }
+  clip.clipFrameCount = ed.clipFrames;
+  if (!app.requests.stroke.strokeActive && !FilmBusy(app)) {
+    const bool copy = clip.copyPixelsRequested, cut = clip.cutPixelsRequested, paste = clip.pastePixelsRequested;
+    clip.copyPixelsRequested = clip.cutPixelsRequested = clip.pastePixelsRequested = false;
+    if (copy || cut) CopyOrCutPixels(app, cut);
+    if (paste) PastePixels(app);
+  }
+  clip.pixelClipReady = clip.pixelClip.width > 0 && clip.pixelClip.height > 0;
+  clip.pixelClipLast = clip.clipIsPixels;
+}
+
+}  // namespace velmo

@@ -1,0 +1,85 @@
+#pragma once
+// The floating selection: pixels (or a linework cel's strokes) lifted off the cel at the
+// playhead, shown moved, scaled and rotated as a live preview in the cel, then baked in as one
+// undo step or put back. Paste Pixels and imports drop their pixels in as such a float. The
+// swatch ids of the cel follow the pixels in the preview, and the commit records both together.
+// UI thread only. The box's geometry and drag are plain functions; the interface only draws.
+
+#include <array>
+#include <cstdint>
+
+#include "model/pixel_rect.h"
+#include "paint/canvas_view.h"
+#include "paint/free_transform.h"
+
+namespace velmo {
+
+struct AppState;
+struct Cel;
+
+// Lifts the selection (or the whole cel) at the playhead; false when there is nothing to lift.
+bool LiftFloat(AppState& app);
+// After an import: makes the drawing at (cut, layer, frame in cut) current, selects the imported
+// block of `count` frames and lifts it.
+bool FloatCelForTransform(AppState& app, std::int32_t cutIndex, std::int32_t layer, std::int32_t frameInCut,
+                          std::int32_t count);
+// Renders the float under its transform into the cel.
+void ApplyFloatPreview(AppState& app);
+// Bakes the float in as one undo step ("Transform" or "Paste Pixels"); an unmoved lift pushes
+// nothing and undoes the lift's exposure change.
+void CommitFloat(AppState& app);
+// Puts the cel back as it was and ends the float; pushes nothing.
+void CancelFloat(AppState& app);
+// Forgets the float without touching the cel.
+void DropFloat(AppState& app);
+// The float's cel when it is still a cel of the film, else null (the film may have been replaced).
+Cel* FloatCel(AppState& app);
+
+// Offsets 0, scales 1, rotation 0; the pivot is not compared.
+bool IsIdentityTransform(const FreeTransform& t);
+// Bounds of the float cel's strokes clamped to the canvas; (0, 0, -1, -1) when none.
+PixelRect LineworkFloatBounds(AppState& app);
+// Makes the pixel clipboard a float on the cel at the playhead.
+void PastePixels(AppState& app);
+
+// The per-frame commit of a float whose frame the playhead left (not while playing); a float
+// lifted without a selection leaves none behind.
+void CommitFloatLeftBehind(AppState& app);
+
+// ---- The transform box ----
+
+// Screen pixels the handles reach on both axes, and the rotation knob's distance from the top edge.
+inline constexpr float kHandleReach = 9.0f;
+inline constexpr float kKnobDistance = 30.0f;
+inline constexpr float kRotateSnap = 0.2617994f;  // 15 degrees
+
+struct TransformBox {
+  std::array<ViewPoint, 4> corners;  // screen: top-left, top-right, bottom-right, bottom-left
+  ViewPoint knob;                    // the rotation knob, screen
+};
+
+TransformBox TransformBoxOnScreen(const AppState& app);
+// The handle under a screen point: the knob (kHandleRotate) first, then the corners 0 to 3,
+// then the inside (kHandleMove); kHandleNone elsewhere.
+std::int32_t PickTransformHandle(const TransformBox& box, ViewPoint screen);
+// Starts a drag of `handle` at a canvas point.
+void BeginTransformDrag(AppState& app, std::int32_t handle, float canvasX, float canvasY);
+// The transform a drag with the pointer at canvas point (mx, my) gives, from the drag's start;
+// Shift snaps rotation to 15 degrees and frees the scale ratio.
+FreeTransform DraggedTransform(const AppState& app, float mx, float my, bool shift);
+
+// What the transform tool reads of the pointer and keys in one frame.
+struct TransformBoxInputs {
+  bool enter = false;
+  bool escape = false;
+  bool freshClick = false;  // a primary click on the canvas that the interface did not capture
+  bool primaryDown = false;
+  bool shift = false;
+  ViewPoint pointer;        // screen
+};
+
+// The transform tool's per-frame handler: leaving the frame commits, Enter commits, Escape
+// cancels, a click picks a handle, a drag moves it. The buttons are the interface's.
+void TransformBoxInput(AppState& app, const TransformBoxInputs& in);
+
+}  // namespace velmo

@@ -1,0 +1,341 @@
+#include "editor/floating_pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "editor/app_state.h"
+#include "editor/clipboards.h"
+#include "editor/file_jobs.h"
+#include "editor/selection_actions.h"
+#include "editor/undo_requests.h"
+#include "tests/editor/editor_film.h"
+
+namespace velmo {
+namespace {
+
+constexpr std::uint32_t kInk = 0xFF2040C0u;
+
+std::unique_ptr<AppState> FloatApp(std::int32_t frames = 4) {
+  auto app = std::make_unique<AppState>();
+  test::BuildFilm(app->editor, {"ink"}, {frames});
+  app->View() = CanvasView{};
+  ProcessSelectionRequests(*app);
+  return app;
+}
+
+// A cel with one inked pixel at (x, y), swatch id `swatch` there, shown on `frames`.
+std::int32_t InkedCel(AppState& app, std::initializer_list<int> frames, std::int32_t x, std::int32_t y,
+                      std::uint16_t swatch = kNoSwatch) {
+  const std::int32_t id = test::PutCel(app.editor, 0, 0, frames);
+  Cel* cel = app.editor.document.CelAt(id);
+  cel->raster = Image(test::kFilmW, test::kFilmH);
+  cel->raster.SetPixel(x, y, kInk);
+  if (swatch != kNoSwatch) {
+    EXPECT_EQ(cel->indexPlane.Allocate(test::kFilmW, test::kFilmH), kOk);
+    cel->indexPlane.Set(x, y, swatch);
+  }
+  return id;
+}
+
+void MoveFloat(AppState& app, float dx, float dy) {
+  app.requests.floating.floatTransform.offsetX = dx;
+  app.requests.floating.floatTransform.offsetY = dy;
+  ApplyFloatPreview(app);
+}
+
+const Cel& CelOf(const AppState& app, std::int32_t id) { return *app.editor.document.CelAt(id); }
+
+TEST(FloatingPixels, LiftAndCommitUnmovedPushesNothing) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  ASSERT_TRUE(LiftFloat(*app));
+  EXPECT_TRUE(app->requests.floating.floatActive);
+  CommitFloat(*app);
+  EXPECT_FALSE(app->requests.floating.floatActive);
+  EXPECT_EQ(app->editor.history.Count(), 0);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+}
+
+TEST(FloatingPixels, MovedCommitIsOneTransformStepThatUndoes) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  ASSERT_TRUE(LiftFloat(*app));
+  MoveFloat(*app, 4, 2);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), kInk);  // the preview
+  CommitFloat(*app);
+  ASSERT_EQ(app->editor.history.Count(), 1);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Transform");
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), 0u);
+  ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), 0u);
+}
+
+TEST(FloatingPixels, CancelPutsTheCelBackAndPushesNothing) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  ASSERT_TRUE(LiftFloat(*app));
+  MoveFloat(*app, 4, 2);
+  CancelFloat(*app);
+  EXPECT_EQ(app->editor.history.Count(), 0);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), 0u);
+  EXPECT_FALSE(app->requests.floating.floatActive);
+}
+
+TEST(FloatingPixels, LeavingTheFrameCommitsAndLeavesNoSelection) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  ASSERT_TRUE(LiftFloat(*app));
+  MoveFloat(*app, 3, 0);
+  app->editor.playhead = 1;
+  app->requests.playback.playing = true;
+  CommitFloatLeftBehind(*app);  // not while playing
+  EXPECT_TRUE(app->requests.floating.floatActive);
+  app->requests.playback.playing = false;
+  CommitFloatLeftBehind(*app);
+  EXPECT_FALSE(app->requests.floating.floatActive);
+  EXPECT_EQ(app->editor.history.Count(), 1);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(8, 5), kInk);
+  EXPECT_FALSE(app->requests.select.selection.HasSelection());
+}
+
+TEST(FloatingPixels, PartialLiftMovesOnlyTheSelection) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  app->editor.document.CelAt(id)->raster.SetPixel(20, 5, kInk);
+  app->requests.tool.activeTool = Tool::kMarquee;
+  app->requests.select.marqueeRect = {0, 0, 10, 10};
+  FinishSelectionDrag(*app);
+  ASSERT_TRUE(LiftFloat(*app));
+  EXPECT_TRUE(app->requests.floating.floatPartial);
+  MoveFloat(*app, 0, 10);
+  CommitFloat(*app);
+  const Cel& cel = CelOf(*app, id);
+  EXPECT_EQ(cel.raster.GetPixel(5, 15), kInk);
+  EXPECT_EQ(cel.raster.GetPixel(5, 5), 0u);
+  EXPECT_EQ(cel.raster.GetPixel(20, 5), kInk);
+  EXPECT_TRUE(app->requests.select.selection.HasSelection());  // the moved pixels stay selected
+}
+
+// The swatch ids travel with the pixels, and the undo step restores both.
+TEST(FloatingPixels, TransformCarriesSwatchIdsInTheSameStep) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5, 7);
+  ASSERT_TRUE(LiftFloat(*app));
+  MoveFloat(*app, 3, 0);
+  CommitFloat(*app);
+  ASSERT_EQ(app->editor.history.Count(), 1);
+  EXPECT_EQ(CelOf(*app, id).indexPlane.Get(8, 5), 7);
+  EXPECT_EQ(CelOf(*app, id).indexPlane.Get(5, 5), kNoSwatch);
+  ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+  EXPECT_EQ(CelOf(*app, id).indexPlane.Get(5, 5), 7);
+  EXPECT_EQ(CelOf(*app, id).indexPlane.Get(8, 5), kNoSwatch);
+  ASSERT_EQ(app->editor.history.Redo(app->editor.document), kOk);
+  EXPECT_EQ(CelOf(*app, id).indexPlane.Get(8, 5), 7);
+}
+
+// Pasted ink carries no ids: the id of the ink it covers must not stay behind under it.
+TEST(FloatingPixels, PasteClearsStaleSwatchIdsUnderThePaste) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5, 7);
+  app->requests.clipboard.pixelClip = Image(2, 2);
+  for (std::int32_t y = 0; y < 2; ++y)
+    for (std::int32_t x = 0; x < 2; ++x) app->requests.clipboard.pixelClip.SetPixel(x, y, 0xFF00FF00u);
+  app->requests.clipboard.pixelClipOrigin = {5, 5};
+  PastePixels(*app);
+  CommitFloat(*app);
+  ASSERT_EQ(app->editor.history.Count(), 1);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Paste Pixels");
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(CelOf(*app, id).indexPlane.Get(5, 5), kNoSwatch);
+  ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+  EXPECT_EQ(CelOf(*app, id).indexPlane.Get(5, 5), 7);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+}
+
+TEST(FloatingPixels, PasteEntirelyOffTheCanvasPushesNothing) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  app->requests.clipboard.pixelClip = Image(2, 2);
+  app->requests.clipboard.pixelClip.SetPixel(0, 0, kInk);
+  app->requests.clipboard.pixelClipOrigin = {0, 0};
+  PastePixels(*app);
+  EXPECT_EQ(app->requests.tool.activeTool, Tool::kTransform);
+  MoveFloat(*app, 500, 500);
+  CommitFloat(*app);
+  EXPECT_EQ(app->editor.history.Count(), 0);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+}
+
+TEST(FloatingPixels, CopyThenPastePixelsThroughTheRequests) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  app->requests.tool.activeTool = Tool::kMarquee;
+  app->requests.select.marqueeRect = {0, 0, 10, 10};
+  FinishSelectionDrag(*app);
+  app->requests.clipboard.cutPixelsRequested = true;
+  ProcessClipboardRequests(*app);
+  EXPECT_TRUE(app->requests.clipboard.pixelClipReady);
+  EXPECT_TRUE(app->requests.clipboard.pixelClipLast);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), 0u);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Cut Pixels");
+  app->requests.clipboard.pastePixelsRequested = true;
+  ProcessClipboardRequests(*app);
+  ASSERT_TRUE(app->requests.floating.floatActive);
+  CommitFloat(*app);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(app->editor.history.Count(), 2);
+}
+
+TEST(FloatingPixels, CutPixelsWithoutASelectionDoesNothing) {
+  auto app = FloatApp();
+  InkedCel(*app, {0}, 5, 5);
+  app->requests.clipboard.cutPixelsRequested = true;
+  ProcessClipboardRequests(*app);
+  EXPECT_FALSE(app->requests.clipboard.pixelClipReady);
+  EXPECT_EQ(app->editor.history.Count(), 0);
+}
+
+TEST(FloatingPixels, CutPixelsOnLineworkCopiesButDoesNotErase) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  app->editor.document.LayerAt(0)->kind = kLayerLinework;
+  app->requests.tool.activeTool = Tool::kMarquee;
+  app->requests.select.marqueeRect = {0, 0, 10, 10};
+  FinishSelectionDrag(*app);
+  app->requests.clipboard.cutPixelsRequested = true;
+  ProcessClipboardRequests(*app);
+  EXPECT_TRUE(app->requests.clipboard.pixelClipReady);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(app->editor.history.Count(), 0);
+}
+
+TEST(FloatingPixels, UndoWhileAFloatIsOpenOnlyCancelsIt) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  test::DabAt(app->editor, 1, 2);  // something to undo
+  ASSERT_EQ(app->editor.history.Count(), 1);
+  ASSERT_TRUE(LiftFloat(*app));
+  MoveFloat(*app, 3, 0);
+  app->requests.film.undoRequested = true;
+  ProcessUndoRedoRequests(*app);
+  EXPECT_FALSE(app->requests.floating.floatActive);
+  EXPECT_TRUE(app->editor.history.CanUndo());
+  EXPECT_FALSE(app->editor.history.CanRedo());
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(1, 2), 0xFF2040C0u);
+}
+
+// The dope-sheet block holds the float's frame: every drawing of the block moves, in one step.
+TEST(FloatingPixels, BlockTransformIsOneUndoStep) {
+  auto app = FloatApp(4);
+  const std::int32_t a = InkedCel(*app, {0}, 5, 5);
+  const std::int32_t b = InkedCel(*app, {1, 2}, 6, 6);
+  const std::int32_t outside = InkedCel(*app, {3}, 7, 7);
+  app->requests.timeline.sheetBlock = SheetBlock{0, 1, 0, 3};
+  ASSERT_TRUE(LiftFloat(*app));
+  MoveFloat(*app, 2, 0);
+  CommitFloat(*app);
+  ASSERT_EQ(app->editor.history.Count(), 1);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Transform");
+  EXPECT_EQ(CelOf(*app, a).raster.GetPixel(7, 5), kInk);
+  EXPECT_EQ(CelOf(*app, b).raster.GetPixel(8, 6), kInk);
+  EXPECT_EQ(CelOf(*app, outside).raster.GetPixel(7, 7), kInk);
+  ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+  EXPECT_EQ(CelOf(*app, a).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, b).raster.GetPixel(6, 6), kInk);
+  EXPECT_EQ(CelOf(*app, b).raster.GetPixel(8, 6), 0u);
+}
+
+TEST(FloatingPixels, ReplacingTheFilmDropsTheFloat) {
+  auto app = FloatApp();
+  InkedCel(*app, {0}, 5, 5);
+  ASSERT_TRUE(LiftFloat(*app));
+  ASSERT_TRUE(ReplaceDocument(*app, Document(16, 16)));
+  EXPECT_FALSE(app->requests.floating.floatActive);
+  EXPECT_EQ(app->requests.floating.floatCel, nullptr);
+  CommitFloat(*app);  // nothing left to commit
+  EXPECT_EQ(app->editor.history.Count(), 0);
+}
+
+TEST(FloatingPixels, IdentityIgnoresThePivot) {
+  FreeTransform t;
+  t.pivotX = 40;
+  EXPECT_TRUE(IsIdentityTransform(t));
+  t.rotation = 0.1f;
+  EXPECT_FALSE(IsIdentityTransform(t));
+}
+
+TEST(TransformBox, ShiftSnapsRotationToFifteenDegrees) {
+  auto app = FloatApp();
+  InkedCel(*app, {0}, 5, 5);
+  ASSERT_TRUE(LiftFloat(*app));
+  const FreeTransform& t = app->requests.floating.floatTransform;
+  const float px = t.pivotX, py = t.pivotY;
+  BeginTransformDrag(*app, kHandleRotate, px + 10, py);
+  const float a = 0.3f;  // about 17 degrees
+  const FreeTransform snapped = DraggedTransform(*app, px + 10 * std::cos(a), py + 10 * std::sin(a), true);
+  EXPECT_NEAR(snapped.rotation, kRotateSnap, 1e-5f);
+  const FreeTransform free = DraggedTransform(*app, px + 10 * std::cos(a), py + 10 * std::sin(a), false);
+  EXPECT_NEAR(free.rotation, a, 1e-5f);
+}
+
+TEST(TransformBox, CornerDragKeepsTheRatioUnlessShift) {
+  auto app = FloatApp();
+  InkedCel(*app, {0}, 5, 5);
+  ASSERT_TRUE(LiftFloat(*app));
+  const FreeTransform& t = app->requests.floating.floatTransform;
+  const float px = t.pivotX, py = t.pivotY;
+  BeginTransformDrag(*app, 2, px + 10, py + 10);
+  const FreeTransform locked = DraggedTransform(*app, px + 20, py + 10, false);
+  EXPECT_NEAR(locked.scaleX, locked.scaleY, 1e-5f);
+  EXPECT_NEAR(locked.scaleX, 1.5f, 1e-5f);
+  const FreeTransform freed = DraggedTransform(*app, px + 20, py + 10, true);
+  EXPECT_NEAR(freed.scaleX, 2.0f, 1e-5f);
+  EXPECT_NEAR(freed.scaleY, 1.0f, 1e-5f);
+}
+
+TEST(TransformBox, PicksKnobCornersThenInside) {
+  auto app = FloatApp();
+  InkedCel(*app, {0}, 5, 5);
+  ASSERT_TRUE(LiftFloat(*app));  // the whole 32 x 24 cel, zoom 1
+  const TransformBox box = TransformBoxOnScreen(*app);
+  EXPECT_NEAR(box.knob.x, 16.0f, 1e-4f);
+  EXPECT_NEAR(box.knob.y, -30.0f, 1e-4f);
+  EXPECT_EQ(PickTransformHandle(box, {16, -28}), kHandleRotate);
+  EXPECT_EQ(PickTransformHandle(box, {31, 23}), 2);
+  EXPECT_EQ(PickTransformHandle(box, {16, 12}), kHandleMove);
+  EXPECT_EQ(PickTransformHandle(box, {60, 60}), kHandleNone);
+}
+
+TEST(TransformBox, EnterCommitsAndHoldsUntilTheNextClick) {
+  auto app = FloatApp();
+  const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+  TransformBoxInputs in;
+  TransformBoxInput(*app, in);  // lifts
+  ASSERT_TRUE(app->requests.floating.floatActive);
+  in.freshClick = true;
+  in.primaryDown = true;
+  in.pointer = {16, 12};
+  TransformBoxInput(*app, in);  // picks the inside
+  in.freshClick = false;
+  in.pointer = {19, 12};
+  TransformBoxInput(*app, in);  // drags by 3
+  in.primaryDown = false;
+  TransformBoxInput(*app, in);  // releases
+  EXPECT_EQ(app->requests.floating.floatHandle, kHandleNone);
+  in.enter = true;
+  TransformBoxInput(*app, in);
+  EXPECT_TRUE(app->requests.floating.floatHold);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(8, 5), kInk);
+  in.enter = false;
+  TransformBoxInput(*app, in);
+  EXPECT_FALSE(app->requests.floating.floatActive);  // held: no new lift without a click
+}
+
+}  // namespace
+}  // namespace velmo
