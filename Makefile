@@ -36,7 +36,8 @@ test-asan: asan
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest -j $(JOBS) --output-on-failure --timeout 900
 
-test-windows: windows
+# native: the Windows screenshot is compared with the Linux one of the same film.
+test-windows: windows native
 	@mkdir -p $(WIN)/wineprefix
 	@$(WINEENV) wineboot -i >/dev/null 2>&1 || true
 	cd $(WIN) && $(WINEENV) ctest -j $(JOBS) --output-on-failure --timeout 900

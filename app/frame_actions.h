@@ -14,10 +14,6 @@ void ServeFrameActions(AppState& app, void* owner);
 // The pending cut removal and frame-rate change, each applied and pushed as one command.
 void ServePendingFilmChanges(AppState& app);
 
-// Fits the canvas into the canvas hole until the user places the view, and serves the view
-// requests of the toolbar and the View menu.
-void ServeCanvasNavigation(AppState& app);
-
 // A resting airbrush keeps depositing: the last sample is added again at the current time.
 void ServeAirbrushDeposit(AppState& app, double now);
 

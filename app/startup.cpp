@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/product.h"
-#include "app/recent_projects.h"
+#include "io/recent_projects.h"
 #include "editor/default_film.h"
 #include "editor/demo_film.h"
 #include "editor/prefs_apply.h"

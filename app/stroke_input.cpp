@@ -66,7 +66,8 @@ void HandleStrokeSamples(AppState& app, const PointerEvent& e, const StrokeInput
   StrokeState& stroke = app.requests.stroke;
   switch (e.kind) {
     case PointerKind::kDown: {
-      if (stroke.strokeActive || area.interfaceWantsMouse || !Inside(area, e.x, e.y)) return;
+      // While a save or open job reads the film nothing may reshape it: the pen waits.
+      if (stroke.strokeActive || area.interfaceWantsMouse || !Inside(area, e.x, e.y) || FilmBusy(app)) return;
       const Tool tool = app.requests.tool.activeTool;
       if (tool == Tool::kBrush || tool == Tool::kEraser) BeginStroke(app, e);
       return;

@@ -8,12 +8,19 @@
 // renderer and the per-frame bookkeeping of the shell live in the shell's FrameContext.
 
 #include <cstdint>
+#include <memory>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "assets/brush_library.h"
+#include "editor/ai_backends.h"
 #include "editor/app_requests.h"
 #include "editor/editor.h"
+#include "editor/file_jobs.h"
+#include "editor/export_job.h"
+#include "editor/plugin_host.h"
+#include "editor/plugin_menus.h"
 #include "io/autosave.h"
 #include "io/prefs.h"
 #include "model/image.h"
@@ -37,6 +44,9 @@ struct AppState {
   bool strokePreviewValid = false;
   AudioOut audio;
 
+  std::unique_ptr<SaveJob> saveJob;     // a running save, or none
+  std::unique_ptr<OpenJob> openJob;     // a running open, or none
+
   std::string projectPath;              // empty until the film is opened or saved
   std::string displayName = "Untitled"; // the title bar's name of the film
   std::vector<std::string> recentProjects;
@@ -49,6 +59,14 @@ struct AppState {
   CanvasDamage damage;  // grown by every edit (redraw: the whole canvas); emptied by the composite
   Image canvas;         // the composited frame as the renderer shows it
   Image onion;          // neighbouring drawings, laid under the canvas
+
+  // Plug-ins and what runs through them. Members are destroyed in reverse order: a running
+  // export is joined and the back ends are destroyed before the registry unloads the libraries.
+  PluginHostTable pluginHostTable{};  // filled by SetUpPlugins; plug-ins may keep its address
+  PluginRegistry pluginRegistry;
+  PluginMenus pluginMenus;
+  AiBackendRegistry aiBackends;
+  std::unique_ptr<ExportJob> exportJob;  // null when no export runs
 
   const BrushPreset& ActivePreset() const;
   bool Unsaved() const { return requests.document.unsavedChanges != 0; }

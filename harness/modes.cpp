@@ -5,15 +5,22 @@
 
 #include "app/product.h"
 #include "app/seed_mode.h"
+#include "harness/alpha_lock_test.h"
 #include "harness/autosave_test.h"
+#include "harness/blend_test.h"
 #include "harness/canvas_test.h"
+#include "harness/clip_mask_test.h"
 #include "harness/clip_test.h"
 #include "harness/cow_test.h"
+#include "harness/export_test.h"
 #include "harness/fill_test.h"
 #include "harness/golden_strokes.h"
+#include "harness/keymap_test.h"
+#include "harness/layer_ops_test.h"
 #include "harness/linework_test.h"
 #include "harness/mix_test.h"
 #include "harness/mp3_test.h"
+#include "harness/plugin_test.h"
 #include "harness/project_files.h"
 #include "harness/retime_test.h"
 #include "harness/roundtrip_test.h"
@@ -46,10 +53,10 @@ const Mode kModes[] = {
     {"--indextest", nullptr, nullptr},
     {"--recolortest", nullptr, nullptr},
     {"--fxindextest", nullptr, nullptr},
-    {"--alphalocktest", nullptr, nullptr},
-    {"--blendtest", nullptr, nullptr},
-    {"--clipmasktest", nullptr, nullptr},
-    {"--layeropstest", nullptr, nullptr},
+    {"--alphalocktest", nullptr, [](const CommandLine&) { return harness::RunAlphaLockTest(); }},
+    {"--blendtest", nullptr, [](const CommandLine&) { return harness::RunBlendTest(); }},
+    {"--clipmasktest", nullptr, [](const CommandLine&) { return harness::RunClipMaskTest(); }},
+    {"--layeropstest", nullptr, [](const CommandLine&) { return harness::RunLayerOpsTest(); }},
     {"--touchtest", nullptr, [](const CommandLine&) { return harness::RunTouchTest(); }},
     {"--penlinktest", nullptr, nullptr},
     {"--penlinkexport", nullptr, nullptr},
@@ -66,10 +73,14 @@ const Mode kModes[] = {
     {"--roundtrip", nullptr, [](const CommandLine& cl) { return harness::RunRoundTripTest(cl.roundtripPath); }},
     {"--pack", nullptr, [](const CommandLine& cl) { return RunPackCommand(cl.packFolder, cl.packOut); }},
     {"--seed", nullptr, [](const CommandLine&) { return RunSeed(); }},
-    {"--plugin-test", nullptr, nullptr},
-    {"--ai-test", nullptr, nullptr},
-    {"--export", nullptr, nullptr},
-    {"--keymaptest", nullptr, nullptr},
+    {"--plugin-test", nullptr, [](const CommandLine&) { return harness::RunPluginTest(); }},
+    {"--ai-test", nullptr, [](const CommandLine&) { return harness::RunAiTest(); }},
+    {"--export", nullptr, [](const CommandLine& cl) { return harness::RunExportTest(cl.exportFolder); }},
+#if VELMO_GUI
+    {"--keymaptest", nullptr, [](const CommandLine&) { return harness::RunKeymapSelfTest(); }},
+#else
+    {"--keymaptest", nullptr, nullptr},  // the keymap needs the interface library
+#endif
     {"--doctor", nullptr, nullptr},
     {"--headless", nullptr, nullptr},
 };

@@ -14,11 +14,12 @@
 
 #include "app/frame_context.h"
 #include "app/gui/run_frame.h"
-#include "app/recent_projects.h"
+#include "io/recent_projects.h"
 #include "app/startup.h"
 #include "app/startup_failure.h"
 #include "app/thumbnail_cache.h"
 #include "editor/demo_film.h"
+#include "editor/plugin_setup.h"
 #include "io/prefs.h"
 #include "platform/interface_backend.h"
 #include "platform/paths.h"
@@ -53,6 +54,7 @@ int RunApp(const RunAppOptions& options) {
   SetUpBrushes(*app, DataFilePath("brushes"));
   bool opened = false;
   if (!options.projectPath.empty()) opened = OpenStartupProject(*app, options.projectPath);
+  SetUpPlugins(*app, options.bridge);  // services only with --bridge; before the window exists
 
   FrameContext ctx;
   ctx.app = app.get();

@@ -22,6 +22,7 @@
 #include "app/startup.h"
 #include "app/stroke_input.h"
 #include "app/thumbnail_cache.h"
+#include "editor/canvas_navigation.h"
 #include "io/png_io.h"
 #include "platform/interface_backend.h"
 
@@ -75,6 +76,25 @@ void DrainPointerQueue(FrameContext& ctx) {
   if (taps == 3) app.requests.film.redoRequested = true;
 }
 
+
+// The interface library's mouse handed to the canvas navigation.
+void NavigateCanvas(AppState& app) {
+  const ImGuiIO& io = ImGui::GetIO();
+  NavigationMouse mouse;
+  mouse.x = io.MousePos.x;
+  mouse.y = io.MousePos.y;
+  if (ImGui::IsMousePosValid(&io.MousePos) && ImGui::IsMousePosValid(&io.MousePosPrev)) {
+    mouse.dx = io.MouseDelta.x;
+    mouse.dy = io.MouseDelta.y;
+  }
+  mouse.wheel = io.MouseWheel;
+  for (int b = 0; b < 3; ++b) {
+    mouse.down[b] = io.MouseDown[b];
+    mouse.clicked[b] = ImGui::IsMouseClicked(b);
+  }
+  mouse.interfaceWantsMouse = io.WantCaptureMouse;
+  if (HandleCanvasNavigation(app, mouse)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
 
 void DrawBrushCursor(FrameContext& ctx) {
   AppState& app = *ctx.app;
@@ -143,7 +163,7 @@ bool RunFrame(FrameContext& ctx) {
     app.autosaver.StopWorker();
   }
 
-  ServeCanvasNavigation(app);
+  NavigateCanvas(app);
   DrawBrushCursor(ctx);
 
   ServeFrameActions(app, ctx.window ? ctx.window->NativeHandle() : nullptr);

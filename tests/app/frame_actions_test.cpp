@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 
 #include "app/stroke_input.h"
 #include "editor/default_film.h"
+#include "editor/file_jobs.h"
 #include "io/project_io.h"
 #include "model/cut.h"
 #include "platform/file_dialogs.h"
@@ -52,6 +55,15 @@ struct DialogAnswer {
   ~DialogAnswer() { SetDialogStandIn(nullptr); }
 };
 
+// Frames until the save or open job has finished and been collected.
+void RunUntilJobsEnd(AppState& app) {
+  for (int i = 0; i < 10000 && (app.saveJob || app.openJob); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ServeFrameActions(app, nullptr);
+  }
+  ASSERT_FALSE(app.saveJob || app.openJob) << "the job never finished";
+}
+
 void MakeUnsaved(AppState& app) {
   app.requests.film.pendingFrameRate = 12.0f;  // any real change of the film
   ServeFrameActions(app, nullptr);
@@ -85,11 +97,15 @@ TEST(QuitFlow, AsksOnlyWhenThereAreUnsavedChangesAndQuitsOnlyAfterASaveThatWorke
     app->requests.file.quitRequested = true;
     ServeFrameActions(*app, nullptr);
     EXPECT_EQ(app->requests.unsavedPrompt.unsavedPromptOpen, c.unsaved);
-    if (c.answer == Case::kSave) app->requests.unsavedPrompt.promptSave = true;
+    if (c.answer == Case::kSave) {
+      app->requests.unsavedPrompt.promptSave = true;  // the Save button asks for a save too
+      app->requests.file.saveRequested = true;
+    }
     if (c.answer == Case::kDiscard) app->requests.unsavedPrompt.promptDiscard = true;
     if (c.answer == Case::kCancel) app->requests.unsavedPrompt.followUp = SaveFollowUp::kNone;  // what the button does
     if (c.answer != Case::kNone) app->requests.unsavedPrompt.unsavedPromptOpen = false;
     ServeFrameActions(*app, nullptr);
+    RunUntilJobsEnd(*app);
 
     EXPECT_EQ(app->requests.file.quitConfirmed, c.quits);
     EXPECT_EQ(fs::exists(target), c.fileWritten);
@@ -121,7 +137,113 @@ TEST(QuitFlow, AQuitDuringAStrokeIsDroppedAndASaveWaitsForIt) {
   EXPECT_TRUE(app->requests.file.saveRequested) << "the save waits for pen-up";
   FinishStroke(*app);
   ServeFrameActions(*app, nullptr);
+  RunUntilJobsEnd(*app);
   EXPECT_TRUE(fs::exists(app->projectPath));
+}
+
+TEST(FileJobs, WhileASaveReadsTheFilmNothingReshapesItAndTheRequestsWait) {
+  Scratch scratch("busy");
+  auto app = FilmApp(scratch);
+  app->projectPath = scratch.File("busy.velmo");
+  // A big canvas so the save takes a few frames.
+  Document big;
+  ASSERT_EQ(BuildDefaultDocument(big, 2048, 2048, 24.0f), kOk);
+  for (int i = 0; i < 6; ++i) {
+    Cel* cel = big.NewCel();
+    for (std::int32_t y = 0; y < 2048; y += 3) cel->raster.SetPixel((y * 7 + i) % 2048, y, 0xFF102030u);
+    big.CutAt(0)->Track(i % 3)->Expose(i, cel->id);
+  }
+  ASSERT_TRUE(ReplaceDocument(*app, std::move(big)));
+  app->requests.file.saveRequested = true;
+  ServeFrameActions(*app, nullptr);
+  ASSERT_TRUE(app->saveJob != nullptr);
+  EXPECT_TRUE(FilmBusy(*app));
+  EXPECT_TRUE(app->requests.file.saveCard.shown);
+
+  // Everything that would reshape the film waits instead of racing the writer.
+  app->requests.film.pendingFrameRate = 12.0f;
+  app->requests.film.undoRequested = true;
+  app->requests.file.openPath = scratch.File("other.velmo");
+  PointerEvent down;
+  down.kind = PointerKind::kDown;
+  down.x = down.y = 10.0f;
+  HandleStrokeSamples(*app, down, {0, 0, 2048, 2048, false});
+  EXPECT_FALSE(app->requests.stroke.strokeActive) << "the pen waits for the save";
+  EXPECT_FALSE(ReplaceDocument(*app, Document{}));
+  ServeFrameActions(*app, nullptr);
+  if (app->saveJob) {
+    EXPECT_FLOAT_EQ(app->editor.document.fps, 24.0f);
+    EXPECT_FALSE(app->requests.file.openPath.empty()) << "a chosen path is kept, not lost";
+  }
+  RunUntilJobsEnd(*app);
+  ServeFrameActions(*app, nullptr);
+  EXPECT_TRUE(fs::exists(app->projectPath));
+  EXPECT_FLOAT_EQ(app->editor.document.fps, 12.0f) << "the waiting change is served after the save";
+}
+
+TEST(FileJobs, OpenRunsOnAWorkerAndACancelledOpenKeepsTheFilm) {
+  Scratch scratch("open");
+  auto app = FilmApp(scratch);
+  const std::string path = scratch.File("walk.velmo");
+  app->requests.film.pendingFrameRate = 8.0f;
+  ServeFrameActions(*app, nullptr);
+  ASSERT_EQ(SaveProject(app->editor.document, path, nullptr), kOk);
+  app->requests.document.unsavedChanges = 0;
+
+  Document other;
+  ASSERT_EQ(BuildDefaultDocument(other, 32, 32, 30.0f), kOk);
+  ASSERT_TRUE(ReplaceDocument(*app, std::move(other)));
+  app->requests.file.openPath = path;
+  ServeFrameActions(*app, nullptr);
+  RunUntilJobsEnd(*app);
+  EXPECT_FLOAT_EQ(app->editor.document.fps, 8.0f);
+  EXPECT_EQ(app->projectPath, path);
+  EXPECT_EQ(app->displayName, "walk");
+
+  // Unsaved changes: opening asks first, and Don't Save opens the path after all.
+  app->requests.film.pendingFrameRate = 10.0f;
+  ServeFrameActions(*app, nullptr);
+  app->requests.file.openPath = path;
+  ServeFrameActions(*app, nullptr);
+  EXPECT_TRUE(app->requests.unsavedPrompt.unsavedPromptOpen);
+  EXPECT_EQ(app->requests.unsavedPrompt.followUp, SaveFollowUp::kOpenPath);
+  app->requests.unsavedPrompt.unsavedPromptOpen = false;
+  app->requests.unsavedPrompt.promptDiscard = true;
+  ServeFrameActions(*app, nullptr);
+  ServeFrameActions(*app, nullptr);
+  RunUntilJobsEnd(*app);
+  EXPECT_FLOAT_EQ(app->editor.document.fps, 8.0f);
+  EXPECT_FALSE(app->Unsaved());
+
+  // A missing file: the film stays.
+  app->requests.file.openPath = scratch.File("missing.velmo");
+  ServeFrameActions(*app, nullptr);
+  RunUntilJobsEnd(*app);
+  EXPECT_FLOAT_EQ(app->editor.document.fps, 8.0f);
+  EXPECT_EQ(app->projectPath, path);
+}
+
+TEST(FileJobs, NewFilmAsksAboutUnsavedWorkAndStartsFromTheDialogSize) {
+  Scratch scratch("new");
+  auto app = FilmApp(scratch);
+  app->requests.newProject.newDocWidth = 320;
+  app->requests.newProject.newDocHeight = 200;
+  app->requests.newProject.newDocName = "walk cycle";
+  MakeUnsaved(*app);
+  app->requests.file.newRequested = true;
+  ServeFrameActions(*app, nullptr);
+  EXPECT_TRUE(app->requests.unsavedPrompt.unsavedPromptOpen);
+  EXPECT_EQ(app->editor.document.width, 64);
+  app->requests.unsavedPrompt.unsavedPromptOpen = false;
+  app->requests.unsavedPrompt.promptDiscard = true;
+  ServeFrameActions(*app, nullptr);
+  ServeFrameActions(*app, nullptr);
+  EXPECT_EQ(app->editor.document.width, 320);
+  EXPECT_EQ(app->editor.document.height, 200);
+  EXPECT_EQ(app->displayName, "walk cycle");
+  EXPECT_EQ(app->editor.activeLayer, 2);
+  EXPECT_FALSE(app->Unsaved());
+  EXPECT_EQ(app->editor.history.Count(), 0);
 }
 
 TEST(FrameActions, PendingCutRemovalAndFrameRateAreOneUndoStepEach) {
@@ -159,25 +281,6 @@ TEST(FrameActions, PendingCutRemovalAndFrameRateAreOneUndoStepEach) {
   app->requests.film.undoRequested = true;
   ServeFrameActions(*app, nullptr);
   EXPECT_EQ(doc.CutCount(), 2);
-}
-
-TEST(FrameActions, NavigationFitsTheCanvasUntilTheUserPlacesIt) {
-  Scratch scratch("view");
-  auto app = FilmApp(scratch);  // 64 x 48
-  app->requests.view.canvasRect = {0.0f, 20.0f, 160.0f, 140.0f};
-  ServeCanvasNavigation(*app);
-  const CanvasView& v = app->View();
-  EXPECT_FLOAT_EQ(v.zoom, (160.0f - 32.0f) / 64.0f);
-  const ViewPoint centre = v.CanvasToScreen({32.0f, 24.0f});
-  EXPECT_NEAR(centre.x, 80.0f, 1e-3f);
-  EXPECT_NEAR(centre.y, 90.0f, 1e-3f);
-  app->requests.view.viewRequest = ViewRequest::kZoomIn;
-  ServeCanvasNavigation(*app);
-  EXPECT_TRUE(app->requests.view.viewManual);
-  EXPECT_NEAR(app->View().CanvasToScreen({32.0f, 24.0f}).x, 80.0f, 1e-3f) << "zooming keeps the hole's centre";
-  app->requests.view.viewRequest = ViewRequest::kFit;
-  ServeCanvasNavigation(*app);
-  EXPECT_FLOAT_EQ(app->View().zoom, 2.0f);
 }
 
 }  // namespace

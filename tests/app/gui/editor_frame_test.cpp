@@ -21,12 +21,12 @@
 namespace velmo {
 namespace {
 
-constexpr float kMargin = 16.0f;  // the fitted view's margin
+constexpr float kMargin = 16.0f;  // where the canvas hole starts in the window
 
 class EditorFrameTest : public ::testing::Test {
  protected:
-  // A hidden window with the demo film fitted at zoom 1: the chrome stand-in leaves the canvas
-  // hole exactly the film's size plus the margins.
+  // A hidden window with the demo film fitted at zoom 1: the chrome stand-in makes the canvas
+  // hole exactly the film's size, a margin in from the window's corner.
   bool Open() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     app = std::make_unique<AppState>();
@@ -46,7 +46,7 @@ class EditorFrameTest : public ::testing::Test {
     ctx.pixelWidth = -1;
     const Document& doc = app->editor.document;
     ctx.chrome = [w = float(doc.width), h = float(doc.height)](FrameContext& c) {
-      c.app->requests.view.canvasRect = {0.0f, 0.0f, w + 2 * kMargin, h + 2 * kMargin};
+      c.app->requests.view.canvasRect = {kMargin, kMargin, w, h};
     };
     return true;
   }

@@ -1,4 +1,4 @@
-#include "app/recent_projects.h"
+#include "io/recent_projects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,326 @@
+#include "editor/file_jobs.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "editor/app_state.h"
+#include "editor/default_film.h"
+#include "editor/floating_pixels.h"
+#include "editor/selection_actions.h"
+#include "io/project_io.h"
+#include "io/recent_projects.h"
+#include "platform/file_dialogs.h"
+
+namespace velmo {
+namespace {
+
+const char* Outcome(Status s) { return s == kOk ? "ok" : s == kStatusCancelled ? "cancelled" : "FAILED"; }
+
+void Report(const char* what, Status s, const std::string& path) {
+  std::printf("[app] %s %s -> %s\n", what, Outcome(s), path.c_str());
+  std::fflush(stdout);
+}
+
+void Remember(AppState& app, const std::string& path) {
+  app.projectPath = path;
+  app.displayName = ProjectDisplayName(path);
+  const std::string& listFile = app.recentProjectsFile.empty() ? RecentProjectsFile() : app.recentProjectsFile;
+  // The recent list is a convenience: a file that cannot be written keeps it for this run only.
+  static_cast<void>(AddRecentProject(app.recentProjects, path, listFile));
+}
+
+void TakeFollowUp(UnsavedPrompt& prompt, SaveFollowUp& code, std::string& path) {
+  code = prompt.followUp;
+  path = std::move(prompt.followUpPath);
+  prompt.followUp = SaveFollowUp::kNone;
+  prompt.followUpPath.clear();
+}
+
+void StartSave(AppState& app, void* window) {
+  FileRequests& file = app.requests.file;
+  if (!(file.saveRequested || file.saveAsRequested) || app.saveJob || app.openJob ||
+      app.requests.stroke.strokeActive)
+    return;
+  const bool ask = file.saveAsRequested || app.projectPath.empty();
+  file.saveRequested = false;
+  file.saveAsRequested = false;
+  std::string path = app.projectPath;
+  if (ask && !SaveProjectAsDialog(window, app.displayName, path)) return;
+
+  auto job = std::make_unique<SaveJob>();
+  job->path = path;
+  UnsavedPrompt& prompt = app.requests.unsavedPrompt;
+  if (prompt.promptSave) {
+    prompt.promptSave = false;
+    TakeFollowUp(prompt, job->followUp, job->followUpPath);
+    file.quitRequested = false;
+  }
+  SaveJob* raw = job.get();
+  const Document* document = &app.editor.document;
+  // The autosave writer may read the film at the same time: readers are counted, not exclusive.
+  job->thread = std::thread([raw, document, path] {
+    raw->status = SaveProject(*document, path, &raw->progress);
+    raw->done.exchange(1);
+  });
+  app.saveJob = std::move(job);
+  file.saveCard = ProgressCard{true, 0, 0, false};
+}
+
+void PollSave(AppState& app) {
+  if (!app.saveJob) return;
+  SaveJob& job = *app.saveJob;
+  ProgressCard& card = app.requests.file.saveCard;
+  card.shown = true;
+  card.done = job.progress.done.load();
+  card.total = job.progress.total.load();
+  if (card.cancelClicked) {
+    card.cancelClicked = false;
+    job.progress.cancel.store(1);
+  }
+  if (!job.done.load()) return;
+  job.thread.join();
+  const Status status = job.status;
+  const std::string path = job.path;
+  const SaveFollowUp followUp = job.followUp;
+  const std::string followUpPath = job.followUpPath;
+  app.saveJob.reset();
+  card.shown = false;
+  if (status == kOk) {
+    Remember(app, path);
+    app.requests.document.unsavedChanges = 0;
+    app.autosaver.Clear();  // the work is in its project file now
+  }
+  Report("save", status, path);
+  // A failed or cancelled save drops the follow-up: a quit never follows a save that did not work.
+  if (status == kOk) ContinueAfterSave(app, followUp, followUpPath);
+}
+
+void PollOpen(AppState& app) {
+  if (!app.openJob) return;
+  OpenJob& job = *app.openJob;
+  ProgressCard& card = app.requests.file.openCard;
+  card.shown = true;
+  card.done = job.progress.done.load();
+  card.total = job.progress.total.load();
+  if (card.cancelClicked) {
+    card.cancelClicked = false;
+    job.progress.cancel.store(1);
+  }
+  if (!job.done.load()) return;
+  job.thread.join();
+  Status status = job.status;
+  const std::string path = job.path;
+  Document document = std::move(job.document);
+  app.openJob.reset();
+  card.shown = false;
+  if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
+  if (status == kOk) {
+    Remember(app, path);
+    app.requests.document.unsavedChanges = 0;
+  }
+  Report("open", status, path);
+}
+
+void Recover(AppState& app) {
+  if (!app.requests.file.recoverRequested || FilmBusy(app)) return;
+  app.requests.file.recoverRequested = false;
+  app.autosaver.StopWorker();
+  Document document;
+  const std::string kept = app.autosaver.ReadRecoverPath();
+  Status status = LoadProject(app.autosaver.ArchivePath(), document, nullptr);
+  if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
+  if (status == kOk) {
+    app.projectPath.clear();
+    app.displayName = "Untitled";
+    if (!kept.empty()) Remember(app, kept);
+    app.requests.document.unsavedChanges = 1;  // the recovered work is not in its project file yet
+  }
+  Report("recover", status, app.autosaver.ArchivePath());
+  app.autosaver.Clear();
+  app.requests.startup.startScreenShown = false;
+}
+
+}  // namespace
+
+SaveJob::~SaveJob() {
+  if (thread.joinable()) {
+    progress.cancel.store(1);
+    thread.join();
+  }
+}
+
+OpenJob::~OpenJob() {
+  if (thread.joinable()) {
+    progress.cancel.store(1);
+    thread.join();
+  }
+}
+
+bool FilmBusy(const AppState& app) {
+  return app.saveJob != nullptr || app.openJob != nullptr || app.exportJob != nullptr;
+}
+
+bool ReplaceDocument(AppState& app, Document document) {
+  if (app.saveJob || app.exportJob) return false;  // a save or an export is reading the film
+  app.autosaver.StopWorker();
+  app.requests.stroke.strokeActive = false;
+  app.strokePreviewValid = false;
+  app.requests.timeline.sheetBlock = SheetBlock{};
+  // The float points at a cel of the film that goes; the selection belongs to that film too.
+  DropFloat(app);
+  app.requests.select.selection.Clear();
+  RefreshSelection(app);
+  const float fps = document.fps;
+  const std::int32_t w = document.width, h = document.height;
+  app.editor.AdoptDoc(std::move(document));
+  app.requests.view.viewWidth = w;
+  app.requests.view.viewHeight = h;
+  app.requests.view.viewFps = fps;
+  app.requests.view.viewManual = false;  // fit the new canvas
+  return true;
+}
+
+bool StartOpenJob(AppState& app, const std::string& path) {
+  if (FilmBusy(app) || app.requests.stroke.strokeActive) return false;
+  auto job = std::make_unique<OpenJob>();
+  job->path = path;
+  OpenJob* raw = job.get();
+  job->thread = std::thread([raw, path] {
+    raw->status = LoadProject(path, raw->document, &raw->progress);
+    raw->done.exchange(1);
+  });
+  app.openJob = std::move(job);
+  app.requests.file.openCard = ProgressCard{true, 0, 0, false};
+  return true;
+}
+
+void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& path) {
+  if (followUp == SaveFollowUp::kNone) return;
+  app.autosaver.StopWorker();
+  FileRequests& file = app.requests.file;
+  switch (followUp) {
+    case SaveFollowUp::kQuit: file.quitConfirmed = true; break;
+    case SaveFollowUp::kNewDocument:
+      file.newRequested = true;
+      file.skipUnsavedPrompt = true;
+      break;
+    case SaveFollowUp::kOpenDialog:
+      file.openRequested = true;
+      file.skipUnsavedPrompt = true;
+      break;
+    case SaveFollowUp::kOpenPath:
+      file.openPath = path;
+      file.skipUnsavedPrompt = true;
+      break;
+    case SaveFollowUp::kNone: break;
+  }
+}
+
+void HandleOpenSaveRequests(AppState& app, void* window) {
+  FileRequests& file = app.requests.file;
+  UnsavedPrompt& prompt = app.requests.unsavedPrompt;
+  const bool stroking = app.requests.stroke.strokeActive;
+
+  StartSave(app, window);
+  PollSave(app);
+
+  if (prompt.promptSave && !file.saveRequested && !app.saveJob) {
+    // Save was chosen but its dialog was cancelled: the follow-up runs only if nothing is unsaved.
+    prompt.promptSave = false;
+    SaveFollowUp code;
+    std::string path;
+    TakeFollowUp(prompt, code, path);
+    file.quitRequested = false;
+    if (!app.Unsaved()) ContinueAfterSave(app, code, path);
+  }
+  if (prompt.promptDiscard) {
+    prompt.promptDiscard = false;
+    file.quitRequested = false;
+    SaveFollowUp code;
+    std::string path;
+    TakeFollowUp(prompt, code, path);
+    ContinueAfterSave(app, code, path);
+  }
+  if (file.quitRequested) {
+    file.quitRequested = false;
+    if (!stroking) {
+      if (!app.Unsaved()) {
+        file.quitConfirmed = true;
+      } else {
+        prompt.unsavedPromptOpen = true;
+        prompt.followUp = SaveFollowUp::kQuit;
+      }
+    }
+  }
+  if (file.openRequested) {
+    file.openRequested = false;
+    if (!stroking) {
+      if (!app.Unsaved() || file.skipUnsavedPrompt) {
+        file.skipUnsavedPrompt = false;
+        const std::string path = OpenProjectDialog(window);
+        if (!path.empty()) static_cast<void>(StartOpenJob(app, path));
+      } else {
+        prompt.unsavedPromptOpen = true;
+        prompt.followUp = SaveFollowUp::kOpenDialog;
+      }
+    }
+  }
+  // A path to open waits while a job runs, instead of being lost.
+  if (!file.openPath.empty() && !FilmBusy(app)) {
+    const std::string path = std::move(file.openPath);
+    file.openPath.clear();
+    if (!stroking) {
+      if (!app.Unsaved() || file.skipUnsavedPrompt) {
+        file.skipUnsavedPrompt = false;
+        static_cast<void>(StartOpenJob(app, path));
+      } else {
+        prompt.unsavedPromptOpen = true;
+        prompt.followUp = SaveFollowUp::kOpenPath;
+        prompt.followUpPath = path;
+      }
+    }
+  }
+  PollOpen(app);
+  Recover(app);
+  if (file.discardRecoveryRequested) {
+    file.discardRecoveryRequested = false;
+    app.autosaver.Clear();
+    app.requests.startup.startScreenShown = app.projectPath.empty();
+  }
+}
+
+void NewDocument(AppState& app) {
+  FileRequests& file = app.requests.file;
+  if (!file.newRequested) return;
+  const bool stroking = app.requests.stroke.strokeActive;
+  if (FilmBusy(app)) return;  // waits for the job: the film may not be replaced under it
+  file.newRequested = false;
+  if (app.Unsaved()) {
+    if (stroking) return;
+    if (!file.skipUnsavedPrompt) {
+      app.requests.unsavedPrompt.unsavedPromptOpen = true;
+      app.requests.unsavedPrompt.followUp = SaveFollowUp::kNewDocument;
+      return;
+    }
+  }
+  if (stroking) return;
+  file.skipUnsavedPrompt = false;
+  const NewProjectDialog& dialog = app.requests.newProject;
+  Document document;
+  if (BuildDefaultDocument(document, dialog.newDocWidth, dialog.newDocHeight, app.prefs.newFps) != kOk) {
+    std::fprintf(stderr, "[app] a new film of %dx%d cannot be made\n", dialog.newDocWidth, dialog.newDocHeight);
+    return;
+  }
+  if (!ReplaceDocument(app, std::move(document))) return;
+  app.editor.activeLayer = 2;  // "line"
+  app.editor.activeCut = 0;
+  app.editor.playhead = 0;
+  app.requests.document.unsavedChanges = 0;
+  const std::string name = dialog.newDocName.empty() ? std::string("Untitled") : dialog.newDocName;
+  app.displayName = name;
+  app.projectPath.clear();
+  std::printf("[app] new '%s' %dx%d\n", name.c_str(), dialog.newDocWidth, dialog.newDocHeight);
+  std::fflush(stdout);
+}
+
+}  // namespace velmo

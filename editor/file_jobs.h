@@ -1,0 +1,63 @@
+#pragma once
+// The film's file jobs: saving and opening on worker threads with progress and cancel, recovering
+// the crash-recovery archive, starting a new film, and the unsaved-changes question before quit,
+// new and open, with the follow-up that runs once it is answered or the save has finished.
+// Per frame on the UI thread; every result is an "[app] " line on standard output.
+//
+// While a save reads the film nothing may reshape it: `FilmBusy` tells the other actions and the
+// canvas input to wait, and the film is only ever replaced through `ReplaceDocument`.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "editor/app_requests.h"
+#include "io/job_progress.h"
+#include "model/document.h"
+#include "model/status.h"
+
+namespace velmo {
+
+struct AppState;
+
+struct SaveJob {
+  std::thread thread;
+  JobProgress progress;
+  Status status = kStatusCancelled;  // until the worker answers
+  std::string path;
+  SaveFollowUp followUp = SaveFollowUp::kNone;
+  std::string followUpPath;
+  std::atomic<std::uint8_t> done{0};  // the worker's last act
+  ~SaveJob();
+};
+
+struct OpenJob {
+  std::thread thread;
+  JobProgress progress;
+  Document document;
+  Status status = kStatusCancelled;
+  std::string path;
+  std::atomic<std::uint8_t> done{0};
+  ~OpenJob();
+};
+
+// The per-frame file-job action; `window` owns the file dialogs.
+void HandleOpenSaveRequests(AppState& app, void* window);
+// The per-frame new-film action.
+void NewDocument(AppState& app);
+
+// Starts opening `path` unless a job already reads or writes the film or a stroke is in progress.
+bool StartOpenJob(AppState& app, const std::string& path);
+void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& path);
+
+// The one way the film is replaced (open, recover, new, demo): the autosave writer is stood down,
+// the canvas interaction is dropped, and the Editor adopts the film. Refused (false) while a job
+// reads the film.
+bool ReplaceDocument(AppState& app, Document document);
+
+// A save, open or export job is running: the film must not be reshaped (a save or an export
+// reads it) and no second job may start.
+bool FilmBusy(const AppState& app);
+
+}  // namespace velmo
