@@ -29,6 +29,17 @@ void Remember(AppState& app, const std::string& path) {
   static_cast<void>(AddRecentProject(app.recentProjects, path, listFile));
 }
 
+// The job's progress into its card, and the card's Cancel on to the job.
+void ShowProgress(ProgressCard& card, JobProgress& progress) {
+  card.shown = true;
+  card.done = progress.done.load();
+  card.total = progress.total.load();
+  if (card.cancelClicked) {
+    card.cancelClicked = false;
+    progress.cancel.store(1);
+  }
+}
+
 void TakeFollowUp(UnsavedPrompt& prompt, SaveFollowUp& code, std::string& path) {
   code = prompt.followUp;
   path = std::move(prompt.followUpPath);
@@ -70,13 +81,7 @@ void PollSave(AppState& app) {
   if (!app.saveJob) return;
   SaveJob& job = *app.saveJob;
   ProgressCard& card = app.requests.file.saveCard;
-  card.shown = true;
-  card.done = job.progress.done.load();
-  card.total = job.progress.total.load();
-  if (card.cancelClicked) {
-    card.cancelClicked = false;
-    job.progress.cancel.store(1);
-  }
+  ShowProgress(card, job.progress);
   if (!job.done.load()) return;
   job.thread.join();
   const Status status = job.status;
@@ -99,13 +104,7 @@ void PollOpen(AppState& app) {
   if (!app.openJob) return;
   OpenJob& job = *app.openJob;
   ProgressCard& card = app.requests.file.openCard;
-  card.shown = true;
-  card.done = job.progress.done.load();
-  card.total = job.progress.total.load();
-  if (card.cancelClicked) {
-    card.cancelClicked = false;
-    job.progress.cancel.store(1);
-  }
+  ShowProgress(card, job.progress);
   if (!job.done.load()) return;
   job.thread.join();
   Status status = job.status;
