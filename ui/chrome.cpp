@@ -16,6 +16,7 @@
 #include "ui/shortcut_dispatch.h"
 #include "ui/strip_buttons.h"
 #include "ui/theme.h"
+#include "ui/timeline.h"
 #include "ui/toolbar.h"
 #include "ui/transport.h"
 #include "ui/ui_rect_registry.h"
@@ -33,32 +34,6 @@ SheetBlock g_watchedBlock;
 
 bool SameBlock(const SheetBlock& a, const SheetBlock& b) {
   return a.layer0 == b.layer0 && a.layer1 == b.layer1 && a.frame0 == b.frame0 && a.frame1 == b.frame1;
-}
-
-// The timeline's own drawing comes with the dope sheet; until then the strip shows its place
-// and folds.
-void DrawTimelineStrip(const FloatRect& r) {
-  if (r.width <= 0.0f || r.height <= 0.0f) return;
-  ImGui::SetNextWindowPos(ImVec2(r.x, r.y));
-  ImGui::SetNextWindowSize(ImVec2(r.width, r.height));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(Theme().column));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  if (ImGui::Begin("##timeline", nullptr, kStripFlags)) {
-    DockSettings& dock = Dock();
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddLine(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y), Theme().outline, 1.0f);
-    if (StripButton("##tlfold", "timeline.fold", r.x + 4, r.y + 1, 20, false,
-                    dock.timelineFolded ? "Show the dope sheet" : "Fold the dope sheet",
-                    dock.timelineFolded ? Glyph::kExpand : Glyph::kCollapse)) {
-      dock.timelineFolded = !dock.timelineFolded;
-      static_cast<void>(SaveDockIni());
-    }
-    DrawSpacedCaps(dl, ImVec2(r.x + 32, r.y + 5), Theme().dimText, "Timeline", 1.5f);
-  }
-  ImGui::End();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
 }
 
 void DrawCanvasScrollbars(AppState& app, const ChromeLayout& layout) {
@@ -180,7 +155,7 @@ void DrawChromePass(AppState& app, float width, float height) {
     DrawDockColumn(app, rc[kRectDockRight].x, rc[kRectDockRight].y, rc[kRectDockRight].width,
                    rc[kRectDockRight].height, 1);
   DrawToolbar(app, rc[kRectToolbar].x, rc[kRectToolbar].y, rc[kRectToolbar].width);
-  DrawTimelineStrip(rc[kRectTimeline]);
+  DrawTimeline(app, rc[kRectTimeline].x, rc[kRectTimeline].y, rc[kRectTimeline].width, rc[kRectTimeline].height);
   DrawTransport(app, rc[kRectTransport].x, rc[kRectTransport].y, rc[kRectTransport].width);
 
   SetChromeRects(layout.rects);

@@ -1,0 +1,110 @@
+// The timeline panel driven through a private interface context with synthetic pointer events:
+// a key drag and a hold drag each leave one undo step; a right-click on a layer row makes that
+// layer active before its popup opens.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/timeline.h"
+
+namespace velmo {
+namespace {
+
+constexpr float kTop = 300.0f;                      // the strip at (0, 300), 800 x 300
+constexpr float kRow0 = kTop + 24 + 14 + 22;        // first row: the top layer ("line")
+constexpr float kCells = 148.0f;
+
+void Step(AppState& app, float x, float y, int button = -1, bool down = false) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.AddMousePosEvent(x, y);
+  if (button >= 0) io.AddMouseButtonEvent(button, down);
+  test::Frame([&] { DrawTimeline(app, 0, kTop, 800, 300); });
+}
+
+std::uint32_t PutHold(AppState& app, std::int32_t layer, std::int32_t from, std::int32_t to) {
+  Document& doc = app.editor.document;
+  Cel* cel = doc.NewCel("k");
+  for (std::int32_t f = from; f < to; ++f) doc.CutAt(0)->Track(layer)->Expose(f, cel->id);
+  return cel->id;
+}
+
+TEST(TimelineInput, KeyDragIsOneRetimeStep) {
+  test::ImGuiScope scope;
+  auto app = test::FilmApp();
+  const std::uint32_t cel = PutHold(*app, 2, 0, 3);
+  const float y = kRow0 + 15, x = kCells + 13;
+  Step(*app, x, y);
+  Step(*app, x, y, 0, true);
+  Step(*app, x + 26 * 5, y);
+  Step(*app, x + 26 * 5, y);
+  Step(*app, x + 26 * 5, y, 0, false);
+  Step(*app, x + 26 * 5, y);
+  const ExposureTrack& t = app->editor.document.CutAt(0)->tracks[2];
+  EXPECT_EQ(t.At(0), -1);
+  EXPECT_EQ(t.At(5), std::int32_t(cel));
+  EXPECT_EQ(app->editor.history.PushCount(), 1u);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Retime Key");
+  ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+  EXPECT_EQ(t.At(0), std::int32_t(cel));
+  EXPECT_EQ(t.At(2), std::int32_t(cel));
+}
+
+TEST(TimelineInput, HoldDragIsOneResizeStep) {
+  test::ImGuiScope scope;
+  auto app = test::FilmApp();
+  const std::uint32_t cel = PutHold(*app, 2, 0, 3);
+  const float y = kRow0 + 15, x = kCells + 26 * 3 - 3;  // the end handle of the hold
+  Step(*app, x, y);
+  Step(*app, x, y, 0, true);
+  Step(*app, x + 26 * 4, y);
+  Step(*app, x + 26 * 4, y);
+  Step(*app, x + 26 * 4, y, 0, false);
+  const ExposureTrack& t = app->editor.document.CutAt(0)->tracks[2];
+  EXPECT_EQ(t.At(6), std::int32_t(cel));
+  EXPECT_EQ(t.At(7), -1);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Resize Hold");
+  EXPECT_EQ(app->editor.history.PushCount(), 1u);
+}
+
+TEST(TimelineInput, RightClickCancelsAKeyDrag) {
+  test::ImGuiScope scope;
+  auto app = test::FilmApp();
+  const std::uint32_t cel = PutHold(*app, 2, 0, 3);
+  const float y = kRow0 + 15, x = kCells + 13;
+  Step(*app, x, y);
+  Step(*app, x, y, 0, true);
+  Step(*app, x + 26 * 5, y);
+  Step(*app, x + 26 * 5, y, 1, true);
+  Step(*app, x + 26 * 5, y, 1, false);
+  Step(*app, x + 26 * 5, y, 0, false);
+  const ExposureTrack& t = app->editor.document.CutAt(0)->tracks[2];
+  EXPECT_EQ(t.At(0), std::int32_t(cel));
+  EXPECT_EQ(t.At(5), -1);
+  EXPECT_EQ(app->editor.history.PushCount(), 0u);
+}
+
+TEST(TimelineInput, RightClickOnLayerRowMakesItActive) {
+  test::ImGuiScope scope;
+  auto app = test::FilmApp();
+  app->editor.activeLayer = 0;
+  const float y = kRow0 + 30 + 15;  // the second row: "color", layer 1
+  Step(*app, 80, y);
+  Step(*app, 80, y, 1, true);
+  Step(*app, 80, y, 1, false);
+  EXPECT_EQ(app->editor.activeLayer, 1);
+}
+
+TEST(TimelineInput, EyeToggleMarksTheFilmChanged) {
+  test::ImGuiScope scope;
+  auto app = test::FilmApp();
+  app->requests.document.unsavedChanges = 0;
+  const float y = kRow0 + 7 + 7;
+  Step(*app, 6 + 7, y);
+  Step(*app, 6 + 7, y, 0, true);
+  Step(*app, 6 + 7, y, 0, false);
+  EXPECT_FALSE(app->editor.document.LayerAt(2)->visible);
+  EXPECT_EQ(app->requests.document.unsavedChanges, 1);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,252 @@
+// The timeline panel, in drawing order: header (fold, title, animatic, zoom), fills, cut band,
+// layer buttons, ruler, grid, onion-skin range, then inside the rows clip the layer column and
+// the cells, the vertical scrollbar, the camera and sound rows, cut boundaries, the playhead,
+// the horizontal scrollbar and the corner.
+#include "ui/timeline.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "editor/app_state.h"
+#include "ui/dock_settings.h"
+#include "ui/strip_buttons.h"
+#include "ui/theme.h"
+#include "ui/timeline_parts.h"
+#include "ui/ui_rect_registry.h"
+#include "ui/widgets.h"
+
+namespace velmo {
+namespace {
+
+constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
+
+void HandleZoomAndScroll(AppState& app, TimelineLayout& layout, TimelineView& view) {
+  TimelineState& t = app.requests.timeline;
+  if (t.timelineZoomFactor != 1.0f) {
+    SetCellWidth(layout, view, t.timelineZoomFactor, t.timelineZoomAnchorX);
+    t.timelineZoomFactor = 1.0f;
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 m = io.MousePos;
+  const bool inPanel = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  if (inPanel && io.MouseWheel != 0.0f) {
+    const bool overColumn = m.x < layout.cellsLeft && m.y >= layout.y + kTlHeaderHeight;
+    const bool overCells = m.x >= layout.cellsLeft && m.y >= layout.y + kTlHeaderHeight && m.y < layout.rowsBottom;
+    const bool pixelStep = app.requests.view.wheelPixelStep;
+    if (overColumn) {
+      ScrollTimelineRows(view, io.MouseWheel, pixelStep, ImGui::GetFontSize());
+    } else if (overCells) {
+      if (io.KeyShift) view.scroll -= io.MouseWheel * layout.cellWidth * 3.0f;
+      else if (io.KeyAlt) ScrollTimelineRows(view, io.MouseWheel, pixelStep, ImGui::GetFontSize());
+      else SetCellWidth(layout, view, std::pow(kTlZoomStep, io.MouseWheel), m.x);
+    }
+  }
+  if (!io.WantTextInput) {
+    const float anchor = ColumnX(layout, layout.currentFrame) + layout.cellWidth * 0.5f;
+    if (ImGui::IsKeyPressed(ImGuiKey_Equal, true) || ImGui::IsKeyPressed(ImGuiKey_KeypadAdd, true))
+      SetCellWidth(layout, view, kTlZoomStep, anchor);
+    if (ImGui::IsKeyPressed(ImGuiKey_Minus, true) || ImGui::IsKeyPressed(ImGuiKey_KeypadSubtract, true))
+      SetCellWidth(layout, view, kTlZoomStepOut, anchor);
+  }
+  if (app.requests.playback.playing) FollowPlayhead(layout, view, layout.currentFrame);
+  ClampTimelineScroll(layout, view);
+  layout.scroll = view.scroll;
+}
+
+bool SmallButton(const char* id, float x, float y, float w, float h, const char* tooltip) {
+  ImGui::SetCursorScreenPos(ImVec2(x, y));
+  const bool pressed = ImGui::InvisibleButton(id, ImVec2(w, h));
+  const bool hovered = ImGui::IsItemHovered();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), hovered ? Theme().hover : Theme().raised, 3.0f);
+  if (hovered && tooltip) Tooltip("%s", tooltip);
+  return pressed;
+}
+
+void DrawPlusMinus(float x, float y, float w, float h, bool plus) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float cx = std::floor(x + w * 0.5f) + 0.5f, cy = std::floor(y + h * 0.5f) + 0.5f;
+  dl->AddLine(ImVec2(cx - 4, cy), ImVec2(cx + 4, cy), Theme().text, 1.5f);
+  if (plus) dl->AddLine(ImVec2(cx, cy - 4), ImVec2(cx, cy + 4), Theme().text, 1.5f);
+}
+
+// The legend's left edge; it ends 31 px left of the panel's right edge.
+float DrawLegend(const TimelineLayout& layout, bool draw) {
+  const char* words[] = {"key", "hold", "loop", "cel #"};
+  float width = 0.0f;
+  for (const char* w : words) width += 14.0f + ImGui::CalcTextSize(w).x + 10.0f;
+  const float left = layout.x + layout.w - 31.0f - width;
+  if (!draw) return left;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float cy = layout.y + kTlHeaderHeight * 0.5f;
+  float x = left;
+  for (int i = 0; i < 4; ++i) {
+    const float sx = x + 5.0f;
+    if (i == 0) DrawDiamond(dl, sx, cy, 4.5f, 0xFF225C7Au, Theme().outline);
+    if (i == 1) dl->AddRectFilled(ImVec2(sx - 5, cy - 4), ImVec2(sx + 5, cy + 4), Theme().raised, 1.0f);
+    if (i == 2) dl->AddRectFilled(ImVec2(sx - 5, cy - 4), ImVec2(sx + 5, cy + 4), 0x1F61B657u);
+    if (i == 3) dl->AddText(ImVec2(sx - 4, cy - ImGui::GetFontSize() * 0.5f), Theme().dimText, "3");
+    dl->AddText(ImVec2(x + 14.0f, cy - ImGui::GetFontSize() * 0.5f), Theme().dimText, words[i]);
+    x += 14.0f + ImGui::CalcTextSize(words[i]).x + 10.0f;
+  }
+  return left;
+}
+
+void DrawHeader(AppState& app, TimelineLayout& layout, TimelineView& view) {
+  DockSettings& dock = Dock();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ThemeColors& t = Theme();
+  dl->AddRectFilled(ImVec2(layout.x, layout.y), ImVec2(layout.x + layout.w, layout.y + kTlHeaderHeight), t.panel);
+  dl->AddLine(ImVec2(layout.x, layout.y), ImVec2(layout.x + layout.w, layout.y), t.outline, 1.0f);
+  const char* foldTip = dock.timelineFolded ? "Show the dope sheet" : "Hide the dope sheet";
+  const Glyph glyph = dock.timelineFolded ? Glyph::kExpand : Glyph::kCollapse;
+  bool flip = StripButton("##tlfold", "timeline.fold", layout.x + 4, layout.y, 18, false, foldTip, glyph);
+  flip |= StripButton("##tlfold2", nullptr, layout.x + layout.w - 22, layout.y, 18, false, foldTip, glyph);
+  if (flip) {
+    dock.timelineFolded = !dock.timelineFolded;
+    static_cast<void>(SaveDockIni());
+  }
+  const Document& doc = app.editor.document;
+  char title[160];
+  if (layout.currentSegment >= 0)
+    std::snprintf(title, sizeof title, "Timeline \xC2\xB7 Dope Sheet - C %s",
+                  doc.CutAt(layout.segments[std::size_t(layout.currentSegment)].cutIndex)->name.c_str());
+  else
+    std::snprintf(title, sizeof title, "Timeline \xC2\xB7 Dope Sheet");
+  dl->AddText(ImVec2(layout.x + 26, layout.y + (kTlHeaderHeight - ImGui::GetFontSize()) * 0.5f), t.text, title);
+  const float legend = DrawLegend(layout, !dock.timelineFolded);
+  const float animX = legend - 112.0f;
+  if (SmallButton("##animatic", animX, layout.y + 3, 24, 18,
+                  view.animatic ? "Back to the dope sheet" : "Animatic: a thumbnail of every cut"))
+    view.animatic = !view.animatic;
+  dl->AddRect(ImVec2(animX + 6, layout.y + 7), ImVec2(animX + 18, layout.y + 17), view.animatic ? t.accent : t.dimText);
+  if (dock.timelineFolded) return;
+  const float zin = legend - 62.0f, zout = zin - 20.0f;
+  const float mid = layout.cellsLeft + layout.cellsWidth * 0.5f;
+  if (SmallButton("##tlzoomin", zin, layout.y + 3, 18, 18, "Spread the sheet out  ( + )"))
+    SetCellWidth(layout, view, kTlZoomStep, mid);
+  DrawPlusMinus(zin, layout.y + 3, 18, 18, true);
+  if (SmallButton("##tlzoomout", zout, layout.y + 3, 18, 18, "Pack the sheet tighter  ( - )"))
+    SetCellWidth(layout, view, kTlZoomStepOut, mid);
+  DrawPlusMinus(zout, layout.y + 3, 18, 18, false);
+}
+
+void DrawGrid(const TimelineLayout& layout) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const std::int32_t first = std::max(0, std::int32_t((layout.scroll - 1.0f) / layout.cellWidth));
+  for (std::int32_t k = first; k <= layout.totalFrames; ++k) {
+    const float x = std::floor(ColumnX(layout, k));
+    if (x < layout.cellsLeft - 1.0f) continue;
+    if (x > layout.x + layout.w) break;
+    const std::uint32_t c = (k == 0 || (k + 1) % 6 == 0) ? 0x0FFFFFFFu : 0x5A000000u;
+    dl->AddRectFilled(ImVec2(x, layout.rowsTop), ImVec2(x + 1, layout.rowsBottom - 1), c);
+  }
+}
+
+void DrawOnionRange(const AppState& app, const TimelineLayout& layout) {
+  const OnionSettings& o = app.requests.onion;
+  if (!o.on || layout.totalFrames < 1 || (o.framesBefore <= 0 && o.framesAfter <= 0)) return;
+  const std::int32_t left = std::max(0, layout.currentFrame - o.framesBefore);
+  const std::int32_t right = std::min(layout.totalFrames, layout.currentFrame + o.framesAfter + 1);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float x0 = ColumnX(layout, left), x1 = ColumnX(layout, right);
+  dl->AddRectFilled(ImVec2(x0, layout.rowsTop), ImVec2(x1, layout.rowsBottom), 0x0FD68F3Du);
+  for (float y = layout.rowsTop; y < layout.rowsBottom; y += 7.0f) {
+    dl->AddRectFilled(ImVec2(x0, y), ImVec2(x0 + 1, std::min(y + 4, layout.rowsBottom)), 0x804C57E2u);
+    dl->AddRectFilled(ImVec2(x1 - 1, y), ImVec2(x1, std::min(y + 4, layout.rowsBottom)), 0x8061B657u);
+  }
+}
+
+void DrawPlayhead(const TimelineLayout& layout) {
+  if (layout.totalFrames < 1) return;
+  const float x = ColumnX(layout, layout.currentFrame) + layout.cellWidth * 0.5f;
+  if (x < layout.cellsLeft || x > layout.cellsRight) return;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddLine(ImVec2(x, layout.rowsBottom - 1), ImVec2(x, layout.bandTop), 0x3CD68F3Du, 5.0f);
+  dl->AddLine(ImVec2(x, layout.rowsBottom - 1), ImVec2(x, layout.bandTop), Theme().accent, 2.0f);
+  dl->AddTriangleFilled(ImVec2(x - 5, layout.bandTop), ImVec2(x + 5, layout.bandTop), ImVec2(x, layout.bandTop + 6),
+                        Theme().accent);
+}
+
+void DrawLayerButtons(AppState& app, const TimelineLayout& layout) {
+  const float top = layout.rowsTop - 20.0f;
+  if (SmallButton("##lyradd", layout.x + 6, top, 18, 16, "New layer")) app.requests.layers.newLayerRequested = true;
+  DrawPlusMinus(layout.x + 6, top, 18, 16, true);
+  if (SmallButton("##lyrdel", layout.x + 25, top, 18, 16, "Delete active layer") &&
+      app.editor.document.LayerCount() > 1)
+    app.requests.layers.deleteLayerRequested = true;
+  DrawPlusMinus(layout.x + 25, top, 18, 16, false);
+}
+
+void DrawScrollbars(const TimelineLayout& layout, TimelineView& view) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float right = layout.x + layout.w, bottom = layout.y + layout.h;
+  float next = 0.0f;
+  if (DrawScrollbar(dl, "tlv", ImVec2(right - kTlScrollbarSize, layout.y + kTlHeaderHeight),
+                    ImVec2(right, layout.rowsBottom), true, 0.0f, float(layout.totalRows), float(layout.firstRow),
+                    float(layout.firstRow + layout.fullRows), next, true))
+    view.firstRow = std::int32_t(std::lround(next));
+  if (DrawScrollbar(dl, "tlh", ImVec2(layout.cellsLeft, bottom - kTlScrollbarSize),
+                    ImVec2(right - kTlScrollbarSize, bottom), false, 0.0f,
+                    std::max(layout.contentWidth, layout.cellsWidth), view.scroll, view.scroll + layout.cellsWidth,
+                    next, true))
+    view.scroll = next;
+  dl->AddRectFilled(ImVec2(right - kTlScrollbarSize, bottom - kTlScrollbarSize), ImVec2(right, bottom),
+                    Theme().panel);
+}
+
+}  // namespace
+
+void DrawTimeline(AppState& app, float x, float y, float w, float h) {
+  if (w <= 0.0f || h <= 0.0f) return;
+  ImGui::SetNextWindowPos(ImVec2(x, y));
+  ImGui::SetNextWindowSize(ImVec2(w, h));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(Theme().column));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  if (ImGui::Begin("##timeline", nullptr, kPanelFlags)) {
+    TimelineView& view = TimelineViewState();
+    TimelineLayout layout;
+    Editor& ed = app.editor;
+    ComputeTimelineLayout(&ed.document, ed.playhead, view, x, y, w, h, layout);
+    const bool folded = Dock().timelineFolded;
+    if (folded) SetSheetRect(FloatRect{});
+    else {
+      const FloatRect sheet{x, y + kTlHeaderHeight, kTlLayerColumnWidth, layout.rowsBottom - (y + kTlHeaderHeight)};
+      SetSheetRect(sheet);
+      app.requests.timeline.sheetRect = sheet;
+    }
+    HandleZoomAndScroll(app, layout, view);
+    DrawHeader(app, layout, view);
+    if (!folded) {
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      const ThemeColors& t = Theme();
+      dl->AddRectFilled(ImVec2(x, layout.bandTop), ImVec2(x + kTlLayerColumnWidth, y + h), t.panel);
+      DrawCutBand(app, layout);
+      DrawLayerButtons(app, layout);
+      DrawRuler(app, layout);
+      DrawCutEnds(app, layout);
+      DrawGrid(layout);
+      DrawOnionRange(app, layout);
+      dl->PushClipRect(ImVec2(x, layout.rowsTop), ImVec2(x + w - kTlScrollbarSize, layout.rowsBottom), true);
+      DrawLayerColumn(app, layout);
+      DrawSheetCells(app, layout);
+      DrawCameraKeyRow(app, layout);
+      DrawAudioRows(app, layout);
+      DrawCutBoundaries(layout);
+      dl->PopClipRect();
+      DrawPlayhead(layout);
+      DrawScrollbars(layout, view);
+    }
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+}
+
+}  // namespace velmo

@@ -1,0 +1,225 @@
+// The cut band (boxes, names, press, reorder by drag), the ruler (frame numbers, scrub, loop
+// marks and the ruler menu), the cut-end length handles and the boundary lines.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "editor/app_state.h"
+#include "editor/cut_band_edits.h"
+#include "ui/playback_clock.h"
+#include "ui/theme.h"
+#include "ui/timeline_parts.h"
+#include "ui/timeline_ruler.h"
+
+namespace velmo {
+namespace {
+
+struct BandPress {
+  std::int32_t cutId = -1;  // pressed cut, -1 none
+  bool inBand = false;
+  bool moved = false;       // past 4 px
+  float pressX = 0.0f;
+  std::int32_t rulerFrame = 0;  // of the last right-click
+};
+BandPress g_band;
+
+struct CutEndDrag {
+  std::int32_t cutId = -1;
+  std::int32_t lengthAtPress = 0;
+};
+CutEndDrag g_cutEnd;
+std::int32_t g_loopHandle = -1;  // 0 left, 1 right, -1 none
+
+const Cut* SegmentCut(const AppState& app, const TimelineLayout& layout, std::int32_t s) {
+  return app.editor.document.CutAt(layout.segments[std::size_t(s)].cutIndex);
+}
+
+std::int32_t SegmentOfCut(const AppState& app, const TimelineLayout& layout, std::int32_t cutId) {
+  for (std::int32_t s = 0; s < std::int32_t(layout.segments.size()); ++s)
+    if (std::int32_t(SegmentCut(app, layout, s)->id) == cutId) return s;
+  return -1;
+}
+
+}  // namespace
+
+void DrawCutBand(AppState& app, const TimelineLayout& layout) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ThemeColors& t = Theme();
+  dl->PushClipRect(ImVec2(layout.cellsLeft, layout.bandTop), ImVec2(layout.cellsRight, layout.rulerTop), true);
+  for (std::int32_t s = 0; s < std::int32_t(layout.segments.size()); ++s) {
+    const CutBox b = CutBoxAt(layout, s);
+    if (b.x1 < layout.cellsLeft || b.x0 > layout.cellsRight) continue;
+    const bool current = s == layout.currentSegment;
+    dl->AddRectFilled(ImVec2(b.x0, layout.bandTop), ImVec2(b.x1, layout.rulerTop), current ? 0x24D68F3Du : 0x08FFFFFFu);
+    const Cut* cut = SegmentCut(app, layout, s);
+    char label[96];
+    std::snprintf(label, sizeof label, "C %s", cut->name.c_str());
+    const ImVec2 size = ImGui::CalcTextSize(label);
+    if (b.x1 - b.x0 > size.x + 8.0f)
+      dl->AddText(ImVec2(b.x0 + 5, layout.bandTop + (layout.bandHeight - size.y) * 0.5f),
+                  current ? 0xFFE8B77Du : t.text, label);
+    if (std::int32_t(cut->id) == g_band.cutId)
+      dl->AddRect(ImVec2(b.x0, layout.bandTop), ImVec2(b.x1, layout.rulerTop), t.accent, 0.0f, 0, 1.5f);
+  }
+  dl->PopClipRect();
+  dl->AddLine(ImVec2(layout.cellsLeft, layout.rulerTop - 0.5f), ImVec2(layout.cellsRight, layout.rulerTop - 0.5f),
+              t.outline);
+}
+
+void DrawRuler(AppState& app, TimelineLayout& layout) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ThemeColors& t = Theme();
+  const float top = layout.rulerTop, bottom = layout.rulerTop + kTlRulerHeight;
+  // Frame numbers over the visible columns only.
+  dl->PushClipRect(ImVec2(layout.cellsLeft, top), ImVec2(layout.cellsRight, bottom), true);
+  const std::int32_t first = std::max(0, std::int32_t(layout.scroll / layout.cellWidth));
+  for (std::int32_t i = first; i < layout.totalFrames; ++i) {
+    const float x = ColumnX(layout, i);
+    if (x > layout.cellsRight) break;
+    const bool major = i == 0 || (i + 1) % 6 == 0;
+    if (major) dl->AddRectFilled(ImVec2(x, top), ImVec2(x + layout.cellWidth, bottom), 0x08FFFFFFu);
+    if (major || layout.cellWidth >= 18.0f) {
+      char n[16];
+      std::snprintf(n, sizeof n, "%d", i + 1);
+      const float tw = ImGui::CalcTextSize(n).x;
+      dl->AddText(ImVec2(x + (layout.cellWidth - tw) * 0.5f, top + 4), major ? t.text : t.dimText, n);
+    }
+    dl->AddRectFilled(ImVec2(std::floor(x), top), ImVec2(std::floor(x) + 1, bottom), t.separator);
+  }
+  // Loop range.
+  const PlaybackState& pb = app.requests.playback;
+  std::int32_t loopFirst = 0, loopEnd = 0;
+  if (pb.loopOn && layout.totalFrames > 0 &&
+      GetLoopRange(app.editor.document, pb, layout.currentFrame, loopFirst, loopEnd)) {
+    const float x0 = ColumnX(layout, loopFirst), x1 = ColumnX(layout, loopEnd);
+    dl->AddRectFilled(ImVec2(x0, top), ImVec2(x1, bottom), 0x1F61B657u);
+    dl->AddRectFilled(ImVec2(x0, top), ImVec2(x0 + 2, bottom), t.accent);
+    dl->AddRectFilled(ImVec2(x1 - 2, top), ImVec2(x1, bottom), t.accent);
+  }
+  dl->PopClipRect();
+  dl->AddLine(ImVec2(layout.cellsLeft, bottom - 0.5f), ImVec2(layout.cellsRight, bottom - 0.5f), t.outline);
+  if (layout.totalFrames < 1 || layout.cellsWidth <= 0.0f) return;
+
+  // Loop handles of a marked range come before the scrub button so they take the press.
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  if (pb.loopOn && pb.loopMode == LoopMode::kCustom && loopEnd > loopFirst) {
+    const float xs[2] = {ColumnX(layout, loopFirst), ColumnX(layout, loopEnd)};
+    for (int h = 0; h < 2; ++h) {
+      ImGui::PushID(h);
+      ImGui::SetCursorScreenPos(ImVec2(h == 0 ? xs[0] - 3 : xs[1] - 5, top));
+      ImGui::InvisibleButton("##loopmark", ImVec2(8, kTlRulerHeight));
+      if (ImGui::IsItemActivated()) g_loopHandle = h;
+      if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+      if (ImGui::IsItemActive() && g_loopHandle == h) {
+        DragLoopHandle(app.requests.playback, layout, h == 0, m.x);
+        char n[16];
+        std::snprintf(n, sizeof n, "%d", FrameAtX(layout, m.x) + 1);
+        dl->AddRectFilled(ImVec2(m.x + 8, top), ImVec2(m.x + 14 + ImGui::CalcTextSize(n).x, bottom), 0xEB1E1815u);
+        dl->AddText(ImVec2(m.x + 11, top + 3), t.text, n);
+      }
+      if (ImGui::IsItemDeactivated()) g_loopHandle = -1;
+      ImGui::PopID();
+    }
+  }
+
+  ImGui::SetCursorScreenPos(ImVec2(layout.cellsLeft, layout.bandTop));
+  ImGui::InvisibleButton("##scrub", ImVec2(layout.cellsWidth, bottom - layout.bandTop),
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  Editor& ed = app.editor;
+  if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    app.requests.playback.playing = false;
+    g_band = BandPress{};
+    g_band.inBand = m.y < top;
+    g_band.pressX = m.x;
+    const std::int32_t s = g_band.inBand ? SegmentAtX(layout, m.x) : -1;
+    if (s >= 0) g_band.cutId = std::int32_t(SegmentCut(app, layout, s)->id);
+  }
+  if (ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+    if (!g_band.inBand) {
+      ed.playhead = FrameAtX(layout, m.x);
+    } else if (g_band.cutId >= 0) {
+      if (std::fabs(m.x - g_band.pressX) > 4.0f) g_band.moved = true;
+      const std::int32_t s = SegmentOfCut(app, layout, g_band.cutId);
+      const std::int32_t step = g_band.moved ? CutSwapStep(layout, s, m.x) : 0;
+      if (step != 0 && MoveCutInFilm(ed, std::uint32_t(g_band.cutId), step)) {
+        TimelineView& view = TimelineViewState();
+        ComputeTimelineLayout(&ed.document, ed.playhead, view, layout.x, layout.y, layout.w, layout.h, layout);
+      }
+    }
+  }
+  if (ImGui::IsItemDeactivated() && g_band.cutId >= 0) {
+    const std::int32_t s = SegmentOfCut(app, layout, g_band.cutId);
+    if (!g_band.moved && s >= 0) ed.playhead = layout.segments[std::size_t(s)].start;
+    g_band.cutId = -1;
+  }
+  if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right) && m.y >= top) {
+    g_band = BandPress{};
+    g_band.rulerFrame = FrameAtX(layout, m.x);
+    ImGui::OpenPopup("##rulermenu");
+  }
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
+  if (ImGui::BeginPopup("##rulermenu")) {
+    PlaybackState& p = app.requests.playback;
+    char item[64];
+    std::snprintf(item, sizeof item, "Mark Loop Start at %d", g_band.rulerFrame + 1);
+    if (ImGui::MenuItem(item)) MarkLoopStart(p, g_band.rulerFrame);
+    std::snprintf(item, sizeof item, "Mark Loop End at %d", g_band.rulerFrame + 1);
+    if (ImGui::MenuItem(item)) MarkLoopEnd(p, g_band.rulerFrame);
+    ImGui::Separator();
+    if (ImGui::MenuItem("Clear Loop Marks", nullptr, false, LoopMarksSet(p))) ClearLoopMarks(p);
+    ImGui::EndPopup();
+  }
+  ImGui::PopStyleVar();
+}
+
+void DrawCutEnds(AppState& app, const TimelineLayout& layout) {
+  if (layout.totalFrames < 1) return;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  for (std::int32_t s = 0; s < std::int32_t(layout.segments.size()); ++s) {
+    const CutBox b = CutBoxAt(layout, s);
+    if (b.x1 < layout.cellsLeft || b.x1 > layout.cellsRight) continue;
+    const Cut* cut = SegmentCut(app, layout, s);
+    ImGui::PushID(std::int32_t(cut->id));
+    ImGui::SetCursorScreenPos(ImVec2(b.x1 - 4, layout.rulerTop));
+    ImGui::InvisibleButton("##cutend", ImVec2(8, kTlRulerHeight));
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (ImGui::IsItemActivated()) g_cutEnd = {std::int32_t(cut->id), cut->length};
+    if (ImGui::IsItemActive() && g_cutEnd.cutId == std::int32_t(cut->id)) {
+      static_cast<void>(SetCutLengthLive(app.editor, cut->id, CutEndDragLength(layout, s, m.x)));
+      char n[24];
+      std::snprintf(n, sizeof n, "%d f", app.editor.document.CutById(cut->id)->length);
+      const float tw = ImGui::CalcTextSize(n).x;
+      dl->AddRectFilled(ImVec2(b.x1 + 6, layout.rulerTop), ImVec2(b.x1 + 12 + tw, layout.rulerTop + kTlRulerHeight),
+                        0xEB1E1815u);
+      dl->AddText(ImVec2(b.x1 + 9, layout.rulerTop + 3), Theme().text, n);
+    }
+    if (ImGui::IsItemDeactivated() && g_cutEnd.cutId == std::int32_t(cut->id)) {
+      static_cast<void>(CommitCutLength(app.editor, cut->id, g_cutEnd.lengthAtPress));
+      g_cutEnd = {};
+    }
+    ImGui::PopID();
+  }
+}
+
+void DrawCutBoundaries(const TimelineLayout& layout) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  for (std::int32_t s = 0; s < std::int32_t(layout.segments.size()); ++s) {
+    const CutBox b = CutBoxAt(layout, s);
+    if (s > 0 && b.x0 >= layout.cellsLeft && b.x0 <= layout.cellsRight) {
+      dl->AddRectFilled(ImVec2(b.x0 - 2, layout.rowsTop), ImVec2(b.x0 + 2, layout.rowsBottom), 0xFF0F1515u);
+      dl->AddLine(ImVec2(b.x0 + 0.5f, layout.rowsTop), ImVec2(b.x0 + 0.5f, layout.rowsBottom), 0x1CFFFFFFu);
+    }
+    if (b.x1 < layout.cellsLeft || b.x1 > layout.cellsRight) continue;
+    const bool hot = std::fabs(m.x - b.x1) <= 4.0f && m.y >= layout.rulerTop && m.y < layout.rowsBottom;
+    const std::uint32_t c = hot || g_cutEnd.cutId >= 0 ? Theme().accent : 0x46FFFFFFu;
+    const float cy = layout.rulerTop + kTlRulerHeight * 0.5f;
+    for (float dx : {-3.0f, 0.0f, 3.0f})
+      dl->AddRectFilled(ImVec2(std::floor(b.x1 + dx), cy - 4), ImVec2(std::floor(b.x1 + dx) + 1, cy + 4), c);
+  }
+}
+
+}  // namespace velmo

@@ -1,0 +1,30 @@
+#pragma once
+// The timeline panel's parts, each drawn by its own file within the "##timeline" window.
+
+#include <imgui.h>
+
+#include <cstdint>
+
+#include "ui/timeline_layout.h"
+
+namespace velmo {
+
+struct AppState;
+
+// Colours as 32-bit values, alpha in the top byte, then blue, green, red.
+inline constexpr std::uint32_t kTlGreenFill = 0x2861B657u, kTlGreenLine = 0xBE61B657u;
+inline constexpr std::uint32_t kTlBlueFill = 0x28D68F3Du, kTlBlueLine = 0xBED68F3Du;
+inline constexpr std::uint32_t kTlRedFill = 0x284C57E2u, kTlRedLine = 0xBE4C57E2u;
+
+void DrawCutBand(AppState& app, const TimelineLayout& layout);     // band boxes, names, press and reorder
+void DrawRuler(AppState& app, TimelineLayout& layout);             // numbers, scrub, loop marks, menu
+void DrawCutEnds(AppState& app, const TimelineLayout& layout);     // length handles
+void DrawCutBoundaries(const TimelineLayout& layout);
+void DrawLayerColumn(AppState& app, const TimelineLayout& layout);
+void DrawSheetCells(AppState& app, TimelineLayout& layout);
+void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout);
+void DrawAudioRows(AppState& app, const TimelineLayout& layout);
+void DrawKeyMarker(ImDrawList* dl, float x, float y, std::uint32_t colour);
+void DrawDiamond(ImDrawList* dl, float x, float y, float half, std::uint32_t fill, std::uint32_t outline);
+
+}  // namespace velmo
