@@ -1,0 +1,375 @@
+// Sections: helpers - set - hand - shot - state and rects - the command table.
+#include "app/bridge_commands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "io/png_io.h"
+#include "model/cut.h"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kToolNames[kToolCount] = {"brush",  "eraser", "fill",      "eyedrop", "line", "camera", "marquee",
+                                                "lasso",  "wand",   "transform", "pan",     "text", "node"};
+constexpr std::size_t kReportTextMax = 1024;
+constexpr float kZoomMin = 0.01f;
+constexpr float kZoomMax = 64.0f;
+
+// ---- Helpers ----
+
+std::string Format(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+std::string Format(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// Splits at the first blank: the word before, the rest after (empty without a blank).
+void SplitFirst(const std::string& s, std::string& word, std::string& rest) {
+  const std::size_t blank = s.find(' ');
+  word = s.substr(0, blank);
+  rest = blank == std::string::npos ? "" : s.substr(blank + 1);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : s) {
+    if (c == ' ') {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
+bool ParseInt(const std::string& s, long& value) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(s.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+bool ParseFloat(const std::string& s, float& value) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  value = std::strtof(s.c_str(), &end);
+  return *end == '\0';
+}
+
+const char* Bool(bool b) { return b ? "true" : "false"; }
+
+std::int32_t FrameCount(const AppState& app) { return app.editor.document.FilmFrameCount(); }
+
+// ---- set ----
+
+std::string SetLoop(AppState& app, const std::string& value) {
+  PlaybackState& p = app.requests.playback;
+  const std::vector<std::string> w = Words(value);
+  if (value == "off") return p.loopOn = false, "ok\n";
+  if (value == "cut") return p.loopOn = true, p.loopMode = LoopMode::kCut, "ok\n";
+  if (value == "scene") return p.loopOn = true, p.loopMode = LoopMode::kScene, "ok\n";
+  if (!w.empty() && w[0] == "custom") {
+    const long last = FrameCount(app) - 1;
+    long a = 0, b = 0;
+    if (w.size() != 3 || !ParseInt(w[1], a) || !ParseInt(w[2], b) || a < 0 || b < 0 || a > last || b > last)
+      return Format("error: custom wants two frames, 0..%ld\n", last);
+    p.loopOn = true;
+    p.loopMode = LoopMode::kCustom;
+    p.loopStart = std::int32_t(std::min(a, b));
+    p.loopEnd = std::int32_t(std::max(a, b));
+    return "ok\n";
+  }
+  return "error: loop is off, cut, scene or custom <a> <b>\n";
+}
+
+std::string Set(BridgeContext& ctx, const std::string& arg) {
+  AppState& app = *ctx.app;
+  std::string key, value;
+  SplitFirst(arg, key, value);
+  if (key.empty() || value.empty()) return "error: set wants a key and a value (try help)\n";
+  if (key == "frame") {
+    long f = 0;
+    if (!ParseInt(value, f) || f < 0 || f >= FrameCount(app)) return "error: frame out of range\n";
+    app.editor.playhead = std::int32_t(f);
+    app.requests.playback.playing = false;
+    return "ok\n";
+  }
+  if (key == "tool") {
+    for (std::int32_t i = 0; i < kToolCount; ++i) {
+      if (value != kToolNames[i]) continue;
+      ToolState& t = app.requests.tool;
+      if (Tool(i) == Tool::kEyedrop && t.activeTool != Tool::kEyedrop) t.previousTool = t.activeTool;
+      t.activeTool = Tool(i);
+      return "ok\n";
+    }
+    return "error: no tool called '" + value + "'\n";
+  }
+  if (key == "playing") {
+    long on = 0;
+    if (!ParseInt(value, on)) return "error: playing wants 0 or 1\n";
+    app.requests.playback.playing = on != 0;
+    return "ok\n";
+  }
+  if (key == "loop") return SetLoop(app, value);
+  if (key == "zoom") {
+    float z = 0.0f;
+    if (!ParseFloat(value, z) || !(z > kZoomMin && z < kZoomMax)) return "error: zoom wants 0.01 .. 64\n";
+    app.View().zoom = z;
+    app.requests.view.viewManual = true;
+    return "ok\n";
+  }
+  if (key == "fit") {
+    float f = 0.0f;
+    if (!ParseFloat(value, f)) return "error: fit wants 0 or 1\n";
+    app.requests.view.viewManual = f == 0.0f;
+    return "ok\n";
+  }
+  long v = 0;
+  if (ctx.setUiOption && ParseInt(value, v) && ctx.setUiOption(key, std::int32_t(v))) return "ok\n";
+  return "error: no key called '" + key + "' (try help)\n";
+}
+
+// ---- hand ----
+
+std::string Hand(BridgeContext& ctx, const std::string& arg) {
+  HandQueue& q = *ctx.hand;
+  if (arg.empty()) return Format("queued %zu\n", q.Waiting());
+  if (arg == "clear") {
+    q.steps.clear();
+    q.cursor = 0;
+    return "ok\n";
+  }
+  std::vector<HandStep> steps;
+  std::string error;
+  if (!ParseHandSteps(arg, ctx.keyLookup, steps, error)) return error;
+  q.steps.erase(q.steps.begin(), q.steps.begin() + std::ptrdiff_t(q.cursor));
+  q.cursor = 0;
+  q.steps.insert(q.steps.end(), steps.begin(), steps.end());
+  return Format("queued %zu\n", q.steps.size());
+}
+
+// ---- shot ----
+
+std::string Shot(BridgeContext& ctx, const std::string& arg) {
+  const std::vector<std::string> w = Words(arg);
+  if (w.size() != 0 && w.size() != 1 && w.size() != 5) return "error: shot takes a path, or a path and x y w h\n";
+  const std::string path = w.empty() ? ctx.dataFolderPng : w[0];
+  Image frame;
+  if (ctx.renderer == nullptr || ctx.renderer->ReadBackbuffer(frame) != kOk) return "error: could not read the backbuffer\n";
+  if (w.size() == 5) {
+    long v[4] = {};
+    for (int i = 0; i < 4; ++i)
+      if (!ParseInt(w[std::size_t(i) + 1], v[i])) return "error: shot takes a path, or a path and x y w h\n";
+    if (v[2] >= 1 && v[3] >= 1) {
+      const long x0 = std::max(0L, v[0]), y0 = std::max(0L, v[1]);
+      const long x1 = std::min<long>(frame.width, v[0] + v[2]), y1 = std::min<long>(frame.height, v[1] + v[3]);
+      if (x1 <= x0 || y1 <= y0) return "error: crop is entirely off the frame\n";
+      Image crop;
+      if (crop.Resize(std::int32_t(x1 - x0), std::int32_t(y1 - y0)) != kOk) return "error: could not read the backbuffer\n";
+      for (long y = y0; y < y1; ++y)
+        std::copy_n(frame.Row(std::int32_t(y)) + x0 * 4, (x1 - x0) * 4, crop.Row(std::int32_t(y - y0)));
+      frame = std::move(crop);
+    }
+  }
+  if (SavePng(path, frame) != kOk) return "error: could not write " + path + "\n";
+  return path + Format(" %dx%d\n", frame.width, frame.height);
+}
+
+// ---- state and rects ----
+
+const char* LoopName(const PlaybackState& p, char (&custom)[48]) {
+  if (!p.loopOn) return "off";
+  if (p.loopMode == LoopMode::kCut) return "cut";
+  if (p.loopMode == LoopMode::kScene) return "scene";
+  std::snprintf(custom, sizeof custom, "custom %d %d", p.loopStart, p.loopEnd);
+  return custom;
+}
+
+std::string State(BridgeContext& ctx) {
+  const AppState& app = *ctx.app;
+  const Editor& ed = app.editor;
+  const Document& doc = ed.document;
+  const AppRequests& r = app.requests;
+  char custom[48];
+  std::string s = "{\n";
+  s += Format("  \"doc\": { \"w\": %d, \"h\": %d, \"frames\": %d, \"cuts\": %d, \"layers\": %d },\n", doc.width,
+              doc.height, doc.FilmFrameCount(), doc.CutCount(), doc.LayerCount());
+  s += Format("  \"playhead\": { \"frame\": %d, \"playing\": %s, \"fps\": %.2f, \"loop\": \"%s\" },\n", ed.playhead,
+              Bool(r.playback.playing), double(doc.fps), LoopName(r.playback, custom));
+  const std::int32_t tool = std::clamp(std::int32_t(r.tool.activeTool), 0, kToolCount - 1);
+  s += Format("  \"shell\": { \"tool\": \"%s\", \"cut\": %d, \"layer\": %d, \"zoom\": %.4f, \"rotation\": %.4f, "
+              "\"unsaved\": %s, \"selection\": %s },\n",
+              kToolNames[tool], ed.activeCut, ed.activeLayer, double(r.view.shownZoom), double(r.view.shownRotation),
+              Bool(app.Unsaved()), Bool(r.select.hasSelection));
+  if (ctx.chromeState) s += "  \"chrome\": { " + ctx.chromeState() + " },\n";
+  const FloatRect& hole = r.view.canvasRect;
+  s += Format("  \"hole\": { \"x\": %.0f, \"y\": %.0f, \"w\": %.0f, \"h\": %.0f },\n", double(hole.x), double(hole.y),
+              double(hole.width), double(hole.height));
+  s += Format("  \"window\": { \"w\": %d, \"h\": %d },\n", ctx.windowWidth, ctx.windowHeight);
+  const SheetBlock& b = r.timeline.sheetBlock;
+  s += Format("  \"sheetSel\": { \"l0\": %d, \"l1\": %d, \"f0\": %d, \"f1\": %d },\n", b.layer0, b.layer1, b.frame0,
+              b.frame1);
+  s += Format("  \"clip\": { \"layers\": %d, \"frames\": %d },\n", ed.clipLayers, ed.clipFrames);
+  s += Format("  \"tutorial\": { \"lesson\": \"%s\", \"step\": %d },\n", r.lesson.lessonName.c_str(), r.lesson.lessonStep);
+  const float active = r.stroke.strokeActive ? app.ActivePreset().radius : 0.0f;
+  s += Format("  \"brush\": { \"pen\": %.2f, \"eraser\": %.2f, \"active\": %.2f, \"activePreset\": %d, "
+              "\"eraserPreset\": %d },\n",
+              double(app.pen.radius), double(app.eraser.radius), double(active), r.brushes.penPresetIndex,
+              r.brushes.eraserPresetIndex);
+  const CameraPanel& cam = r.camera;
+  s += Format("  \"camera\": { \"keys\": %d, \"hasKey\": %s, \"keyIndex\": %d, \"easeKey\": %d, \"easeMode\": %d, "
+              "\"easeStrength\": %.4f },\n",
+              cam.cameraKeyCount, Bool(cam.cameraHasKey), cam.cameraKeyIndex, cam.cameraSegment, cam.segmentEase,
+              double(cam.segmentStrength));
+  s += Format("  \"audio\": { \"tracks\": %d, \"audible\": %s, \"scrubGrains\": %d },\n",
+              std::int32_t(doc.audioTracks.size()), Bool(doc.HasAudibleAudio()), r.playback.scrubGrains);
+  MemoryStats m;
+  doc.CountCels(m);
+  const unsigned long long total = m.rasters + m.indices + m.linework + m.audio;
+  s += Format("  \"memory\": { \"rasters\": %llu, \"indices\": %llu, \"linework\": %llu, \"audio\": %llu, \"total\": "
+              "%llu, \"liveCels\": %d, \"emptyCels\": %d, \"undoHeld\": %llu },\n",
+              (unsigned long long)m.rasters, (unsigned long long)m.indices, (unsigned long long)m.linework,
+              (unsigned long long)m.audio, total, m.liveCels, m.emptyCels, (unsigned long long)ed.history.Held());
+  s += "  \"plugins\": [";
+  for (std::int32_t i = 0; i < app.pluginRegistry.Count(); ++i)
+    s += (i ? ", \"" : "\"") + app.pluginRegistry.At(i)->id + "\"";
+  s += " ]\n}\n";
+  return s;
+}
+
+std::string Rects(BridgeContext& ctx) {
+  static constexpr const char* kNames[8] = {"menu",     "toolbar",    "dockLeft",  "dockRight",
+                                            "timeline", "layerNames", "transport", "hole"};
+  BridgeChromeRects r;
+  if (!ctx.chromeRects || !ctx.chromeRects(r)) return "error: no layout yet\n";
+  std::string s = "{\n";
+  for (int i = 0; i < 8; ++i) {
+    const FloatRect& f = r.rects[i];
+    s += Format("  \"%s\": { \"x\": %.0f, \"y\": %.0f, \"w\": %.0f, \"h\": %.0f }%s\n", kNames[i], double(f.x),
+                double(f.y), double(f.width), double(f.height), i < 7 ? "," : "");
+  }
+  return s + "}\n";
+}
+
+// ---- The command table ----
+
+std::string Import(AppState& app, const std::string& arg) {
+  std::string kind, path;
+  SplitFirst(arg, kind, path);
+  if (kind.empty() || path.empty()) return "error: import wants a kind and a path (try help)\n";
+  ImportRequests& im = app.requests.imports;
+  if (kind == "audio") im.importAudioRequested = true;
+  else if (kind == "image") im.importImageRequested = true;
+  else if (kind == "seq") im.importSequenceRequested = true;
+  else if (kind == "gif") im.importGifRequested = true;
+  else if (kind == "video") im.importVideoRequested = true;
+  else return "error: no import kind called '" + kind + "'\n";
+  im.importPath = path;
+  return "ok\n";
+}
+
+std::string Report(AppState& app, const std::string& arg) {
+  BugReportState& b = app.requests.bugReport;
+  std::string text = arg;
+  b.reportRequest.includeProject = false;
+  if (arg == "doc" || arg.rfind("doc ", 0) == 0) {
+    b.reportRequest.includeProject = true;
+    text = arg.size() > 4 ? arg.substr(4) : "";
+  }
+  if (text.empty()) text = "(bridge report test)";
+  b.reportRequest.text = text.substr(0, kReportTextMax);
+  b.reportRequest.includeScreenshot = true;
+  b.reportRequest.includePenLog = true;
+  b.reportRequested = true;
+  return "ok\n";
+}
+
+}  // namespace
+
+const char* BridgeHelpText() {
+  return "ping                    - liveness\n"
+         "quit                    - bring the app down the clean way\n"
+         "front                   - pull the window to the foreground (do this before hand)\n"
+         "state                   - everything the app knows, as json\n"
+         "rects                   - where the chrome put each strip, as json\n"
+         "shot [path] [x y w h]   - png of THIS frame's backbuffer, optionally cropped\n"
+         "set <key> <value>       - see below\n"
+         "hand <steps>            - drive the cursor; see below\n"
+         "hand                    - steps still queued (0 == done)\n"
+         "hand clear              - throw the queue away\n"
+         "import <kind> <path>    - audio | image | seq | gif | video (seq takes a FOLDER)\n"
+         "open <path>             - File > Open a .velmo, threaded, with the load bar\n"
+         "report [doc] [text...]  - Help > Report a Bug; zip lands on the Desktop\n"
+         "help                    - this\n"
+         "\n"
+         "set keys: frame tool playing loop zoom fit\n"
+         "          tlfold lock dim sheet camframe scrubaudio colorhsv\n"
+         "          collapse.left collapse.right timelineh show.<section>\n"
+         "(view and aim only - nothing here touches the document)\n"
+         "\n"
+         "hand steps, ';' between, ONE PER FRAME:\n"
+         "  m <x> <y>   move to a screen pixel      d   press left\n"
+         "  w <n>       burn n frames in place      u   release left\n"
+         "  k <chord>   tap, e.g. c / ctrl+c / ctrl+shift+z\n"
+         "  kd/ku <c>   hold and release, e.g. kd shift ... ku shift\n"
+         "  d/u [l|r|m] which button - bare is left, r right, m middle\n"
+         "  t <text>    type into the focused field, spaces and all\n"
+         "  s <n>       wheel n notches where the cursor is, + up\n"
+         "  e.g.  hand m 400 620; d; m 520 660; u\n"
+         "(k is for chords and shortcuts - it sends the key and nothing\n"
+         " else, so a field never sees a character from it. t is the one\n"
+         " that types; you still need k enter or k tab to commit.)\n"
+         "(this one DOES move the film - it's the mouse, so it can do\n"
+         " anything you could do with the mouse, undo stack and all.\n"
+         " Both halves of it: the widgets AND the paper, so a drag\n"
+         " across the canvas draws the stroke you'd get by hand, at\n"
+         " mouse pressure, since nobody is holding a pen.)\n";
+}
+
+std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request) {
+  std::string word, arg;
+  SplitFirst(request, word, arg);
+  AppState& app = *ctx.app;
+  if (word == "ping") return "ok\n";
+  if (word == "quit") {
+    app.requests.file.quitConfirmed = true;
+    ctx.quitRequested = true;
+    return "ok\n";
+  }
+  if (word == "help") return BridgeHelpText();
+  if (word == "import") return Import(app, arg);
+  if (word == "open") {
+    if (arg.empty()) return "error: open wants a project path\n";
+    app.requests.file.openPath = arg;
+    return "ok\n";
+  }
+  if (word == "report") return Report(app, arg);
+  if (word == "shot") return Shot(ctx, arg);
+  if (word == "rects") return Rects(ctx);
+  if (word == "set") return Set(ctx, arg);
+  if (word == "hand") return Hand(ctx, arg);
+  if (word == "state") return State(ctx);
+  if (word == "front") {
+    if (!ctx.hasWindow || !ctx.bringToFront) return "error: no window handle\n";
+    return ctx.bringToFront() ? "ok - foreground\n" : "asked, but windows kept focus where it was\n";
+  }
+  return "error: unknown command '" + word + "' (try help)\n";
+}
+
+}  // namespace velmo

@@ -1,0 +1,45 @@
+#pragma once
+// HandleBridgeCommand: one remote-control request in, one reply out. Commands only look at the
+// state or set request flags and queue hand steps; what they ask for is served by the frame's
+// actions in the next frame, under the same rules as the menus (nothing reshapes the film while
+// a save or open job reads it). Plain code over plain data, so every reply is tested without a
+// window; what belongs to the interface (its rects, options and snapshot) comes in as hooks.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/hand_steps.h"
+#include "editor/app_state.h"
+#include "platform/renderer.h"
+
+namespace velmo {
+
+struct BridgeChromeRects {
+  FloatRect rects[8];  // menu, toolbar, dockLeft, dockRight, timeline, layerNames, transport, hole
+};
+
+struct BridgeContext {
+  AppState* app = nullptr;
+  Renderer* renderer = nullptr;  // "shot"; none: the back buffer cannot be read
+  HandQueue* hand = nullptr;
+  std::int32_t windowWidth = 0;  // logical pixels
+  std::int32_t windowHeight = 0;
+  bool hasWindow = false;
+  bool quitRequested = false;    // set by "quit"; the shell keeps the recovery files when unsaved
+  std::string dataFolderPng;     // "bridge.png" in the data folder: where a bare "shot" writes
+  HandKeyLookup keyLookup;       // the interface library's key names
+  std::function<bool(BridgeChromeRects&)> chromeRects;  // false: no layout yet
+  // An interface option by key; false when there is no such key.
+  std::function<bool(const std::string& key, std::int32_t value)> setUiOption;
+  // The interface snapshot's JSON members for the "chrome" line (without braces).
+  std::function<std::string()> chromeState;
+  std::function<bool()> bringToFront;  // null without a native window
+};
+
+std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request);
+
+// The fixed help text.
+const char* BridgeHelpText();
+
+}  // namespace velmo

@@ -1,0 +1,97 @@
+#include "app/gui/hand_player.h"
+
+#include <imgui.h>
+
+#include "app/gui/run_frame.h"
+
+namespace velmo {
+namespace {
+
+bool SameIgnoringCase(const char* a, const std::string& b) {
+  std::size_t i = 0;
+  for (; a[i] != '\0' && i < b.size(); ++i) {
+    const char x = (a[i] >= 'A' && a[i] <= 'Z') ? char(a[i] + 32) : a[i];
+    const char y = (b[i] >= 'A' && b[i] <= 'Z') ? char(b[i] + 32) : b[i];
+    if (x != y) return false;
+  }
+  return a[i] == '\0' && i == b.size();
+}
+
+void InjectHandPointer(FrameContext& ctx, const HandQueue& hand, PointerKind kind) {
+  PointerEvent e;
+  e.kind = kind;
+  e.source = PointerSource::kMouse;
+  e.id = 0;
+  e.x = hand.x;
+  e.y = hand.y;
+  e.pressure = 1.0f;
+  e.time = NowSeconds();
+  HandlePointerEvent(ctx, e);
+}
+
+void Modifiers(ImGuiIO& io, const HandStep& s, bool down) {
+  if (s.ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, down);
+  if (s.shift) io.AddKeyEvent(ImGuiMod_Shift, down);
+  if (s.alt) io.AddKeyEvent(ImGuiMod_Alt, down);
+}
+
+}  // namespace
+
+std::int32_t HandKeyByName(const std::string& name) {
+  for (int k = ImGuiKey_NamedKey_BEGIN; k < ImGuiKey_NamedKey_END; ++k) {
+    const char* n = ImGui::GetKeyName(ImGuiKey(k));
+    if (n != nullptr && SameIgnoringCase(n, name)) return k;
+  }
+  return -1;
+}
+
+void PlayHandStep(FrameContext& ctx, HandQueue& hand) {
+  ImGuiIO& io = ImGui::GetIO();
+  const bool playing = hand.Waiting() > 0;
+  // Every step must be seen in its own frame, in order, whatever else arrives.
+  io.ConfigInputTrickleEventQueue = !playing;
+  if (!playing) return;
+  // The platform back end may have just reported the system pointer; while the hand plays, the
+  // interface sees the hand's cursor instead.
+  if (hand.placed) io.AddMousePosEvent(hand.x, hand.y);
+  const HandStep* step = TakeHandStep(hand, FilmBusy(*ctx.app));
+  if (step == nullptr) return;
+  const HandStep& s = *step;
+  switch (s.kind) {
+    case HandStepKind::kMove:
+      hand.x = s.x;
+      hand.y = s.y;
+      hand.placed = true;
+      io.AddMousePosEvent(s.x, s.y);
+      InjectHandPointer(ctx, hand, PointerKind::kMove);
+      break;
+    case HandStepKind::kPress:
+    case HandStepKind::kRelease: {
+      const bool down = s.kind == HandStepKind::kPress;
+      io.AddMousePosEvent(hand.x, hand.y);
+      io.AddMouseButtonEvent(int(s.button), down);
+      if (s.button == HandButton::kLeft) InjectHandPointer(ctx, hand, down ? PointerKind::kDown : PointerKind::kUp);
+      break;
+    }
+    case HandStepKind::kWheel:
+      io.AddMousePosEvent(hand.x, hand.y);
+      io.AddMouseWheelEvent(0.0f, float(s.wheel));
+      break;
+    case HandStepKind::kKeyDown:
+      Modifiers(io, s, true);
+      io.AddKeyEvent(ImGuiKey(s.key), true);
+      break;
+    case HandStepKind::kKeyUp:
+      io.AddKeyEvent(ImGuiKey(s.key), false);
+      Modifiers(io, s, false);
+      break;
+    case HandStepKind::kText:
+      // Whole characters: a byte at a time would type mojibake for anything past ASCII.
+      for (const char32_t c : DecodeUtf8(s.text)) io.AddInputCharacter(unsigned(c));
+      break;
+    case HandStepKind::kWait:
+      break;
+  }
+}
+
+}  // namespace velmo

@@ -1,0 +1,171 @@
+#include "app/hand_steps.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace velmo {
+namespace {
+
+std::string Trim(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < s.size() && s[j] != ' ') ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool WholeNumber(const std::string& s, long& value) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(s.c_str(), &end, 10);
+  return errno == 0 && end != nullptr && *end == '\0';
+}
+
+bool Number(const std::string& s, float& value) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  value = std::strtof(s.c_str(), &end);
+  return end != nullptr && *end == '\0';
+}
+
+bool ParseButton(const std::vector<std::string>& w, HandButton& b, std::string& error) {
+  if (w.size() < 2) return (b = HandButton::kLeft), true;
+  if (w[1] == "l") b = HandButton::kLeft;
+  else if (w[1] == "r") b = HandButton::kRight;
+  else if (w[1] == "m") b = HandButton::kMiddle;
+  else return (error = "error: no mouse button called '" + w[1] + "'\n"), false;
+  return true;
+}
+
+bool ParseChord(const std::string& chord, const HandKeyLookup& keys, HandStep& step, std::string& error) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t plus; (plus = chord.find('+', start)) != std::string::npos; start = plus + 1)
+    parts.push_back(chord.substr(start, plus - start));
+  parts.push_back(chord.substr(start));
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (parts[i] == "ctrl") step.ctrl = true;
+    else if (parts[i] == "shift") step.shift = true;
+    else if (parts[i] == "alt") step.alt = true;
+    else return (error = "error: no modifier called '" + parts[i] + "'\n"), false;
+  }
+  step.key = keys ? keys(parts.back()) : -1;
+  if (step.key < 0) return (error = "error: no key called '" + parts.back() + "' (try help)\n"), false;
+  return true;
+}
+
+// One step; may expand to two (a key tap is a down and an up).
+bool ParseStep(const std::string& raw, const HandKeyLookup& keys, std::vector<HandStep>& out, std::string& error) {
+  const std::string text = Trim(raw);
+  const std::vector<std::string> w = Words(text);
+  const std::string bad = "error: bad step '" + text + "'\n";
+  if (w.empty()) return (error = bad), false;
+  HandStep step;
+  const std::string& op = w[0];
+  if (op == "m") {
+    if (w.size() != 3 || !Number(w[1], step.x) || !Number(w[2], step.y)) return (error = bad), false;
+    step.kind = HandStepKind::kMove;
+  } else if (op == "d" || op == "u") {
+    if (w.size() > 2 || !ParseButton(w, step.button, error)) return error.empty() ? ((error = bad), false) : false;
+    step.kind = op == "d" ? HandStepKind::kPress : HandStepKind::kRelease;
+  } else if (op == "s") {
+    long n = 0;
+    if (w.size() != 2 || !WholeNumber(w[1], n))
+      return (error = "error: s wants a notch count, + up / - down\n"), false;
+    step.kind = HandStepKind::kWheel;
+    step.wheel = std::int32_t(n);
+  } else if (op == "w") {
+    long n = 0;
+    if (w.size() != 2 || !WholeNumber(w[1], n) || n < 1)
+      return (error = "error: w wants a frame count of 1 or more\n"), false;
+    step.kind = HandStepKind::kWait;
+    step.frames = std::int32_t(n);
+  } else if (op == "k" || op == "kd" || op == "ku") {
+    if (w.size() != 2) return (error = bad), false;
+    if (!ParseChord(w[1], keys, step, error)) return false;
+    step.kind = op == "ku" ? HandStepKind::kKeyUp : HandStepKind::kKeyDown;
+    out.push_back(step);
+    if (op != "k") return true;
+    step.kind = HandStepKind::kKeyUp;
+  } else if (op == "t") {
+    // Blanks inside the text are typed; the one after "t" is the separator.
+    const std::size_t at = raw.find('t');
+    step.kind = HandStepKind::kText;
+    step.text = at + 2 <= raw.size() ? raw.substr(at + 2) : "";
+    if (step.text.empty()) return (error = bad), false;
+  } else {
+    return (error = bad), false;
+  }
+  out.push_back(step);
+  return true;
+}
+
+}  // namespace
+
+bool ParseHandSteps(const std::string& text, const HandKeyLookup& keys, std::vector<HandStep>& out,
+                    std::string& error) {
+  std::vector<HandStep> parsed;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string piece = text.substr(start, end - start);
+    if (!Trim(piece).empty()) {
+      error.clear();
+      if (!ParseStep(piece, keys, parsed, error)) return false;
+    }
+    start = end + 1;
+  }
+  if (parsed.empty()) return (error = "error: nothing to do\n"), false;
+  out.insert(out.end(), parsed.begin(), parsed.end());
+  return true;
+}
+
+const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy) {
+  if (queue.Waiting() == 0 || filmBusy) return nullptr;
+  HandStep& step = queue.steps[queue.cursor];
+  if (step.kind == HandStepKind::kWait && --step.frames > 0) return nullptr;
+  ++queue.cursor;
+  return &step;
+}
+
+std::vector<char32_t> DecodeUtf8(const std::string& text) {
+  std::vector<char32_t> out;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = len > 0 && i + len <= n;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      ok = (s[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace velmo

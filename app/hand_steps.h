@@ -1,0 +1,52 @@
+#pragma once
+// The bridge's "hand": steps that drive the cursor, buttons, wheel and keys as a person would,
+// played one per frame so every widget sees each of them in its own frame. Parsing and the queue
+// are plain data; playing them into the interface library is the GUI shell's part.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+enum class HandStepKind : std::uint8_t { kMove, kPress, kRelease, kWheel, kKeyDown, kKeyUp, kText, kWait };
+enum class HandButton : std::uint8_t { kLeft = 0, kRight = 1, kMiddle = 2 };
+
+struct HandStep {
+  HandStepKind kind = HandStepKind::kWait;
+  float x = 0.0f, y = 0.0f;  // screen pixels, for moves
+  HandButton button = HandButton::kLeft;
+  bool ctrl = false, shift = false, alt = false;
+  std::int32_t key = -1;     // the interface library's key code
+  std::string text;          // UTF-8, for typing
+  std::int32_t wheel = 0;    // notches, + up
+  std::int32_t frames = 0;   // for waits: frames still to burn
+};
+
+struct HandQueue {
+  std::vector<HandStep> steps;
+  std::size_t cursor = 0;  // the next step to play
+  float x = 0.0f, y = 0.0f;  // where the hand's cursor is
+  bool placed = false;       // a move has put the cursor somewhere
+  std::size_t Waiting() const { return steps.size() - cursor; }
+};
+
+// A key name (compared without regard to ASCII case) to its key code; -1 when unknown.
+using HandKeyLookup = std::function<std::int32_t(const std::string& name)>;
+
+// Parses "m 10 20; d; u r; k ctrl+z; t hi there; w 3; s -2" into steps. Every step is parsed
+// before any is kept: on failure `out` is untouched and `error` holds the whole reply line.
+bool ParseHandSteps(const std::string& text, const HandKeyLookup& keys, std::vector<HandStep>& out,
+                    std::string& error);
+
+// The step to play this frame, or null: none waiting, a wait step still burning frames, or the
+// film busy under a save or open job (a hand stroke started then would be dropped, so the whole
+// queue waits for the job instead). The step is taken off the queue.
+const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy);
+
+// The code points of UTF-8 text; a malformed sequence becomes U+FFFD and decoding goes on at
+// the next byte, so typing never feeds half a character.
+std::vector<char32_t> DecodeUtf8(const std::string& text);
+
+}  // namespace velmo

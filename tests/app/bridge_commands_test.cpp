@@ -1,0 +1,201 @@
+#include "app/bridge_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "model/cut.h"
+
+namespace velmo {
+namespace {
+
+struct Fixture {
+  std::unique_ptr<AppState> app = std::make_unique<AppState>();
+  HandQueue hand;
+  BridgeContext ctx;
+  Fixture() {
+    Document doc(64, 48);
+    doc.AddLayer("line");
+    doc.AddCut("01", 10, 0);
+    doc.RecountFrames();
+    app->editor.AdoptDoc(std::move(doc));
+    ctx.app = app.get();
+    ctx.hand = &hand;
+    ctx.keyLookup = [](const std::string& name) -> std::int32_t {
+      if (name == "z" || name == "Z") return 600;
+      if (name == "enter" || name == "Enter") return 525;
+      return -1;
+    };
+  }
+  std::string operator()(const std::string& request) { return HandleBridgeCommand(ctx, request); }
+};
+
+struct Case {
+  const char* request;
+  const char* reply;
+};
+
+// Every command with good, missing and bad arguments, and its exact reply.
+constexpr Case kReplies[] = {
+    {"ping", "ok\n"},
+    {"", "error: unknown command '' (try help)\n"},
+    {"pong", "error: unknown command 'pong' (try help)\n"},
+    {"PING", "error: unknown command 'PING' (try help)\n"},
+    {"import", "error: import wants a kind and a path (try help)\n"},
+    {"import audio", "error: import wants a kind and a path (try help)\n"},
+    {"import sound a.wav", "error: no import kind called 'sound'\n"},
+    {"import audio a.wav", "ok\n"},
+    {"open", "error: open wants a project path\n"},
+    {"open walk.velmo", "ok\n"},
+    {"report", "ok\n"},
+    {"shot a b", "error: shot takes a path, or a path and x y w h\n"},
+    {"shot", "error: could not read the backbuffer\n"},
+    {"set", "error: set wants a key and a value (try help)\n"},
+    {"set frame", "error: set wants a key and a value (try help)\n"},
+    {"set frame 9", "ok\n"},
+    {"set frame 10", "error: frame out of range\n"},
+    {"set frame -1", "error: frame out of range\n"},
+    {"set frame x", "error: frame out of range\n"},
+    {"set tool lasso", "ok\n"},
+    {"set tool pencil", "error: no tool called 'pencil'\n"},
+    {"set playing 1", "ok\n"},
+    {"set loop off", "ok\n"},
+    {"set loop scene", "ok\n"},
+    {"set loop custom 2 5", "ok\n"},
+    {"set loop custom 2 10", "error: custom wants two frames, 0..9\n"},
+    {"set loop sometimes", "error: loop is off, cut, scene or custom <a> <b>\n"},
+    {"set zoom 2", "ok\n"},
+    {"set zoom 0.01", "error: zoom wants 0.01 .. 64\n"},
+    {"set zoom 64", "error: zoom wants 0.01 .. 64\n"},
+    {"set fit 1", "ok\n"},
+    {"set tlfold 1", "error: no key called 'tlfold' (try help)\n"},
+    {"rects", "error: no layout yet\n"},
+    {"front", "error: no window handle\n"},
+    {"hand", "queued 0\n"},
+    {"hand clear", "ok\n"},
+    {"hand ;;", "error: nothing to do\n"},
+    {"hand m 1", "error: bad step 'm 1'\n"},
+    {"hand d x", "error: no mouse button called 'x'\n"},
+    {"hand s 1.5", "error: s wants a notch count, + up / - down\n"},
+    {"hand w 0", "error: w wants a frame count of 1 or more\n"},
+    {"hand k hyper+z", "error: no modifier called 'hyper'\n"},
+    {"hand k ctrl+nokey", "error: no key called 'nokey' (try help)\n"},
+    {"hand m 10 20; d; u r; s -2; w 3; k ctrl+z; t hi there", "queued 8\n"},
+};
+
+TEST(BridgeCommands, EveryCommandAnswersItsExactReply) {
+  for (const Case& c : kReplies) {
+    Fixture f;
+    EXPECT_EQ(f(c.request), c.reply) << "request: " << c.request;
+  }
+}
+
+TEST(BridgeCommands, SetChangesWhatItNames) {
+  Fixture f;
+  f.app->requests.playback.playing = true;
+  ASSERT_EQ(f("set frame 7"), "ok\n");
+  EXPECT_EQ(f.app->editor.playhead, 7);
+  EXPECT_FALSE(f.app->requests.playback.playing);
+  ASSERT_EQ(f("set tool eyedrop"), "ok\n");
+  EXPECT_EQ(f.app->requests.tool.activeTool, Tool::kEyedrop);
+  EXPECT_EQ(f.app->requests.tool.previousTool, Tool::kBrush);
+  ASSERT_EQ(f("set zoom 2.5"), "ok\n");
+  EXPECT_FLOAT_EQ(f.app->View().zoom, 2.5f);
+  EXPECT_TRUE(f.app->requests.view.viewManual);
+  ASSERT_EQ(f("set loop custom 6 3"), "ok\n");
+  EXPECT_EQ(f.app->requests.playback.loopStart, 3);
+  EXPECT_EQ(f.app->requests.playback.loopEnd, 6);
+  EXPECT_NE(f("state").find("\"loop\": \"custom 3 6\""), std::string::npos);
+}
+
+TEST(BridgeCommands, AHandRequestWithOneBadStepQueuesNothing) {
+  Fixture f;
+  ASSERT_EQ(f("hand m 1 2; d"), "queued 2\n");
+  EXPECT_EQ(f("hand m 3 4; bogus; u"), "error: bad step 'bogus'\n");
+  EXPECT_EQ(f.hand.steps.size(), 2u);
+  // Played steps are dropped when new ones arrive.
+  f.hand.cursor = 2;
+  EXPECT_EQ(f("hand"), "queued 0\n");
+  EXPECT_EQ(f("hand u"), "queued 1\n");
+  EXPECT_EQ(f.hand.cursor, 0u);
+}
+
+TEST(BridgeCommands, TheTextStepKeepsItsBlanksAndAKeyTapIsDownThenUp) {
+  Fixture f;
+  ASSERT_EQ(f("hand t  two  words ; k ctrl+Z"), "queued 3\n");
+  EXPECT_EQ(f.hand.steps[0].text, " two  words ");
+  EXPECT_EQ(f.hand.steps[1].kind, HandStepKind::kKeyDown);
+  EXPECT_TRUE(f.hand.steps[1].ctrl);
+  EXPECT_EQ(f.hand.steps[2].kind, HandStepKind::kKeyUp);
+  EXPECT_EQ(f.hand.steps[2].key, 600);
+}
+
+TEST(BridgeCommands, QuitConfirmsWithoutAskingAndIsRemembered) {
+  Fixture f;
+  f.app->requests.document.unsavedChanges = 1;
+  EXPECT_EQ(f("quit"), "ok\n");
+  EXPECT_TRUE(f.app->requests.file.quitConfirmed);
+  EXPECT_TRUE(f.ctx.quitRequested);
+}
+
+TEST(BridgeCommands, StateIsOneJsonObjectWithTheFilm) {
+  Fixture f;
+  const std::string s = f("state");
+  EXPECT_EQ(s.rfind("{\n", 0), 0u);
+  EXPECT_NE(s.find("\"doc\": { \"w\": 64, \"h\": 48, \"frames\": 10, \"cuts\": 1, \"layers\": 1 },"), std::string::npos);
+  EXPECT_NE(s.find("\"tool\": \"brush\""), std::string::npos);
+  EXPECT_EQ(s.substr(s.size() - 5), " ]\n}\n");
+}
+
+TEST(BridgeCommands, RectsComeFromTheChromeInOrder) {
+  Fixture f;
+  f.ctx.chromeRects = [](BridgeChromeRects& r) {
+    for (int i = 0; i < 8; ++i) r.rects[i] = FloatRect{float(i), 0.0f, 10.0f, 5.0f};
+    return true;
+  };
+  const std::string s = f("rects");
+  EXPECT_EQ(s.rfind("{\n  \"menu\": { \"x\": 0, \"y\": 0, \"w\": 10, \"h\": 5 },\n", 0), 0u);
+  EXPECT_NE(s.find("  \"hole\": { \"x\": 7, \"y\": 0, \"w\": 10, \"h\": 5 }\n}\n"), std::string::npos);
+}
+
+TEST(BridgeCommands, HelpIsThirtySevenLines) {
+  const std::string help = BridgeHelpText();
+  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 37);
+}
+
+TEST(HandSteps, Utf8DecodesToWholeCharacters) {
+  EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA8"), (std::vector<char32_t>{'a', 0xE9, 0x20AC, 0x1F3A8}));
+  // A stray continuation byte and a cut-off sequence each become one replacement character.
+  EXPECT_EQ(DecodeUtf8("\x80x\xE2\x82"), (std::vector<char32_t>{0xFFFD, 'x', 0xFFFD, 0xFFFD}));
+  EXPECT_EQ(DecodeUtf8("\xC0\xAF"), (std::vector<char32_t>{0xFFFD, 0xFFFD}));  // overlong '/'
+}
+
+}  // namespace
+}  // namespace velmo
+
+namespace velmo {
+namespace {
+
+TEST(HandSteps, OneStepPerFrameWaitsBurnFramesAndABusyFilmHoldsTheQueue) {
+  HandQueue q;
+  std::string error;
+  ASSERT_TRUE(ParseHandSteps("m 1 2; w 2; d", nullptr, q.steps, error)) << error;
+  EXPECT_EQ(TakeHandStep(q, true), nullptr);  // a save or open job reads the film
+  EXPECT_EQ(q.cursor, 0u);
+  const HandStep* s = TakeHandStep(q, false);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->kind, HandStepKind::kMove);
+  EXPECT_EQ(TakeHandStep(q, false), nullptr);  // first frame of the wait
+  ASSERT_NE(TakeHandStep(q, false), nullptr);  // second: the wait ends
+  EXPECT_EQ(TakeHandStep(q, true), nullptr);
+  s = TakeHandStep(q, false);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->kind, HandStepKind::kPress);
+  EXPECT_EQ(TakeHandStep(q, false), nullptr);
+  EXPECT_EQ(q.Waiting(), 0u);
+}
+
+}  // namespace
+}  // namespace velmo

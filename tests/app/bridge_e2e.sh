@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The running editor driven through the bridge, end to end: a copy of the program in a private
+# folder of its own (its data folder) with the socket service beside it, started with --bridge,
+# answered through scripts/velmo-bridge: ping, a stroke drawn with hand steps, state, undo, an
+# oversized request refused whole, and quit with unsaved work, which keeps the recovery files.
+set -euo pipefail
+exe=$1
+service=$2
+client=$3
+work=$(mktemp -d)
+pid=""
+cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+chmod 700 "$work"
+cp "$exe" "$work/velmo"
+mkdir -p "$work/plugins/services"
+cp "$service" "$work/plugins/services/"
+printf '[prefs]\nautosave=1\nautosave.grace=1\nautosave.cool=1\nwhatsnew.build=348\n' > "$work/prefs.ini"
+sock="$work/velmo-bridge.sock"
+unset VELMO_BRIDGE_SOCKET
+bridge() { "$client" --socket "$sock" "$@"; }
+fail() { echo "FAIL: $*"; cat "$work/run.log"; exit 1; }
+
+# Nobody serves yet: the client says so with 1.
+set +e; bridge ping > /dev/null 2>&1; rc=$?; set -e
+[ "$rc" = 1 ] || fail "the client answered $rc without an editor"
+
+"$work/velmo" --bridge --demo > "$work/run.log" 2>&1 &
+pid=$!
+for _ in $(seq 150); do [ -S "$sock" ] && break; sleep 0.1; done
+[ -S "$sock" ] || fail "the bridge socket never appeared"
+[ "$(stat -c %a "$sock")" = 600 ] || fail "the socket is not private: $(stat -c %a "$sock")"
+grep -q "^\[bridge\] sockbridge up on $sock\$" "$work/velmo-bridge.txt" || fail "the log does not name the endpoint"
+
+[ "$(bridge ping)" = ok ] || fail "no answer to ping"
+sleep 0.5  # a couple of frames, so the chrome has laid out the canvas hole
+state=$(bridge state)
+read -r hx hy hw hh < <(echo "$state" | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
+[ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $state"
+x0=$((hx + hw / 4)); y0=$((hy + hh / 3)); x1=$((hx + hw / 2)); y1=$((hy + hh / 2))
+echo "$state" | grep -q '"unsaved": false' || fail "a fresh demo film has unsaved changes"
+crop="$hx $hy $hw $hh"
+bridge "shot $work/before.png $crop" > /dev/null
+bridge "set tool brush" > /dev/null
+reply=$(bridge "hand m $x0 $y0; d; m $(((x0 + x1) / 2)) $(((y0 + y1) / 2)); m $x1 $y1; u")
+[ "$reply" = "queued 5" ] || fail "hand answered '$reply'"
+for _ in $(seq 100); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
+sleep 0.3
+after=$(bridge state)
+echo "$after" | grep -q '"unsaved": true' || fail "the stroke left no unsaved change: $after"
+held=$(echo "$after" | sed -n 's/.*"undoHeld": \([0-9]*\).*/\1/p')
+[ "${held:-0}" -gt 0 ] || fail "the stroke left no undo step"
+bridge "shot $work/stroke.png $crop" > /dev/null
+cmp -s "$work/before.png" "$work/stroke.png" && fail "the stroke does not show on the canvas"
+
+reply=$(bridge "hand k ctrl+z")
+[ "$reply" = "queued 2" ] || fail "undo answered '$reply'"
+for _ in $(seq 100); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
+sleep 0.3
+bridge "shot $work/undone.png $crop" > /dev/null
+cmp -s "$work/before.png" "$work/undone.png" || fail "undo did not take the stroke back"
+
+# A request longer than the service reads is refused whole, and the editor answers on.
+long=$(python3 -c 'print("ping" + " x" * 3000)')
+reply=$(bridge "$long")
+case "$reply" in "error: request longer than"*) ;; *) fail "an oversized request got '$reply'" ;; esac
+[ "$(bridge ping)" = ok ] || fail "no answer after the oversized request"
+
+# "quit" does not ask about unsaved work, so the recovery files must outlive it.
+bridge "hand m $x0 $y1; d; m $x1 $y0; u" > /dev/null
+for _ in $(seq 150); do [ -s "$work/recover.velmo" ] && break; sleep 0.1; done
+[ -s "$work/recover.velmo" ] || fail "no autosave was written"
+
+[ "$(bridge quit)" = ok ] || fail "quit was not answered"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the editor did not quit"
+wait "$pid" || fail "the editor exited with $?"
+pid=""
+[ -e "$sock" ] && fail "the socket was left behind"
+[ -s "$work/recover.velmo" ] || fail "quit with unsaved changes deleted the recovery files"
+grep -q "^\[bridge\] sockbridge down\$" "$work/velmo-bridge.txt" || fail "no down line in the log"
+echo "PASS: driven through the bridge: ping, stroke, state, undo, oversized request, quit"

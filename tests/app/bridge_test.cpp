@@ -1,0 +1,64 @@
+#include "app/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace velmo {
+namespace {
+
+TEST(BridgeDispatch, RefusesWhatItCannotServe) {
+  Bridge bridge;
+  char out[8];
+  EXPECT_EQ(BridgeDispatch(nullptr, "ping", out, 8), -1);
+  EXPECT_EQ(BridgeDispatch(&bridge, "ping", out, 8), -1);  // no handler
+  bridge.handler = [](const std::string&) { return std::string("ok\n"); };
+  EXPECT_EQ(BridgeDispatch(&bridge, "ping", nullptr, 8), -1);
+  EXPECT_EQ(BridgeDispatch(&bridge, "ping", out, 0), -1);
+}
+
+TEST(BridgeDispatch, ALongReplyIsCutNulEndedAndItsFullLengthAnswered) {
+  Bridge bridge;
+  std::string seen = "unset";
+  bridge.handler = [&seen](const std::string& r) {
+    seen = r;
+    return std::string("0123456789\n");
+  };
+  char out[5] = {'x', 'x', 'x', 'x', 'x'};
+  EXPECT_EQ(BridgeDispatch(&bridge, nullptr, out, 5), 11);
+  EXPECT_EQ(seen, "");  // a missing request counts as empty
+  EXPECT_STREQ(out, "0123");
+  char one[1] = {'x'};
+  EXPECT_EQ(BridgeDispatch(&bridge, "a", one, 1), 11);
+  EXPECT_EQ(one[0], '\0');
+}
+
+TEST(BridgeStart, WithoutAServicePluginItSaysWhereItLookedAndStaysDown) {
+  const std::string log = ::testing::TempDir() + "bridge-log.txt";
+  SetBridgeLogPath(log);
+  PluginRegistry none;
+  Bridge bridge;
+  EXPECT_FALSE(bridge.Start(none, [](const std::string&) { return std::string(); }));
+  EXPECT_FALSE(bridge.running);
+  BridgeLog("[bridge] second line\n");
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("[bridge] no service plugin in ", 0), 0u);
+  EXPECT_NE(text.str().find("services\n[bridge] second line\n"), std::string::npos);
+  // A new run starts the file afresh.
+  SetBridgeLogPath(log);
+  BridgeLog("[bridge] fresh\n");
+  std::ifstream again(log);
+  std::stringstream fresh;
+  fresh << again.rdbuf();
+  EXPECT_EQ(fresh.str(), "[bridge] fresh\n");
+  std::remove(log.c_str());
+  SetBridgeLogPath("");
+}
+
+}  // namespace
+}  // namespace velmo

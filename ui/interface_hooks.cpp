@@ -1,0 +1,26 @@
+#include "ui/interface_hooks.h"
+
+#include "app/bridge_commands.h"
+#include "ui/chrome.h"
+#include "ui/chrome_layout.h"
+#include "ui/dock_settings.h"
+#include "ui/ui_rect_registry.h"
+
+namespace velmo {
+
+void AttachInterface(RunAppOptions& options) {
+  options.chrome = DrawChrome;
+  options.chromeRects = [](BridgeChromeRects& out) {
+    FloatRect rects[kChromeRectCount];
+    GetChromeRects(rects);
+    if (!(rects[kRectMenu].width > 0.0f)) return false;  // not laid out yet
+    // The bridge's order: the strips, the dope sheet ("layerNames"), the transport, the hole.
+    const ChromeRectIndex order[8] = {kRectMenu,     kRectToolbar, kRectDockLeft,  kRectDockRight,
+                                      kRectTimeline, kRectSheet,   kRectTransport, kRectHole};
+    for (int i = 0; i < 8; ++i) out.rects[i] = rects[order[i]];
+    return true;
+  };
+  options.setUiOption = [](const std::string& key, std::int32_t value) { return SetUiOption(key.c_str(), float(value)); };
+}
+
+}  // namespace velmo
