@@ -9,7 +9,9 @@
 #include "editor/clipboards.h"
 #include "editor/file_jobs.h"
 #include "editor/export_job.h"
+#include "editor/canvas_size_action.h"
 #include "editor/floating_pixels.h"
+#include "editor/inbetween_action.h"
 #include "editor/layer_actions.h"
 #include "editor/prefs_apply.h"
 #include "editor/purge.h"
@@ -60,9 +62,11 @@ void ServeFrameActions(AppState& app, void* owner) {
   PurgeUnlinkedCels(app);
   SavePrefsIfChanged(app);
   NewDocument(app);
+  HandleCanvasSizeRequest(app);
   ProcessSelectionRequests(app);
   ProcessClipboardRequests(app);
   HandleExportRequests(app, owner);
+  GenerateInbetweens(app);
   // Undo and redo reshape the film: while a save reads it they wait for the next frames.
   if (!FilmBusy(app)) ProcessUndoRedoRequests(app);
 }

@@ -42,6 +42,9 @@ struct FrameContext {
   std::string title;             // the title last given to the window
   ThumbnailCache* thumbnails = nullptr;
   ChromePass chrome;
+  // Plays at most one queued remote-control hand step; runs right after the back ends' new frame
+  // so the step's mouse position is the last one the interface library sees. Unset: no bridge.
+  std::function<void(FrameContext&)> handStep;
 
   std::vector<PointerEvent> pointerQueue;  // filled by the window's pointer callback
   TouchGestureTracker touch;

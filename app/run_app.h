@@ -5,6 +5,7 @@
 
 namespace velmo {
 
+struct BridgeChromeRects;
 struct FrameContext;
 
 struct RunAppOptions {
@@ -18,6 +19,10 @@ struct RunAppOptions {
   // The interface's pass over each frame (menus, docks, dialogs); the interface sits above the
   // shell, so main hands it in.
   std::function<void(FrameContext&)> chrome;
+  // What the bridge asks of the interface: its strip rectangles of the last layout, and an
+  // interface option by key. Empty: the bridge answers that there is no layout or no such key.
+  std::function<bool(BridgeChromeRects&)> chromeRects;
+  std::function<bool(const std::string& key, std::int32_t value)> setUiOption;
 };
 
 // The interactive editor. Returns the process exit code: 0 after a normal run, 1 when the window

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/tool_input.h"
 #include "model/layer.h"
 #include "model/palette.h"
 
@@ -25,6 +26,13 @@ StrokeSample SampleAt(const AppState& app, const PointerEvent& e) {
   return s;
 }
 
+CanvasPoint CanvasAt(const AppState& app, const PointerEvent& e) {
+  const ViewPoint p = app.View().ScreenToCanvas({e.x, e.y});
+  return {p.x, p.y};
+}
+
+ToolKeys Keys(const StrokeInputArea& area) { return {area.shift, area.alt}; }
+
 void BeginStroke(AppState& app, const PointerEvent& e) {
   Editor& ed = app.editor;
   const bool erasing = app.requests.tool.activeTool == Tool::kEraser || e.eraser;
@@ -32,10 +40,17 @@ void BeginStroke(AppState& app, const PointerEvent& e) {
   if (erasing) preset.mode = kBrushEraser;
   const Layer* layer = ed.document.LayerAt(ed.activeLayer);
   // Only the pen draws linework; other brushes would paint pixels the strokes then overwrite.
-  if (!erasing && preset.mode != kBrushPen && layer != nullptr && layer->kind == kLayerLinework) return;
+  const CanvasPoint at = CanvasAt(app, e);
+  if (!erasing && preset.mode != kBrushPen && layer != nullptr && layer->kind == kLayerLinework) {
+    static_cast<void>(ArmPendingLayerAction(app, at.x, at.y));
+    return;
+  }
 
   Cel* cel = ed.CelForDrawing();
-  if (cel == nullptr) return;  // a locked layer, or nothing to draw on
+  if (cel == nullptr) {  // a locked layer, or nothing to draw on: say why
+    static_cast<void>(ArmLockedLayerNotice(app, at.x, at.y) || ArmPendingLayerAction(app, at.x, at.y));
+    return;
+  }
   ed.beforeImage = cel->raster;
   app.requests.stroke.undoLabel = erasing ? "Erase" : "Paint Stroke";
   ed.inkSwatch = (!erasing && preset.mode == kBrushPen)
@@ -67,12 +82,15 @@ void HandleStrokeSamples(AppState& app, const PointerEvent& e, const StrokeInput
   switch (e.kind) {
     case PointerKind::kDown: {
       // While a save or open job reads the film nothing may reshape it: the pen waits.
-      if (stroke.strokeActive || area.interfaceWantsMouse || !Inside(area, e.x, e.y) || FilmBusy(app)) return;
+      const bool dragging = stroke.strokeActive || stroke.lineDragging || app.requests.select.selectDragging;
+      if (dragging || area.interfaceWantsMouse || !Inside(area, e.x, e.y) || FilmBusy(app)) return;
       const Tool tool = app.requests.tool.activeTool;
-      if (tool == Tool::kBrush || tool == Tool::kEraser) BeginStroke(app, e);
+      if (tool == Tool::kBrush || tool == Tool::kEraser) return BeginStroke(app, e);
+      static_cast<void>(ToolPointerDown(app, e, CanvasAt(app, e), Keys(area)));
       return;
     }
     case PointerKind::kMove: {
+      ToolPointerMove(app, e, CanvasAt(app, e), Keys(area));
       if (!stroke.strokeActive) return;
       const StrokeSample s = SampleAt(app, e);
       app.editor.engine.AddSample(s);
@@ -81,8 +99,13 @@ void HandleStrokeSamples(AppState& app, const PointerEvent& e, const StrokeInput
       return;
     }
     case PointerKind::kUp:
+      ToolPointerUp(app, e, CanvasAt(app, e), Keys(area));
+      FinishStroke(app);
+      return;
     case PointerKind::kCancel:
-      // A cancel keeps what was drawn: the artist saw it land, and undo takes it back whole.
+      // A cancelled stroke keeps what was drawn: the artist saw it land, and undo takes it back
+      // whole. A cancelled line or selection drag is dropped: its result was never shown.
+      AbandonToolDrags(app);
       FinishStroke(app);
       return;
   }

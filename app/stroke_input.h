@@ -1,6 +1,6 @@
 #pragma once
 // Stroke input: mouse and pen samples on the canvas become brush and eraser strokes through the
-// Editor. The Editor is asked for the cel to draw on and is handed the finished stroke for the
+// Editor, and the work of every other canvas tool (app/tool_input.h). The Editor is asked for the cel to draw on and is handed the finished stroke for the
 // undo history; nothing here writes a command. Every up or cancel ends the stroke it belongs to,
 // wherever the pointer is, so a stroke can never be left running.
 
@@ -15,6 +15,8 @@ namespace velmo {
 struct StrokeInputArea {
   float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
   bool interfaceWantsMouse = false;  // a widget has the mouse: a new stroke does not start
+  bool shift = false;                // held modifiers (the interface's, or the toolbar's sticky ones)
+  bool alt = false;
 };
 
 void HandleStrokeSamples(AppState& app, const PointerEvent& event, const StrokeInputArea& area);

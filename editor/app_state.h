@@ -18,6 +18,7 @@
 #include "editor/app_requests.h"
 #include "editor/editor.h"
 #include "editor/file_jobs.h"
+#include "editor/job_worker.h"
 #include "editor/export_job.h"
 #include "editor/plugin_host.h"
 #include "editor/plugin_menus.h"
@@ -66,6 +67,8 @@ struct AppState {
   PluginRegistry pluginRegistry;
   PluginMenus pluginMenus;
   AiBackendRegistry aiBackends;
+  // After the back ends: destroyed (joined) first, so no job outlives the back end it calls.
+  JobWorker jobWorker;
   std::unique_ptr<ExportJob> exportJob;  // null when no export runs
 
   const BrushPreset& ActivePreset() const;

@@ -6,6 +6,7 @@
 #include "editor/app_state.h"
 #include "editor/default_film.h"
 #include "editor/floating_pixels.h"
+#include "editor/inbetween_action.h"
 #include "editor/selection_actions.h"
 #include "io/project_io.h"
 #include "io/recent_projects.h"
@@ -162,6 +163,7 @@ bool FilmBusy(const AppState& app) {
 bool ReplaceDocument(AppState& app, Document document) {
   if (app.saveJob || app.exportJob) return false;  // a save or an export is reading the film
   app.autosaver.StopWorker();
+  CancelInbetweens(app);  // their cut and layer ids would name parts of the new film
   app.requests.stroke.strokeActive = false;
   app.strokePreviewValid = false;
   app.requests.timeline.sheetBlock = SheetBlock{};

@@ -5,6 +5,7 @@
 
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
+#include "editor/inbetween_action.h"
 
 namespace velmo {
 namespace {
@@ -49,6 +50,8 @@ void PurgeUnlinkedCels(AppState& app) {
   if (!p.purgeRequested || FilmBusy(app)) return;  // a save reads the cels: the purge waits
   p.purgeRequested = false;
   app.autosaver.StopWorker();
+  // The purge settles what the film holds; in-betweens still outstanding would add to it again.
+  CancelInbetweens(app);
   const std::uint32_t strokeCelId = ed.strokeCel ? ed.strokeCel->id : kNoCel;
   const std::vector<std::uint32_t> ids = PurgeableCels(ed.document, ed.history);
   const std::uint64_t bytes = ed.document.CelBytes(ids);

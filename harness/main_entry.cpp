@@ -9,7 +9,7 @@
 #include "harness/modes.h"
 #include "platform/console.h"
 #if VELMO_GUI
-#include "ui/chrome.h"
+#include "ui/interface_hooks.h"
 #endif
 
 namespace velmo {
@@ -46,7 +46,7 @@ int Main(const std::vector<std::string>& args) {
   app.width = cl.width;
   app.height = cl.height;
 #if VELMO_GUI
-  app.chrome = DrawChrome;
+  AttachInterface(app);
 #endif
   return RunApp(app);
 }

@@ -15,6 +15,7 @@
 #include "harness/export_test.h"
 #include "harness/fill_test.h"
 #include "harness/golden_strokes.h"
+#include "harness/headless_demo.h"
 #include "harness/keymap_test.h"
 #include "harness/layer_ops_test.h"
 #include "harness/linework_test.h"
@@ -82,7 +83,7 @@ const Mode kModes[] = {
     {"--keymaptest", nullptr, nullptr},  // the keymap needs the interface library
 #endif
     {"--doctor", nullptr, nullptr},
-    {"--headless", nullptr, nullptr},
+    {"--headless", nullptr, [](const CommandLine&) { return harness::RunHeadlessDemo(); }},
 };
 
 bool Same(const char* a, std::string_view b) { return a != nullptr && b == a; }

@@ -37,9 +37,7 @@ void SortCameraKeys(CameraKeyList& keys) {
   std::stable_sort(keys.begin(), keys.end(), [](const CameraKey& a, const CameraKey& b) { return a.frame < b.frame; });
 }
 
-namespace {
-
-float Ease(std::int32_t mode, float strength, float t) {
+float EaseValue(std::int32_t mode, float strength, float t) {
   if (t <= 0.0f) return 0.0f;
   if (t >= 1.0f) return 1.0f;
   // NaN strength reads as 0: the clamp below would otherwise pass it through.
@@ -55,7 +53,6 @@ float Ease(std::int32_t mode, float strength, float t) {
   }
 }
 
-}  // namespace
 
 CameraKey EvaluateCamera(const CameraKeyList& keys, std::int32_t frame) {
   CameraKey out;
@@ -70,7 +67,7 @@ CameraKey EvaluateCamera(const CameraKeyList& keys, std::int32_t frame) {
     // 64-bit: frames are arbitrary 32-bit values from files.
     const std::int64_t span = std::int64_t(b.frame) - a.frame;
     const float t = span == 0 ? 0.0f : float(std::int64_t(frame) - a.frame) / float(span);
-    const float e = Ease(a.ease, a.easeStrength, t);
+    const float e = EaseValue(a.ease, a.easeStrength, t);
     out.x = a.x + (b.x - a.x) * e;
     out.y = a.y + (b.y - a.y) * e;
     out.w = a.w + (b.w - a.w) * e;

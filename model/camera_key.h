@@ -36,6 +36,11 @@ Status RemoveCameraKey(CameraKeyList& keys, std::int32_t frame);
 // The camera at a frame: a zero rectangle without keys, the end keys outside the keyed
 // range, else the eased blend of the surrounding keys (ease 0, strength 1 in the result).
 CameraKey EvaluateCamera(const CameraKeyList& keys, std::int32_t frame);
+
+// The eased place (0..1) of t (0..1) for an ease mode (kEaseLinear .. kEaseBoth, others linear)
+// at a strength (clamped to 0..1; NaN reads as 0): the one curve of camera moves, in-betweens
+// and the interface's ease pickers.
+float EaseValue(std::int32_t mode, float strength, float t);
 // Orders keys by ascending frame (stable).
 void SortCameraKeys(CameraKeyList& keys);
 

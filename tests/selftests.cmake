@@ -27,3 +27,8 @@ velmo_selftest(--export)
 if(VELMO_GUI)
   velmo_selftest(--keymaptest)  # needs the interface library
 endif()
+velmo_selftest(--headless)
+# The demo's whole timeline: 19 frames, the last one empty in the second cut.
+set_tests_properties(selftest.headless PROPERTIES
+  PASS_REGULAR_EXPRESSION "frame 18  SC 02:5 +--- +cel=-1 .*\nok\\.\r?\n"
+  FAIL_REGULAR_EXPRESSION "inbetween failed")

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/camera_key.h"
+
 namespace velmo {
 namespace {
 
@@ -102,17 +104,6 @@ void ApplyStyleMetrics() {
   col[ImGuiCol_NavCursor] = V(c.accent);
 }
 
-float EaseCurve(std::int32_t mode, float strength, float t) {
-  if (t <= 0.0f) return 0.0f;
-  if (t >= 1.0f) return 1.0f;
-  const float e = 1.0f + 3.0f * std::clamp(strength, 0.0f, 1.0f);
-  switch (mode) {
-    case kEaseModeSlowIn: return std::pow(t, e);
-    case kEaseModeSlowOut: return 1.0f - std::pow(1.0f - t, e);
-    case kEaseModeBoth:
-      return t < 0.5f ? std::pow(2.0f * t, e) / 2.0f : 1.0f - std::pow(2.0f * (1.0f - t), e) / 2.0f;
-    default: return t;
-  }
-}
+float EaseCurve(std::int32_t mode, float strength, float t) { return EaseValue(mode, strength, t); }
 
 }  // namespace velmo

@@ -12,7 +12,10 @@
 #include <string>
 #include <thread>
 
+#include "app/bridge.h"
+#include "app/bridge_commands.h"
 #include "app/frame_context.h"
+#include "app/gui/hand_player.h"
 #include "app/gui/run_frame.h"
 #include "io/recent_projects.h"
 #include "app/startup.h"
@@ -122,19 +125,46 @@ int RunApp(const RunAppOptions& options) {
     std::fflush(stdout);
   }
 
+  // The remote-control bridge, only when asked for: it lets another program of this user drive
+  // the editor. Commands are answered between this frame's drawing and the next one.
+  HandQueue hand;
+  BridgeContext bridgeCtx;
+  bridgeCtx.app = app.get();
+  bridgeCtx.renderer = renderer.get();
+  bridgeCtx.hand = &hand;
+  bridgeCtx.hasWindow = window->NativeHandle() != nullptr;
+  bridgeCtx.dataFolderPng = DataFilePath("bridge.png");
+  bridgeCtx.keyLookup = HandKeyByName;
+  bridgeCtx.chromeRects = options.chromeRects;
+  bridgeCtx.setUiOption = options.setUiOption;
+  Bridge bridge;
+  if (options.bridge) {
+    ctx.handStep = [&hand](FrameContext& c) { PlayHandStep(c, hand); };
+    static_cast<void>(bridge.Start(app->pluginRegistry, [&bridgeCtx, &ctx](const std::string& request) {
+      bridgeCtx.windowWidth = ctx.logicalWidth;
+      bridgeCtx.windowHeight = ctx.logicalHeight;
+      return HandleBridgeCommand(bridgeCtx, request);
+    }));
+  }
+
   window->SetEventHandler([&ctx] { static_cast<void>(RunFrame(ctx)); });
   while (window->PumpEvents()) {
     if (window->Minimized() && !ctx.screenshot) {
       // Nothing to draw into: wait for the window to come back instead of spinning.
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      bridge.Poll();
       continue;
     }
     if (!RunFrame(ctx)) break;
+    bridge.Poll();
     if (app->requests.file.quitConfirmed) break;
   }
+  bridge.Stop();
 
   if (!ctx.screenshot) {
-    app->autosaver.Clear();  // a normal exit needs no recovery
+    // A normal exit needs no recovery; a bridge "quit" skips the unsaved-changes question, so
+    // the recovery files are all that is left of unsaved work then.
+    if (!(bridgeCtx.quitRequested && app->Unsaved())) app->autosaver.Clear();
     StoreBrushesAtExit(*app);
   }
   ShutdownInterfaceBackends();

@@ -1,11 +1,12 @@
 // One frame of the editor, in a fixed order:
 //   1. window size and scale into the renderer     8. the chrome pass (menus, docks, requests)
 //   2. the title                                    9. autosave told about interaction
-//   3. interface back ends' new frame              10. canvas navigation and the brush cursor
+//   3. interface back ends' new frame              10. canvas navigation, transform box, brush cursor
+//   4. one bridge hand step
 //   5. the interface frame and the active preset   11. clamped playhead, pending cut and rate
 //   6. autosave stood down under input             12. the requested actions
 //   7. queued pointer events                       13-14. airbrush deposit, autosave tick
-//  16. sound  17-18. thumbnails and the canvas composite  19. upload HUD
+//  16. sound  17-18. editing overlays, thumbnails and the canvas composite  19. upload HUD
 //  20. drawing  21. thumbnails released  24-25. screenshot or present
 #include "app/gui/run_frame.h"
 
@@ -19,10 +20,12 @@
 #include "app/canvas_composite.h"
 #include "app/frame_actions.h"
 #include "app/frame_sound.h"
+#include "app/gui/canvas_overlays.h"
 #include "app/startup.h"
 #include "app/stroke_input.h"
 #include "app/thumbnail_cache.h"
 #include "editor/canvas_navigation.h"
+#include "editor/floating_pixels.h"
 #include "io/png_io.h"
 #include "platform/interface_backend.h"
 
@@ -53,7 +56,9 @@ void SyncTitle(FrameContext& ctx) {
 void DrainPointerQueue(FrameContext& ctx) {
   AppState& app = *ctx.app;
   const FloatRect& hole = app.requests.view.canvasRect;
-  const StrokeInputArea area{hole.x, hole.y, hole.width, hole.height, ImGui::GetIO().WantCaptureMouse};
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool shift = io.KeyShift || app.requests.tool.stickyShift;
+  const StrokeInputArea area{hole.x, hole.y, hole.width, hole.height, io.WantCaptureMouse, shift, io.KeyAlt};
   for (const PointerEvent& e : ctx.pointerQueue) {
     if (e.source == PointerSource::kTouch) {
       const ViewPoint at{e.x, e.y};
@@ -113,6 +118,30 @@ void DrawBrushCursor(FrameContext& ctx) {
   dl->AddCircleFilled(io.MousePos, 1.0f, IM_COL32(255, 255, 255, 0xAA));
 }
 
+// The transform tool reads the interface's pointer and keys each frame; lifting and baking the
+// float reshape the film, so they wait while a save or open job reads it.
+void DriveTransformBox(AppState& app) {
+  if (FilmBusy(app)) return;
+  if (app.requests.tool.activeTool != Tool::kTransform) {
+    // Every float is made under the transform tool; picking another tool bakes it in, so no
+    // other tool draws on a cel that still shows a preview.
+    if (app.requests.floating.floatActive) CommitFloat(app);
+    return;
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  const FloatRect& hole = app.requests.view.canvasRect;
+  const bool overCanvas = io.MousePos.x >= hole.x && io.MousePos.y >= hole.y && io.MousePos.x < hole.x + hole.width &&
+                          io.MousePos.y < hole.y + hole.height;
+  TransformBoxInputs in;
+  in.enter = !io.WantTextInput && (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false));
+  in.escape = !io.WantTextInput && ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+  in.freshClick = ImGui::IsMouseClicked(0) && overCanvas && !io.WantCaptureMouse;
+  in.primaryDown = io.MouseDown[0];
+  in.shift = io.KeyShift || app.requests.tool.stickyShift;
+  in.pointer = {io.MousePos.x, io.MousePos.y};
+  TransformBoxInput(app, in);
+}
+
 void DrawUploadHud(FrameContext& ctx) {
   if (ImGui::IsKeyPressed(ImGuiKey_F10, false)) ctx.uploadHud = !ctx.uploadHud;
   if (!ctx.uploadHud) return;
@@ -148,6 +177,7 @@ bool RunFrame(FrameContext& ctx) {
   SyncWindowSize(ctx);
   SyncTitle(ctx);
   InterfaceBackendsNewFrame();
+  if (ctx.handStep) ctx.handStep(ctx);
   ImGui::NewFrame();
   if (ctx.thumbnails) ctx.thumbnails->BeginFrame();
 
@@ -164,6 +194,7 @@ bool RunFrame(FrameContext& ctx) {
   }
 
   NavigateCanvas(app);
+  DriveTransformBox(app);
   DrawBrushCursor(ctx);
 
   ServeFrameActions(app, ctx.window ? ctx.window->NativeHandle() : nullptr);
@@ -173,11 +204,13 @@ bool RunFrame(FrameContext& ctx) {
   }
 
   ServeAirbrushDeposit(app, NowSeconds());
-  app.autosaver.Tick(NowSeconds(), app.editor.document, app.Unsaved(), app.requests.stroke.strokeActive,
-                     app.projectPath);
+  // Busy: a stroke, or a job that reads or replaces the film.
+  const bool busy = app.requests.stroke.strokeActive || FilmBusy(app);
+  app.autosaver.Tick(NowSeconds(), app.editor.document, app.Unsaved(), busy, app.projectPath);
   ServeFrameSound(app, ctx.sound, NowSeconds());
 
   if (ctx.thumbnails && (app.damage.redraw || app.damage.x1 >= app.damage.x0)) ctx.thumbnails->InvalidateAll();
+  DrawCanvasOverlays(app, ImGui::GetTime());
   const CompositeResult composite = CompositeCanvas(app, ctx.composite, ctx.pool.get());
   DrawUploadHud(ctx);
 
