@@ -61,7 +61,8 @@ bool Bridge::Start(const PluginRegistry& registry, BridgeHandler handlerIn) {
     return false;
   }
   const PluginRecord& service = *services.front();
-  if (services.size() > 1) BridgeLog("[bridge] %zu services present, using '%s'\n", services.size(), service.id.c_str());
+  if (services.size() > 1)
+    BridgeLog("[bridge] %d services present, using '%s'\n", int(services.size()), service.id.c_str());
   const auto* t = static_cast<const BridgeServiceTable*>(service.table);
   if (t == nullptr || t->size < kBridgeServiceTableMinSize || !t->start || !t->poll || !t->stop) {
     BridgeLog("[bridge] %s: incomplete service vtable\n", service.id.c_str());

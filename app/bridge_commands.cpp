@@ -149,7 +149,7 @@ std::string Set(BridgeContext& ctx, const std::string& arg) {
 
 std::string Hand(BridgeContext& ctx, const std::string& arg) {
   HandQueue& q = *ctx.hand;
-  if (arg.empty()) return Format("queued %zu\n", q.Waiting());
+  if (arg.empty()) return "queued " + std::to_string(q.Waiting()) + "\n";
   if (arg == "clear") {
     q.steps.clear();
     q.cursor = 0;
@@ -161,7 +161,7 @@ std::string Hand(BridgeContext& ctx, const std::string& arg) {
   q.steps.erase(q.steps.begin(), q.steps.begin() + std::ptrdiff_t(q.cursor));
   q.cursor = 0;
   q.steps.insert(q.steps.end(), steps.begin(), steps.end());
-  return Format("queued %zu\n", q.steps.size());
+  return "queued " + std::to_string(q.steps.size()) + "\n";
 }
 
 // ---- shot ----

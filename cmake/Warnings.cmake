@@ -1,4 +1,11 @@
 function(velmo_warnings target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Werror=unused-result>)
+  if(MINGW)
+    # The cross compiler's -O3 inlines libstdc++'s vector and string copies and then warns about
+    # overlaps and sizes that cannot happen (its char_traits and vector::insert paths); the
+    # native and sanitizer builds keep these warnings.
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds>)
+  endif()
 endfunction()

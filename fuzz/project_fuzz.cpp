@@ -30,19 +30,21 @@ class MemorySource : public velmo::Source {
 };
 
 MemorySource& Payloads() {
+  // The seed film must be whole: a part that cannot be encoded stops the fuzzer at once.
   static MemorySource source = [] {
     MemorySource s;
     velmo::Image raster(8, 8);
     raster.Fill(0xFF2040C0u);
-    velmo::EncodePng(raster, s.entries["cels/0000.png"]);
+    if (velmo::EncodePng(raster, s.entries["cels/0000.png"]) != velmo::kOk) std::abort();
     velmo::SwatchIndexPlane plane;
-    plane.Allocate(8, 8);
+    if (plane.Allocate(8, 8) != velmo::kOk) std::abort();
     plane.Set(1, 1, 3);
-    velmo::EncodeIndexedCel(s.entries["cels/0000.idx"], plane);
+    if (velmo::EncodeIndexedCel(s.entries["cels/0000.idx"], plane) != velmo::kOk) std::abort();
     velmo::StrokeList strokes(1);
     strokes[0].points = {{1.0f, 1.0f, 2.0f}, {6.0f, 6.0f, 1.0f}};
-    velmo::EncodeLinework(s.entries["cels/0000.lin"], strokes);
-    velmo::EncodeWav16(s.entries["audio/0000.wav"], 8000, 1, std::vector<std::int16_t>(64, 1000));
+    if (velmo::EncodeLinework(s.entries["cels/0000.lin"], strokes) != velmo::kOk) std::abort();
+    const std::vector<std::int16_t> pcm(64, 1000);
+    if (velmo::EncodeWav16(s.entries["audio/0000.wav"], 8000, 1, pcm) != velmo::kOk) std::abort();
     return s;
   }();
   return source;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!velmo::WriteFileBytes(pack, std::vector<std::uint8_t>(data, data + size))) std::abort();
 
   velmo::BrushLibrary lib;
-  lib.Load(velmo::PathToUtf8(work / "lib"));
+  static_cast<void>(lib.Load(velmo::PathToUtf8(work / "lib")));  // always kOk: missing folders read as empty
   lib.scratchParent = velmo::PathToUtf8(work / "scratch");
   const int index = lib.ImportPack(pack);
   if (!fs::is_empty(work / "scratch", ec)) std::abort();
