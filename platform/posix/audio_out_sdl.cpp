@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_play_range.h"
+
 namespace velmo {
 namespace {
 
@@ -118,12 +120,9 @@ Status AudioOut::Play(const std::int16_t* samples, std::size_t count, std::int32
                       double startSeconds) {
   Device& d = *device_;
   d.Stop();
-  if (samples == nullptr || count == 0 || rate < 1 || channels < 1) return kStatusInvalid;
-  // A NaN start counts as 0 like a negative one; an infinite one lies past every end.
-  const double start = startSeconds > 0.0 ? startSeconds : 0.0;
-  const double offsetValues = std::floor(start * double(rate)) * double(channels);
-  if (!(offsetValues < double(count))) return kOk;
-  const std::size_t offset = std::size_t(offsetValues);
+  PlayRange range;
+  if (const Status s = PlayRangeFor(samples, count, rate, channels, startSeconds, range); s != kOk) return s;
+  if (range.values == 0) return kOk;
 
   if (d.id != 0 && (d.rate != rate || d.channels != channels)) {
     SDL_CloseAudioDevice(d.id);
@@ -133,10 +132,7 @@ Status AudioOut::Play(const std::int16_t* samples, std::size_t count, std::int32
     const Status opened = d.Open(rate, channels);
     if (opened != kOk) return opened;
   }
-  // Whole frames only: a trailing partial frame would shift every channel after it.
-  const std::size_t values = (count - offset) / std::size_t(channels) * std::size_t(channels);
-  if (values == 0) return kOk;
-  if (!d.Queue(samples + offset, values)) {
+  if (!d.Queue(samples + range.offset, range.values)) {
     d.Stop();
     return kStatusBadFormat;
   }
