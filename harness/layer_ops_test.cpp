@@ -126,7 +126,7 @@ void MergeDownChecks(Checks& check, Editor& ed) {
 
 void GroupVisibilityChecks(Checks& check) {
   Document doc;
-  BuildLayerFilm(doc, 32, 32, {"bg", "shade", "spec"}, 2);
+  BuildLayerFilm(doc, 32, 32, {"bg", "shade", "gloss"}, 2);
   PutRectCel(doc, "B", 0, 0, 0, 0, 31, 31, kGrey);
   PutRectCel(doc, "S1", 1, 0, 4, 4, 15, 15, kPenRed);
   PutRectCel(doc, "S2", 2, 0, 18, 18, 27, 27, kPenRed);

@@ -42,7 +42,7 @@ inline char GifPixelLetter(const std::uint8_t* rgba) {
   return '?';
 }
 
-struct GifImageSpec {
+struct GifImagePlan {
   int left = 0, top = 0, width = 0, height = 0;
   // Colour indices in display order, one character each: '0'...'9', then 'a'...'z' for 10...35.
   std::string pixels;
@@ -56,11 +56,11 @@ struct GifImageSpec {
   int minCodeSize = 0;  // 0: the smallest that holds the table's indices (at least 2)
 };
 
-struct GifSpec {
+struct GifPlan {
   int width = 0, height = 0;
   std::string globalTable;  // letters; padded with black to a power of two; empty: none
   int background = 0;
-  std::vector<GifImageSpec> images;
+  std::vector<GifImagePlan> images;
 };
 
 inline int GifTableBits(std::size_t entries) {
@@ -98,17 +98,17 @@ inline void PutU16(std::vector<std::uint8_t>& out, int v) {
   out.push_back(std::uint8_t((v >> 8) & 0xFF));
 }
 
-inline std::vector<std::uint8_t> BuildGif(const GifSpec& spec) {
+inline std::vector<std::uint8_t> BuildGif(const GifPlan& plan) {
   std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-  PutU16(out, spec.width);
-  PutU16(out, spec.height);
-  const int globalBits = GifTableBits(spec.globalTable.size());
-  out.push_back(spec.globalTable.empty() ? 0x70 : std::uint8_t(0xF0 | (globalBits - 1)));
-  out.push_back(std::uint8_t(spec.background));
+  PutU16(out, plan.width);
+  PutU16(out, plan.height);
+  const int globalBits = GifTableBits(plan.globalTable.size());
+  out.push_back(plan.globalTable.empty() ? 0x70 : std::uint8_t(0xF0 | (globalBits - 1)));
+  out.push_back(std::uint8_t(plan.background));
   out.push_back(0);
-  if (!spec.globalTable.empty()) AppendGifTable(out, spec.globalTable);
+  if (!plan.globalTable.empty()) AppendGifTable(out, plan.globalTable);
   GifLzwEncoder lzw;
-  for (const GifImageSpec& image : spec.images) {
+  for (const GifImagePlan& image : plan.images) {
     if (image.control) {
       out.insert(out.end(), {0x21, 0xF9, 0x04});
       out.push_back(std::uint8_t((image.disposal << 2) | (image.transparent >= 0 ? 1 : 0)));
@@ -126,7 +126,7 @@ inline std::vector<std::uint8_t> BuildGif(const GifSpec& spec) {
     if (!image.localTable.empty()) packed |= std::uint8_t(0x80 | (localBits - 1));
     out.push_back(packed);
     if (!image.localTable.empty()) AppendGifTable(out, image.localTable);
-    const std::string& table = image.localTable.empty() ? spec.globalTable : image.localTable;
+    const std::string& table = image.localTable.empty() ? plan.globalTable : image.localTable;
     const int codeSize = image.minCodeSize ? image.minCodeSize : std::max(2, GifTableBits(table.size()));
     std::vector<std::uint8_t> indices;
     for (int y : GifRowOrder(image.height, image.interlaced))

@@ -16,8 +16,8 @@ namespace velmo {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::GifImageSpec;
-using testing::GifSpec;
+using testing::GifImagePlan;
+using testing::GifPlan;
 
 // One frame as letters, rows one after another ('.' transparent).
 std::string Letters(const std::uint8_t* rgba, int width, int height) {
@@ -45,7 +45,7 @@ DecodedGif Decode(const Bytes& bytes) {
 // frames below are what it shows, pinned so the cases run where it is not.
 struct DisposalCase {
   const char* name;
-  GifSpec gif;
+  GifPlan gif;
   std::vector<std::string> frames;  // each the screen's rows joined
 };
 
@@ -262,7 +262,7 @@ TEST(GifDecode, ImageMagickAgreesWithThePinnedFrames) {
 
 // Random animations mixing every feature at once, so that an interplay no pinned case covers
 // still meets the reference: noise fills the 4096-code table, rectangles cross the edges.
-GifSpec RandomAnimation(unsigned seed) {
+GifPlan RandomAnimation(unsigned seed) {
   std::mt19937 rng(seed);
   const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
   const std::string letters = "RGBYCMWK";
@@ -271,11 +271,11 @@ GifSpec RandomAnimation(unsigned seed) {
     for (int i = 0; i < size; ++i) t += letters[std::size_t(pick(8))];
     return t;
   };
-  GifSpec gif{70 + pick(20), 60 + pick(20), table(256), pick(256), {}};
+  GifPlan gif{70 + pick(20), 60 + pick(20), table(256), pick(256), {}};
   const int images = 8 + pick(6);
   int lastDisposal = 0;
   for (int k = 0; k < images; ++k) {
-    GifImageSpec image;
+    GifImagePlan image;
     image.left = pick(gif.width);
     image.top = pick(gif.height);
     image.width = 1 + pick(gif.width);
@@ -325,18 +325,18 @@ TEST(GifDecode, ImageMagickAgreesOnRandomAnimations) {
   if (tool.empty()) GTEST_SKIP() << "ImageMagick not installed";
   testing::ScratchFolder dir("velmo-gifimr");
   for (unsigned seed = 1; seed <= 12; ++seed) {
-    const GifSpec spec = RandomAnimation(seed);
-    const Bytes gif = testing::BuildGif(spec);
+    const GifPlan plan = RandomAnimation(seed);
+    const Bytes gif = testing::BuildGif(plan);
     GifInfo info;
     std::vector<Image> frames;
     std::vector<std::int32_t> delays;
     ASSERT_EQ(DecodeGifFrames(gif, "random.gif", info, frames, delays), kOk) << seed;
     const Bytes reference = ImageMagickFrames(tool, gif, dir);
-    const std::size_t frameBytes = std::size_t(spec.width) * std::size_t(spec.height) * 4;
+    const std::size_t frameBytes = std::size_t(plan.width) * std::size_t(plan.height) * 4;
     ASSERT_EQ(reference.size(), frameBytes * frames.size()) << seed;
     for (std::size_t i = 0; i < frames.size(); ++i) {
       Image expected;
-      ASSERT_EQ(expected.SetFromStraightRgba(reference.data() + i * frameBytes, spec.width, spec.height), kOk);
+      ASSERT_EQ(expected.SetFromStraightRgba(reference.data() + i * frameBytes, plan.width, plan.height), kOk);
       EXPECT_EQ(Difference(frames[i], expected), "") << "seed " << seed << ", frame " << i;
     }
   }
@@ -346,7 +346,7 @@ TEST(GifDecode, ImageMagickAgreesOnRandomAnimations) {
 TEST(GifDecode, OwnChoicesWhereReadersDiffer) {
   const struct {
     const char* name;
-    GifSpec gif;
+    GifPlan gif;
     std::vector<std::string> frames;
   } cases[] = {
       {"an index past the colour table is opaque black",
@@ -376,11 +376,11 @@ TEST(GifDecode, OwnChoicesWhereReadersDiffer) {
 }
 
 TEST(GifDecode, DelaysAreHundredthsTimesTenAndZeroWithoutAnExtension) {
-  const GifSpec spec{2, 1, "RG", 0,
+  const GifPlan plan{2, 1, "RG", 0,
                      {{.width = 2, .height = 1, .pixels = "01", .delay = 7},
                       {.width = 2, .height = 1, .pixels = "10", .control = false},
                       {.width = 2, .height = 1, .pixels = "00", .delay = 65535}}};
-  const DecodedGif got = Decode(testing::BuildGif(spec));
+  const DecodedGif got = Decode(testing::BuildGif(plan));
   ASSERT_EQ(got.status, kOk);
   EXPECT_EQ(got.delays, (std::vector<std::int32_t>{70, 0, 655350}));
 }
@@ -441,9 +441,9 @@ TEST(GifDecoder, EndsAtTheTrailerAndFailsStickilyOnABadCode) {
 TEST(GifDecoder, ImagesFarOutsideATinyScreenUseUpTheBudget) {
   // A 1 x 2000 screen under a 2000 x 2000 image: 4 million indices decoded for 2000 visible
   // pixels. The image is one long run, so its data stays small.
-  GifSpec spec{1, 2000, "RG", 0, {}};
-  spec.images.push_back({.width = 2000, .height = 2000, .pixels = std::string(4000000, '1')});
-  const Bytes gif = testing::BuildGif(spec);
+  GifPlan plan{1, 2000, "RG", 0, {}};
+  plan.images.push_back({.width = 2000, .height = 2000, .pixels = std::string(4000000, '1')});
+  const Bytes gif = testing::BuildGif(plan);
   GifDecoder decoder;
   ASSERT_EQ(decoder.Begin(gif.data(), gif.size(), 1000000), kOk);
   EXPECT_EQ(decoder.NextFrame(), kStatusBadFormat);
