@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/interface_backend.h"
+#include "platform/interface_scale.h"
 
 namespace velmo {
 namespace {
@@ -13,15 +14,10 @@ namespace {
 // Which back ends are attached, so shutdown and forwarding stay safe in any order.
 bool platformUp = false;
 bool rendererUp = false;
-// The interface works in the window's logical pixels, like the canvas and pointer input: one
-// scale everywhere, also below 1. The SDL back end thinks in window pixels, so its sizes and
-// mouse positions are brought over here.
+// The window whose logical pixels the interface works in (see interface_scale.h).
 Window* attached = nullptr;
 
-float AttachedScale() {
-  const float scale = attached ? attached->DpiScale() : 1.0f;
-  return scale > 0.0f ? scale : 1.0f;
-}
+float AttachedScale() { return InterfaceScale(attached); }
 
 }  // namespace
 
@@ -56,11 +52,7 @@ void InterfaceBackendsNewFrame() {
   if (rendererUp) ImGui_ImplOpenGL3_NewFrame();
   if (!platformUp) return;
   ImGui_ImplSDL2_NewFrame();
-  if (attached == nullptr || attached->Width() <= 0 || attached->Height() <= 0) return;
-  const float scale = AttachedScale();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(float(attached->Width()) / scale, float(attached->Height()) / scale);
-  io.DisplayFramebufferScale = ImVec2(scale, scale);
+  ShowInterfaceInLogicalPixels(attached);
 }
 
 bool ForwardToInterface(const RawMessage& message) {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/interface_backend.h"
+#include "platform/interface_scale.h"
 #include "platform/win32/gui/d3d11_renderer.h"
 #include "platform/win32/gui/win32_window.h"
 
@@ -26,10 +27,7 @@ bool platformUp = false;
 bool rendererUp = false;
 Window* attached = nullptr;
 
-float AttachedScale() {
-  const float scale = attached ? attached->DpiScale() : 1.0f;
-  return scale > 0.0f ? scale : 1.0f;
-}
+float AttachedScale() { return InterfaceScale(attached); }
 
 // Input the window itself must hear whatever the interface makes of it: a button-up kept
 // from the window would leave a stroke or drag open (see Win32Window::WndProc).
@@ -73,11 +71,9 @@ void InterfaceBackendsNewFrame() {
   if (rendererUp) ImGui_ImplDX11_NewFrame();
   if (!platformUp) return;
   ImGui_ImplWin32_NewFrame();
-  if (attached == nullptr || attached->Width() <= 0 || attached->Height() <= 0) return;
+  if (!ShowInterfaceInLogicalPixels(attached)) return;
   const float scale = AttachedScale();
   ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(float(attached->Width()) / scale, float(attached->Height()) / scale);
-  io.DisplayFramebufferScale = ImVec2(scale, scale);
   // The back end may have polled the cursor in client pixels just now; the same position in
   // logical pixels comes after it and wins.
   const HWND hwnd = static_cast<HWND>(attached->NativeHandle());
