@@ -35,6 +35,8 @@ Status BuildFirstDocument(AppState& app, bool demo) {
                             : BuildDefaultDocument(doc, app.prefs.newW, app.prefs.newH, app.prefs.newFps);
   if (built != kOk) return built;
   app.editor.AdoptDoc(std::move(doc));
+  // The pen starts on the "line" layer, as a new film does, not under the paper on "bg".
+  if (app.editor.document.LayerCount() > 2) app.editor.activeLayer = 2;
   if (demo) {
     app.editor.strokeCel = app.editor.document.CelById(0);  // "A1"
     app.displayName = "demo";

@@ -80,6 +80,7 @@ TEST(Startup, FirstFilmAndTitle) {
   EXPECT_EQ(app->editor.document.width, 320);
   EXPECT_EQ(app->editor.document.LayerCount(), 3);
   EXPECT_EQ(app->editor.document.FilmFrameCount(), 24);
+  EXPECT_EQ(app->editor.activeLayer, 2) << "drawing starts on the line layer";
   EXPECT_EQ(WindowTitle(*app), ProductTitle() + " - Untitled");
   app->requests.document.unsavedChanges = 1;
   EXPECT_EQ(WindowTitle(*app), ProductTitle() + " - *Untitled");
