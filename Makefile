@@ -5,9 +5,10 @@ GEN     := -G Ninja
 NATIVE  := build
 ASAN    := build-asan
 WIN     := build-win
+TSAN    := build-tsan
 WINEENV := WINEPREFIX=$(CURDIR)/$(WIN)/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 
-.PHONY: run test deps native asan windows test-native test-asan test-windows fuzz bench clean
+.PHONY: run test deps native asan windows test-native test-asan test-tsan test-windows fuzz bench clean
 
 deps:
 	@bash scripts/setup-deps
@@ -36,6 +37,19 @@ test-asan: asan
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest -j $(JOBS) --output-on-failure --timeout 900
 
+# The thread sanitizer: only the tests of the threads around the film's files (save, open and
+# autosave jobs, the job worker, the cel pipeline), built at -O1 without the front end.
+TSAN_FLAGS  := -O1 -g1 -fsanitize=thread
+TSAN_FILTER := FileJobThreads.*:JobWorker.*:WriterStandDown.*:Inbetweening.*:OrderedPipeline.*:Autosaver.*:$\
+               ProjectIo.RoundTrip*:ProjectIo.Cancelled*:PngIo.SmallerFiles*:PngIo.LargeImages*
+test-tsan: deps
+	@cmake -S . -B $(TSAN) $(GEN) -DCMAKE_BUILD_TYPE=None -DVELMO_GUI=OFF "-DCMAKE_C_FLAGS=$(TSAN_FLAGS)" \
+	  "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+	  -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+	@cmake --build $(TSAN) -j $(JOBS) --target velmo_tests_threads
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$(TSAN)/tests/velmo_tests_threads \
+	  --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1
+
 # native: the Windows screenshot is compared with the Linux one of the same film.
 test-windows: windows native
 	@mkdir -p $(WIN)/wineprefix
@@ -48,6 +62,7 @@ test: deps
 	@bash scripts/check-layers
 	@$(MAKE) --no-print-directory test-windows
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-tsan
 	@bash scripts/run-fuzzers
 	@$(MAKE) --no-print-directory test-native
 
@@ -60,4 +75,4 @@ bench: deps
 	@for b in build-bench/bench/velmo_bench_*; do [ -x "$$b" ] && SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$$b"; done
 
 clean:
-	rm -rf $(NATIVE) $(ASAN) $(WIN) build-bench build-fuzz
+	rm -rf $(NATIVE) $(ASAN) $(WIN) $(TSAN) build-bench build-fuzz

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_film.h"
 #include "harness/project_files.h"
-#include "io/ordered_pipeline.h"
 #include "io/png_io.h"
 #include "io/project_io.h"
-#include "paint/linework.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -27,22 +26,6 @@ namespace {
 
 constexpr int kCels = 200;
 
-StrokeList InkStrokes(int variant) {
-  StrokeList strokes;
-  for (int s = 0; s < 70; ++s) {
-    LineStroke stroke;
-    stroke.SetRgba(s % 3 == 0 ? 0xFF141418u : (s % 3 == 1 ? 0xFF3C6EB4u : 0xFFAAC8F0u));
-    const float cy = 40.0f + float((s * 37 + variant * 11) % 1000);
-    for (int i = 0; i <= 40; ++i) {
-      const float x = 60.0f + float(i) * 45.0f;
-      const float y = cy + 30.0f * std::sin(float(i) * 0.35f + float(s + variant));
-      stroke.points.push_back({x, y, 4.0f + 3.0f * std::sin(float(i + s) * 0.2f)});
-    }
-    strokes.push_back(std::move(stroke));
-  }
-  return strokes;
-}
-
 struct Film {
   Document doc{1920, 1080};
   std::string folder;
@@ -50,28 +33,7 @@ struct Film {
   std::string unpacked;
 
   Film() {
-    doc.AddLayer("line");
-    Cut* cut = doc.AddCut("01", kCels, 0);
-    std::vector<Image> looks(8);
-    std::vector<StrokeList> strokes(8);
-    for (int v = 0; v < 8; ++v) {
-      strokes[std::size_t(v)] = InkStrokes(v);
-      looks[std::size_t(v)].Resize(1920, 1080);
-      Linework::Rasterize(strokes[std::size_t(v)], looks[std::size_t(v)]);
-    }
-    for (int i = 0; i < kCels; ++i) {
-      Cel* cel = doc.NewCel("c" + std::to_string(i));
-      cel->raster = looks[std::size_t(i % 8)];
-      if (i % 5 == 0) cel->strokes = strokes[std::size_t(i % 8)];
-      if (i % 4 == 0) {
-        cel->indexPlane.Allocate(1920, 1080);
-        for (std::int32_t y = 0; y < 1080; ++y)
-          for (std::int32_t x = 0; x < 1920; ++x)
-            if (cel->raster.Row(y)[std::size_t(x) * 4 + 3] > 128) cel->indexPlane.Set(x, y, std::int32_t(i % 3));
-      }
-      cut->Track(0)->Expose(i, cel->id);
-    }
-    doc.RecountFrames();
+    bench::FillBenchFilm(doc, kCels);
     folder = TempFolder() + PathSeparator() + "velmo-project-bench";
     RemoveTree(folder);
     MakeFolder(folder);
@@ -97,7 +59,7 @@ BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 void BM_LoadProject(benchmark::State& state) {
   Film& film = TheFilm();
-  if (QueryPath(film.archive) != PathKind::kFile) SaveProject(film.doc, film.archive, nullptr);
+  if (QueryPath(film.archive) != PathKind::kFile) static_cast<void>(SaveProject(film.doc, film.archive, nullptr));
   for (auto _ : state) {
     Document loaded;
     if (LoadProject(film.archive, loaded, nullptr) != kOk) state.SkipWithError("load failed");
@@ -114,7 +76,7 @@ void BM_EncodeCelsOneCore(benchmark::State& state) {
   for (auto _ : state) {
     bytes = 0;
     for (const auto& cel : film.doc.cels) {
-      EncodePng(cel->raster, png);
+      static_cast<void>(EncodePng(cel->raster, png));
       bytes += double(png.size());
     }
   }
@@ -122,24 +84,7 @@ void BM_EncodeCelsOneCore(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeCelsOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The cel encode spread over 1 + helpers threads in archive order, as the save runs it: how the
-// encode scales with the cores this machine can give.
-void BM_EncodeCelsPipeline(benchmark::State& state) {
-  Film& film = TheFilm();
-  std::vector<std::vector<std::uint8_t>> out(film.doc.cels.size());
-  PipelineStep step;
-  step.produce = [&](std::int32_t i) { return EncodePng(film.doc.cels[std::size_t(i)]->raster, out[std::size_t(i)]); };
-  step.consume = [&](std::int32_t i, Status s) {
-    out[std::size_t(i)].clear();
-    return s;
-  };
-  const std::int32_t helpers = std::int32_t(state.range(0));
-  for (auto _ : state)
-    if (RunOrderedPipeline(std::int32_t(out.size()), helpers, (helpers + 1) * 2, step, nullptr) != kOk)
-      state.SkipWithError("encode failed");
-}
-BENCHMARK(BM_EncodeCelsPipeline)->ArgName("helpers")->Arg(0)->Arg(1)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Iterations(1);
+// How the cel encode scales with threads: velmo_bench_cel_encode_scaling.
 
 #ifdef VELMO_HAVE_LIBPNG
 void AppendPng(png_structp png, png_bytep data, png_size_t size) {
@@ -188,7 +133,7 @@ void BM_Zip0OfTheEntries(benchmark::State& state) {
     state.SkipWithError("zip not installed");
     return;
   }
-  if (QueryPath(film.archive) != PathKind::kFile) SaveProject(film.doc, film.archive, nullptr);
+  if (QueryPath(film.archive) != PathKind::kFile) static_cast<void>(SaveProject(film.doc, film.archive, nullptr));
   if (!harness::UnpackArchive(film.archive, film.unpacked)) {
     state.SkipWithError("unpack failed");
     return;

@@ -10,7 +10,7 @@ namespace velmo {
 
 std::int32_t DefaultPipelineHelpers() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 1 ? std::int32_t(std::min(cores - 1, 31u)) : 0;
+  return cores > 1 ? std::int32_t(std::min(cores, 32u)) : 0;
 }
 
 namespace {
@@ -79,14 +79,17 @@ Status RunOrderedPipeline(std::int32_t count, std::int32_t helpers, std::int32_t
         produced = s.status[std::size_t(item)];
         break;
       }
-      if (s.Claimable()) {
-        // Waiting would waste this core: produce the next unclaimed item ourselves.
-        const std::int32_t mine = s.next++;
+      // Nobody has taken the item we wait for (always so without helpers): make it here. The
+      // caller never runs ahead on a later item: while it did, nothing would be consumed, the
+      // window would fill and every helper would stand idle until it finished.
+      const auto mineNext = [&] { return s.next == item && s.Claimable(); };
+      if (mineNext()) {
+        ++s.next;
         lock.unlock();
-        ProduceOne(s, step, progress, mine);
+        ProduceOne(s, step, progress, item);
         continue;
       }
-      s.cv.wait(lock, [&] { return s.ready[std::size_t(item)] || s.Claimable(); });
+      s.cv.wait(lock, [&] { return s.ready[std::size_t(item)] || mineNext(); });
     }
     if (result != kOk) break;
     result = step.consume(item, produced);

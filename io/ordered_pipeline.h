@@ -19,14 +19,18 @@ struct PipelineStep {
   std::function<Status(std::int32_t item, Status produced)> consume;
 };
 
-// Helper threads besides the caller that the cel pipelines use (all cores but one).
+// Helper threads the cel pipelines use: one per core, since the caller mostly waits for the
+// next item in order and only consumes it (writing an archive entry takes a sliver of the time
+// encoding it does). 0 on a single core.
 std::int32_t DefaultPipelineHelpers();
 
 // Runs every item through produce and consume. At most `window` items are produced ahead of the
-// one being consumed, so finished work waiting for its turn stays bounded. The caller also
-// produces while it waits, so `helpers` 0 is the plain serial loop. The cancel byte is read
-// before each item is consumed (kStatusCancelled) and before each produce starts, so a cancel
-// is answered within the time of one item. Every helper has finished when this returns.
+// one being consumed, so finished work waiting for its turn stays bounded. The caller produces
+// only the item it waits for, and only when no helper has taken it yet, so `helpers` 0 is the
+// plain serial loop and with helpers the caller is free to consume the moment an item is ready.
+// The cancel byte is read before each item is consumed (kStatusCancelled) and before each
+// produce starts, so a cancel is answered within the time of one item. Every helper has
+// finished when this returns.
 Status RunOrderedPipeline(std::int32_t count, std::int32_t helpers, std::int32_t window, const PipelineStep& step,
                           const JobProgress* progress);
 

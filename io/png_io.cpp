@@ -173,7 +173,7 @@ Status LoadPng(const std::string& path, Image& out) {
 }
 
 Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height,
-                      std::vector<std::uint8_t>& out) {
+                      std::vector<std::uint8_t>& out, PngEncodeCores cores) {
   if (straightRgba == nullptr || width <= 0 || height <= 0 ||
       std::uint64_t(width) * std::uint64_t(height) * 4u > kMaxImageBytes)
     return kStatusBadFormat;
@@ -190,7 +190,7 @@ Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std:
   std::vector<std::uint8_t> unfiltered;
   bool okAuto = false, okRaw = false;
   // The two encoders share nothing, so a large image encodes both ways at once.
-  if (std::int64_t(width) * height >= kParallelEncodePixels) {
+  if (cores == PngEncodeCores::kUpToTwo && std::int64_t(width) * height >= kParallelEncodePixels) {
     std::thread raw([&] { okRaw = velmo_png_write_unfiltered(AppendChunk, &unfiltered, width, height, straightRgba) != 0; });
     okAuto = encodeAutomatic(automatic);
     raw.join();
@@ -210,11 +210,11 @@ Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std:
   return kOk;
 }
 
-Status EncodePng(const Image& image, std::vector<std::uint8_t>& out) {
+Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCores cores) {
   if (image.width <= 0 || image.height <= 0 || image.Empty()) return kStatusInvalid;
   std::vector<std::uint8_t> straight;
   ToStraightRgba(image, straight);
-  const Status s = EncodePngBytes(straight.data(), image.width, image.height, out);
+  const Status s = EncodePngBytes(straight.data(), image.width, image.height, out, cores);
   if (s != kOk) std::fprintf(stderr, "[png_io] encode failed (%dx%d)\n", int(image.width), int(image.height));
   return s;
 }

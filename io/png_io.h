@@ -20,14 +20,20 @@ Status LoadPng(const std::string& path, Image& out);
 // kOk; kStatusInvalid for a null pointer or zero count (silent); kStatusBadFormat when decoding fails
 // ("[png_io] decode failed").
 Status DecodePng(const std::uint8_t* data, std::size_t size, Image& out);
+// How many cores one encode may take. A lone encode (a screenshot, one exported frame) runs the
+// two smaller-files encodes of a large image side by side; callers that already keep every core
+// busy with one encode per thread (the project writer) ask for one core, or each of their
+// threads would start a second one and the machine would be oversubscribed twice over.
+enum class PngEncodeCores { kUpToTwo, kOne };
+
 // Straight-alpha RGBA, stride width * 4, into PNG bytes (old contents replaced). kOk;
 // kStatusBadFormat on failure. With the smaller-files flag on, the rows are also encoded
 // unfiltered and the shorter result kept (the automatic one on a tie). Thread-safe without a
-// lock: each filter setting has its own encoder copy.
+// lock: each filter setting has its own encoder copy. The bytes do not depend on `cores`.
 Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height,
-                      std::vector<std::uint8_t>& out);
+                      std::vector<std::uint8_t>& out, PngEncodeCores cores = PngEncodeCores::kUpToTwo);
 // kOk; kStatusInvalid for an image without pixels; else EncodePngBytes' status (with a message when not kOk).
-Status EncodePng(const Image& image, std::vector<std::uint8_t>& out);
+Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCores cores = PngEncodeCores::kUpToTwo);
 // kOk; kStatusInvalid for an image without pixels; kStatusBadFormat when encoding or creating the file
 // fails; kStatusWriteFailed on a short write or a failing close (the partial file is left where it is).
 Status SavePng(const std::string& path, const Image& image);

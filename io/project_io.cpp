@@ -9,6 +9,7 @@
 #include "io/cel_payloads.h"
 #include "io/json.h"
 #include "io/ordered_pipeline.h"
+#include "io/project_cel_entries.h"
 #include "io/png_io.h"
 #include "io/project_json.h"
 #include "io/project_source.h"
@@ -32,7 +33,7 @@ void SetDone(JobProgress* progress, std::int32_t done) {
   if (progress) progress->done.exchange(done);
 }
 
-// Encoded items waiting for their turn in the archive are bounded by this many per core.
+// Encoded items waiting for their turn in the archive are bounded by this many per helper.
 constexpr std::int32_t kWindowPerThread = 2;
 
 std::uint32_t ReadBe32(const std::uint8_t* p) {
@@ -89,10 +90,6 @@ bool MigrateFolderProject(const std::string& given) {
 
 namespace {
 
-struct EncodedCel {
-  std::vector<std::uint8_t> png, idx, lin;
-};
-
 Status Abandon(ZipWriter& zip, const std::string& temp, Status status) {
   zip.Close();
   RemoveFile(temp);
@@ -135,37 +132,25 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
   if (const Status s = zip.AddEntry("project.json", json.data(), json.size()); s != kOk)
     return Abandon(zip, temp, s);
 
-  // Cels are encoded on every core and added in slot order; encoded slots wait at most a
-  // window's worth ahead of the archive.
-  std::vector<EncodedCel> encoded(std::size_t(std::max(slots, 0)));
+  // Cels are encoded on every core, one cel per core at a time, checksums included, and added in
+  // slot order; encoded slots wait at most a window's worth ahead of the archive.
+  std::vector<EncodedCelEntries> encoded(std::size_t(std::max(slots, 0)));
   PipelineStep step;
   step.produce = [&](std::int32_t i) -> Status {
     const Cel* cel = doc.cels[std::size_t(i)].get();
-    if (!cel) return kOk;
-    EncodedCel& e = encoded[std::size_t(i)];
-    if (const Status s = EncodePng(cel->raster, e.png); s != kOk) return s;
-    if (CelHasIndexEntry(*cel))
-      if (const Status s = EncodeIndexedCel(e.idx, cel->indexPlane); s != kOk) return s;
-    if (CelHasLineworkEntry(*cel))
-      if (const Status s = EncodeLinework(e.lin, cel->strokes); s != kOk) return s;
-    return kOk;
+    return cel ? EncodeCelEntries(*cel, encoded[std::size_t(i)]) : kOk;
   };
   step.consume = [&](std::int32_t i, Status produced) -> Status {
     if (produced != kOk) return produced;
-    EncodedCel e = std::move(encoded[std::size_t(i)]);
-    if (doc.cels[std::size_t(i)]) {
-      const std::uint32_t id = std::uint32_t(i);
-      if (const Status s = zip.AddEntry(CelEntryName(id, "png"), e.png.data(), e.png.size()); s != kOk) return s;
-      if (!e.idx.empty())
-        if (const Status s = zip.AddEntry(CelEntryName(id, "idx"), e.idx.data(), e.idx.size()); s != kOk) return s;
-      if (!e.lin.empty())
-        if (const Status s = zip.AddEntry(CelEntryName(id, "lin"), e.lin.data(), e.lin.size()); s != kOk) return s;
-    }
+    const EncodedCelEntries e = std::move(encoded[std::size_t(i)]);
+    if (doc.cels[std::size_t(i)])
+      if (const Status s = AddCelEntries(zip, std::uint32_t(i), e); s != kOk) return s;
     SetDone(progress, i + 1);
     return kOk;
   };
   const std::int32_t helpers = DefaultPipelineHelpers();
-  if (const Status s = RunOrderedPipeline(slots, helpers, (helpers + 1) * kWindowPerThread, step, progress); s != kOk)
+  const std::int32_t window = std::max(helpers, 1) * kWindowPerThread;
+  if (const Status s = RunOrderedPipeline(slots, helpers, window, step, progress); s != kOk)
     return Abandon(zip, temp, s);
 
   std::vector<std::uint8_t> wav;
@@ -342,8 +327,8 @@ Status LoadProjectFrom(const Source& source, const std::string& path, Document& 
     return kOk;
   };
   const std::int32_t helpers = DefaultPipelineHelpers();
-  if (const Status s = RunOrderedPipeline(count, helpers, (helpers + 1) * kWindowPerThread, step, progress); s != kOk)
-    return s;
+  const std::int32_t window = std::max(helpers, 1) * kWindowPerThread;
+  if (const Status s = RunOrderedPipeline(count, helpers, window, step, progress); s != kOk) return s;
 
   if (const Status s = ReadProjectCuts(root, fileIds, doc); s != kOk) return s;
 

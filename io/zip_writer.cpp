@@ -43,6 +43,13 @@ Status ZipWriter::Open(const std::string& path) {
 }
 
 Status ZipWriter::AddEntry(const std::string& name, const void* data, std::size_t size) {
+  // No checksum is worked out for an entry the archive's state refuses anyway.
+  if (!file_ || finished_) return kStatusInvalid;
+  if (failed_) return kStatusWriteFailed;
+  return AddEntryWithCrc(name, data, size, size && data ? Crc32(data, size) : 0);
+}
+
+Status ZipWriter::AddEntryWithCrc(const std::string& name, const void* data, std::size_t size, std::uint32_t crc) {
   if (!file_ || finished_) return kStatusInvalid;
   if (failed_) return kStatusWriteFailed;
   if (name.size() >= 65536 || std::uint64_t(size) > 0xFFFFFFFFu) return kStatusBadFormat;
@@ -52,7 +59,6 @@ Status ZipWriter::AddEntry(const std::string& name, const void* data, std::size_
   if (std::uint64_t(offset_) + kLocalHeaderBytes + name.size() + size > 0xFFFFFFFFu) return kStatusBadFormat;
   if (size > 0 && !data) return kStatusInvalid;
 
-  const std::uint32_t crc = size ? Crc32(data, size) : 0;
   const DosStamp stamp = DosStampNow();
   std::vector<std::uint8_t> header(kLocalHeaderBytes + name.size());
   std::uint8_t* h = header.data();

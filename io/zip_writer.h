@@ -31,6 +31,9 @@ class ZipWriter {
   // kStatusBadFormat for a name that is unsafe or 65536 bytes or longer, a size past 0xFFFFFFFF, an archive
   // that would pass 4 GiB, or a 65536th entry; kStatusWriteFailed after a short write (now or earlier).
   Status AddEntry(const std::string& name, const void* data, std::size_t size);
+  // AddEntry with the data's CRC-32 (Crc32 of exactly these bytes) worked out by the caller, so
+  // writers that prepare entries on several threads keep the checksum off the thread that writes.
+  Status AddEntryWithCrc(const std::string& name, const void* data, std::size_t size, std::uint32_t crc);
   // Writes the central directory and closes. kStatusInvalid without an open archive; kStatusWriteFailed
   // after a failed write or when the directory cannot be written and flushed to disk.
   Status Finish();

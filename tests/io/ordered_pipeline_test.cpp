@@ -69,6 +69,40 @@ TEST(OrderedPipeline, StaysWithinTheWindow) {
   EXPECT_LT(worst, 5);
 }
 
+// The calling thread consumes. Were it to make a later item while the one it waits for is in a
+// helper's hands, nothing would be consumed meanwhile, the window would fill and every helper
+// would stand idle: the caller only ever makes the very item it waits for.
+TEST(OrderedPipeline, TheCallerOnlyMakesTheItemItWaitsFor) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex m;
+  std::int32_t consumed = 0, callerMade = 0, callerAhead = 0;
+  PipelineStep step;
+  step.produce = [&](std::int32_t i) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (std::this_thread::get_id() == caller) {
+        ++callerMade;
+        if (i != consumed) ++callerAhead;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + (i % 7) * 150));  // uneven items
+    return kOk;
+  };
+  step.consume = [&](std::int32_t i, Status) {
+    std::lock_guard<std::mutex> lock(m);
+    consumed = i + 1;
+    return kOk;
+  };
+  EXPECT_EQ(RunOrderedPipeline(300, 4, 8, step, nullptr), kOk);
+  EXPECT_EQ(callerAhead, 0) << "of " << callerMade << " items made by the caller";
+  // Without helpers the caller makes every item, in order.
+  callerMade = 0;
+  consumed = 0;
+  EXPECT_EQ(RunOrderedPipeline(20, 0, 8, step, nullptr), kOk);
+  EXPECT_EQ(callerMade, 20);
+  EXPECT_EQ(callerAhead, 0);
+}
+
 TEST(OrderedPipeline, FirstFailureInItemOrderWins) {
   std::vector<std::int32_t> seen;
   PipelineStep step;

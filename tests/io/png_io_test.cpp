@@ -105,6 +105,10 @@ TEST(PngIo, LargeImagesEncodeBothWaysAtOnceWithTheSameResult) {
   ASSERT_EQ(EncodePng(big, second), kOk);
   EXPECT_EQ(first, second);
   EXPECT_LE(first.size(), automatic.size());
+  // The project writer's one-core encode (its threads already fill the machine) gives the same file.
+  std::vector<std::uint8_t> oneCore;
+  ASSERT_EQ(EncodePng(big, oneCore, PngEncodeCores::kOne), kOk);
+  EXPECT_EQ(oneCore, first);
   Image back;
   ASSERT_EQ(DecodePng(first.data(), first.size(), back), kOk);
   EXPECT_EQ(back.pixels, big.pixels);

@@ -122,6 +122,37 @@ TEST(Zip, EmptyArchiveIsOnlyTheEndRecord) {
   EXPECT_TRUE(r.EntryNames().empty());
 }
 
+// Entries prepared on other threads carry their checksum in: the archive must come out as the
+// writer would have made it (the DOS stamps aside, which follow the clock).
+TEST(Zip, AChecksumWorkedOutByTheCallerGivesTheSameArchive) {
+  const std::vector<std::pair<std::string, Bytes>> entries = {
+      {"a.txt", Text("hello")}, {"empty", {}}, {"cels/0000.png", Bytes(70000, 0x5A)}};
+  const Bytes own = MakeArchive(entries);
+  const std::string path = Scratch("crc.zip");
+  ZipWriter w;
+  ASSERT_EQ(w.Open(path), kOk);
+  for (const auto& [name, data] : entries)
+    EXPECT_EQ(w.AddEntryWithCrc(name, data.data(), data.size(), data.empty() ? 0 : Crc32(data.data(), data.size())),
+              kOk);
+  ASSERT_EQ(w.Finish(), kOk);
+  Bytes given = ReadFile(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(given.size(), own.size());
+  // Blank the stamps: local headers at +10..13, directory records at +12..15.
+  auto blankStamps = [](Bytes& b) {
+    for (std::size_t i = 0; i + 4 <= b.size(); ++i) {
+      const std::uint32_t sig = std::uint32_t(b[i]) | std::uint32_t(b[i + 1]) << 8 | std::uint32_t(b[i + 2]) << 16 |
+                                std::uint32_t(b[i + 3]) << 24;
+      const std::size_t at = sig == zip::kLocalSignature ? i + 10 : sig == zip::kCentralSignature ? i + 12 : 0;
+      if (at && at + 4 <= b.size()) std::fill(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + 4), 0);
+    }
+  };
+  Bytes ownBlank = own;
+  blankStamps(ownBlank);
+  blankStamps(given);
+  EXPECT_EQ(given, ownBlank);
+}
+
 TEST(Zip, WriterStatesAndLimits) {
   const std::string path = Scratch("states.zip");
   ZipWriter w;

@@ -1,0 +1,163 @@
+// The file jobs with their real threads, as the frame drives them: a save cancelled in the
+// middle, a save running beside an autosave write, and an open adopted while an autosave writes.
+// These are the cases the thread sanitizer run covers (suite FileJobThreads).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/app_state.h"
+#include "editor/file_jobs.h"
+#include "io/project_io.h"
+#include "io/read_file.h"
+#include "platform/path_ops.h"
+#include "tests/io/scratch_dir.h"
+
+namespace velmo {
+namespace {
+
+// A film of many small cels, each drawn differently, so a save takes many pipeline steps.
+Document ManyCels(std::int32_t count) {
+  Document doc(48, 32);
+  doc.AddLayer("line");
+  Cut* cut = doc.AddCut("01", count, 0);
+  for (std::int32_t i = 0; i < count; ++i) {
+    Cel* cel = doc.NewCel("c" + std::to_string(i));
+    const std::uint32_t ink = 0xFF000000u | (std::uint32_t(i) * 2654435761u >> 8);
+    for (std::int32_t x = 0; x < 48; ++x) cel->raster.SetPixel(x, (x * 7 + i) % 32, ink);
+    cut->Track(0)->Expose(i, cel->id);
+  }
+  doc.RecountFrames();
+  return doc;
+}
+
+std::unique_ptr<AppState> AppWith(Document doc, const testing::ScratchDir& scratch) {
+  auto app = std::make_unique<AppState>();
+  app->recentProjectsFile = scratch.File("recent.txt");
+  EXPECT_TRUE(ReplaceDocument(*app, std::move(doc)));
+  return app;
+}
+
+// Frames (a millisecond apart) until no save or open job is left.
+void RunUntilJobsEnd(AppState& app) {
+  for (int i = 0; i < 300000 && (app.saveJob || app.openJob); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HandleOpenSaveRequests(app, nullptr);
+  }
+  ASSERT_FALSE(app.saveJob || app.openJob) << "a job never finished";
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(ReadWholeFile(path, std::uint64_t(1) << 30, bytes), ReadFileResult::kOk) << path;
+  return bytes;
+}
+
+// Starts a crash-recovery write of the app's film, as the frame's autosave tick would.
+void StartAutosave(AppState& app) {
+  app.autosaver.Configure(true, 0.5, 0.5);
+  app.autosaver.NoteChange(0.0);
+  app.autosaver.Tick(100.0, app.editor.document, true, false, app.projectPath);
+  ASSERT_TRUE(app.autosaver.Writing());
+}
+
+TEST(FileJobThreads, ASaveCancelledInTheMiddleLeavesTheOldFileAndTheFilmAsTheyWere) {
+  testing::ScratchDir scratch("file-job-threads");
+  const std::string path = scratch.File("film.velmo");
+  ASSERT_EQ(SaveProject(ManyCels(3), path, nullptr), kOk);
+  const std::vector<std::uint8_t> before = Bytes(path);
+
+  auto app = AppWith(ManyCels(4000), scratch);
+  app->requests.document.unsavedChanges = 1;
+  app->projectPath = path;
+  app->requests.file.saveRequested = true;
+  HandleOpenSaveRequests(*app, nullptr);
+  ASSERT_NE(app->saveJob, nullptr);
+  bool cancelled = false;
+  for (int i = 0; i < 120000 && app->saveJob != nullptr; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HandleOpenSaveRequests(*app, nullptr);
+    // The card's Cancel, clicked once the first cels are in the archive.
+    if (!cancelled && app->requests.file.saveCard.done >= 1) {
+      app->requests.file.saveCard.cancelClicked = true;
+      cancelled = true;
+    }
+  }
+  ASSERT_TRUE(cancelled);
+  ASSERT_EQ(app->saveJob, nullptr);
+  EXPECT_EQ(Bytes(path), before);
+  EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+  EXPECT_TRUE(app->Unsaved());
+  EXPECT_EQ(app->editor.document.CelSlotCount(), 4000);
+  app->autosaver.Clear();
+}
+
+TEST(FileJobThreads, ASaveAndAnAutosaveReadTheFilmAtTheSameTime) {
+  testing::ScratchDir scratch("file-job-threads");
+  const std::string path = scratch.File("film.velmo");
+  auto app = AppWith(ManyCels(300), scratch);
+  app->requests.document.unsavedChanges = 1;
+  StartAutosave(*app);
+  app->projectPath = path;
+  app->requests.file.saveRequested = true;
+  HandleOpenSaveRequests(*app, nullptr);
+  ASSERT_NE(app->saveJob, nullptr);
+  RunUntilJobsEnd(*app);
+  EXPECT_FALSE(app->Unsaved());
+  EXPECT_FALSE(app->autosaver.Writing());  // a finished save clears the recovery copy
+  Document back;
+  ASSERT_EQ(LoadProject(path, back, nullptr), kOk);
+  EXPECT_EQ(back.CelSlotCount(), 300);
+}
+
+TEST(FileJobThreads, AnOpenStartedWhileAnAutosaveWritesStandsTheWriterDownFirst) {
+  testing::ScratchDir scratch("file-job-threads");
+  const std::string path = scratch.File("film.velmo");
+  ASSERT_EQ(SaveProject(ManyCels(40), path, nullptr), kOk);
+  auto app = AppWith(ManyCels(600), scratch);
+  StartAutosave(*app);
+  // The open thread builds a film of its own from its first step; a write still walking the
+  // old film would have the process end there.
+  ASSERT_TRUE(StartOpenJob(*app, path));
+  EXPECT_FALSE(app->autosaver.Writing());
+  RunUntilJobsEnd(*app);
+  EXPECT_EQ(app->editor.document.CelSlotCount(), 40);
+  EXPECT_EQ(app->projectPath, path);
+  app->autosaver.Clear();
+}
+
+TEST(FileJobThreads, ReplacingTheFilmWhileAnAutosaveWritesStandsTheWriterDown) {
+  testing::ScratchDir scratch("file-job-threads");
+  auto app = AppWith(ManyCels(600), scratch);
+  Document next = ManyCels(5);  // built first: building a film while a writer walks one ends the process
+  StartAutosave(*app);
+  ASSERT_TRUE(ReplaceDocument(*app, std::move(next)));
+  EXPECT_FALSE(app->autosaver.Writing());
+  EXPECT_EQ(app->editor.document.CelSlotCount(), 5);
+  app->autosaver.Clear();
+}
+
+TEST(FileJobThreads, ANewFilmAskedForWhileAnAutosaveWritesStandsTheWriterDownBeforeBuildingIt) {
+  testing::ScratchDir scratch("file-job-threads");
+  auto app = AppWith(ManyCels(600), scratch);
+  app->requests.document.unsavedChanges = 1;
+  StartAutosave(*app);
+  // Don't Save was answered: the new film skips the question.
+  app->requests.file.newRequested = true;
+  app->requests.file.skipUnsavedPrompt = true;
+  app->requests.newProject.newDocWidth = 64;
+  app->requests.newProject.newDocHeight = 48;
+  NewDocument(*app);
+  EXPECT_FALSE(app->autosaver.Writing());
+  EXPECT_EQ(app->editor.document.width, 64);
+  EXPECT_EQ(app->editor.document.CelSlotCount(), 0);
+  EXPECT_FALSE(app->Unsaved());
+  app->autosaver.Clear();
+}
+
+}  // namespace
+}  // namespace velmo
