@@ -57,7 +57,7 @@ void PurgeUnlinkedCels(AppState& app) {
   const std::uint64_t bytes = ed.document.CelBytes(ids);
   for (std::uint32_t id : ids) ed.document.TombstoneCel(id);
   if (!ids.empty()) {
-    app.requests.document.unsavedChanges = 1;
+    app.editor.MarkChanged();
     if (strokeCelId != kNoCel && !ed.document.CelById(strokeCelId)) ed.strokeCel = nullptr;
   }
   const std::int32_t n = std::int32_t(ids.size());

@@ -1,0 +1,131 @@
+#include "editor/editor_requests.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editor/app_state.h"
+#include "editor/brush_card_edits.h"
+#include "editor/camera_key_edits.h"
+#include "editor/file_jobs.h"
+#include "editor/import_actions.h"
+#include "platform/file_dialogs.h"
+
+namespace velmo {
+namespace {
+
+const std::vector<DialogFilter>& BrushFileFilter() {
+  static const std::vector<DialogFilter> filter = {{"Velmo brush", {"vbrush"}}, {"All files", {}}};
+  return filter;
+}
+
+void ImportRaster(AppState& app, void* window, bool paper) {
+  const std::string path =
+      OpenFileDialog(window, ImageFileFilter(), paper ? "Import Paper Texture (PNG)" : "Import Brush Tip (PNG)");
+  if (path.empty()) return;
+  const std::string name = paper ? app.brushes.ImportTexture(path) : app.brushes.ImportTip(path);
+  const char* what = paper ? "paper" : "tip";
+  if (name.empty()) {
+    std::printf("[app] import %s FAILED <- %s\n", what, path.c_str());
+  } else {
+    // The preset keeps the raster by name even when it has no library slot to be stored in.
+    static_cast<void>(paper ? SetActivePaper(app, name) : SetActiveTip(app, name));
+    std::printf("[app] import %s ok <- %s (as \"%s\")\n", what, path.c_str(), name.c_str());
+  }
+  std::fflush(stdout);
+}
+
+void ExportPreset(AppState& app, void* window) {
+  BrushRequests& br = app.requests.brushes;
+  const std::int32_t index = br.exportPresetRequested;
+  br.exportPresetRequested = -1;
+  if (index == br.penPresetIndex && index >= 0) static_cast<void>(app.brushes.SetPreset(index, app.pen));
+  if (index == br.eraserPresetIndex && index >= 0) static_cast<void>(app.brushes.SetPreset(index, app.eraser));
+  const BrushPreset* preset = app.brushes.PresetAt(index);
+  if (preset == nullptr) return;
+  std::string path;
+  if (!SaveFileDialog(window, preset->name, BrushFileFilter(), "vbrush", "Export Brush", path) || path.empty()) return;
+  const bool ok = app.brushes.SavePreset(index) == kOk && app.brushes.ExportPack(index, path) == kOk;
+  std::printf("[app] export brush %s -> %s\n", ok ? "ok" : "FAILED", path.c_str());
+  std::fflush(stdout);
+}
+
+void ImportPack(AppState& app, void* window) {
+  app.requests.brushes.importPackRequested = false;
+  const std::string path = OpenFileDialog(window, BrushFileFilter(), "Import Brush (.vbrush)");
+  if (path.empty()) return;
+  const int index = app.brushes.ImportPack(path);
+  BrushPreset loaded;
+  if (index < 0 || app.brushes.GetPreset(index, loaded) != kOk) {
+    std::printf("[app] import brush FAILED <- %s\n", path.c_str());
+    std::fflush(stdout);
+    return;
+  }
+  loaded.color = app.pen.color;
+  app.brushes.ResolveAssets(loaded);
+  app.pen = loaded;
+  app.requests.brushes.penPresetIndex = index;
+  Tool& tool = app.requests.tool.activeTool;
+  if (tool != Tool::kBrush && tool != Tool::kLine) tool = Tool::kBrush;
+  std::printf("[app] import brush ok <- %s (as \"%s\")\n", path.c_str(), app.pen.name.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void ProcessEditorRequests(AppState& app) {
+  if (app.requests.stroke.strokeActive || FilmBusy(app)) return;
+  CelRequests& r = app.requests.cels;
+  Editor& ed = app.editor;
+  if (r.newCelRequested) {
+    r.newCelRequested = false;
+    ed.NewCel(false);
+  }
+  if (r.newCelCopyRequested) {
+    r.newCelCopyRequested = false;
+    ed.NewCel(true);
+  }
+  if (r.clearCelRequested) {
+    r.clearCelRequested = false;
+    ed.ClearCel();
+  }
+  if (r.flipCelRequested) {
+    r.flipCelRequested = false;
+    ed.FlipCel();
+  }
+  if (r.removeKeyRequested) {
+    r.removeKeyRequested = false;
+    ed.RemoveKey();
+  }
+  if (r.exposeOnRequested != 0) {
+    const std::int32_t n = r.exposeOnRequested;
+    r.exposeOnRequested = 0;
+    if (n > 0) ed.ExposeOn(n);
+  }
+}
+
+std::int32_t CameraKeySegmentAt(const CameraKeyList& keys, std::int32_t frame) {
+  std::int32_t found = -1;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (keys[i].frame <= frame) found = std::int32_t(i);
+  return found >= 0 && std::size_t(found) + 1 < keys.size() ? found : -1;
+}
+
+void HandleCameraKeyRequest(AppState& app) { ServeCameraCard(app, 0); }
+
+void HandleBrushFileRequests(AppState& app, void* window) {
+  BrushRequests& br = app.requests.brushes;
+  if (br.importTipRequested) {
+    br.importTipRequested = false;
+    ImportRaster(app, window, false);
+  }
+  if (br.importPaperRequested) {
+    br.importPaperRequested = false;
+    ImportRaster(app, window, true);
+  }
+  ServeBrushCardRequests(app);
+  if (br.exportPresetRequested >= 0) ExportPreset(app, window);
+  if (br.importPackRequested) ImportPack(app, window);
+}
+
+}  // namespace velmo

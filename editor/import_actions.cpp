@@ -1,0 +1,478 @@
+#include "editor/import_actions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "editor/add_audio_track_command.h"
+#include "editor/app_state.h"
+#include "editor/file_jobs.h"
+#include "editor/floating_pixels.h"
+#include "editor/import_landing.h"
+#include "editor/video_import.h"
+#include "io/gif_io.h"
+#include "io/mp3_io.h"
+#include "io/png_io.h"
+#include "io/wav_io.h"
+#include "model/swatch_index_plane.h"
+#include "paint/image_transform.h"
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kNowhere = "Nowhere to put it - the active layer is locked or missing.";
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? std::string() : Lower(name.substr(dot));
+}
+
+std::string StemOf(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+void Log(const char* format, const std::string& a) {
+  std::printf(format, a.c_str());
+  std::fflush(stdout);
+}
+
+// Takes the path a request carries; empty when the dialog must ask.
+std::string TakePath(ImportRequests& im) {
+  std::string path = std::move(im.importPath);
+  im.importPath.clear();
+  return path;
+}
+
+// Where imported drawings land: the cut at the playhead, the frame in it and the active layer.
+struct Landing {
+  std::int32_t cutIndex = -1;
+  std::int32_t frame = 0;
+  std::uint32_t cutId = 0;
+  std::uint32_t layerId = 0;
+  bool ok = false;
+};
+
+Landing FindLanding(AppState& app) {
+  Landing l;
+  Document& doc = app.editor.document;
+  l.cutIndex = doc.CutAtFrame(app.editor.playhead, &l.frame);
+  const Layer* layer = doc.LayerAt(app.editor.activeLayer);
+  if (l.cutIndex < 0 || layer == nullptr || layer->locked) return l;
+  l.cutId = doc.CutAt(l.cutIndex)->id;
+  l.layerId = layer->id;
+  l.ok = true;
+  return l;
+}
+
+void MarkEdited(AppState& app) {
+  app.requests.document.documentEdited = true;
+  app.editor.MarkChanged();
+  app.editor.MarkRedraw();
+}
+
+void PushLanding(AppState& app, ImportLanding& landing) {
+  if (std::unique_ptr<Command> step = landing.Take()) {
+    app.editor.history.Push(std::move(step));
+    MarkEdited(app);
+  }
+}
+
+// A new cel holding the image fitted into the canvas; null (and no cel made) when the image
+// cannot be fitted.
+Cel* NewFittedCel(Document& doc, const Image& image, std::string name) {
+  FittedImage fitted;
+  if (FitImage(image, doc.width, doc.height, fitted) != kOk) return nullptr;
+  Cel* cel = doc.NewCel(std::move(name));
+  if (cel == nullptr) return nullptr;
+  if (cel->raster.width != doc.width || cel->raster.height != doc.height) return cel;
+  DrawFitted(fitted, cel->raster);
+  return cel;
+}
+
+void ImportAudio(AppState& app, void* window) {
+  ImportRequests& im = app.requests.imports;
+  im.importAudioRequested = false;
+  std::string path = TakePath(im);
+  if (app.requests.stroke.strokeActive) return;
+  if (path.empty()) path = OpenFileDialog(window, AudioFileFilter(), "Import Audio");
+  if (path.empty()) return;
+  std::int32_t rate = 0, channels = 0;
+  std::vector<std::int16_t> samples;
+  bool ok = ReadAudioFile(path, rate, channels, samples) == kOk;
+  if (ok) {
+    app.requests.playback.playing = false;
+    app.audio.Stop();
+    AudioTrack track;
+    ok = track.SetPcm(StemOf(path), rate, channels, std::move(samples)) == kOk;
+    if (ok) {
+      track.offset = app.editor.playhead;
+      app.autosaver.StopWorker();
+      Document& doc = app.editor.document;
+      auto add = std::make_unique<AddAudioTrackCommand>(std::int32_t(doc.audioTracks.size()), std::move(track));
+      ok = app.editor.ApplyAndPush(std::move(add)) == kOk;
+    }
+  }
+  Log(ok ? "[app] import audio ok <- %s\n" : "[app] import audio FAILED <- %s\n", path);
+  if (ok) {
+    app.editor.MarkChanged();
+    app.editor.MarkRedraw();
+  }
+}
+
+void ImportImage(AppState& app, void* window) {
+  ImportRequests& im = app.requests.imports;
+  im.importImageRequested = false;
+  std::string path = TakePath(im);
+  if (app.requests.stroke.strokeActive) return;
+  if (path.empty()) path = OpenFileDialog(window, ImageFileFilter(), "Import Image into Cel");
+  if (path.empty()) return;
+  Editor& ed = app.editor;
+  Image decoded;
+  if (LoadPng(path, decoded) != kOk) {
+    Log("[app] import image FAILED <- %s\n", path);
+    return;
+  }
+  // Fitted before any cel is made or detached, so a picture that cannot be fitted changes nothing.
+  FittedImage fitted;
+  if (FitImage(decoded, ed.document.width, ed.document.height, fitted) != kOk) {
+    std::printf("[app] import image FAILED <- %s (a %dx%d picture could not be fitted to the canvas)\n", path.c_str(),
+                decoded.width, decoded.height);
+    std::fflush(stdout);
+    return;
+  }
+  if (app.requests.floating.floatActive) CommitFloat(app);
+  Cel* cel = ed.CelForDrawing();
+  if (cel == nullptr) {
+    std::printf("[app] import image: nowhere to put it\n");
+    std::fflush(stdout);
+    return;
+  }
+  ed.beforeImage = cel->raster;
+  const SwatchIndexPlane planeBefore = cel->indexPlane;
+  std::vector<std::uint8_t> drawn;
+  DrawFitted(fitted, cel->raster, &drawn);
+  // Imported pixels are no swatch's colour: the ids under them go, in the same step.
+  const std::int32_t w = cel->raster.width, h = cel->raster.height;
+  if (cel->indexPlane.HasStorage() && drawn.size() == std::size_t(w) * std::size_t(h))
+    StampSwatchIndex(cel->indexPlane, w, h, drawn, PixelRect{0, 0, w - 1, h - 1}, nullptr, -1);
+  ed.CommitRasterEdit(cel, true, PixelRect{0, 0, w - 1, h - 1}, "Import Image", &planeBefore, nullptr);
+  ed.MarkRedraw();
+  std::printf("[app] import image ok <- %s (%dx%d)\n", path.c_str(), decoded.width, decoded.height);
+  std::fflush(stdout);
+  std::int32_t frame = 0;
+  const std::int32_t cut = ed.document.CutAtFrame(ed.playhead, &frame);
+  if (cut >= 0) static_cast<void>(FloatCelForTransform(app, cut, ed.activeLayer, frame, 1));
+}
+
+bool IsSequenceImage(const std::string& name) {
+  const std::string ext = ExtensionOf(name);
+  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".tga";
+}
+
+std::vector<std::string> FolderImages(const std::string& folder) {
+  std::vector<std::string> names, paths;
+  if (!ListFolder(folder, names)) return paths;
+  const char sep = PathSeparator();
+  const bool ends = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+  for (const std::string& n : names)
+    if (IsSequenceImage(n)) paths.push_back(ends ? folder + n : folder + sep + n);
+  SortPathsNatural(paths);
+  return paths;
+}
+
+void ImportSequence(AppState& app, void* window) {
+  ImportRequests& im = app.requests.imports;
+  im.importSequenceRequested = false;
+  const bool fromPack = im.sequenceFromPack;
+  im.sequenceFromPack = false;
+  const std::string folder = TakePath(im);
+  const std::vector<std::string> files =
+      !folder.empty() ? FolderImages(folder) : OpenFilesDialog(window, ImageFileFilter(), "Import Image Sequence");
+  if (files.empty() || app.requests.stroke.strokeActive) {
+    if (fromPack) im.packMessage = "Couldn't read any frames from that pack.";
+    return;
+  }
+  const Landing at = FindLanding(app);
+  if (!at.ok) {
+    std::printf("[app] import sequence: nowhere to put it\n");
+    std::fflush(stdout);
+    if (fromPack) im.packMessage = kNowhere;
+    return;
+  }
+  if (app.requests.floating.floatActive) CommitFloat(app);
+  app.autosaver.StopWorker();
+  Document& doc = app.editor.document;
+  ImportLanding landing("Import Sequence");
+  std::int32_t placed = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Image image;
+    if (LoadPng(files[i], image) != kOk) continue;  // a file that fails leaves its frame as it was
+    const std::int32_t frame = at.frame + std::int32_t(i);
+    Cel* cel = NewFittedCel(doc, image, FileNameOf(files[i]));
+    if (cel == nullptr) continue;
+    if (landing.GrowCut(doc, at.cutId, frame + 1) != kOk ||
+        landing.Expose(doc, at.cutId, at.layerId, frame, cel->id) != kOk)
+      break;
+    ++placed;
+  }
+  std::printf("[app] import sequence: %d of %d frames from %s\n", placed, std::int32_t(files.size()),
+              files.front().c_str());
+  std::fflush(stdout);
+  PushLanding(app, landing);
+  if (fromPack)
+    im.packMessage = placed == 0 ? std::string("Couldn't read any of the frames in that pack.")
+                                 : "Placed " + std::to_string(placed) + " frames on the active layer.";
+  if (placed == 0) return;
+  const std::int32_t cutIndex = doc.CutIndexById(at.cutId);
+  const std::int32_t layer = doc.LayerIndexById(at.layerId);
+  if (FloatCelForTransform(app, cutIndex, layer, at.frame, placed) && fromPack) im.packCardOpen = false;
+}
+
+void ImportGif(AppState& app, void* window) {
+  ImportRequests& im = app.requests.imports;
+  im.importGifRequested = false;
+  std::string path = TakePath(im);
+  if (app.requests.stroke.strokeActive) return;
+  if (path.empty()) path = OpenFileDialog(window, GifFileFilter(), "Import Animated GIF");
+  if (path.empty()) return;
+  GifInfo info;
+  std::vector<Image> frames;
+  std::vector<std::int32_t> delays;
+  const Status status = LoadGifFrames(path, info, frames, delays);
+  const Landing at = FindLanding(app);
+  if (status == kStatusOutOfMemory) {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "That GIF is %dx%d and %d frames - %.1f GB once decoded, past the %.0f MB this import will hold. "
+                  "Try File > Import > Video instead; it streams and takes a cap.",
+                  info.width, info.height, info.frameCount, double(info.decodedBytes) / 1073741824.0, 1024.0);
+    im.importMessage = text;
+    return;
+  }
+  if (status != kOk || frames.empty()) {
+    im.importMessage = "Couldn't read that file as an animated GIF.";
+    return;
+  }
+  if (!at.ok) {
+    im.importMessage = kNowhere;
+    return;
+  }
+  Document& doc = app.editor.document;
+  const std::int32_t n = std::int32_t(frames.size());
+  const GifTiming timing = RetimeGif(delays, n, doc.fps);
+  // Fitted first: a GIF whose frames cannot be fitted to the canvas changes nothing.
+  FittedImage probe;
+  if (FitImage(frames.front(), doc.width, doc.height, probe) != kOk) {
+    im.importMessage = "Couldn't fit that GIF's " + std::to_string(info.width) + "x" + std::to_string(info.height) +
+                       " frames to the canvas.";
+    return;
+  }
+  if (app.requests.floating.floatActive) CommitFloat(app);
+  app.autosaver.StopWorker();
+  ImportLanding landing("Import GIF");
+  const std::string name = FileNameOf(path);
+  std::int32_t placed = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    char celName[64];
+    std::snprintf(celName, sizeof celName, "%.40s %03d", name.c_str(), i + 1);
+    Cel* cel = NewFittedCel(doc, frames[std::size_t(i)], celName);
+    if (cel == nullptr) break;
+    frames[std::size_t(i)] = Image();  // the decoded frame is no longer needed
+    const std::int32_t first = at.frame + timing.start[std::size_t(i)];
+    const std::int32_t end = at.frame + timing.start[std::size_t(i) + 1];
+    bool landed = landing.GrowCut(doc, at.cutId, end) == kOk;
+    for (std::int32_t f = first; landed && f < end; ++f)
+      landed = landing.Expose(doc, at.cutId, at.layerId, f, cel->id) == kOk;
+    if (!landed) break;
+    ++placed;
+  }
+  const std::int32_t frameSpan = timing.start[std::size_t(placed)];
+  std::printf("[app] import gif: %d of %d drawings over %d frames <- %s\n", placed, n, frameSpan, path.c_str());
+  std::fflush(stdout);
+  PushLanding(app, landing);
+  if (placed == 0) {
+    im.importMessage = "Couldn't place any of that GIF's frames.";
+    return;
+  }
+  im.importMessage = GifPlacedMessage(timing, placed, doc.fps);
+  static_cast<void>(FloatCelForTransform(app, doc.CutIndexById(at.cutId), doc.LayerIndexById(at.layerId), at.frame,
+                                         frameSpan));
+}
+
+void ImportVideo(AppState& app, void* window) {
+  ImportRequests& im = app.requests.imports;
+  if (!im.importVideoRequested || app.videoJob) return;  // waits while a video import runs
+  im.importVideoRequested = false;
+  std::string path = TakePath(im);
+  if (app.pluginMenus.importerTable == nullptr || app.requests.stroke.strokeActive) return;
+  if (path.empty()) path = OpenFileDialog(window, app.pluginMenus.importerFilter, "Import Video");
+  if (path.empty()) return;
+  if (app.requests.floating.floatActive) CommitFloat(app);
+  static_cast<void>(StartVideoImport(app, path));
+}
+
+}  // namespace
+
+const std::vector<DialogFilter>& AudioFileFilter() {
+  static const std::vector<DialogFilter> filter = {{"Audio", {"wav", "mp3"}}, {"All files", {}}};
+  return filter;
+}
+
+const std::vector<DialogFilter>& ImageFileFilter() {
+  static const std::vector<DialogFilter> filter = {{"Images", {"png", "jpg", "jpeg", "bmp", "tga"}},
+                                                   {"All files", {}}};
+  return filter;
+}
+
+const std::vector<DialogFilter>& GifFileFilter() {
+  static const std::vector<DialogFilter> filter = {{"Animated GIF", {"gif"}}, {"All files", {}}};
+  return filter;
+}
+
+Status ReadAudioFile(const std::string& path, std::int32_t& sampleRate, std::int32_t& channels,
+                     std::vector<std::int16_t>& samples) {
+  if (ExtensionOf(path) == ".mp3") return ReadMp3(path, sampleRate, channels, samples);
+  std::uint32_t rate = 0, count = 0;
+  const Status s = LoadWavFile(path, rate, count, samples);
+  sampleRate = std::int32_t(rate);
+  channels = std::int32_t(count);
+  return s;
+}
+
+Status FitImage(const Image& source, std::int32_t targetWidth, std::int32_t targetHeight, FittedImage& out) {
+  if (source.width < 1 || source.height < 1 || source.Empty() || targetWidth < 1 || targetHeight < 1)
+    return kStatusInvalid;
+  if (source.width == targetWidth && source.height == targetHeight) {
+    out.pixels = source;
+    out.x = 0;
+    out.y = 0;
+    return kOk;
+  }
+  const double scale = std::min(double(targetWidth) / source.width, double(targetHeight) / source.height);
+  const std::int32_t w = std::clamp(std::int32_t(source.width * scale + 0.5), 1, targetWidth);
+  const std::int32_t h = std::clamp(std::int32_t(source.height * scale + 0.5), 1, targetHeight);
+  Image scaled;
+  Status s = scaled.Resize(w, h);
+  if (s != kOk) return s;
+  if (w == source.width && h == source.height) {
+    scaled = source;
+  } else {
+    s = ResampleRegion(source, 0.0f, 0.0f, float(source.width), float(source.height), scaled);
+    if (s != kOk) return s;
+  }
+  out.pixels = std::move(scaled);
+  out.x = (targetWidth - w) / 2;
+  out.y = (targetHeight - h) / 2;
+  return kOk;
+}
+
+PixelRect DrawFitted(const FittedImage& fitted, Image& target, std::vector<std::uint8_t>* drawn) {
+  const Image& src = fitted.pixels;
+  const std::int32_t tw = target.width, th = target.height;
+  if (drawn) drawn->assign(std::size_t(std::max(tw, 0)) * std::size_t(std::max(th, 0)), 0);
+  if (src.width < 1 || src.height < 1 || src.Empty() || tw < 1 || th < 1 || target.Empty()) return PixelRect{};
+  PixelRect box;
+  for (std::int32_t y = 0; y < src.height; ++y) {
+    const std::int32_t ty = fitted.y + y;
+    if (ty < 0 || ty >= th) continue;
+    const std::uint8_t* s = src.Row(y);
+    std::uint8_t* d = target.Row(ty);
+    for (std::int32_t x = 0; x < src.width; ++x) {
+      const std::int32_t tx = fitted.x + x;
+      if (tx < 0 || tx >= tw) continue;
+      const std::uint8_t* sp = s + std::size_t(x) * 4;
+      std::uint8_t* dp = d + std::size_t(tx) * 4;
+      const std::uint32_t keep = 255u - sp[3];
+      for (int c = 0; c < 4; ++c) dp[c] = std::uint8_t(std::min<std::uint32_t>(255u, sp[c] + (dp[c] * keep + 127u) / 255u));
+      if (drawn && sp[3] != 0) (*drawn)[std::size_t(ty) * std::size_t(tw) + std::size_t(tx)] = 255;
+    }
+  }
+  box.Include(PixelRect{std::max(fitted.x, 0), std::max(fitted.y, 0), std::min(fitted.x + src.width, tw) - 1,
+                        std::min(fitted.y + src.height, th) - 1});
+  return box;
+}
+
+Status FitImageInto(const Image& source, Image& target) {
+  FittedImage fitted;
+  const Status s = FitImage(source, target.width, target.height, fitted);
+  if (s == kOk) DrawFitted(fitted, target);
+  return s;
+}
+
+GifTiming RetimeGif(const std::vector<std::int32_t>& delays, std::int32_t frames, float fps) {
+  GifTiming t;
+  const std::int32_t n = std::max(frames, 0);
+  t.start.assign(std::size_t(n) + 1, 0);
+  double sum = 0.0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t given = std::size_t(i) < delays.size() ? delays[std::size_t(i)] : 0;
+    const std::int32_t delay = given > 10 ? given : 100;
+    if (i == 0 || delay < t.shortestMs) t.shortestMs = delay;
+    if (i == 0 || delay > t.longestMs) t.longestMs = delay;
+    sum += delay;
+    const std::int32_t end = std::int32_t(std::lround(double(fps) * sum / 1000.0));
+    const std::int32_t at = t.start[std::size_t(i)];
+    if (at < end) {
+      t.start[std::size_t(i) + 1] = end;
+    } else {
+      t.start[std::size_t(i) + 1] = at + 1;
+      ++t.quicker;
+    }
+  }
+  return t;
+}
+
+std::string GifPlacedMessage(const GifTiming& t, std::int32_t placed, float fps) {
+  char text[512];
+  const std::int32_t span = t.start.empty() ? 0 : t.start[std::size_t(std::clamp<std::int32_t>(placed, 0, std::int32_t(t.start.size()) - 1))];
+  std::string out;
+  std::snprintf(text, sizeof text, "Placed %d drawings over %d frames at %g fps.", placed, span, double(fps));
+  out = text;
+  if (t.shortestMs == t.longestMs)
+    std::snprintf(text, sizeof text, " Every frame held %d ms (%.4g fps in the file).", t.shortestMs,
+                  1000.0 / std::max(t.shortestMs, 1));
+  else
+    std::snprintf(text, sizeof text, " Frame delays ran %d-%d ms; each hold rounds to the nearest whole frame.",
+                  t.shortestMs, t.longestMs);
+  out += text;
+  if (t.quicker > 0) {
+    std::snprintf(text, sizeof text,
+                  " %d were quicker than a single frame and got one anyway, so it runs a little longer than the GIF.",
+                  t.quicker);
+    out += text;
+  }
+  return out;
+}
+
+void HandleImportRequests(AppState& app, void* window) {
+  ImportRequests& im = app.requests.imports;
+  // While a save or an export reads the film the requests wait, and so do the video's frames.
+  if (!FilmBusy(app)) {
+    if (im.importAudioRequested) ImportAudio(app, window);
+    if (im.importImageRequested) ImportImage(app, window);
+    if (im.importSequenceRequested) ImportSequence(app, window);
+    if (im.importGifRequested) ImportGif(app, window);
+    ImportVideo(app, window);
+  }
+  DrainVideoImport(app);
+}
+
+}  // namespace velmo

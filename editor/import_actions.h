@@ -1,0 +1,60 @@
+#pragma once
+// The import action: sound files as new sound tracks, a still image into the cel under the
+// playhead, image sequences and animated GIFs onto the active layer, and video through the
+// importer plug-in (editor/video_import.h). Each request may carry its path in importPath;
+// without one a file dialog asks. Every import that changes the drawings is one undo step, and
+// a file that cannot be read or placed changes nothing and says why.
+// Per frame on the UI thread; results are "[app] " lines on standard output and card messages.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/app_state.h"
+#include "model/image.h"
+#include "model/pixel_rect.h"
+#include "model/status.h"
+#include "platform/file_dialogs.h"
+
+namespace velmo {
+
+const std::vector<DialogFilter>& AudioFileFilter();
+const std::vector<DialogFilter>& ImageFileFilter();
+const std::vector<DialogFilter>& GifFileFilter();
+
+// ".mp3" (any case) through the MP3 decoder, anything else through the WAV reader; the reader's status.
+Status ReadAudioFile(const std::string& path, std::int32_t& sampleRate, std::int32_t& channels,
+                     std::vector<std::int16_t>& samples);
+
+// The source scaled (when the sizes differ) to fit the target, keeping its aspect, ready to be
+// drawn centred at (x, y).
+struct FittedImage {
+  Image pixels;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+// kStatusInvalid for an empty source or target size; the resampler's or allocator's status when
+// the scaled copy cannot be made.
+Status FitImage(const Image& source, std::int32_t targetWidth, std::int32_t targetHeight, FittedImage& out);
+// Premultiplied source-over of the fitted image onto the target. `drawn`, when given, becomes a
+// target-sized mask (255 where a pixel with any coverage landed); returns the box drawn over.
+PixelRect DrawFitted(const FittedImage& fitted, Image& target, std::vector<std::uint8_t>* drawn = nullptr);
+// FitImage then DrawFitted; nothing is drawn when the fit fails.
+Status FitImageInto(const Image& source, Image& target);
+
+// The hold of every GIF frame on film frames: frame i covers start[i] .. start[i + 1] - 1.
+struct GifTiming {
+  std::vector<std::int32_t> start;  // n + 1 entries
+  std::int32_t quicker = 0;         // frames shorter than one film frame, given one anyway
+  std::int32_t shortestMs = 0;      // of the delays used
+  std::int32_t longestMs = 0;
+};
+// Delays of 10 ms or less (or missing) count as 100 ms.
+GifTiming RetimeGif(const std::vector<std::int32_t>& delays, std::int32_t frames, float fps);
+// The GIF card's line after placing `placed` drawings.
+std::string GifPlacedMessage(const GifTiming& timing, std::int32_t placed, float fps);
+
+// The per-frame import action; `window` owns the file dialogs.
+void HandleImportRequests(AppState& app, void* window);
+
+}  // namespace velmo

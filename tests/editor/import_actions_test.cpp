@@ -1,0 +1,267 @@
+// The import action on files made at test time by ffmpeg, ImageMagick and gifsicle (each case
+// skips when its tool is absent): sound tracks, an image into the cel, image sequences and
+// animated GIFs, each one undo step, and files that cannot be read changing nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editor/app_state.h"
+#include "editor/floating_pixels.h"
+#include "editor/import_actions.h"
+#include "tests/editor/editor_film.h"
+#include "tests/io/external_tools.h"
+#include "tests/io/scratch_dir.h"
+
+namespace velmo {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000FFu;
+
+// Skips the test (not just the helper) when a standard tool is missing.
+#define NEED_TOOL(tool) \
+  if (!testing::ToolAvailable(tool)) GTEST_SKIP() << tool << " is not installed"
+
+class ImportActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::BuildFilm(app.editor, {"bg", "line"}, {2, 4}, 64, 48);
+    app.editor.activeLayer = 1;
+    app.editor.playhead = 2;  // cut 1, frame 0
+  }
+  std::string Make(const std::string& name, const std::string& command) {
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(testing::RunQuiet(command + " '" + path + "'")) << command;
+    return path;
+  }
+  void Import(bool ImportRequests::*request, const std::string& path) {
+    app.requests.imports.*request = true;
+    app.requests.imports.importPath = path;
+    HandleImportRequests(app, nullptr);
+    if (app.requests.floating.floatActive) CommitFloat(app);  // an unmoved float pushes nothing
+  }
+  const Cel* ShownCel(std::int32_t cut, std::int32_t frame) {
+    return app.editor.document.CelAt(test::Shown(app.editor, cut, 1, frame));
+  }
+  std::int32_t Steps() const { return app.editor.history.Count(); }
+  void Undo() { ASSERT_EQ(app.editor.history.Undo(app.editor.document), kOk); }
+
+  testing::ScratchDir dir{"import"};
+  AppState app;
+};
+
+TEST_F(ImportActionsTest, WavAndCapitalMp3BecomeSoundTracksAsOneUndoStepEach) {
+  NEED_TOOL("ffmpeg");
+  const std::string wav = Make("beep.wav", "ffmpeg -y -f lavfi -i sine=frequency=440:duration=0.5 -ac 1 -ar 8000");
+  const std::string mp3 =
+      Make("TUNE.MP3", "ffmpeg -y -f lavfi -i sine=frequency=220:duration=0.5 -ac 2 -ar 44100 -c:a libmp3lame -f mp3");
+  app.editor.playhead = 3;
+  Import(&ImportRequests::importAudioRequested, wav);
+  ASSERT_EQ(app.editor.document.audioTracks.size(), 1u);
+  const AudioTrack& beep = app.editor.document.audioTracks[0];
+  EXPECT_EQ(beep.name, "beep");
+  EXPECT_EQ(beep.rate, 8000);
+  EXPECT_EQ(beep.FrameCount(), 4000);
+  EXPECT_EQ(beep.offset, 3);
+  Import(&ImportRequests::importAudioRequested, mp3);
+  ASSERT_EQ(app.editor.document.audioTracks.size(), 2u);
+  EXPECT_EQ(app.editor.document.audioTracks[1].channels, 2) << "the MP3 reader took the capital .MP3";
+  EXPECT_EQ(Steps(), 2);
+  Undo();
+  EXPECT_EQ(app.editor.document.audioTracks.size(), 1u);
+}
+
+TEST_F(ImportActionsTest, SoundTheReadersRefuseAddsNothing) {
+  const std::string ogg = dir.File("voice.ogg");
+  std::FILE* f = std::fopen(ogg.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("OggS not really", f);
+  std::fclose(f);
+  Import(&ImportRequests::importAudioRequested, ogg);
+  Import(&ImportRequests::importAudioRequested, dir.File("missing.wav"));
+  EXPECT_TRUE(app.editor.document.audioTracks.empty());
+  EXPECT_EQ(Steps(), 0);
+}
+
+TEST_F(ImportActionsTest, AWidePictureIsScaledIntoTheCelCentredAsOneUndoStep) {
+  NEED_TOOL("convert");
+  const std::string png = Make("wide.png", "convert -size 128x48 xc:'#FF0000'");
+  const auto before = test::AllExposures(app.editor);
+  Import(&ImportRequests::importImageRequested, png);
+  const Cel* cel = ShownCel(1, 0);
+  ASSERT_NE(cel, nullptr);
+  // 128 x 48 fits as 64 x 24 at rows 12..35.
+  EXPECT_EQ(cel->raster.GetPixel(32, 24), kRed);
+  EXPECT_EQ(cel->raster.GetPixel(0, 12), kRed);
+  EXPECT_EQ(cel->raster.GetPixel(32, 11) >> 24, 0u);
+  EXPECT_EQ(cel->raster.GetPixel(32, 36) >> 24, 0u);
+  ASSERT_EQ(Steps(), 1);
+  EXPECT_STREQ(app.editor.history.UndoLabel(), "Import Image");
+  Undo();
+  EXPECT_EQ(test::AllExposures(app.editor), before);
+}
+
+TEST_F(ImportActionsTest, ImportedPixelsDropTheSwatchIdsUnderThemInTheSameStep) {
+  NEED_TOOL("convert");
+  const std::string png = Make("dot.png", "convert -size 64x48 xc:none -fill '#00FF00' -draw 'rectangle 0,0 9,9'");
+  const std::int32_t id = test::PutCel(app.editor, 1, 1, {0});
+  Cel* cel = app.editor.document.CelAt(id);
+  ASSERT_EQ(cel->indexPlane.Allocate(64, 48), kOk);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) cel->indexPlane.Set(x, y, 7);
+  Import(&ImportRequests::importImageRequested, png);
+  cel = app.editor.document.CelAt(test::Shown(app.editor, 1, 1, 0));
+  ASSERT_TRUE(cel->indexPlane.HasStorage());
+  EXPECT_EQ(cel->indexPlane.Get(5, 5), kNoSwatch) << "under the imported pixels";
+  EXPECT_EQ(cel->indexPlane.Get(30, 30), 7) << "outside them";
+  ASSERT_EQ(Steps(), 1);
+  Undo();
+  cel = app.editor.document.CelAt(test::Shown(app.editor, 1, 1, 0));
+  EXPECT_EQ(cel->indexPlane.Get(5, 5), 7);
+}
+
+TEST_F(ImportActionsTest, APictureTheReaderRefusesChangesNothing) {
+  const std::string bad = dir.File("bad.png");
+  std::FILE* f = std::fopen(bad.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("\x89PNG\r\n\x1a\n but nothing after", f);
+  std::fclose(f);
+  const auto before = test::AllExposures(app.editor);
+  const std::int32_t cels = app.editor.document.CelSlotCount();
+  Import(&ImportRequests::importImageRequested, bad);
+  EXPECT_EQ(test::AllExposures(app.editor), before);
+  EXPECT_EQ(app.editor.document.CelSlotCount(), cels);
+  EXPECT_EQ(Steps(), 0);
+}
+
+TEST_F(ImportActionsTest, ASequenceFolderLandsInNaturalOrderAsOneUndoStep) {
+  NEED_TOOL("convert");
+  Make("a10.png", "convert -size 64x48 xc:'#0000FF'");
+  Make("a2.jpg", "convert -size 64x48 xc:'#FF0000'");
+  Make("a3.bmp", "convert -size 32x48 xc:'#00FF00'");
+  std::FILE* f = std::fopen(dir.File("notes.txt").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a frame", f);
+  std::fclose(f);
+  f = std::fopen(dir.File("a4.png").c_str(), "wb");  // unreadable: its frame stays as it was
+  ASSERT_NE(f, nullptr);
+  std::fputs("garbage", f);
+  std::fclose(f);
+  app.editor.playhead = 0;  // cut 0 is 2 frames long
+  const auto before = test::AllExposures(app.editor);
+  Import(&ImportRequests::importSequenceRequested, dir.path());
+  ASSERT_NE(ShownCel(0, 0), nullptr);
+  EXPECT_EQ(ShownCel(0, 0)->name, "a2.jpg");
+  EXPECT_EQ(ShownCel(0, 1)->name, "a3.bmp");
+  EXPECT_EQ(ShownCel(0, 2), nullptr) << "a4.png could not be read";
+  ASSERT_NE(ShownCel(0, 3), nullptr);
+  EXPECT_EQ(ShownCel(0, 3)->name, "a10.png");
+  EXPECT_EQ(app.editor.document.CutAt(0)->length, 4);
+  EXPECT_EQ(ShownCel(0, 1)->raster.GetPixel(32, 20) & 0xFFFFu, 0xFF00u) << "the narrow frame is centred";
+  EXPECT_EQ(ShownCel(0, 1)->raster.GetPixel(4, 20) >> 24, 0u);
+  ASSERT_EQ(Steps(), 1);
+  Undo();
+  EXPECT_EQ(test::AllExposures(app.editor), before);
+  EXPECT_EQ(app.editor.document.CutAt(0)->length, 2);
+}
+
+TEST_F(ImportActionsTest, ASequenceOnALockedLayerIsNowhereToPutIt) {
+  NEED_TOOL("convert");
+  Make("a1.png", "convert -size 8x8 xc:red");
+  app.editor.document.LayerAt(1)->locked = true;
+  app.requests.imports.sequenceFromPack = true;
+  Import(&ImportRequests::importSequenceRequested, dir.path());
+  EXPECT_EQ(app.requests.imports.packMessage, "Nowhere to put it - the active layer is locked or missing.");
+  EXPECT_EQ(Steps(), 0);
+}
+
+TEST_F(ImportActionsTest, AnAnimatedGifIsRetimedToTheFilmAsOneUndoStep) {
+  NEED_TOOL("convert");
+  NEED_TOOL("gifsicle");
+  Make("f1.gif", "convert -size 64x48 xc:red");
+  Make("f2.gif", "convert -size 64x48 xc:lime");
+  Make("f3.gif", "convert -size 64x48 xc:blue");
+  const std::string gif = dir.File("walk.gif");
+  ASSERT_TRUE(testing::RunQuiet("gifsicle --delay 0 '" + dir.File("f1.gif") + "' --delay 2 '" + dir.File("f2.gif") +
+                                "' --delay 10 '" + dir.File("f3.gif") + "' -o '" + gif + "'"));
+  app.editor.document.fps = 24.0f;
+  const auto before = test::AllExposures(app.editor);
+  Import(&ImportRequests::importGifRequested, gif);
+  // Delays 0 (read as 100), 20 and 100 ms at 24 fps: frames 0-1, 2, 3-4.
+  const std::int32_t a = test::Shown(app.editor, 1, 1, 0);
+  SCOPED_TRACE(app.requests.imports.importMessage);
+  const std::int32_t b = test::Shown(app.editor, 1, 1, 2);
+  const std::int32_t c = test::Shown(app.editor, 1, 1, 3);
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(test::Shown(app.editor, 1, 1, 1), a);
+  EXPECT_NE(b, a);
+  EXPECT_NE(c, b);
+  EXPECT_EQ(test::Shown(app.editor, 1, 1, 4), c);
+  EXPECT_EQ(app.editor.document.CelAt(a)->name, "walk.gif 001");
+  EXPECT_EQ(app.editor.document.CelAt(c)->raster.GetPixel(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(app.editor.document.CutAt(1)->length, 5);
+  EXPECT_EQ(app.requests.imports.importMessage,
+            "Placed 3 drawings over 5 frames at 24 fps. Frame delays ran 20-100 ms; each hold rounds to the nearest "
+            "whole frame.");
+  ASSERT_EQ(Steps(), 1);
+  Undo();
+  EXPECT_EQ(test::AllExposures(app.editor), before);
+  EXPECT_EQ(app.editor.document.CutAt(1)->length, 4);
+}
+
+TEST_F(ImportActionsTest, AFileThatIsNoGifChangesNothing) {
+  const std::string bad = dir.File("bad.gif");
+  std::FILE* f = std::fopen(bad.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("GIF89a\x01", f);
+  std::fclose(f);
+  const auto before = test::AllExposures(app.editor);
+  Import(&ImportRequests::importGifRequested, bad);
+  EXPECT_EQ(app.requests.imports.importMessage, "Couldn't read that file as an animated GIF.");
+  EXPECT_EQ(test::AllExposures(app.editor), before);
+  EXPECT_EQ(Steps(), 0);
+}
+
+TEST(GifRetime, HoldsAndMessagesTable) {
+  struct Case {
+    std::vector<std::int32_t> delays;
+    float fps;
+    std::vector<std::int32_t> start;
+    std::int32_t quicker;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {{0, 20, 100}, 24.0f, {0, 2, 3, 5}, 0, " Frame delays ran 20-100 ms; each hold rounds to the nearest whole frame."},
+      {{10, 10, 10}, 12.0f, {0, 1, 2, 4}, 0, " Every frame held 100 ms (10 fps in the file)."},
+      {{20, 20, 20, 20}, 12.0f, {0, 1, 2, 3, 4}, 4,
+       " Every frame held 20 ms (50 fps in the file). 4 were quicker than a single frame and got one anyway, so it "
+       "runs a little longer than the GIF."},
+  };
+  for (const Case& c : cases) {
+    const GifTiming t = RetimeGif(c.delays, std::int32_t(c.delays.size()), c.fps);
+    EXPECT_EQ(t.start, c.start);
+    EXPECT_EQ(t.quicker, c.quicker);
+    const std::string message = GifPlacedMessage(t, std::int32_t(c.delays.size()), c.fps);
+    EXPECT_EQ(message.substr(message.find('.') + 1), c.tail);
+  }
+}
+
+TEST(FitImage, SizesAndRefusals) {
+  Image tall(10, 40);
+  tall.Fill(kRed);
+  FittedImage fitted;
+  ASSERT_EQ(FitImage(tall, 64, 48, fitted), kOk);
+  EXPECT_EQ(fitted.pixels.width, 12);
+  EXPECT_EQ(fitted.pixels.height, 48);
+  EXPECT_EQ(fitted.x, 26);
+  EXPECT_EQ(FitImage(Image(), 64, 48, fitted), kStatusInvalid);
+  EXPECT_EQ(FitImage(tall, 0, 48, fitted), kStatusInvalid);
+  Image target(64, 48);
+  ASSERT_EQ(FitImageInto(tall, target), kOk);
+  EXPECT_EQ(target.GetPixel(32, 0), kRed);
+  EXPECT_EQ(target.GetPixel(20, 0) >> 24, 0u);
+}
+
+}  // namespace
+}  // namespace velmo
