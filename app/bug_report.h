@@ -1,0 +1,55 @@
+#pragma once
+// Report a Bug: one stored ZIP on the user's Desktop with a note in their words, the start-up
+// report of the running device, the pen log, a screenshot of the program and, when they agree,
+// the project file; then the folder that holds it is opened.
+//
+// The request is accepted among the frame's actions (PrepareBugReport); the archive is written
+// after the frame is drawn and before it is presented (SaveBugReport), one frame later when a
+// screenshot is wanted, so that it shows the program without the dialog. The archive is written
+// under a temporary name and put in place only when complete; the note lists only the files
+// that really went in.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/app_state.h"
+#include "platform/local_time.h"
+#include "platform/renderer.h"
+
+namespace velmo {
+
+// What went into an archive, for its note.
+struct BugReportContents {
+  bool penLog = false;
+  bool screenshot = false;
+  bool projectWanted = false;  // the user asked for the project
+  bool project = false;        // and its bytes went in
+  bool projectSaved = false;   // the film has a file (projectPath is not empty)
+};
+
+// "velmo-report-b348-20261212-182501.zip"
+std::string BugReportFileName(int buildNumber, const LocalTime& time);
+
+// The note, report.txt: `title` is the program's build identifier, `filed` the local time.
+std::string BugReportNote(const std::string& title, const std::string& filed, const std::string& userText,
+                          const BugReportContents& contents);
+
+// Writes the archive at `zipPath` (through `zipPath` + ".saving"). `running` describes the device
+// in doctor.txt (null: the report probes one of its own) and `plugins` the loaded plug-ins (null:
+// the report loads its own); `screenshot` may be null. kOk, or the status of the step that
+// failed, with nothing left at either path.
+Status BuildBugReportZip(const Renderer* running, const std::string& projectPath, const Image* screenshot,
+                         const BugReportRequest& request, const std::string& zipPath,
+                         const PluginRegistry* plugins = nullptr);
+
+// Per frame, among the actions: accepts reportRequested.
+void PrepareBugReport(AppState& app);
+
+// Per frame, after drawing and before presenting: writes a pending report, then opens its folder
+// with `openFolder` (the system's file browser by default).
+void SaveBugReport(AppState& app, Renderer& renderer);
+void SaveBugReport(AppState& app, Renderer& renderer, const std::function<bool(const std::string&)>& openFolder);
+
+}  // namespace velmo

@@ -1,0 +1,17 @@
+#pragma once
+// `--doctor`: the start-up report printed to the console and written to "velmo-doctor.txt" in
+// the data folder. It needs no window, so it also works where the editor cannot start.
+
+#include <string>
+
+namespace velmo {
+
+// Always 0: whatever the report finds is said inside it, and a file that cannot be written is
+// reported on the console.
+int WriteDoctorFile();
+
+// The doctor file's path and writing, apart for tests: writes `report` to `path`; false when the
+// file cannot be written (nothing is left behind then).
+bool WriteDoctorReport(const std::string& report, const std::string& path);
+
+}  // namespace velmo

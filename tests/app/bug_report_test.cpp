@@ -1,0 +1,299 @@
+// Report a Bug: the archive's entries and note, its name, the frame it is written in, and what a
+// failed write leaves behind (nothing of its own, and everything that was there before).
+#include "app/bug_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/product.h"
+#include "io/zip_reader.h"
+#include "platform/paths.h"
+
+namespace velmo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    dir = fs::path(TempFolder()) /
+          (std::string("velmo-report-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string File(const char* name) const { return (dir / name).string(); }
+};
+
+// A renderer whose back buffer is a small red image (or cannot be read).
+class ShotRenderer final : public Renderer {
+ public:
+  Status Init(void*, std::int32_t, std::int32_t) override { return kOk; }
+  void Resize(std::int32_t, std::int32_t) override {}
+  void BeginFrame(float, float, float, float) override {}
+  Status DrawCanvas(const Image&, const CanvasView&, const PixelRect*) override { return kOk; }
+  void DrawInterface() override {}
+  void Present(bool) override {}
+  TextureHandle CreateTexture(const Image&) override { return 0; }
+  void UpdateTexture(TextureHandle, const Image&) override {}
+  void ReleaseTexture(TextureHandle) override {}
+  const char* Name() const override { return "shot"; }
+  Status ReadBackbuffer(Image& out) override {
+    ++reads;
+    if (!readable) return kStatusDevice;
+    out = Red();
+    return kOk;
+  }
+  void SetScale(float) override {}
+  std::size_t UploadedBytes() const override { return 0; }
+  const char* LastError() const override { return ""; }
+
+  static Image Red() {
+    Image image(8, 6);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+      image.pixels[i] = 255;
+      image.pixels[i + 3] = 255;
+    }
+    return image;
+  }
+  bool readable = true;
+  int reads = 0;
+};
+
+std::vector<std::string> Entries(const std::string& path) {
+  ZipReader zip;
+  EXPECT_EQ(zip.Open(path), kOk) << path;
+  return zip.EntryNames();
+}
+
+std::string Entry(const std::string& path, const char* name) {
+  ZipReader zip;
+  std::vector<std::uint8_t> bytes;
+  if (zip.Open(path) != kOk || !zip.ReadStored(name, bytes)) return "(missing)";
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// What the system's own tool says of the archive; skipped where it is not installed.
+void ExpectUnzipAccepts(const std::string& path, const std::vector<std::string>& names) {
+#ifdef _WIN32
+  (void)path;
+  (void)names;
+#else
+  if (std::system("command -v unzip >/dev/null 2>&1") != 0) return;
+  EXPECT_EQ(std::system(("unzip -tq '" + path + "' >/dev/null").c_str()), 0) << "unzip -t " << path;
+  const std::string listing = path + ".list";
+  ASSERT_EQ(std::system(("unzip -l '" + path + "' > '" + listing + "'").c_str()), 0);
+  std::ifstream in(listing);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& name : names) EXPECT_NE(text.find(name), std::string::npos) << name << " in\n" << text;
+  fs::remove(listing);
+#endif
+}
+
+TEST(BugReportZip, PacksNoteReportScreenshotAndProject) {
+  Scratch scratch;
+  const std::string project = scratch.File("film.velmo");
+  WriteFile(project, "PK-not-really-a-project-but-its-bytes");
+  BugReportRequest request{"The brush stopped.\nThen it crashed.", true, true, false};
+  const Image shot = ShotRenderer::Red();
+  ShotRenderer renderer;
+  const std::string zip = scratch.File("report.zip");
+  ASSERT_EQ(BuildBugReportZip(&renderer, project, &shot, request, zip), kOk);
+
+  const std::vector<std::string> expected = {"report.txt", "doctor.txt", "screenshot.png", "document.velmo"};
+  EXPECT_EQ(Entries(zip), expected);
+  EXPECT_FALSE(fs::exists(zip + ".saving"));
+  const std::string note = Entry(zip, "report.txt");
+  EXPECT_EQ(note.rfind("Velmo bug report\n================\n" + BuildId() + "\nfiled ", 0), 0u) << note;
+  EXPECT_NE(note.find("--- what happened (their words) ---\nThe brush stopped.\nThen it crashed.\n\n"), std::string::npos);
+  EXPECT_NE(note.find("  screenshot.png  the app the moment they reached for this menu\n"), std::string::npos);
+  EXPECT_NE(note.find("  document.velmo  their project, exactly as it sits on disk\n"), std::string::npos);
+  EXPECT_EQ(note.find("pen.txt"), std::string::npos);
+  EXPECT_EQ(Entry(zip, "document.velmo"), "PK-not-really-a-project-but-its-bytes");
+  const std::string doctor = Entry(zip, "doctor.txt");
+  EXPECT_EQ(doctor.rfind("Velmo - startup report\n", 0), 0u);
+  EXPECT_NE(doctor.find("the app is running here."), std::string::npos) << doctor;
+  EXPECT_EQ(Entry(zip, "screenshot.png").substr(1, 3), "PNG");
+  ExpectUnzipAccepts(zip, expected);
+}
+
+TEST(BugReportZip, NoteListsOnlyWhatWentIn) {
+  Scratch scratch;
+  struct Case {
+    const char* what;
+    std::string projectPath;
+    bool includeProject;
+    const char* projectLine;  // null: no project line at all
+  };
+  const Case cases[] = {
+      {"never saved", "", true, "  (project not included - it hasn't been saved to a file yet)\n"},
+      {"unreadable", scratch.File("gone.velmo"), true, "  (project not included - its file could not be read)\n"},
+      {"not asked for", scratch.File("gone.velmo"), false, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string zip = scratch.File("r.zip");
+    BugReportRequest request{"", false, c.includeProject, false};
+    const Image empty;
+    ShotRenderer renderer;
+    ASSERT_EQ(BuildBugReportZip(&renderer, c.projectPath, &empty, request, zip), kOk) << c.what;
+    EXPECT_EQ(Entries(zip), (std::vector<std::string>{"report.txt", "doctor.txt"})) << c.what;
+    const std::string note = Entry(zip, "report.txt");
+    EXPECT_NE(note.find("--- what happened (their words) ---\n(they didn't say)\n"), std::string::npos) << c.what;
+    // An empty screenshot and an unread project are not promised in the note.
+    EXPECT_EQ(note.find("screenshot.png"), std::string::npos) << c.what;
+    EXPECT_EQ(note.find("document.velmo"), std::string::npos) << c.what;
+    if (c.projectLine) {
+      EXPECT_NE(note.find(c.projectLine), std::string::npos) << c.what << "\n" << note;
+    } else {
+      EXPECT_EQ(note.find("project not included"), std::string::npos) << c.what;
+    }
+    ExpectUnzipAccepts(zip, {"report.txt", "doctor.txt"});
+  }
+}
+
+TEST(BugReportZip, PenLogOnlyWhenOneWasKept) {
+  const std::string log = DataFilePath("velmo-pen.txt");
+  const std::string tempLog = TempFolder() + PathSeparator() + "velmo-pen.txt";
+  if (fs::exists(log) || fs::exists(tempLog)) GTEST_SKIP() << "a pen log of this machine is in the way";
+  Scratch scratch;
+  const std::string zip = scratch.File("pen.zip");
+  BugReportRequest request{"pen", false, false, true};
+  ShotRenderer renderer;
+  ASSERT_EQ(BuildBugReportZip(&renderer, "", nullptr, request, zip), kOk);
+  EXPECT_EQ(Entries(zip), (std::vector<std::string>{"report.txt", "doctor.txt"}));
+  EXPECT_EQ(Entry(zip, "report.txt").find("pen.txt"), std::string::npos);
+
+  WriteFile(log, "down 10 20 0.5\n");
+  ASSERT_EQ(BuildBugReportZip(&renderer, "", nullptr, request, zip), kOk);
+  fs::remove(log);
+  EXPECT_EQ(Entries(zip), (std::vector<std::string>{"report.txt", "doctor.txt", "pen.txt"}));
+  EXPECT_EQ(Entry(zip, "pen.txt"), "down 10 20 0.5\n");
+  EXPECT_NE(Entry(zip, "report.txt").find("  pen.txt         the tablet/pen log this build kept\n"), std::string::npos);
+}
+
+TEST(BugReportZip, FailedWriteLeavesNothingOfItsOwnAndTouchesNothingElse) {
+  Scratch scratch;
+  BugReportRequest request{"x", false, false, false};
+  ShotRenderer renderer;
+  // A folder that does not exist: nothing can be created.
+  const std::string missing = scratch.File("no-such-folder") + PathSeparator() + "r.zip";
+  EXPECT_NE(BuildBugReportZip(&renderer, "", nullptr, request, missing), kOk);
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_FALSE(fs::exists(missing + ".saving"));
+  // The path names a folder the report did not make: the archive cannot go there, and the
+  // folder keeps what it held.
+  const std::string taken = scratch.File("taken.zip");
+  fs::create_directories(taken);
+  WriteFile((fs::path(taken) / "theirs.txt").string(), "keep me");
+  EXPECT_NE(BuildBugReportZip(&renderer, "", nullptr, request, taken), kOk);
+  EXPECT_TRUE(fs::is_directory(taken));
+  EXPECT_TRUE(fs::exists(fs::path(taken) / "theirs.txt"));
+  EXPECT_FALSE(fs::exists(taken + ".saving"));
+  // Nothing else appeared beside them.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(scratch.dir)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"taken.zip"});
+}
+
+#ifndef _WIN32
+TEST(BugReportZip, WriteThatFailsHalfWayLeavesNoArchive) {
+  // The temporary name leads to a device that takes no bytes: the entries cannot all reach it.
+  Scratch scratch;
+  const std::string zip = scratch.File("full.zip");
+  fs::create_symlink("/dev/full", zip + ".saving");
+  BugReportRequest request{"x", false, false, false};
+  const Image shot = ShotRenderer::Red();
+  ShotRenderer renderer;
+  EXPECT_EQ(BuildBugReportZip(&renderer, "", &shot, request, zip), kStatusWriteFailed);
+  EXPECT_FALSE(fs::exists(zip));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(zip + ".saving")));
+}
+#endif
+
+TEST(BugReportName, BuildDateAndTime) {
+  LocalTime t;
+  t.year = 2026;
+  t.month = 3;
+  t.day = 9;
+  t.hour = 7;
+  t.minute = 5;
+  t.second = 1;
+  EXPECT_EQ(BugReportFileName(348, t), "velmo-report-b348-20260309-070501.zip");
+}
+
+TEST(BugReportAction, ScreenshotWaitsOneFrameAndTheFolderIsOpened) {
+  Scratch scratch;
+  for (const bool screenshot : {true, false}) {
+    AppState app;
+    BugReportState& b = app.requests.bugReport;
+    b.reportText = "it froze";
+    b.reportIncludeScreenshot = screenshot;
+    b.reportIncludePenLog = false;
+    b.reportRequested = true;
+    PrepareBugReport(app);
+    EXPECT_FALSE(b.reportRequested);
+    EXPECT_TRUE(b.reportPending);
+    EXPECT_EQ(b.reportRequest.text, "it froze");
+    EXPECT_TRUE(std::regex_match(b.reportPath, std::regex(".*velmo-report-b348-[0-9]{8}-[0-9]{6}\\.zip")))
+        << b.reportPath;
+    b.reportPath = scratch.File(screenshot ? "with.zip" : "without.zip");
+
+    ShotRenderer renderer;
+    std::vector<std::string> opened;
+    auto open = [&](const std::string& folder) {
+      opened.push_back(folder);
+      return true;
+    };
+    if (screenshot) {
+      SaveBugReport(app, renderer, open);  // the frame that still shows the dialog
+      EXPECT_TRUE(b.reportPending);
+      EXPECT_FALSE(fs::exists(b.reportPath));
+    }
+    SaveBugReport(app, renderer, open);
+    EXPECT_FALSE(b.reportPending);
+    EXPECT_TRUE(b.reportSaved);
+    EXPECT_TRUE(b.reportDialogOpen);
+    EXPECT_EQ(b.reportMessage, "Saved. Attach this file to your email:\n" + b.reportPath);
+    EXPECT_EQ(opened, std::vector<std::string>{scratch.dir.string()});
+    EXPECT_EQ(renderer.reads, screenshot ? 1 : 0);
+    EXPECT_EQ(Entries(b.reportPath).size(), screenshot ? 3u : 2u);
+  }
+}
+
+TEST(BugReportAction, FailureSaysSoAndOpensNothing) {
+  Scratch scratch;
+  AppState app;
+  BugReportState& b = app.requests.bugReport;
+  b.reportIncludeScreenshot = true;
+  b.reportRequested = true;
+  PrepareBugReport(app);
+  b.reportPath = scratch.File("missing") + PathSeparator() + "r.zip";
+  ShotRenderer renderer;
+  renderer.readable = false;  // a failed read means no screenshot, not a failed report
+  bool opened = false;
+  auto open = [&](const std::string&) { return opened = true; };
+  SaveBugReport(app, renderer, open);
+  SaveBugReport(app, renderer, open);
+  EXPECT_FALSE(b.reportSaved);
+  EXPECT_TRUE(b.reportDialogOpen);
+  EXPECT_EQ(b.reportMessage, "Couldn't write the report there - try a folder you own, like your Desktop.");
+  EXPECT_FALSE(opened);
+}
+
+}  // namespace
+}  // namespace velmo
