@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/utf8_cut.h"
 #include "io/png_io.h"
 #include "model/cut.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kToolNames[kToolCount] = {"brush",  "eraser", "fill",      "eyedrop", "line", "camera", "marquee",
                                                 "lasso",  "wand",   "transform", "pan",     "text", "node"};
-constexpr std::size_t kReportTextMax = 1024;
 constexpr float kZoomMin = 0.01f;
 constexpr float kZoomMax = 64.0f;
 
@@ -285,17 +285,18 @@ std::string Import(AppState& app, const std::string& arg) {
 }
 
 std::string Report(AppState& app, const std::string& arg) {
+  // The bridge fills in the dialog's fields: the report action takes its copy from them.
   BugReportState& b = app.requests.bugReport;
   std::string text = arg;
-  b.reportRequest.includeProject = false;
+  b.reportIncludeProject = false;
   if (arg == "doc" || arg.rfind("doc ", 0) == 0) {
-    b.reportRequest.includeProject = true;
+    b.reportIncludeProject = true;
     text = arg.size() > 4 ? arg.substr(4) : "";
   }
   if (text.empty()) text = "(bridge report test)";
-  b.reportRequest.text = text.substr(0, kReportTextMax);
-  b.reportRequest.includeScreenshot = true;
-  b.reportRequest.includePenLog = true;
+  b.reportText = CutUtf8(text, std::size_t(kReportTextBytes - 1));
+  b.reportIncludeScreenshot = true;
+  b.reportIncludePenLog = true;
   b.reportRequested = true;
   return "ok\n";
 }

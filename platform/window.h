@@ -51,6 +51,8 @@ class Window {
   virtual void Show(bool visible) = 0;
   virtual void SetFullscreen(bool on) = 0;
   virtual bool IsFullscreen() const = 0;
+  // Restores, raises and focuses the window; whether it now has the input focus.
+  virtual bool BringToFront() { return false; }
   // Whether the window is minimised or otherwise has no area to draw into.
   virtual bool Minimized() const { return Width() <= 0 || Height() <= 0; }
 };

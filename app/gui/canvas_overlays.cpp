@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/tool_input.h"
+#include "editor/camera_overlay_drag.h"
 #include "editor/floating_pixels.h"
 #include "editor/selection_actions.h"
 
@@ -86,6 +87,34 @@ void DrawTransformBox(ImDrawList* dl, const AppState& app) {
   dl->AddCircle(knob, kHandleHalf + 1.0f, kShadow, 16);
 }
 
+// The camera of the cut at the playhead, with its corner handles while the camera tool is held.
+void DrawCameraKeyOverlay(ImDrawList* dl, const AppState& app) {
+  const bool tool = app.requests.tool.activeTool == Tool::kCamera || app.requests.cameraDrag.mode != kHandleNone;
+  if (!tool && !app.requests.view.cameraFrameShown) return;
+  const Document& doc = app.editor.document;
+  std::int32_t frame = 0;
+  const std::int32_t cutIndex = doc.CutAtFrame(app.editor.playhead, &frame);
+  if (cutIndex < 0) return;
+  const FloatRect r = app.requests.cameraDrag.mode != kHandleNone
+                          ? app.requests.cameraDrag.rect
+                          : CameraRectAt(doc, cutIndex, frame, app.requests.view.sheetFrameKind);
+  if (!(r.width > 0.0f)) return;
+  const ImVec2 c[4] = {Screen(app, r.x, r.y), Screen(app, r.x + r.width, r.y), Screen(app, r.x + r.width, r.y + r.height),
+                       Screen(app, r.x, r.y + r.height)};
+  if (!tool) {  // only ruled, faintly: nothing to grab without the camera tool
+    dl->AddPolyline(c, 4, IM_COL32(230, 177, 79, 90), ImDrawFlags_Closed, 1.0f);
+    return;
+  }
+  const ImU32 gold = IM_COL32(230, 177, 79, 220);
+  dl->AddPolyline(c, 4, gold, ImDrawFlags_Closed, 2.0f);
+  for (const ImVec2& p : c) {
+    dl->AddRectFilled({p.x - 5, p.y - 5}, {p.x + 5, p.y + 5}, IM_COL32(230, 177, 79, 255));
+    dl->AddRect({p.x - 5, p.y - 5}, {p.x + 5, p.y + 5}, IM_COL32(35, 36, 32, 255));
+  }
+  const bool keyed = HasCameraKey(doc.CutAt(cutIndex)->cameraKeys, frame);
+  dl->AddText({c[0].x + 6, c[0].y + 4}, gold, keyed ? "CAM \xC2\xB7 key" : "CAM");
+}
+
 void DrawLayerNotice(ImDrawList* dl, AppState& app) {
   StrokeState& s = app.requests.stroke;
   AgeLayerNotice(app, ImGui::GetIO().DeltaTime);
@@ -116,6 +145,7 @@ void DrawCanvasOverlays(AppState& app, double seconds) {
   DrawSelectionDrag(dl, app, seconds);
   DrawLinePreview(dl, app);
   DrawTransformBox(dl, app);
+  DrawCameraKeyOverlay(dl, app);
   DrawLayerNotice(dl, app);
   dl->PopClipRect();
 }

@@ -48,9 +48,10 @@ std::int32_t HandKeyByName(const std::string& name) {
 void PlayHandStep(FrameContext& ctx, HandQueue& hand) {
   ImGuiIO& io = ImGui::GetIO();
   const bool playing = hand.Waiting() > 0;
-  // Every step must be seen in its own frame, in order, whatever else arrives.
-  io.ConfigInputTrickleEventQueue = !playing;
+  ctx.handStepWaiting = playing;
   if (!playing) return;
+  // Every step must be seen in its own frame, in order, whatever else arrives.
+  io.ConfigInputTrickleEventQueue = false;
   // The platform back end may have just reported the system pointer; while the hand plays, the
   // interface sees the hand's cursor instead.
   if (hand.placed) io.AddMousePosEvent(hand.x, hand.y);

@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "app/bug_report.h"
+#include "io/png_io.h"
 #include "model/cut.h"
+#include "tests/app/fake_renderer.h"
 
 namespace velmo {
 namespace {
@@ -83,6 +86,35 @@ constexpr Case kReplies[] = {
     {"hand k hyper+z", "error: no modifier called 'hyper'\n"},
     {"hand k ctrl+nokey", "error: no key called 'nokey' (try help)\n"},
     {"hand m 10 20; d; u r; s -2; w 3; k ctrl+z; t hi there", "queued 8\n"},
+    {"pong now", "error: unknown command 'pong' (try help)\n"},
+    {"import image a.png", "ok\n"},
+    {"import seq frames", "ok\n"},
+    {"import gif a.gif", "ok\n"},
+    {"import video a.mp4", "ok\n"},
+    {"report doc broken", "ok\n"},
+    {"shot a 1 2 3", "error: shot takes a path, or a path and x y w h\n"},
+    {"set frame 0", "ok\n"},
+    {"set frame 3.5", "error: frame out of range\n"},
+    {"set tool node", "ok\n"},
+    {"set tool Brush", "error: no tool called 'Brush'\n"},
+    {"set playing 0", "ok\n"},
+    {"set loop cut", "ok\n"},
+    {"set loop custom 2", "error: custom wants two frames, 0..9\n"},
+    {"set loop custom -1 3", "error: custom wants two frames, 0..9\n"},
+    {"set loop custom a b", "error: custom wants two frames, 0..9\n"},
+    {"set zoom 0.011", "ok\n"},
+    {"set zoom 63.9", "ok\n"},
+    {"set zoom big", "error: zoom wants 0.01 .. 64\n"},
+    {"set fit 0", "ok\n"},
+    {"hand u m", "queued 1\n"},
+    {"hand d left", "error: no mouse button called 'left'\n"},
+    {"hand s +2", "queued 1\n"},
+    {"hand s", "error: s wants a notch count, + up / - down\n"},
+    {"hand w", "error: w wants a frame count of 1 or more\n"},
+    {"hand k z", "queued 2\n"},
+    {"hand kd shift+enter; ku shift+enter", "queued 2\n"},
+    {"hand k", "error: bad step 'k'\n"},
+    {"hand m 1 2 3", "error: bad step 'm 1 2 3'\n"},
 };
 
 TEST(BridgeCommands, EveryCommandAnswersItsExactReply) {
@@ -158,6 +190,74 @@ TEST(BridgeCommands, RectsComeFromTheChromeInOrder) {
   const std::string s = f("rects");
   EXPECT_EQ(s.rfind("{\n  \"menu\": { \"x\": 0, \"y\": 0, \"w\": 10, \"h\": 5 },\n", 0), 0u);
   EXPECT_NE(s.find("  \"hole\": { \"x\": 7, \"y\": 0, \"w\": 10, \"h\": 5 }\n}\n"), std::string::npos);
+}
+
+TEST(BridgeCommands, ImportAndReportSetTheirRequests) {
+  Fixture f;
+  ASSERT_EQ(f("import seq /tmp/my frames"), "ok\n");
+  EXPECT_TRUE(f.app->requests.imports.importSequenceRequested);
+  EXPECT_EQ(f.app->requests.imports.importPath, "/tmp/my frames");
+  ASSERT_EQ(f("open /tmp/a b.velmo"), "ok\n");
+  EXPECT_EQ(f.app->requests.file.openPath, "/tmp/a b.velmo");
+  // The bridge fills the dialog's fields, and the report action's copy carries them.
+  BugReportState& b = f.app->requests.bugReport;
+  ASSERT_EQ(f("report doc"), "ok\n");
+  EXPECT_TRUE(b.reportRequested);
+  PrepareBugReport(*f.app);
+  EXPECT_TRUE(b.reportRequest.includeProject);
+  EXPECT_EQ(b.reportRequest.text, "(bridge report test)");
+  b.reportPending = false;
+  ASSERT_EQ(f("report doctor says " + std::string(2000, 'x')), "ok\n");
+  PrepareBugReport(*f.app);
+  EXPECT_FALSE(b.reportRequest.includeProject) << "only the word doc asks for the film";
+  EXPECT_EQ(b.reportRequest.text.rfind("doctor says xx", 0), 0u);
+  EXPECT_EQ(b.reportRequest.text.size(), std::size_t(kReportTextBytes - 1));
+  b.reportPending = false;
+}
+
+// With a window, a back buffer and the interface's hooks: "shot", "front", "state" and the
+// interface options.
+struct WiredFixture : Fixture {
+  test::FakeRenderer renderer;
+  std::string dir = ::testing::TempDir();
+  bool frontAnswer = true;
+  WiredFixture() {
+    EXPECT_EQ(renderer.backbuffer.Resize(40, 30), kOk);
+    renderer.backbuffer.Fill(0xFF336699u);
+    ctx.renderer = &renderer;
+    ctx.hasWindow = true;
+    ctx.bringToFront = [this] { return frontAnswer; };
+    ctx.dataFolderPng = dir + "/bridge.png";
+    ctx.setUiOption = [](const std::string& key, std::int32_t) { return key == "tlfold"; };
+    ctx.chromeState = [] { return std::string("\"timelineFold\": true"); };
+  }
+};
+
+TEST(BridgeCommands, ShotWritesThePictureCroppedToTheFrame) {
+  WiredFixture f;
+  const std::string bare = f.dir + "/bridge.png", crop = f.dir + "/crop.png", out = f.dir + "/no/such/dir/x.png";
+  EXPECT_EQ(f("shot"), bare + " 40x30\n") << "a bare shot goes to the data folder";
+  Image read;
+  ASSERT_EQ(LoadPng(bare, read), kOk);
+  EXPECT_EQ(read.width, 40);
+  EXPECT_EQ(f("shot " + crop + " -5 -5 20 10"), crop + " 15x5\n") << "clipped to the frame";
+  EXPECT_EQ(f("shot " + crop + " 0 0 0 0"), crop + " 40x30\n") << "an empty rectangle is no crop";
+  EXPECT_EQ(f("shot " + crop + " 40 0 5 5"), "error: crop is entirely off the frame\n");
+  EXPECT_EQ(f("shot " + crop + " 0 0 x 5"), "error: shot takes a path, or a path and x y w h\n");
+  EXPECT_EQ(f("shot " + out), "error: could not write " + out + "\n");
+}
+
+TEST(BridgeCommands, FrontAndInterfaceHooks) {
+  WiredFixture f;
+  EXPECT_EQ(f("front"), "ok - foreground\n");
+  f.frontAnswer = false;
+  EXPECT_EQ(f("front"), "asked, but windows kept focus where it was\n");
+  EXPECT_EQ(f("set tlfold 1"), "ok\n");
+  EXPECT_EQ(f("set tlfold yes"), "error: no key called 'tlfold' (try help)\n");
+  EXPECT_EQ(f("set nokey 1"), "error: no key called 'nokey' (try help)\n");
+  const std::string s = f("state");
+  EXPECT_NE(s.find("  \"shell\": {"), std::string::npos);
+  EXPECT_NE(s.find("},\n  \"chrome\": { \"timelineFold\": true },\n  \"hole\": {"), std::string::npos) << s;
 }
 
 TEST(BridgeCommands, HelpIsThirtySevenLines) {

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The running editor driven through the bridge, end to end: a copy of the program in a private
-# folder of its own (its data folder) with the socket service beside it, started with --bridge,
-# answered through scripts/velmo-bridge: ping, a stroke drawn with hand steps, state, undo, an
+# folder of its own (its data folder) with the socket service beside it, started with --bridge
+# on a small film, answered through scripts/velmo-bridge: ping, rects, set frame, a stroke drawn
+# with hand steps, state, undo, the stroke again and a save whose cel must hold exactly what the
+# same samples draw through the Editor (checked by the app tests' BridgeEndToEnd cases), an
 # oversized request refused whole, and quit with unsaved work, which keeps the recovery files.
 set -euo pipefail
 exe=$1
 service=$2
 client=$3
+checker=$4
 work=$(mktemp -d)
 pid=""
 cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
@@ -25,7 +28,12 @@ fail() { echo "FAIL: $*"; cat "$work/run.log"; exit 1; }
 set +e; bridge ping > /dev/null 2>&1; rc=$?; set -e
 [ "$rc" = 1 ] || fail "the client answered $rc without an editor"
 
-"$work/velmo" --bridge --demo > "$work/run.log" 2>&1 &
+film="$work/film.velmo"
+VELMO_E2E_WRITE_SEED="$film" "$checker" --gtest_filter=BridgeEndToEnd.WritesTheFilmTheEditorOpens \
+  > "$work/seed.log" 2>&1 || { cat "$work/seed.log"; echo "FAIL: the film could not be written"; exit 1; }
+cp "$film" "$work/seed.velmo"
+
+"$work/velmo" --bridge "$film" > "$work/run.log" 2>&1 &
 pid=$!
 for _ in $(seq 150); do [ -S "$sock" ] && break; sleep 0.1; done
 [ -S "$sock" ] || fail "the bridge socket never appeared"
@@ -33,19 +41,38 @@ for _ in $(seq 150); do [ -S "$sock" ] && break; sleep 0.1; done
 grep -q "^\[bridge\] sockbridge up on $sock\$" "$work/velmo-bridge.txt" || fail "the log does not name the endpoint"
 
 [ "$(bridge ping)" = ok ] || fail "no answer to ping"
+front=$(bridge front)
+case "$front" in "ok - foreground" | "asked, but windows kept focus where it was") ;; *) fail "front answered '$front'" ;; esac
 sleep 0.5  # a couple of frames, so the chrome has laid out the canvas hole
 state=$(bridge state)
 read -r hx hy hw hh < <(echo "$state" | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
 [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $state"
 x0=$((hx + hw / 4)); y0=$((hy + hh / 3)); x1=$((hx + hw / 2)); y1=$((hy + hh / 2))
-echo "$state" | grep -q '"unsaved": false' || fail "a fresh demo film has unsaved changes"
+echo "$state" | grep -q '"unsaved": false' || fail "a film just opened has unsaved changes"
+echo "$state" | grep -q '"doc": { "w": 320, "h": 240, "frames": 8, ' || fail "not the film opened: $state"
+
+# The chrome's strips in order, the canvas hole the same as the state's.
+rects=$(bridge rects)
+names=$(echo "$rects" | sed -n 's/^  "\([A-Za-z]*\)": {.*/\1/p' | tr '\n' ' ')
+[ "$names" = "menu toolbar dockLeft dockRight timeline layerNames transport hole " ] || fail "rects: $rects"
+echo "$rects" | grep -q "^  \"hole\": { \"x\": $hx, \"y\": $hy, \"w\": $hw, \"h\": $hh }\$" ||
+  fail "the rects' hole is not the state's: $rects"
+
+[ "$(bridge "set frame 8")" = "error: frame out of range" ] || fail "frame 8 of 8 was taken"
+[ "$(bridge "set frame 3")" = ok ] || fail "set frame 3 was refused"
+bridge state | grep -q '"playhead": { "frame": 3, ' || fail "the playhead is not on frame 3"
+
 crop="$hx $hy $hw $hh"
 bridge "shot $work/before.png $crop" > /dev/null
 bridge "set tool brush" > /dev/null
-reply=$(bridge "hand m $x0 $y0; d; m $(((x0 + x1) / 2)) $(((y0 + y1) / 2)); m $x1 $y1; u")
-[ "$reply" = "queued 5" ] || fail "hand answered '$reply'"
-for _ in $(seq 100); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
-sleep 0.3
+xm=$(((x0 + x1) / 2)); ym=$(((y0 + y1) / 2))
+draw() {
+  reply=$(bridge "hand m $x0 $y0; d; m $xm $ym; m $x1 $y1; u")
+  [ "$reply" = "queued 5" ] || fail "hand answered '$reply'"
+  for _ in $(seq 100); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
+  sleep 0.3
+}
+draw
 after=$(bridge state)
 echo "$after" | grep -q '"unsaved": true' || fail "the stroke left no unsaved change: $after"
 held=$(echo "$after" | sed -n 's/.*"undoHeld": \([0-9]*\).*/\1/p')
@@ -59,6 +86,18 @@ for _ in $(seq 100); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; 
 sleep 0.3
 bridge "shot $work/undone.png $crop" > /dev/null
 cmp -s "$work/before.png" "$work/undone.png" || fail "undo did not take the stroke back"
+
+# The stroke again, saved; the saved cel must be what the Editor draws from the same samples.
+draw
+bridge "hand k ctrl+s" > /dev/null
+for _ in $(seq 100); do bridge state | grep -q '"unsaved": false' && break; sleep 0.1; done
+bridge state | grep -q '"unsaved": false' || fail "the save did not finish"
+cmp -s "$film" "$work/seed.velmo" && fail "the film on disk did not change"
+VELMO_E2E_SEED="$work/seed.velmo" VELMO_E2E_SAVED="$film" VELMO_E2E_BRUSHES="$work/brushes" \
+  VELMO_E2E_STROKE="$hx $hy $hw $hh 3 $x0 $y0 $xm $ym $x1 $y1" \
+  "$checker" --gtest_filter=BridgeEndToEnd.SavedCelIsTheStrokeTheEditorDraws > "$work/check.log" 2>&1 ||
+  { cat "$work/check.log"; fail "the saved cel is not the stroke the Editor draws"; }
+grep -q "\[  PASSED  \] 1 test" "$work/check.log" || { cat "$work/check.log"; fail "the cel check did not run"; }
 
 # A request longer than the service reads is refused whole, and the editor answers on.
 long=$(python3 -c 'print("ping" + " x" * 3000)')
@@ -79,4 +118,4 @@ pid=""
 [ -e "$sock" ] && fail "the socket was left behind"
 [ -s "$work/recover.velmo" ] || fail "quit with unsaved changes deleted the recovery files"
 grep -q "^\[bridge\] sockbridge down\$" "$work/velmo-bridge.txt" || fail "no down line in the log"
-echo "PASS: driven through the bridge: ping, stroke, state, undo, oversized request, quit"
+echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, oversized request, quit"

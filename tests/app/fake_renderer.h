@@ -30,7 +30,11 @@ class FakeRenderer final : public Renderer {
     live.erase(texture);
   }
   const char* Name() const override { return "fake"; }
-  Status ReadBackbuffer(Image&) override { return kStatusDevice; }
+  Status ReadBackbuffer(Image& out) override {
+    if (backbuffer.Empty()) return kStatusDevice;
+    out = backbuffer;
+    return kOk;
+  }
   void SetScale(float) override {}
   std::size_t UploadedBytes() const override { return 0; }
   const char* LastError() const override { return ""; }
@@ -39,6 +43,7 @@ class FakeRenderer final : public Renderer {
   TextureHandle next = 1;
   std::map<TextureHandle, Image> live;  // made and not yet released
   std::vector<TextureHandle> released;
+  Image backbuffer;  // what ReadBackbuffer answers; empty: it fails
 };
 
 }  // namespace velmo::test

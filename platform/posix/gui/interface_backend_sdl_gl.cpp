@@ -58,7 +58,13 @@ void InterfaceBackendsNewFrame() {
 bool ForwardToInterface(const RawMessage& message) {
   if (platformUp && message.native != nullptr) {
     const auto* event = static_cast<const SDL_Event*>(message.native);
-    if (event->type == SDL_MOUSEMOTION && event->motion.which != SDL_TOUCH_MOUSEID) {
+    const bool fromTouch = ((event->type == SDL_MOUSEBUTTONDOWN || event->type == SDL_MOUSEBUTTONUP) &&
+                            event->button.which == SDL_TOUCH_MOUSEID) ||
+                           (event->type == SDL_MOUSEMOTION && event->motion.which == SDL_TOUCH_MOUSEID);
+    if (fromTouch) {
+      // The mouse SDL makes up from a finger: the fingers themselves reach the interface
+      // through the pointer arbitration, which decides whether a finger presses, scrolls or pinches.
+    } else if (event->type == SDL_MOUSEMOTION) {
       // Window pixels (physical on X11, where SDL does not scale) into the interface's logical ones.
       const float toLogical = 1.0f / AttachedScale();
       int drawableW = 0, windowW = 0, h = 0;

@@ -210,6 +210,17 @@ void SdlWindow::SetFullscreen(bool on) {
   }
 }
 
+bool SdlWindow::BringToFront() {
+  if (window_ == nullptr) return false;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window_);
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  // Raising asks the window manager; the focus itself is set directly where the system allows it.
+  static_cast<void>(SDL_SetWindowInputFocus(window_));
+  SDL_PumpEvents();
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0 || SDL_GetKeyboardFocus() == window_;
+}
+
 Status CreatePlatformWindow(const std::string& title, std::int32_t width, std::int32_t height,
                             const WindowCallbacks& callbacks, std::unique_ptr<Window>& out) {
   auto window = std::make_unique<SdlWindow>(callbacks);

@@ -34,6 +34,7 @@ class SdlWindow final : public Window {
   void Show(bool visible) override;
   void SetFullscreen(bool on) override;
   bool IsFullscreen() const override { return fullscreen_; }
+  bool BringToFront() override;
 
  private:
   void Dispatch(const SDL_Event& event);

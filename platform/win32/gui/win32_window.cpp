@@ -134,6 +134,24 @@ void Win32Window::Show(bool visible) {
   if (window_ != nullptr) ShowWindow(window_, visible ? SW_SHOW : SW_HIDE);
 }
 
+bool Win32Window::BringToFront() {
+  if (window_ == nullptr) return false;
+  if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+  // Windows lets only the thread that owns the foreground take it; joining its input queue for
+  // the moment of the switch makes this thread one of the owners.
+  const HWND foreground = GetForegroundWindow();
+  const DWORD owner = foreground != nullptr ? GetWindowThreadProcessId(foreground, nullptr) : 0;
+  const DWORD self = GetCurrentThreadId();
+  const bool attached = owner != 0 && owner != self && AttachThreadInput(self, owner, TRUE) != FALSE;
+  BringWindowToTop(window_);
+  ShowWindow(window_, SW_SHOW);
+  SetForegroundWindow(window_);
+  SetActiveWindow(window_);
+  SetFocus(window_);
+  if (attached) AttachThreadInput(self, owner, FALSE);
+  return GetForegroundWindow() == window_;
+}
+
 void Win32Window::SetFullscreen(bool on) {
   if (window_ == nullptr || on == fullscreen_) return;
   if (on) {

@@ -44,6 +44,7 @@ class Win32Window final : public Window {
   void Show(bool visible) override;
   void SetFullscreen(bool on) override;
   bool IsFullscreen() const override { return fullscreen_; }
+  bool BringToFront() override;
 
  private:
   static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

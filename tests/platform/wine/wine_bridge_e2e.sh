@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The Windows editor driven through the bridge under wine, over the named pipe: velmo.exe with
+# the pipe service beside it, started with --bridge on a virtual X display in a wine prefix of
+# its own, answered through bridge_pipe_client.exe: ping, front, set frame, a stroke drawn with hand
+# steps, state, an oversized request refused whole, and quit.
+#   wine_bridge_e2e.sh <wine prefix> <velmo.exe> <pipebridge.dll> <bridge_pipe_client.exe>
+set -u
+export WINEPREFIX=$1
+exe=$2 service=$3 client=$4
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$exe" "$work/velmo.exe"
+mkdir -p "$work/plugins/services"
+cp "$service" "$work/plugins/services/"
+cp "$client" "$work/client.exe"
+printf '[prefs]\nwhatsnew.build=348\n' > "$work/prefs.ini"
+mkdir -p "$WINEPREFIX"
+
+xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
+  work=$1
+  cd "$work"
+  [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
+  bridge() { wine ./client.exe "$@" 2>/dev/null | tr -d "\r"; }
+  fail() { echo "FAIL: $*"; cat run.log; [[ -f velmo-bridge.txt ]] && cat velmo-bridge.txt; wineserver -k >/dev/null 2>&1; exit 1; }
+
+  wine ./client.exe ping >/dev/null 2>&1 && fail "something answers before the editor runs"
+  wine ./velmo.exe --bridge --demo > run.log 2>&1 &
+  pid=$!
+  up=""
+  for _ in $(seq 120); do [[ $(bridge ping) == ok ]] && { up=1; break; }; sleep 0.5; done
+  [[ -n $up ]] || fail "the editor never answered on the pipe"
+  grep -q "^\[bridge\] pipebridge up on \\\\\\\\.\\\\pipe\\\\velmo-bridge" velmo-bridge.txt || fail "the log does not name the pipe"
+
+  front=$(bridge front)
+  [[ $front == "ok - foreground" || $front == "asked, but windows kept focus where it was" ]] || fail "front answered \"$front\""
+  sleep 1  # a few frames, so the chrome has laid out the canvas hole
+  state=$(bridge state)
+  read -r hx hy hw hh < <(echo "$state" | sed -n "s/.*\"hole\": { \"x\": \([0-9-]*\), \"y\": \([0-9-]*\), \"w\": \([0-9-]*\), \"h\": \([0-9-]*\) }.*/\1 \2 \3 \4/p")
+  [[ ${hw:-0} -gt 100 ]] || fail "no canvas hole in the state: $state"
+  [[ $(bridge "set frame 2") == ok ]] || fail "set frame was refused"
+  bridge state | grep -q "\"frame\": 2," || fail "the playhead is not on frame 2"
+  held0=$(bridge state | sed -n "s/.*\"undoHeld\": \([0-9]*\).*/\1/p")
+  bridge "set tool brush" >/dev/null
+  x0=$((hx + hw / 4)); y0=$((hy + hh / 3)); x1=$((hx + hw / 2)); y1=$((hy + hh / 2))
+  reply=$(bridge "hand m $x0 $y0; d; m $(((x0 + x1) / 2)) $(((y0 + y1) / 2)); m $x1 $y1; u")
+  [[ $reply == "queued 5" ]] || fail "hand answered \"$reply\""
+  for _ in $(seq 60); do [[ $(bridge hand) == "queued 0" ]] && break; sleep 0.25; done
+  sleep 0.5
+  held=$(bridge state | sed -n "s/.*\"undoHeld\": \([0-9]*\).*/\1/p")
+  [[ ${held:-0} -gt ${held0:-0} ]] || fail "the stroke left no undo step ($held0 -> $held)"
+
+  long="ping$(printf " x%.0s" $(seq 3000))"
+  reply=$(bridge "$long")
+  [[ $reply == "error: request longer than"* ]] || fail "an oversized request got \"$reply\""
+  [[ $(bridge ping) == ok ]] || fail "no answer after the oversized request"
+
+  [[ $(bridge quit) == ok ]] || fail "quit was not answered"
+  for _ in $(seq 60); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
+  kill -0 $pid 2>/dev/null && fail "the editor did not quit"
+  grep -q "^\[bridge\] pipebridge down" velmo-bridge.txt || fail "no down line in the log"
+  wineserver -k >/dev/null 2>&1
+  echo "PASS: driven through the named pipe under wine: ping, front, set frame, stroke, state, oversized request, quit"
+' wine-bridge "$work"
