@@ -235,4 +235,19 @@ bool DropBlock(Editor& ed, const BlockDrop& drop) {
   return PushSheetBatch(ed, std::move(batch));
 }
 
+const char* TweenMenuReason(const Document& doc, std::int32_t cutIndex, std::int32_t layer, std::int32_t cutFrame) {
+  const Cut* cut = doc.CutAt(cutIndex);
+  const ExposureTrack* track = cut ? cut->Track(layer) : nullptr;
+  if (track == nullptr) return "needs a key";
+  const std::int32_t prev = PrevDrawnFrame(doc, *track, cutFrame);
+  if (prev < 0) return "needs a key";
+  const std::int32_t next = NextDrawnFrame(doc, *track, cutFrame, cut->length);
+  if (next < 0) return "needs a next key";
+  if (next == prev + 1) return "no gap to fill";
+  const Cel* a = doc.CelAt(track->At(prev));
+  const Cel* b = doc.CelAt(track->At(next));
+  if (a == nullptr || b == nullptr || a->strokes.empty() || b->strokes.empty()) return "keys need strokes";
+  return nullptr;
+}
+
 }  // namespace velmo

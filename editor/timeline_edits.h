@@ -54,6 +54,10 @@ bool InsertColumn(Editor& ed, std::int32_t filmFrame, bool right);
 bool DeleteColumn(Editor& ed, std::int32_t filmFrame);
 bool DeleteFrames(Editor& ed, const SheetBlock& block);
 
+// Why "Tween to Next Key" cannot run from a cut frame of a layer's track ("needs a key", "needs a
+// next key", "no gap to fill", "keys need strokes"), or null when it can.
+const char* TweenMenuReason(const Document& doc, std::int32_t cutIndex, std::int32_t layer, std::int32_t cutFrame);
+
 // A block drag from `source` by (layers, frames); Ctrl makes it a copy.
 struct BlockDrop {
   SheetBlock source;

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "editor/app_state.h"
 #include "ui/dock_settings.h"
+#include "ui/ellipsize_text.h"
+#include "ui/keymap.h"
 #include "ui/strip_buttons.h"
 #include "ui/theme.h"
 #include "ui/timeline_parts.h"
@@ -46,7 +49,8 @@ void HandleZoomAndScroll(AppState& app, TimelineLayout& layout, TimelineView& vi
       else SetCellWidth(layout, view, std::pow(kTlZoomStep, io.MouseWheel), m.x);
     }
   }
-  if (!io.WantTextInput) {
+  // The zoom keys wait while a field has the keyboard or Preferences listens for a chord.
+  if (!io.WantTextInput && !Keymap::IsSuspended()) {
     const float anchor = ColumnX(layout, layout.currentFrame) + layout.cellWidth * 0.5f;
     if (ImGui::IsKeyPressed(ImGuiKey_Equal, true) || ImGui::IsKeyPressed(ImGuiKey_KeypadAdd, true))
       SetCellWidth(layout, view, kTlZoomStep, anchor);
@@ -75,26 +79,76 @@ void DrawPlusMinus(float x, float y, float w, float h, bool plus) {
   if (plus) dl->AddLine(ImVec2(cx, cy - 4), ImVec2(cx, cy + 4), Theme().text, 1.5f);
 }
 
-// The legend's left edge; it ends 31 px left of the panel's right edge.
-float DrawLegend(const TimelineLayout& layout, bool draw) {
-  const char* words[] = {"key", "hold", "loop", "cel #"};
+// The legend's left edge; it ends 31 px left of the panel's right edge. The in-between word shows
+// only while that feature is available.
+float DrawLegend(const AppState& app, const TimelineLayout& layout, bool draw) {
+  const char* words[] = {"key", "inbetween (AI)", "hold", "loop", "cel #"};
+  const bool ai = app.requests.inbetween.inbetweenAvailable;
   float width = 0.0f;
-  for (const char* w : words) width += 14.0f + ImGui::CalcTextSize(w).x + 10.0f;
+  for (int i = 0; i < 5; ++i)
+    if (i != 1 || ai) width += 14.0f + ImGui::CalcTextSize(words[i]).x + 10.0f;
   const float left = layout.x + layout.w - 31.0f - width;
   if (!draw) return left;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = layout.y + kTlHeaderHeight * 0.5f;
   float x = left;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
+    if (i == 1 && !ai) continue;
     const float sx = x + 5.0f;
     if (i == 0) DrawDiamond(dl, sx, cy, 4.5f, 0xFF225C7Au, Theme().outline);
-    if (i == 1) dl->AddRectFilled(ImVec2(sx - 5, cy - 4), ImVec2(sx + 5, cy + 4), Theme().raised, 1.0f);
-    if (i == 2) dl->AddRectFilled(ImVec2(sx - 5, cy - 4), ImVec2(sx + 5, cy + 4), 0x1F61B657u);
-    if (i == 3) dl->AddText(ImVec2(sx - 4, cy - ImGui::GetFontSize() * 0.5f), Theme().dimText, "3");
+    if (i == 1) DrawDiamond(dl, sx, cy, 4.5f, 0xFF805F1Cu, Theme().accent);
+    if (i == 2) dl->AddRectFilled(ImVec2(sx - 5, cy - 4), ImVec2(sx + 5, cy + 4), Theme().raised, 1.0f);
+    if (i == 3) dl->AddRectFilled(ImVec2(sx - 5, cy - 4), ImVec2(sx + 5, cy + 4), 0x1F61B657u);
+    if (i == 4) dl->AddText(ImVec2(sx - 4, cy - ImGui::GetFontSize() * 0.5f), Theme().dimText, "3");
     dl->AddText(ImVec2(x + 14.0f, cy - ImGui::GetFontSize() * 0.5f), Theme().dimText, words[i]);
     x += 14.0f + ImGui::CalcTextSize(words[i]).x + 10.0f;
   }
   return left;
+}
+
+// The in-between "Generate" button and, while jobs wait, how many and how far; answers its right edge.
+float DrawGenerate(AppState& app, float x, float y) {
+  InbetweenState& s = app.requests.inbetween;
+  if (!s.inbetweenAvailable) return x;
+  ImGui::SetCursorScreenPos(ImVec2(x, y));
+  if (ImGui::Button("Generate##generate", ImVec2(88, 18))) {
+    s.generatePopupOpen = true;
+    s.generatePopupAnchor = {x, y};
+  }
+  float right = x + 88.0f;
+  if (s.inbetweenPendingCount > 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "generating \xC2\xB7 %d left \xC2\xB7 %d%%", s.inbetweenPendingCount,
+                  int(std::lround(double(s.inbetweenProgress) * 100.0)));
+    ImGui::GetWindowDrawList()->AddText(ImVec2(right + 8, y + 1), Theme().dimText, text);
+    right += 8.0f + ImGui::CalcTextSize(text).x;
+  }
+  return right;
+}
+
+// While the sheet is folded: the active layer's name, a click away from picking another.
+void DrawFoldedLayerPicker(AppState& app, float x, float y) {
+  Editor& ed = app.editor;
+  const Layer* active = ed.document.LayerAt(ed.activeLayer);
+  if (active == nullptr) return;
+  const std::string name = EllipsizeText(active->name.c_str(), 140.0f);
+  ImGui::SetCursorScreenPos(ImVec2(x, y));
+  if (ImGui::Button((name + "##foldlayer").c_str(), ImVec2(0, 18))) ImGui::OpenPopup("##foldpick");
+  if (ImGui::IsItemHovered()) {
+    if (active->locked) Tooltip("Drawing on %s \xC2\xB7 locked, refuses the pen \xC2\xB7 click to switch", active->name.c_str());
+    else if (active->visible) Tooltip("Drawing on %s \xC2\xB7 click to switch layers", active->name.c_str());
+    else Tooltip("Drawing on %s \xC2\xB7 hidden, ink lands unseen \xC2\xB7 click to switch", active->name.c_str());
+  }
+  if (ImGui::BeginPopup("##foldpick")) {
+    for (std::int32_t l = ed.document.LayerCount() - 1; l >= 0; --l) {
+      const Layer* layer = ed.document.LayerAt(l);
+      char item[160];
+      std::snprintf(item, sizeof item, "%s%s%s##fl%d", layer->name.c_str(), layer->locked ? " \xC2\xB7 locked" : "",
+                    layer->visible ? "" : " \xC2\xB7 hidden", l);
+      if (ImGui::MenuItem(item, nullptr, l == ed.activeLayer)) ed.activeLayer = l;
+    }
+    ImGui::EndPopup();
+  }
 }
 
 void DrawHeader(AppState& app, TimelineLayout& layout, TimelineView& view) {
@@ -119,7 +173,9 @@ void DrawHeader(AppState& app, TimelineLayout& layout, TimelineView& view) {
   else
     std::snprintf(title, sizeof title, "Timeline \xC2\xB7 Dope Sheet");
   dl->AddText(ImVec2(layout.x + 26, layout.y + (kTlHeaderHeight - ImGui::GetFontSize()) * 0.5f), t.text, title);
-  const float legend = DrawLegend(layout, !dock.timelineFolded);
+  float next = DrawGenerate(app, layout.x + 36 + ImGui::CalcTextSize(title).x, layout.y + 3);
+  if (dock.timelineFolded) DrawFoldedLayerPicker(app, next + 10.0f, layout.y + 3);
+  const float legend = DrawLegend(app, layout, !dock.timelineFolded);
   const float animX = legend - 112.0f;
   if (SmallButton("##animatic", animX, layout.y + 3, 24, 18,
                   view.animatic ? "Back to the dope sheet" : "Animatic: a thumbnail of every cut"))
@@ -200,6 +256,17 @@ void DrawScrollbars(const TimelineLayout& layout, TimelineView& view) {
                     Theme().panel);
 }
 
+// The strip's top edge: dragging it sets the strip's height, kept in dock.ini when the drag ends.
+void DrawStripSeam(float x, float y, float w) {
+  static bool held = false;
+  DockSettings& dock = Dock();
+  if (dock.timelineFolded) return;
+  const bool now = DrawSeamGrip("##tlseam", x, y, w, 5.0f, true);
+  if (now) dock.timelineHeight = TimelineHeightForSeam(ImGui::GetIO().DisplaySize.y, ImGui::GetIO().MousePos.y);
+  if (held && !now) static_cast<void>(SaveDockIni());
+  held = now;
+}
+
 }  // namespace
 
 void DrawTimeline(AppState& app, float x, float y, float w, float h) {
@@ -211,6 +278,7 @@ void DrawTimeline(AppState& app, float x, float y, float w, float h) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   if (ImGui::Begin("##timeline", nullptr, kPanelFlags)) {
     TimelineView& view = TimelineViewState();
+    DrawStripSeam(x, y, w);
     TimelineLayout layout;
     Editor& ed = app.editor;
     ComputeTimelineLayout(&ed.document, ed.playhead, view, x, y, w, h, layout);
@@ -235,6 +303,7 @@ void DrawTimeline(AppState& app, float x, float y, float w, float h) {
       DrawOnionRange(app, layout);
       dl->PushClipRect(ImVec2(x, layout.rowsTop), ImVec2(x + w - kTlScrollbarSize, layout.rowsBottom), true);
       DrawLayerColumn(app, layout);
+      DrawLayerDropTarget(app, layout);
       DrawSheetCells(app, layout);
       DrawCameraKeyRow(app, layout);
       DrawAudioRows(app, layout);

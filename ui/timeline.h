@@ -5,7 +5,10 @@
 namespace velmo {
 
 struct AppState;
+class ThumbnailProvider;
 
 void DrawTimeline(AppState& app, float x, float y, float w, float h);
+// Where the animatic band takes its cut pictures; null draws the band without them.
+void SetTimelineThumbnails(ThumbnailProvider* provider);
 
 }  // namespace velmo

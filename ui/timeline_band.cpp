@@ -6,12 +6,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/thumbnail_cache.h"
 #include "editor/app_state.h"
 #include "editor/cut_band_edits.h"
+#include "editor/file_jobs.h"
+#include "editor/layer_grouping.h"
+#include "ui/inline_rename.h"
 #include "ui/playback_clock.h"
 #include "ui/theme.h"
 #include "ui/timeline_parts.h"
 #include "ui/timeline_ruler.h"
+#include "ui/widgets.h"
 
 namespace velmo {
 namespace {
@@ -31,6 +36,7 @@ struct CutEndDrag {
 };
 CutEndDrag g_cutEnd;
 std::int32_t g_loopHandle = -1;  // 0 left, 1 right, -1 none
+ThumbnailProvider* g_thumbnails = nullptr;
 
 const Cut* SegmentCut(const AppState& app, const TimelineLayout& layout, std::int32_t s) {
   return app.editor.document.CutAt(layout.segments[std::size_t(s)].cutIndex);
@@ -44,28 +50,81 @@ std::int32_t SegmentOfCut(const AppState& app, const TimelineLayout& layout, std
 
 }  // namespace
 
+void SetTimelineThumbnails(ThumbnailProvider* provider) { g_thumbnails = provider; }
+
+static void DrawAnimaticThumbnails(const Document& doc, const TimelineLayout& layout, const SheetSegment& seg, float x0,
+                            float x1, ThumbnailProvider& provider) {
+  const float a = doc.height > 0 ? float(doc.width) / float(doc.height) : 1.3333334f;
+  const float boxW = x1 - x0;
+  float th = layout.bandHeight - 6.0f, tw = th * a;
+  if (tw > boxW - 6.0f && boxW - 6.0f > 2.0f) {
+    tw = boxW - 6.0f;
+    th = tw / a;
+  }
+  if (tw <= 2.0f || th <= 2.0f || seg.length < 1) return;
+  const auto n = std::clamp(std::int32_t(std::floor((boxW - 6.0f + 3.0f) / (tw * 1.4f + 3.0f))), 1, 3);
+  const std::int32_t last = seg.length - 1;
+  const std::int32_t frames[3] = {0, n == 3 ? last / 2 : last, last};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float top = layout.bandTop + 3.0f;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const float x = n == 1 ? x0 + 3.0f : x0 + 3.0f + (boxW - 6.0f - tw) * float(i) / float(n - 1);
+    if (x + tw < layout.cellsLeft || x > layout.cellsRight) continue;
+    const std::int32_t frame = i == 0 ? 0 : i == n - 1 ? last : frames[1];
+    const TextureHandle tex = provider.GetThumbnail(seg.cutIndex, frame, kThumbnailSmall);
+    if (tex != 0) dl->AddImage(ImTextureRef(ImTextureID(tex)), ImVec2(x, top), ImVec2(x + tw, top + th));
+    dl->AddRect(ImVec2(x, top), ImVec2(x + tw, top + th), Theme().outline);
+  }
+}
+
 void DrawCutBand(AppState& app, const TimelineLayout& layout) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ThemeColors& t = Theme();
+  Editor& ed = app.editor;
+  TimelineView& view = TimelineViewState();
+  const bool animatic = view.animatic && layout.bandHeight > kTlBandHeight;
   dl->PushClipRect(ImVec2(layout.cellsLeft, layout.bandTop), ImVec2(layout.cellsRight, layout.rulerTop), true);
   for (std::int32_t s = 0; s < std::int32_t(layout.segments.size()); ++s) {
     const CutBox b = CutBoxAt(layout, s);
     if (b.x1 < layout.cellsLeft || b.x0 > layout.cellsRight) continue;
     const bool current = s == layout.currentSegment;
     dl->AddRectFilled(ImVec2(b.x0, layout.bandTop), ImVec2(b.x1, layout.rulerTop), current ? 0x24D68F3Du : 0x08FFFFFFu);
+    if (animatic && g_thumbnails != nullptr)
+      DrawAnimaticThumbnails(ed.document, layout, layout.segments[std::size_t(s)], b.x0, b.x1, *g_thumbnails);
     const Cut* cut = SegmentCut(app, layout, s);
     char label[96];
     std::snprintf(label, sizeof label, "C %s", cut->name.c_str());
     const ImVec2 size = ImGui::CalcTextSize(label);
-    if (b.x1 - b.x0 > size.x + 8.0f)
-      dl->AddText(ImVec2(b.x0 + 5, layout.bandTop + (layout.bandHeight - size.y) * 0.5f),
-                  current ? 0xFFE8B77Du : t.text, label);
+    const float ly = animatic ? layout.bandTop + 4.0f : layout.bandTop + (layout.bandHeight - size.y) * 0.5f;
+    if (b.x1 - b.x0 > size.x + 8.0f) {
+      if (animatic)
+        dl->AddRectFilled(ImVec2(b.x0 + 3, ly - 1), ImVec2(b.x0 + 7 + size.x, ly + size.y + 1), 0x8C000000u, 2.0f);
+      dl->AddText(ImVec2(b.x0 + 5, ly), current ? 0xFFE8B77Du : t.text, label);
+    }
     if (std::int32_t(cut->id) == g_band.cutId)
       dl->AddRect(ImVec2(b.x0, layout.bandTop), ImVec2(b.x1, layout.rulerTop), t.accent, 0.0f, 0, 1.5f);
   }
   dl->PopClipRect();
   dl->AddLine(ImVec2(layout.cellsLeft, layout.rulerTop - 0.5f), ImVec2(layout.cellsRight, layout.rulerTop - 0.5f),
               t.outline);
+  // A cut being renamed: its field lies on its box (before the scrub button, so it takes the pointer).
+  if (InlineRenameKind() == kRenameCut) {
+    std::int32_t s = -1;
+    for (std::int32_t i = 0; i < std::int32_t(layout.segments.size()); ++i)
+      if (layout.segments[std::size_t(i)].cutIndex == InlineRenameIndex()) s = i;
+    if (s < 0) {
+      CancelInlineRename();  // the cut left the film
+    } else {
+      const CutBox b = CutBoxAt(layout, s);
+      const float width = std::clamp(b.x1 - b.x0 - 8.0f, 60.0f, 160.0f);
+      const std::int32_t cutIndex = InlineRenameIndex();
+      if (DrawInlineRename("##rnband", b.x0 + 4, layout.bandTop, width) && !FilmBusy(app))
+        static_cast<void>(RenameCut(ed, cutIndex, InlineRenameText()));
+    }
+  }
+  // The animatic band's lower edge sets its height.
+  if (animatic && DrawSeamGrip("##tlbandseam", layout.cellsLeft, layout.rulerTop - 3.0f, layout.cellsWidth, 5.0f, true))
+    view.animaticBand = ImGui::GetIO().MousePos.y - layout.bandTop;
 }
 
 void DrawRuler(AppState& app, TimelineLayout& layout) {
@@ -153,6 +212,11 @@ void DrawRuler(AppState& app, TimelineLayout& layout) {
     const std::int32_t s = SegmentOfCut(app, layout, g_band.cutId);
     if (!g_band.moved && s >= 0) ed.playhead = layout.segments[std::size_t(s)].start;
     g_band.cutId = -1;
+  }
+  if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && m.y < top) {
+    const std::int32_t s = SegmentAtX(layout, m.x);
+    if (s >= 0)
+      BeginInlineRename(kRenameCut, layout.segments[std::size_t(s)].cutIndex, SegmentCut(app, layout, s)->name.c_str());
   }
   if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right) && m.y >= top) {
     g_band = BandPress{};

@@ -57,13 +57,17 @@ void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout) {
     const SheetSegment& s = layout.segments[std::size_t(si)];
     const Cut& cut = *ed.document.CutAt(s.cutIndex);
     const auto keyCount = std::int32_t(cut.cameraKeys.size());
+    if (ColumnX(layout, s.start + s.length) < layout.cellsLeft || ColumnX(layout, s.start) > layout.cellsRight) continue;
     auto shownFrame = [&](std::int32_t k) {
       const std::int32_t f = g_camera.segment == si && g_camera.key == k ? g_camera.frame : cut.cameraKeys[std::size_t(k)].frame;
       return std::clamp(f, 0, std::max(0, s.length - 1));
     };
     for (std::int32_t k = 0; k + 1 < keyCount; ++k) {
-      const float a = ColumnX(layout, s.start + shownFrame(k)) + layout.cellWidth * 0.75f;
-      const float b = ColumnX(layout, s.start + shownFrame(k + 1)) + layout.cellWidth * 0.25f;
+      float a = ColumnX(layout, s.start + shownFrame(k)) + layout.cellWidth * 0.75f;
+      const float b = std::min(ColumnX(layout, s.start + shownFrame(k + 1)) + layout.cellWidth * 0.25f,
+                               layout.cellsRight);
+      // Dashes left of the view are skipped whole, so the dash pattern stays where it was.
+      if (a < layout.cellsLeft - 7.0f) a += std::floor((layout.cellsLeft - 7.0f - a) / 7.0f) * 7.0f;
       for (float x = a; x < b; x += 7.0f) dl->AddLine(ImVec2(x, mid), ImVec2(std::min(x + 3.5f, b), mid), 0xFF505C5Au);
     }
     for (std::int32_t k = 0; k < keyCount; ++k) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <vector>
 
 #include "editor/app_state.h"
 #include "editor/key_drag.h"
@@ -75,11 +76,58 @@ std::unordered_map<std::uint32_t, std::int32_t> CelNumbers(const Document& doc, 
   return out;
 }
 
+// The numbering walks the whole film, so it is kept between frames and worked out again only
+// when the film may have changed: a step pushed, undone or redone, another film, another frame
+// count or layer count, or while a drag edits the tracks live.
+struct CelNumberCache {
+  std::uint64_t key[8] = {};
+  std::vector<std::unordered_map<std::uint32_t, std::int32_t>> layers;
+  std::vector<std::uint8_t> valid;
+};
+CelNumberCache g_numbers;
+
+const std::unordered_map<std::uint32_t, std::int32_t>& CachedCelNumbers(const Editor& ed, const TimelineLayout& layout,
+                                                                        std::int32_t layer) {
+  const Document& doc = ed.document;
+  const std::uint64_t key[8] = {std::uint64_t(reinterpret_cast<std::uintptr_t>(&doc)), ed.history.PushCount(),
+                                std::uint64_t(ed.history.Cursor()), std::uint64_t(ed.history.Count()),
+                                std::uint64_t(layout.totalFrames), std::uint64_t(doc.LayerCount()),
+                                std::uint64_t(doc.CelSlotCount()), std::uint64_t(doc.CutCount())};
+  const bool live = g_cells.kind != Gesture::kNone;
+  if (live || !std::equal(std::begin(key), std::end(key), std::begin(g_numbers.key))) {
+    std::copy(std::begin(key), std::end(key), std::begin(g_numbers.key));
+    g_numbers.layers.assign(std::size_t(doc.LayerCount()), {});
+    g_numbers.valid.assign(std::size_t(doc.LayerCount()), 0);
+  }
+  const auto i = std::size_t(layer);
+  if (!g_numbers.valid[i]) {
+    g_numbers.layers[i] = CelNumbers(doc, layout, layer);
+    g_numbers.valid[i] = 1;
+  }
+  return g_numbers.layers[i];
+}
+
+// Frames of this layer waiting for an in-between job: an outline whose alpha pulses.
+void DrawPendingInbetweens(const AppState& app, const TimelineLayout& layout, std::int32_t layer, float y) {
+  const InbetweenState& s = app.requests.inbetween;
+  if (!s.inbetweenAvailable || s.pendingInbetweenFrames.empty()) return;
+  const float pulse = float(std::sin(ImGui::GetTime() * 4.0) * 0.35 + 0.55);
+  const auto alpha = std::uint32_t(std::clamp(pulse, 0.0f, 1.0f) * 255.0f);
+  const std::uint32_t colour = (alpha << 24) | (214u << 16) | (143u << 8) | 61u;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  for (const PendingInbetweenFrame& p : s.pendingInbetweenFrames) {
+    if (p.layerIndex != layer) continue;
+    const float x0 = ColumnX(layout, p.filmFrame);
+    if (x0 + layout.cellWidth < layout.cellsLeft || x0 > layout.cellsRight) continue;
+    dl->AddRect(ImVec2(x0, y + 1), ImVec2(x0 + layout.cellWidth, y + kTlRowHeight - 1), colour);
+  }
+}
+
 void DrawRowCells(AppState& app, const TimelineLayout& layout, std::int32_t layer, float y, const SheetHit& hover) {
   const Document& doc = app.editor.document;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ThemeColors& t = Theme();
-  const auto numbers = CelNumbers(doc, layout, layer);
+  const auto& numbers = CachedCelNumbers(app.editor, layout, layer);
   const float mid = y + kTlRowHeight * 0.5f;
   for (std::int32_t si = 0; si < std::int32_t(layout.segments.size()); ++si) {
     const SheetSegment& s = layout.segments[std::size_t(si)];
@@ -105,20 +153,27 @@ void DrawRowCells(AppState& app, const TimelineLayout& layout, std::int32_t laye
                             hover.cutFrame == f) ||
                            (g_cells.kind == Gesture::kKey && g_cells.keyLayer == layer && g_cells.keyCut == s.cutIndex &&
                             g_cells.keyFrame == f);
-          DrawDiamond(dl, x0 + layout.cellWidth * 0.5f, mid, 5.5f, hot ? 0xFFF8F4EEu : 0xFF225C7Au, t.outline);
+          const Cel* drawn = doc.CelAt(cel);
+          const bool aiMade = drawn != nullptr && drawn->generated &&
+                              (app.requests.inbetween.inbetweenAvailable || app.requests.tool.lineworkEnabled);
+          const std::uint32_t fill = hot ? 0xFFF8F4EEu : aiMade ? 0xFF805F1Cu : 0xFF225C7Au;
+          DrawDiamond(dl, x0 + layout.cellWidth * 0.5f, mid, 5.5f, fill, aiMade ? t.accent : t.outline);
         }
         const auto it = numbers.find(std::uint32_t(cel));
-        if (it != numbers.end() && x1 - x0 > 20.0f) {
+        if (it != numbers.end()) {
           char n[16];
           std::snprintf(n, sizeof n, "%d", it->second);
           const ImVec2 sz = ImGui::CalcTextSize(n);
-          dl->AddText(ImVec2(x1 - 7 - sz.x, mid - sz.y * 0.5f), t.dimText, n);
+          // Right-aligned before the end handle, and only where it clears the key's diamond.
+          const float nx = x1 - 7 - sz.x;
+          if (!isKey || nx > x0 + layout.cellWidth * 0.5f + 7.0f) dl->AddText(ImVec2(nx, mid - sz.y * 0.5f), t.dimText, n);
         }
         dl->AddRectFilled(ImVec2(x1 - 4, mid - 5), ImVec2(x1 - 2, mid + 5), 0x30FFFFFFu);  // the hold's end handle
       }
       f = end;
     }
   }
+  DrawPendingInbetweens(app, layout, layer, y);
 }
 
 void StartPress(AppState& app, TimelineLayout& layout, const SheetHit& hit) {
@@ -235,6 +290,15 @@ void CellMenu(AppState& app, const TimelineLayout& layout) {
     } else if (ImGui::MenuItem("Delete Frame", nullptr, false, valid && !locked)) {
       static_cast<void>(DeleteFrameAt(ed, layer, frame));
       sel = one;
+    }
+    const Layer* layerRecord = ed.document.LayerAt(layer);
+    if (app.requests.tool.lineworkEnabled && valid && layerRecord->kind == kLayerLinework) {
+      ImGui::Separator();
+      const SheetSegment& g = layout.segments[std::size_t(s)];
+      const char* reason = TweenMenuReason(ed.document, g.cutIndex, layer, frame - g.start);
+      if (ImGui::MenuItem("Tween to Next Key", nullptr, false, reason == nullptr && !locked))
+        app.requests.cels.tweenFrameRequested = frame;
+      if (reason != nullptr && !locked) ImGui::TextDisabled("%s", reason);
     }
     ImGui::Separator();
     if (ImGui::MenuItem("Select Row", nullptr, false, valid)) {

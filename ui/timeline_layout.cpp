@@ -107,6 +107,10 @@ void FollowPlayhead(TimelineLayout& layout, TimelineView& view, std::int32_t fra
   layout.scroll = view.scroll;
 }
 
+float TimelineHeightForSeam(float windowHeight, float mouseY) {
+  return std::clamp(windowHeight - 34.0f - mouseY, 165.0f, std::max(165.0f, 0.55f * windowHeight));
+}
+
 float ColumnX(const TimelineLayout& layout, std::int32_t filmFrame) {
   return float(filmFrame) * layout.cellWidth + layout.cellsLeft - layout.scroll;
 }

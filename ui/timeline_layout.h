@@ -80,6 +80,9 @@ void ClampTimelineScroll(const TimelineLayout& layout, TimelineView& view);
 // While playing, the view follows the playhead's cell.
 void FollowPlayhead(TimelineLayout& layout, TimelineView& view, std::int32_t frame);
 
+// The strip height a drag of its top seam to window y gives in a window `windowHeight` tall.
+float TimelineHeightForSeam(float windowHeight, float mouseY);
+
 float ColumnX(const TimelineLayout& layout, std::int32_t filmFrame);
 // The film frame under a window x, clamped to the film (0 without frames).
 std::int32_t FrameAtX(const TimelineLayout& layout, float mouseX);

@@ -21,6 +21,7 @@ void DrawRuler(AppState& app, TimelineLayout& layout);             // numbers, s
 void DrawCutEnds(AppState& app, const TimelineLayout& layout);     // length handles
 void DrawCutBoundaries(const TimelineLayout& layout);
 void DrawLayerColumn(AppState& app, const TimelineLayout& layout);
+void DrawLayerDropTarget(AppState& app, const TimelineLayout& layout);  // while a layer or group is dragged
 void DrawSheetCells(AppState& app, TimelineLayout& layout);
 void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout);
 void DrawAudioRows(AppState& app, const TimelineLayout& layout);

@@ -80,6 +80,13 @@ TEST(TimelineLayout, ZoomKeepsTheFrameUnderThePointerAndStopsAtBounds) {
   EXPECT_FLOAT_EQ(s.view.scroll, before);
 }
 
+TEST(TimelineLayout, SeamDragClampsTheStripHeight) {
+  EXPECT_FLOAT_EQ(TimelineHeightForSeam(1000.0f, 600.0f), 366.0f);
+  EXPECT_FLOAT_EQ(TimelineHeightForSeam(1000.0f, 100.0f), 550.0f);  // at most 0.55 of the window
+  EXPECT_FLOAT_EQ(TimelineHeightForSeam(1000.0f, 900.0f), 165.0f);  // at least 165
+  EXPECT_FLOAT_EQ(TimelineHeightForSeam(200.0f, 0.0f), 165.0f);     // 0.55 x 200 is below 165
+}
+
 TEST(TimelineLayout, FractionalWheelStepsCarryOver) {
   TimelineView v;
   v.firstRow = 5;

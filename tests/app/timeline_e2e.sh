@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The dope sheet in the running editor, driven through the bridge. The demo film, saved by the
+# autosave after a pen stroke (which leaves the exposures alone), is opened as a project; in its
+# timeline a key drag retimes a drawing and a hold drag lengthens one, each saved with Ctrl+S and
+# read back from the project file.
+set -euo pipefail
+exe=$1
+service=$2
+client=$3
+work=$(mktemp -d)
+pid=""
+cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+chmod 700 "$work"
+cp "$exe" "$work/velmo"
+mkdir -p "$work/plugins/services"
+cp "$service" "$work/plugins/services/"
+printf '[prefs]\nautosave=1\nautosave.grace=1\nautosave.cool=1\nwhatsnew.build=348\n' > "$work/prefs.ini"
+sock="$work/velmo-bridge.sock"
+unset VELMO_BRIDGE_SOCKET
+bridge() { "$client" --socket "$sock" "$@"; }
+fail() { echo "FAIL: $*"; cat "$work/run.log"; exit 1; }
+
+start() {
+  "$work/velmo" --bridge "$@" >> "$work/run.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 150); do [ -S "$sock" ] && [ "$(bridge ping 2>/dev/null)" = ok ] && break; sleep 0.1; done
+  [ "$(bridge ping)" = ok ] || fail "no answer to ping"
+  sleep 0.5  # a couple of frames, so the chrome has laid out the strips
+}
+stop() {
+  [ "$(bridge quit)" = ok ] || fail "quit was not answered"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$pid" || fail "the editor exited with $?"
+  pid=""
+}
+play() {
+  bridge "hand $1" > /dev/null
+  for _ in $(seq 200); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
+  sleep 0.3
+}
+# The line layer's first cut as one letter per frame: the cel's name's second letter, "." empty.
+line_track() {
+  python3 - "$1" <<'PY'
+import json, sys, zipfile
+p = json.loads(zipfile.ZipFile(sys.argv[1]).read("project.json"))
+names = {c["id"]: c["name"] for c in p["cels"]}
+cut = p["cuts"][0]
+track = cut["tracks"][2] + [-1] * cut["frames"]
+print("".join(names[i][-1] if i >= 0 else "." for i in track[:cut["frames"]]))
+PY
+}
+
+save() {
+  play "k ctrl+s"
+  for _ in $(seq 100); do bridge state | grep -q '"unsaved": false' && break; sleep 0.1; done
+  bridge state | grep -q '"unsaved": false' || fail "Ctrl+S did not save the film"
+}
+
+# A project to open: the demo film as the autosave writes it after a stroke.
+start --demo
+state=$(bridge state)
+read -r hx hy hw hh < <(echo "$state" | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
+[ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $state"
+bridge "set tool brush" > /dev/null
+play "m $((hx + hw / 3)) $((hy + hh / 3)); d; m $((hx + hw / 2)) $((hy + hh / 2)); u"
+for _ in $(seq 150); do [ -s "$work/recover.velmo" ] && break; sleep 0.1; done
+[ -s "$work/recover.velmo" ] || fail "no autosave was written"
+sleep 0.5
+stop
+cp "$work/recover.velmo" "$work/film.velmo"
+rm -f "$work/recover.velmo" "$work/recover.path"
+got=$(line_track "$work/film.velmo")
+[ "$got" = "11111122222222........" ] || fail "the demo's line track reads $got"
+
+start "$work/film.velmo"
+read -r tx ty tw th < <(bridge rects | sed -n 's/.*"timeline": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
+[ "${th:-0}" -gt 100 ] || fail "no timeline strip: $(bridge rects)"
+cells=$((tx + 148)); row=$((ty + 24 + 14 + 22 + 15))  # the top row is the line layer
+bridge "shot $work/sheet0.png $tx $ty $tw $th" > /dev/null
+# The line layer holds A1 on frames 1-6 and A2 on 7-14: A2's key two frames later.
+key=$((cells + 6 * 26 + 13))
+play "m $key $row; d; m $((key + 20)) $row; m $((key + 40)) $row; m $((key + 52)) $row; w 2; u"
+bridge "shot $work/sheet1.png $tx $ty $tw $th" > /dev/null
+cmp -s "$work/sheet0.png" "$work/sheet1.png" && fail "the drag does not show on the timeline"
+bridge state | grep -q '"unsaved": true' || fail "the key drag left no unsaved change"
+save
+got=$(line_track "$work/film.velmo")
+[ "$got" = "11111111222222........" ] || fail "after the key drag the saved line track reads $got"
+# A2's hold, now frames 9-14, three frames longer by its end handle.
+end=$((cells + 14 * 26 - 3))
+play "m $end $row; d; m $((end + 30)) $row; m $((end + 60)) $row; m $((end + 78)) $row; w 2; u"
+bridge state | grep -q '"unsaved": true' || fail "the hold drag left no unsaved change"
+save
+got=$(line_track "$work/film.velmo")
+[ "$got" = "11111111222222222....." ] || fail "after the hold drag the saved line track reads $got"
+stop
+echo "PASS: the timeline drawn under the bridge; a key drag and a hold drag saved as expected"
