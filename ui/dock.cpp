@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "editor/file_jobs.h"
+#include "editor/scene_edits.h"
+#include "ui/cards/cards.h"
 #include "ui/dock_settings.h"
 #include "ui/strip_buttons.h"
 #include "ui/theme.h"
@@ -16,12 +19,34 @@ constexpr ImGuiWindowFlags kColumnFlags = ImGuiWindowFlags_NoDecoration | ImGuiW
                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                           ImGuiWindowFlags_NoFocusOnAppearing;
 
+// The Scenes header's "all" and "none": include or leave out every cut of the film.
+void DrawIncludeAllButtons(AppState& app, ImVec2 at, float w) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float th = ImGui::GetTextLineHeight();
+  float x = at.x + w - 18.0f;
+  for (int i = 1; i >= 0; --i) {
+    const char* label = i ? "none" : "all";
+    const float bw = ImGui::CalcTextSize(label).x + 8.0f;
+    x -= bw + 4.0f;
+    ImGui::SetCursorScreenPos(ImVec2(x, at.y + 1));
+    const bool clicked = ImGui::InvisibleButton(i ? "##scnone" : "##scall", ImVec2(bw, 16.0f));
+    const bool hovered = ImGui::IsItemHovered();
+    DrawPanelRect(dl, ImVec2(x, at.y + 1), ImVec2(x + bw, at.y + 17), hovered ? Theme().hover : Theme().raised, false,
+                  3.0f);
+    dl->AddText(ImVec2(x + 4, at.y + (18 - th) / 2), hovered ? Theme().text : Theme().dimText, label);
+    if (clicked && !FilmBusy(app)) static_cast<void>(SetAllCutsIncluded(app.editor, i == 0));
+  }
+  ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + 18.0f));
+  ImGui::Dummy(ImVec2(0.0f, 0.0f));
+}
+
 void DrawCardHeader(AppState& app, std::int32_t card) {
   DockSettings& dock = Dock();
   char id[24];
   std::snprintf(id, sizeof id, "##sechdr%d", int(card));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float w = ImGui::GetContentRegionAvail().x;
+  if (card == kCardScenes) ImGui::SetNextItemAllowOverlap();  // the "all" and "none" buttons sit on it
   if (ImGui::InvisibleButton(id, ImVec2(w > 1 ? w : 1, 18.0f))) {
     dock.folded[std::size_t(card)] = !dock.folded[std::size_t(card)];
     static_cast<void>(SaveDockIni());
@@ -34,6 +59,7 @@ void DrawCardHeader(AppState& app, std::int32_t card) {
     std::snprintf(extra, sizeof extra, "  \xC2\xB7 %s", app.pen.name.c_str());
     dl->AddText(ImVec2(end, at.y + (18 - th) / 2), Theme().dimText, extra);
   }
+  if (card == kCardScenes) DrawIncludeAllButtons(app, at, w);
   DrawFoldChevron(dl, ImVec2(at.x + w - 6, at.y + 9), !dock.folded[std::size_t(card)], Theme().dimText);
 }
 
@@ -82,6 +108,7 @@ void DrawDockColumn(AppState& app, float x, float y, float width, float height, 
         ImGui::BeginChild(id, ImVec2(0, 0),
                           ImGuiChildFlags_Borders | ImGuiChildFlags_AlwaysUseWindowPadding | ImGuiChildFlags_AutoResizeY);
         DrawCardHeader(app, card);
+        if (!dock.folded[std::size_t(card)]) DrawCardBody(app, card);
         ImGui::EndChild();
         ImGui::PopStyleColor();
         ImGui::PopStyleVar(3);

@@ -1,7 +1,7 @@
 #pragma once
 // The two dock columns: the cards shown on a side in the stored order, each with a header that
-// folds it; a collapsed column is a 24-pixel strip with a chevron. Card bodies come with the
-// cards themselves; until then a card shows its header only.
+// folds it; a collapsed column is a 24-pixel strip with a chevron. An unfolded card draws its
+// body below the header (ui/cards/).
 
 #include "editor/app_state.h"
 

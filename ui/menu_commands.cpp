@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "model/commands/structure_command.h"
+#include "editor/scene_edits.h"
 #include "ui/dock_settings.h"
 #include "ui/shortcut_dispatch.h"
 
@@ -15,29 +15,13 @@ void ToggleOption(bool& option) {
   static_cast<void>(SaveDockIni());  // a failure is reported in the log
 }
 
-// New Cut and New Scene: one structure step, pushed after the change is made (the command holds
-// the structure before and after, so redoing replays the same snapshot).
+// New Cut and New Scene: the same structure steps as the Scenes card's buttons.
 void AddCutStep(AppState& app, bool newScene) {
-  Editor& ed = app.editor;
-  Document& doc = ed.document;
   app.autosaver.StopWorker();
-  StructureSnapshot before;
-  doc.CaptureStructure(before);
-  std::int32_t scene = -1;
-  if (const Cut* current = doc.CutAt(ed.activeCut)) scene = current->scene;
-  if (newScene) {
-    char name[32];
-    std::snprintf(name, sizeof name, "SCENE %d", int(doc.SceneCount() + 1));
-    if (doc.AddScene(name) == nullptr) return;
-    scene = doc.SceneCount() - 1;
-  }
-  char cutName[32];
-  std::snprintf(cutName, sizeof cutName, "%02d \xC2\xB7 cut", int(doc.CutCount() + 1));
-  if (doc.AddCut(cutName, 12, scene < 0 ? 0 : scene) == nullptr) return;
-  ed.activeCut = doc.CutCount() - 1;
-  ed.MarkChanged();
-  ed.MarkRedraw();
-  ed.history.Push(std::make_unique<StructureCommand>(newScene ? "New Scene" : "New Cut", std::move(before), doc));
+  if (newScene)
+    static_cast<void>(NewSceneEdit(app.editor));
+  else
+    static_cast<void>(NewCutEdit(app.editor));
 }
 
 }  // namespace

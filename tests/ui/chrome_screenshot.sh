@@ -11,7 +11,8 @@ rm -rf "$out"
 mkdir -p "$out/dark" "$out/light"
 cp "$velmo" "$out/dark/velmo"
 cp "$velmo" "$out/light/velmo"
-printf '[prefs]\ntheme.light=1\n' > "$out/light/prefs.ini"
+# The running build's number, so What's New does not open over the shot.
+printf '[prefs]\ntheme.light=1\nwhatsnew.build=348\n' > "$out/light/prefs.ini"
 (cd "$out/dark" && ./velmo --screenshot "$out/chrome-dark.png" --demo)
 (cd "$out/light" && ./velmo --screenshot "$out/chrome-light.png" --demo)
 VELMO_CHROME_SHOTS="$out/chrome-dark.png:$out/chrome-light.png" "$tests" --gtest_filter='ChromeScreenshot.*'

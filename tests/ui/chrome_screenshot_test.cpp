@@ -40,7 +40,7 @@ void CheckStrips(const std::string& path, std::int32_t theme) {
   const Sample samples[] = {
       {"menu bar", W - 3, 3, c.column},
       {"toolbar", 225 + 400, 40, c.panel},
-      {"left dock", 40, timelineTop - 30, c.column},
+      {"left dock", 3, timelineTop - 30, c.column},  // the column's margin: its cards fill the rest
       {"right dock", W - 40, timelineTop - 30, c.column},
       {"timeline", W / 2, timelineTop + 100, c.column},
       {"transport", W / 2 + 100, H - 2, c.panel},

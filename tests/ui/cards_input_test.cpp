@@ -1,0 +1,221 @@
+// The dock cards driven through a private interface context with synthetic pointer and key
+// events: palette drags and picks, a recolour through the swatch menu that reaches the
+// composited frame, the Scenes card's double-click rename and length drag, the Tools card's
+// drag that reorders and saves the slots, and typing a value into a brush slider.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "editor/palette_edits.h"
+#include "paint/compositor.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/cards/cards.h"
+#include "ui/dock_settings.h"
+#include "ui/inline_rename.h"
+#include "ui/theme.h"
+
+namespace velmo {
+namespace {
+
+// A 300 x 600 window at the origin: content starts at (8, 8) and is 284 wide.
+void Card(const std::function<void()>& body) {
+  test::Frame([&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 600));
+    ImGui::Begin("##cardtest", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+    body();
+    ImGui::End();
+  });
+}
+
+struct CardDriver {
+  AppState& app;
+  std::function<void(AppState&)> draw;
+  void Step(float x, float y, int button = -1, bool down = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(x, y);
+    if (button >= 0) io.AddMouseButtonEvent(button, down);
+    Card([&] { draw(app); });
+  }
+  void Click(float x, float y, int button = 0) {
+    Step(x, y);
+    Step(x, y, button, true);
+    Step(x, y, button, false);
+  }
+  void Key(ImGuiKey key) {
+    ImGui::GetIO().AddKeyEvent(key, true);
+    Card([&] { draw(app); });
+    ImGui::GetIO().AddKeyEvent(key, false);
+    Card([&] { draw(app); });
+  }
+  void Type(const char* text) {
+    ImGui::GetIO().AddInputCharactersUTF8(text);
+    Card([&] { draw(app); });
+  }
+};
+
+struct CardsTest : ::testing::Test {
+  test::ImGuiScope scope;
+  test::Scratch scratch;
+  std::unique_ptr<AppState> app = test::FilmApp();
+  void SetUp() override {
+    ApplyTheme(kThemeDark);
+    SetDockIniPathForTest(scratch.File("dock.ini"));
+    Dock() = DockSettings{};
+    app->editor.changed = &app->requests.document.unsavedChanges;
+  }
+  void TearDown() override {
+    Dock() = DockSettings{};
+    SetDockIniPathForTest("");
+  }
+};
+
+// Swatch k of the seeded palette (one group, 16 columns) has its centre here.
+ImVec2 SwatchCentre(int k) { return ImVec2(11 + float(k % 16) * 16 + 7.5f, 11 + float(k / 16) * 16 + 7.5f); }
+
+TEST_F(CardsTest, PaletteDragReordersAndAShortPressPicks) {
+  CardDriver d{*app, DrawPaletteCard};
+  d.Step(0, 0);
+  Palette& pal = app->editor.document.palette;
+  ASSERT_EQ(pal.SwatchCount(), 24);  // seeded on the first draw
+  EXPECT_EQ(app->requests.document.unsavedChanges, 0);
+  const std::uint32_t first = pal.swatches[0].id;
+
+  // A press that moves 10 px is a pick.
+  const ImVec2 s1 = SwatchCentre(1);
+  d.Step(s1.x, s1.y);
+  d.Step(s1.x, s1.y, 0, true);
+  d.Step(s1.x + 6, s1.y + 8);
+  d.Step(s1.x + 6, s1.y + 8, 0, false);
+  EXPECT_EQ(app->requests.tool.selectedSwatch, std::int32_t(pal.swatches[1].id));
+  EXPECT_EQ(BrushColorToRgba(app->pen.color) & 0xFFFFFFu, pal.swatches[1].rgba & 0xFFFFFFu);
+  EXPECT_EQ(app->editor.history.Count(), 1);
+
+  // A drag onto the fourth cell is one "Reorder Swatch" step.
+  const ImVec2 s0 = SwatchCentre(0), s3 = SwatchCentre(3);
+  d.Step(s0.x, s0.y);
+  d.Step(s0.x, s0.y, 0, true);
+  d.Step(s0.x + 20, s0.y);
+  d.Step(s3.x, s3.y);
+  d.Step(s3.x, s3.y, 0, false);
+  d.Step(s3.x, s3.y);
+  EXPECT_EQ(pal.swatches[3].id, first);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Reorder Swatch");
+  EXPECT_EQ(app->editor.history.Count(), 2);
+  EXPECT_EQ(app->requests.document.unsavedChanges, 1);
+}
+
+TEST_F(CardsTest, PaletteRecolourFromTheMenuReachesTheComposite) {
+  CardDriver d{*app, DrawPaletteCard};
+  d.Step(0, 0);
+  Document& doc = app->editor.document;
+  const Swatch swatch = doc.palette.swatches[0];
+  // A pixel painted from the first swatch on the line layer at frame 0.
+  Cel* cel = doc.NewCel("linked");
+  ASSERT_EQ(cel->raster.Resize(doc.width, doc.height), kOk);
+  cel->raster.SetPixel(5, 5, swatch.rgba);
+  ASSERT_EQ(cel->indexPlane.Allocate(doc.width, doc.height), kOk);
+  cel->indexPlane.Set(5, 5, std::int32_t(swatch.id));
+  doc.CutAt(0)->Track(2)->Expose(0, cel->id);
+  Image frame;
+  ASSERT_EQ(RenderFrame(doc, 0, frame), kOk);
+  ASSERT_EQ(frame.GetPixel(5, 5), swatch.rgba);
+
+  app->pen.color = BrushColor{0x20, 0x60, 0xE0, 255};
+  const ImVec2 s0 = SwatchCentre(0);
+  d.Click(s0.x, s0.y, 1);
+  d.Step(s0.x, s0.y);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ASSERT_FALSE(g.OpenPopupStack.empty());
+  ImGuiWindow* menu = g.OpenPopupStack.back().Window;
+  ASSERT_NE(menu, nullptr);
+  // "Pick color", "Edit color...", "Set to current color": the third row.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float row = ImGui::GetFontSize() + style.ItemSpacing.y;
+  const ImVec2 item(menu->Pos.x + 30, menu->Pos.y + style.WindowPadding.y + 2 * row + ImGui::GetFontSize() / 2);
+  d.Click(item.x, item.y);
+  d.Step(item.x, item.y);
+
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Recolor Swatch");
+  ASSERT_EQ(RenderFrame(doc, 0, frame), kOk);
+  EXPECT_EQ(frame.GetPixel(5, 5), 0xFFE06020u);
+  EXPECT_EQ(app->requests.document.unsavedChanges, 1);
+  ASSERT_EQ(app->editor.history.Undo(doc), kOk);
+  ASSERT_EQ(RenderFrame(doc, 0, frame), kOk);
+  EXPECT_EQ(frame.GetPixel(5, 5), swatch.rgba);
+}
+
+// The default film's Scenes card: toolbar (8..39), the scene header (44..63), cut 0 at y 68 with
+// its body from x 46 and its length box at (76, 84) 40 x 16.
+TEST_F(CardsTest, ScenesCardDoubleClickRenamesAndLengthDragIsOneStep) {
+  CardDriver d{*app, DrawScenesCard};
+  d.Step(0, 0);
+  d.Click(200, 75);
+  d.Click(200, 75);
+  ASSERT_TRUE(InlineRenameActive(kRenameCut, 0));
+  d.Step(200, 75);
+  d.Type("Intro");
+  d.Key(ImGuiKey_Enter);
+  EXPECT_EQ(app->editor.document.CutAt(0)->name, "Intro");
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Rename Cut");
+
+  d.Step(90, 92);
+  d.Step(90, 92, 0, true);
+  d.Step(100, 92);  // 10 px: two frames, 2 px kept
+  d.Step(97, 92);   // back 3 px: nothing
+  EXPECT_EQ(app->editor.document.CutAt(0)->length, 26);
+  d.Step(97, 92, 0, false);
+  d.Step(97, 92);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Cut Length");
+  EXPECT_EQ(app->editor.history.Count(), 2);
+  ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+  EXPECT_EQ(app->editor.document.CutAt(0)->length, 24);
+}
+
+TEST_F(CardsTest, ToolsCardDragMovesTheSwapCellFirstAndSavesTheOrder) {
+  CardDriver d{*app, DrawToolsCard};
+  d.Step(0, 0);
+  // Ten visible cells (no linework layer): the swap cell is the tenth, row 2 column 1.
+  const float cw = (284.0f - 6) / 4, ch = cw * 0.78f;
+  const ImVec2 swap(8 + (cw + 2) + cw / 2, 8 + 2 * (ch + 2) + ch / 2);
+  d.Step(swap.x, swap.y);
+  d.Step(swap.x, swap.y, 0, true);
+  d.Step(swap.x - 30, swap.y - 30);
+  d.Step(20, 20);
+  d.Step(20, 20, 0, false);
+  EXPECT_EQ(Dock().toolOrder, (std::array<std::int32_t, kToolOrderCount>{-1, 6, 7, 8, 4, 9, 10, 3, 5, 11, 12}));
+  std::ifstream in(scratch.File("dock.ini"));
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("toolorder=-1,6,7,8,4,9,10,3,5,11,12"), std::string::npos) << text.str();
+
+  // A click on the first tool cell (now Marquee, the second cell) picks it.
+  d.Click(8 + (cw + 2) + cw / 2, 8 + ch / 2);
+  EXPECT_EQ(app->requests.tool.activeTool, Tool::kMarquee);
+}
+
+TEST_F(CardsTest, BrushSliderTakesATypedValue) {
+  CardDriver d{*app, DrawBrushCard};
+  d.Step(0, 0);
+  // Tool marks (8..35), a 2 px gap, Size at y 47, Hardness at y 71 from x 70.
+  d.Click(180, 78);
+  d.Click(180, 78);
+  d.Step(180, 78);
+  d.Type("250");
+  d.Key(ImGuiKey_Enter);
+  EXPECT_FLOAT_EQ(app->pen.hardness, 1.0f);
+  // A press on the Size track jumps the radius to the mouse: the track's middle is about 50 px.
+  d.Step(70 + 111, 54);
+  d.Step(70 + 111, 54, 0, true);
+  d.Step(70 + 111, 54, 0, false);
+  EXPECT_NEAR(app->pen.radius, 50.25f, 0.5f);
+}
+
+}  // namespace
+}  // namespace velmo

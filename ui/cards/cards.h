@@ -1,0 +1,55 @@
+#pragma once
+// The bodies of the seven dock cards, drawn by the dock column inside each card's frame, and the
+// sub-panels the brush card is built from. Each card's edits are plain functions in editor/
+// (palette_edits, colour_values, scene_edits, tool_order, curve_points, camera_key_edits,
+// brush_card_edits); the drawing here only feeds them the artist's gestures.
+
+#include <cstdint>
+
+#include "editor/app_state.h"
+#include "editor/colour_values.h"
+
+namespace velmo {
+
+// Draws card `card` (DockCard numbering) into the current window.
+void DrawCardBody(AppState& app, std::int32_t card);
+
+void DrawColorCard(AppState& app);
+void DrawPaletteCard(AppState& app);
+void DrawValuesCard(AppState& app);
+void DrawToolsCard(AppState& app);
+void DrawBrushCard(AppState& app);
+void DrawScenesCard(AppState& app);
+void DrawCameraCard(AppState& app);
+
+// The brush card's parts.
+void DrawToolMarks(AppState& app);
+void DrawFillOptions(AppState& app);
+void DrawPenDynamics(AppState& app, BrushPreset& preset, bool& stored);
+
+// The HSV state the colour ring and the values card share.
+ColourRingState& SharedColourRing();
+
+// What the palette card remembers between frames (one palette card).
+struct PaletteCardState {
+  std::int32_t pressedSwatch = -1;
+  bool swatchDrag = false;
+  float pressX = 0.0f, pressY = 0.0f;
+  std::int32_t pressedGroup = -1;
+  bool groupDrag = false;
+  float groupPressX = 0.0f, groupPressY = 0.0f;
+  std::int32_t swatchMenuTarget = -1;
+  std::int32_t groupMenuTarget = -1;
+  std::int32_t renameGroup = -1;
+  char renameBuffer[64] = {};
+  bool openRename = false;
+  std::int32_t editedSwatch = -1;  // swatch id
+  std::uint32_t editStart = 0;
+  float editWorking[3] = {};
+  bool openEdit = false;
+  bool editWasOpen = false;
+  bool gripHeld = false;
+};
+PaletteCardState& PaletteCard();
+
+}  // namespace velmo
