@@ -1,0 +1,179 @@
+#include "editor/lesson_runner.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "editor/lesson_library.h"
+
+namespace velmo {
+namespace {
+
+// Tool names of `until=tool <name>`, by tool number.
+constexpr std::array<std::string_view, kToolCount> kLessonToolNames = {
+    "brush", "eraser", "fill", "eyedrop", "line", "camera", "marquee",
+    "lasso", "wand",   "transform", "pan", "text", "node"};
+
+constexpr std::array<std::string_view, 9> kActionWords = {"tool",      "frame",    "playing", "stopped", "selection",
+                                                          "sheetsel",  "clip",     "stroke",  "did"};
+
+std::string_view FirstWord(std::string_view until) { return until.substr(0, until.find(' ')); }
+
+std::string_view Argument(std::string_view until) {
+  const std::size_t blank = until.find(' ');
+  if (blank == std::string_view::npos) return {};
+  std::string_view arg = until.substr(blank + 1);
+  auto trimmed = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!arg.empty() && trimmed(arg.front())) arg.remove_prefix(1);
+  while (!arg.empty() && trimmed(arg.back())) arg.remove_suffix(1);
+  return arg;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  if (part.empty()) return true;
+  if (part.size() > text.size()) return false;
+  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < part.size() && Lower(text[i + k]) == Lower(part[k])) ++k;
+    if (k == part.size()) return true;
+  }
+  return false;
+}
+
+// Leading decimal digits; 0 when none. Large numbers saturate rather than overflow.
+std::int64_t LeadingNumber(std::string_view s) {
+  std::int64_t n = 0;
+  for (const char c : s) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    if (n > INT32_MAX) return INT32_MAX;
+  }
+  return n;
+}
+
+const Lesson* Current() {
+  const LessonRunner& r = Runner();
+  return LessonAt(r.lesson);
+}
+
+void Publish(AppState& app) {
+  const Lesson* lesson = Current();
+  app.requests.lesson.lessonName = lesson ? lesson->name : std::string();
+  app.requests.lesson.lessonStep = lesson ? Runner().step : -1;
+}
+
+}  // namespace
+
+LessonRunner& Runner() {
+  static LessonRunner runner;
+  return runner;
+}
+
+bool StartLesson(AppState& app, std::int32_t index) {
+  const Lesson* lesson = LessonAt(index);
+  if (!lesson || !lesson->error.empty()) return false;
+  LessonRunner& r = Runner();
+  r.lesson = index;
+  r.step = 0;
+  r.entered = false;
+  Publish(app);
+  return true;
+}
+
+void StopLesson(AppState& app) {
+  Runner() = LessonRunner{};
+  app.requests.lesson.lessonName.clear();
+  app.requests.lesson.lessonStep = -1;
+}
+
+LessonPreview LessonPreviewText(std::int32_t index) {
+  LessonPreview preview;
+  const Lesson* lesson = LessonAt(index);
+  if (!lesson) return preview;
+  preview.name = lesson->name;
+  preview.error = lesson->error;
+  if (!lesson->steps.empty() && !lesson->steps.front().say.empty()) preview.firstParagraph = lesson->steps.front().say.front();
+  return preview;
+}
+
+bool StepWaitsForAction(std::string_view until) {
+  const std::string_view word = FirstWord(until);
+  for (const std::string_view w : kActionWords)
+    if (word == w) return true;
+  return false;
+}
+
+bool EvalLessonCondition(const AppState& app, std::string_view until) {
+  if (!StepWaitsForAction(until)) return false;
+  const std::string_view word = FirstWord(until);
+  const std::string_view arg = Argument(until);
+  const ExportSettings& r = app.requests;
+  const History& history = app.editor.history;
+  if (word == "tool") {
+    for (std::size_t i = 0; i < kLessonToolNames.size(); ++i)
+      if (arg == kLessonToolNames[i]) return std::int32_t(r.tool.activeTool) == std::int32_t(i);
+    return false;
+  }
+  if (word == "frame") return std::int64_t(app.editor.playhead) == LeadingNumber(arg);
+  if (word == "playing") return r.playback.playing;
+  if (word == "stopped") return !r.playback.playing;
+  if (word == "selection") return r.select.hasSelection;
+  if (word == "sheetsel") {
+    const SheetBlock& b = r.timeline.sheetBlock;
+    return b.layer1 > b.layer0 && b.frame1 > b.frame0;
+  }
+  if (word == "clip")
+    return (app.editor.clipFrames > 0 && app.editor.clipLayers > 0) || r.clipboard.pixelClip.width > 0;
+  // The push count never falls on undo, so taking a step back does not finish a step; any new
+  // edit does.
+  const bool pushed = history.PushCount() > Runner().baseline;
+  if (word == "stroke") return pushed;
+  if (!pushed) return false;
+  const char* label = history.UndoLabel();
+  return ContainsIgnoringCase(label ? label : "", arg);
+}
+
+bool AdvanceLesson(AppState& app) {
+  LessonRunner& r = Runner();
+  const Lesson* lesson = Current();
+  if (!lesson) {
+    if (r.lesson >= 0) StopLesson(app);  // the list changed under it
+    return false;
+  }
+  if (!r.entered) {
+    r.baseline = app.editor.history.PushCount();
+    r.entered = true;
+  }
+  const std::int32_t count = std::int32_t(lesson->steps.size());
+  if (r.step >= 0 && r.step < count && EvalLessonCondition(app, lesson->steps[std::size_t(r.step)].until)) {
+    ++r.step;
+    r.entered = false;
+  }
+  Publish(app);
+  return true;
+}
+
+bool LessonComplete() {
+  const Lesson* lesson = Current();
+  return lesson && Runner().step >= std::int32_t(lesson->steps.size());
+}
+
+void LessonStepBack(AppState& app) {
+  LessonRunner& r = Runner();
+  if (!Current() || r.step <= 0) return;
+  --r.step;
+  r.entered = false;
+  Publish(app);
+}
+
+void LessonStepNext(AppState& app) {
+  LessonRunner& r = Runner();
+  const Lesson* lesson = Current();
+  if (!lesson || r.step >= std::int32_t(lesson->steps.size())) return;
+  ++r.step;
+  r.entered = false;
+  Publish(app);
+}
+
+}  // namespace velmo

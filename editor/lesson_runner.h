@@ -1,0 +1,55 @@
+#pragma once
+// The running lesson: which lesson and step are shown, when a step counts as done, and moving
+// between steps. The overlay (ui/) draws it; everything it decides is here, as plain functions
+// over the application state, so a test can run a lesson by changing the state as a user would.
+//
+// A step ends by itself when its `until` condition becomes true; only conditions that wait for
+// an action do (their first word is tool, frame, playing, stopped, selection, sheetsel, clip,
+// stroke or did). Any other step, "next" and an empty condition included, waits for Next.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "editor/app_state.h"
+
+namespace velmo {
+
+struct LessonRunner {
+  std::int32_t lesson = -1;      // index into Lessons(); -1 none
+  std::int32_t step = -1;        // -1 none; the step count once the lesson is complete
+  bool entered = false;          // the step's baseline was taken
+  std::uint32_t baseline = 0;    // the history's push count when the step was entered
+};
+
+// The process-wide runner (UI thread only).
+LessonRunner& Runner();
+
+// False for an index outside the list or a lesson with an error; else the lesson starts at its
+// first step (replacing any running lesson).
+bool StartLesson(AppState& app, std::int32_t index);
+void StopLesson(AppState& app);
+
+struct LessonPreview {
+  std::string name;
+  std::string firstParagraph;  // of the first step; empty when there is none
+  std::string error;
+};
+// All empty for an index outside the list.
+LessonPreview LessonPreviewText(std::int32_t index);
+
+bool StepWaitsForAction(std::string_view until);
+// Whether `until` holds now; "stroke" and "did" compare with the runner's baseline.
+bool EvalLessonCondition(const AppState& app, std::string_view until);
+
+// The overlay's work each frame before it draws: takes the baseline of a step just entered,
+// moves on when the step's condition holds, and publishes the lesson and step in the state.
+// False when no lesson runs.
+bool AdvanceLesson(AppState& app);
+// True when the running lesson has no step left to show ("Lesson complete.").
+bool LessonComplete();
+// Back (never before the first step) and Next/Skip; each re-takes the new step's baseline.
+void LessonStepBack(AppState& app);
+void LessonStepNext(AppState& app);
+
+}  // namespace velmo

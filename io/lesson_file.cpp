@@ -1,0 +1,153 @@
+#include "io/lesson_file.h"
+
+#include <cstdio>
+#include <string>
+
+#include "io/read_file.h"
+#include "io/text_lines.h"
+#include "platform/file_ops.h"
+
+namespace velmo {
+namespace {
+
+// Longest key or section quoted back in a warning or error; the rest is cut.
+constexpr std::size_t kQuotedBytes = 40;
+constexpr std::int32_t kRevisionCap = 1000000;
+
+void Warn(std::vector<std::string>* warnings, std::size_t lineNumber, const std::string& what) {
+  if (warnings) warnings->push_back("line " + std::to_string(lineNumber) + ": " + what);
+}
+
+std::string Quoted(std::string_view s) {
+  if (s.size() > kQuotedBytes) return std::string(s.substr(0, kQuotedBytes)) + "...";
+  return std::string(s);
+}
+
+}  // namespace
+
+void ParseLessonText(std::string_view text, Lesson& lesson, std::vector<std::string>* warnings) {
+  const std::vector<std::string_view> lines = SplitTextLines(text);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::size_t lineNumber = n + 1;
+    std::string_view raw = lines[n];
+    if (n == 0) raw = DropByteOrderMark(raw);
+    if (raw.size() > kLessonLineMaxBytes) {
+      Warn(warnings, lineNumber, "longer than " + std::to_string(kLessonLineMaxBytes) + " bytes - skipped");
+      continue;
+    }
+    if (!IsPlainTextLine(raw)) {
+      Warn(warnings, lineNumber, "not text - skipped");
+      continue;
+    }
+    const std::string_view line = TrimBlanks(raw);
+    if (line.empty() || line.front() == ';') continue;
+    if (line == "[step]") {
+      lesson.steps.emplace_back();
+      continue;
+    }
+    if (line.front() == '[') {
+      Warn(warnings, lineNumber, "unknown section " + Quoted(line) + " - skipped");
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+      Warn(warnings, lineNumber, "no '=' - skipped");
+      continue;
+    }
+    const std::string_view key = TrimBlanks(line.substr(0, eq));
+    const std::string_view value = TrimBlanks(line.substr(eq + 1));
+    if (key.empty()) {
+      Warn(warnings, lineNumber, "no key before '=' - skipped");
+      continue;
+    }
+    const bool stepKey = key == "say" || key == "point" || key == "until";
+    if (key == "name") {
+      // A lesson without a name could not be told apart in a menu: keep the one it has.
+      if (value.empty()) {
+        Warn(warnings, lineNumber, "name= has no text - skipped");
+        continue;
+      }
+      lesson.name = std::string(value);
+      continue;
+    }
+    if (!stepKey) {
+      Warn(warnings, lineNumber, "unknown key " + Quoted(key) + " - skipped");
+      continue;
+    }
+    if (lesson.steps.empty()) {
+      lesson.error = std::string(key) + "= before the first [step]";
+      return;
+    }
+    LessonStep& step = lesson.steps.back();
+    if (key == "say") {
+      if (value.empty()) {
+        Warn(warnings, lineNumber, "say= has no text - skipped");
+        continue;
+      }
+      step.say.emplace_back(value);
+    } else if (key == "point") {
+      step.point = std::string(value);
+    } else {
+      step.until = std::string(value);
+    }
+  }
+  if (lesson.steps.empty()) {
+    lesson.error = "no [step] in the file";
+    return;
+  }
+  for (const LessonStep& step : lesson.steps) {
+    if (step.say.empty()) {
+      lesson.error = "a [step] with nothing to say";
+      return;
+    }
+  }
+}
+
+std::string PathStem(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+void ParseLessonFile(const std::string& path, Lesson& lesson) {
+  std::vector<std::uint8_t> bytes;
+  const ReadFileResult read = ReadWholeFile(path, kLessonFileMaxBytes, bytes);
+  if (read != ReadFileResult::kOk) {
+    lesson.error = read == ReadFileResult::kTooLarge ? "the file is too large" : "could not open the file";
+    std::fprintf(stderr, "[lesson] %s: %s\n", path.c_str(), lesson.error.c_str());
+    return;
+  }
+  lesson.name = PathStem(path);
+  std::vector<std::string> warnings;
+  ParseLessonText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), lesson, &warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "[lesson] %s: %s\n", path.c_str(), w.c_str());
+}
+
+std::int32_t StockLessonRevisionOf(std::string_view firstLine) {
+  firstLine = DropByteOrderMark(firstLine);
+  if (firstLine.substr(0, kStockLessonHeader.size()) != kStockLessonHeader) return -1;
+  std::int64_t revision = 0;
+  for (std::size_t i = kStockLessonHeader.size(); i < firstLine.size(); ++i) {
+    const char c = firstLine[i];
+    if (c < '0' || c > '9') break;
+    revision = revision * 10 + (c - '0');
+    if (revision > kRevisionCap) return kRevisionCap;  // no revision this large was ever written
+  }
+  return std::int32_t(revision);
+}
+
+std::int32_t ReadStockLessonRevision(const std::string& path) {
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f) return -1;
+  char line[128];  // the header is short; a longer first line still starts with it or not
+  const std::size_t got = std::fread(line, 1, sizeof line, f);
+  std::fclose(f);
+  std::string_view first(line, got);
+  const std::size_t end = first.find('\n');
+  if (end != std::string_view::npos) first = first.substr(0, end);
+  return StockLessonRevisionOf(first);
+}
+
+}  // namespace velmo

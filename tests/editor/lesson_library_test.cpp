@@ -1,0 +1,159 @@
+// The lessons folder: installing the stock lessons beside the user's own files, and the scan that
+// lists every lesson (with its error when it has one).
+#include "editor/lesson_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "editor/stock_lessons.h"
+#include "platform/path_ops.h"
+#include "tests/io/scratch_dir.h"
+
+namespace velmo {
+namespace {
+
+void Write(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+std::string Read(const std::string& path) { return testing::ReadWhole(path); }
+
+const char* kFirst = "00 Your First Animation.ini";
+
+TEST(StockLessons, EveryStockLessonParsesWithTheStepsItTeaches) {
+  struct Want {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> steps;  // point, until
+  };
+  const Want want[] = {
+      {"Your First Animation (Recommended)",
+       {{"strip.hole", "stroke"}, {"transport.next", "frame 1"}, {"strip.hole", "stroke"}, {"transport.onion", ""},
+        {"transport.play", "playing"}, {"transport.play", "stopped"}, {"strip.timeline", ""}}},
+      {"The Workspace",
+       {{"", ""}, {"strip.hole", ""}, {"strip.menu", ""}, {"strip.toolbar", ""}, {"strip.dockLeft", ""},
+        {"strip.dockRight", ""}, {"strip.timeline", ""}, {"strip.transport", ""}, {"strip.menu", ""}, {"", ""}}},
+      {"Your First Drawing",
+       {{"strip.dockLeft", ""}, {"tool.brush", "tool brush"}, {"", "stroke"}, {"tool.eraser", "tool eraser"},
+        {"toolbar.undo", ""}, {"tool.fill", "tool fill"}, {"tool.marquee", "tool marquee"}, {"", "selection"},
+        {"strip.menu", ""}, {"tool.text", "tool text"}, {"", ""}}},
+      {"Cels and Layers",
+       {{"strip.timeline", ""}, {"strip.timeline", ""}, {"", ""}, {"strip.menu", ""}, {"", ""},
+        {"strip.timeline", ""}, {"strip.timeline", ""}}},
+      {"The Dope Sheet",
+       {{"strip.timeline", ""}, {"transport.next", "frame 1"}, {"", ""}, {"", ""}, {"transport.play", "playing"},
+        {"transport.play", "stopped"}, {"transport.onion", ""}, {"strip.timeline", "sheetsel"}, {"", "clip"},
+        {"strip.timeline", ""}, {"strip.timeline", ""}, {"", ""}, {"transport.loop", ""}}},
+      {"Cuts and Scenes", {{"strip.dockRight", ""}, {"strip.dockRight", ""}, {"", ""}, {"", ""}, {"", ""}}},
+      {"Saving and Export",
+       {{"strip.menu", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"strip.menu", ""}, {"", ""}}},
+  };
+  ASSERT_EQ(StockLessons().size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    Lesson lesson;
+    std::vector<std::string> warnings;
+    ParseLessonText(StockLessons()[i].text, lesson, &warnings);
+    EXPECT_EQ(lesson.error, "") << i;
+    EXPECT_TRUE(warnings.empty()) << i << ": " << (warnings.empty() ? "" : warnings[0]);
+    EXPECT_EQ(lesson.name, want[i].name);
+    ASSERT_EQ(lesson.steps.size(), want[i].steps.size()) << want[i].name;
+    for (std::size_t s = 0; s < lesson.steps.size(); ++s) {
+      EXPECT_EQ(lesson.steps[s].point, want[i].steps[s].first) << want[i].name << " step " << s + 1;
+      EXPECT_EQ(lesson.steps[s].until, want[i].steps[s].second) << want[i].name << " step " << s + 1;
+      EXPECT_GE(lesson.steps[s].say.size(), 1u);
+      EXPECT_LE(lesson.steps[s].say.size(), 3u) << want[i].name << " step " << s + 1;
+    }
+  }
+}
+
+TEST(StockLessons, InstallWritesHeaderAndCrLf) {
+  testing::ScratchDir dir("lessons");
+  const std::string folder = dir.File("deep") + "/tutorials";  // parents are made too
+  InstallStockLessons(folder);
+  for (const StockLesson& s : StockLessons()) {
+    const std::string text = Read(folder + "/" + s.fileName);
+    ASSERT_FALSE(text.empty()) << s.fileName;
+    EXPECT_EQ(text.rfind("; velmo stock lesson, revision 4\r\n", 0), 0u) << s.fileName;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << s.fileName << " at " << i;
+      }
+    }
+    EXPECT_NE(text.find("\r\n; Velmo rewrites this file when it updates"), std::string::npos);
+    EXPECT_EQ(ReadStockLessonRevision(folder + "/" + s.fileName), kStockLessonRevision);
+  }
+}
+
+TEST(StockLessons, InstallKeepsCurrentEditsReplacesOldRevisionsAndBacksUpForeignFiles) {
+  testing::ScratchDir dir("lessons");
+  const std::string folder = dir.path();
+  const std::string edited = "; velmo stock lesson, revision 4\r\nname=My Edit\r\n[step]\r\nsay=mine\r\n";
+  Write(folder + "/" + kFirst, edited);
+  Write(folder + "/01 The Workspace.ini", "; velmo stock lesson, revision 3\nname=Old\n");
+  Write(folder + "/02 Your First Drawing.ini", "name=Users own\n[step]\nsay=hello\n");
+  Write(folder + "/02 Your First Drawing.ini.bak", "an older backup");
+  InstallStockLessons(folder);
+
+  EXPECT_EQ(Read(folder + "/" + kFirst), edited);
+  EXPECT_EQ(ReadStockLessonRevision(folder + "/01 The Workspace.ini"), 4);
+  EXPECT_EQ(QueryPath(folder + "/01 The Workspace.ini.bak"), PathKind::kMissing);  // no backup of our own file
+  EXPECT_EQ(Read(folder + "/02 Your First Drawing.ini.bak"), "name=Users own\n[step]\nsay=hello\n");
+  EXPECT_EQ(ReadStockLessonRevision(folder + "/02 Your First Drawing.ini"), 4);
+
+  // A second run finds the stock header everywhere and changes nothing.
+  const std::string after = Read(folder + "/02 Your First Drawing.ini");
+  InstallStockLessons(folder);
+  EXPECT_EQ(Read(folder + "/02 Your First Drawing.ini.bak"), "name=Users own\n[step]\nsay=hello\n");
+  EXPECT_EQ(Read(folder + "/02 Your First Drawing.ini"), after);
+}
+
+TEST(StockLessons, AStockTextThatCannotBeWrittenLeavesTheUsersFileAndItsBackup) {
+  testing::ScratchDir dir("lessons_blocked");
+  const std::string folder = dir.path();
+  const std::string own = folder + "/02 Your First Drawing.ini";
+  Write(own, "name=Users own\n[step]\nsay=hello\n");
+  Write(own + ".bak", "an older backup");
+  ASSERT_TRUE(MakeFolder(own + ".new"));  // the temporary name is taken: the write fails
+  InstallStockLessons(folder);
+  EXPECT_EQ(Read(own), "name=Users own\n[step]\nsay=hello\n");
+  EXPECT_EQ(Read(own + ".bak"), "an older backup");
+  // The other lessons went in whole, with no temporary left behind.
+  EXPECT_EQ(ReadStockLessonRevision(folder + "/01 The Workspace.ini"), kStockLessonRevision);
+  EXPECT_EQ(QueryPath(folder + "/01 The Workspace.ini.new"), PathKind::kMissing);
+}
+
+TEST(LessonLibrary, ScanListsIniFilesInPathOrderWithTheirErrors) {
+  testing::ScratchDir dir("lessons");
+  const std::string folder = dir.path();
+  Write(folder + "/10 Mine.ini", "name=Mine\n[step]\nsay=hi\n");
+  Write(folder + "/11 Broken.ini", "say=too early\n");
+  Write(folder + "/12 Shouting.INI", "[step]\nsay=not listed\n");
+  Write(folder + "/notes.txt", "[step]\nsay=not listed\n");
+  Write(folder + "/02 Your First Drawing.ini", "name=Users own\n[step]\nsay=hello\n");  // becomes .bak
+  LessonLibrary library;
+  ScanLessonFolder(folder, library);
+  EXPECT_TRUE(library.scanned);
+  ASSERT_EQ(library.lessons.size(), 7u + 2u);
+  EXPECT_EQ(library.lessons[0].name, "Your First Animation (Recommended)");
+  EXPECT_EQ(library.lessons[7].name, "Mine");
+  EXPECT_EQ(library.lessons[8].name, "11 Broken");
+  EXPECT_EQ(library.lessons[8].error, "say= before the first [step]");
+  for (const Lesson& l : library.lessons) EXPECT_EQ(l.path.find(".bak"), std::string::npos);
+}
+
+TEST(LessonLibrary, AFolderThatCannotBeMadeListsNothing) {
+  testing::ScratchDir dir("lessons");
+  Write(dir.File("file"), "x");
+  LessonLibrary library;
+  library.lessons.resize(3);
+  ScanLessonFolder(dir.File("file") + "/tutorials", library);  // a file stands where a folder should
+  EXPECT_TRUE(library.scanned);
+  EXPECT_TRUE(library.lessons.empty());
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,267 @@
+// The start screen, What's New, the lesson card and Import Pose driven through a private
+// interface context with synthetic mouse and key input.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdio>
+#include <string>
+
+#include "editor/lesson_library.h"
+#include "editor/lesson_runner.h"
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+#include "ui/import_pose_dialog.h"
+#include "ui/start_screen.h"
+#include "ui/tutorial_overlay.h"
+#include "ui/ui_rect_registry.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/whats_new_dialog.h"
+
+namespace velmo {
+namespace {
+
+Lesson OneStepLesson(const char* name, const char* until = "") {
+  Lesson lesson;
+  lesson.name = name;
+  LessonStep step;
+  step.say = {"Say something."};
+  step.until = until;
+  lesson.steps = {step, step};
+  return lesson;
+}
+
+class StartLessonUi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = test::FilmApp();
+    LessonLibrary& library = Lessons();
+    library.scanned = true;
+    library.lessons = {OneStepLesson("First"), OneStepLesson("Broken")};
+    library.lessons[1].error = "a [step] with nothing to say";
+    StopLesson(*app_);
+  }
+  void TearDown() override {
+    // The screens keep a little state between frames: let them see their flags cleared.
+    app_->requests.startup.startScreenShown = false;
+    app_->requests.imports.packCardOpen = false;
+    Frame();
+    StopLesson(*app_);
+    Lessons() = LessonLibrary{};
+  }
+
+  // One interface frame drawing the start screen, What's New, Import Pose and the lesson card.
+  void Frame() {
+    test::Frame([&] {
+      DrawStartScreen(*app_);
+      DrawWhatsNewDialog(*app_);
+      DrawImportPoseDialog(*app_);
+      DrawTutorialOverlay(*app_);
+    });
+  }
+  // Sets the start-screen flag and gives the card the frames it takes to size and centre itself.
+  void ShowStartScreen() {
+    app_->requests.startup.startScreenShown = true;
+    for (int i = 0; i < 3; ++i) Frame();
+  }
+  void Move(float x, float y) {
+    ImGui::GetIO().AddMousePosEvent(x, y);
+    Frame();
+  }
+  void Click(float x, float y) {
+    Move(x, y);
+    ImGui::GetIO().AddMouseButtonEvent(0, true);
+    Frame();
+    ImGui::GetIO().AddMouseButtonEvent(0, false);
+    Frame();
+    Frame();
+  }
+  void ClickNamed(const std::string& name) {
+    UiPoint a, b;
+    ASSERT_TRUE(LookUpUiRect(name, a, b)) << name;
+    Click((a.x + b.x) / 2, (a.y + b.y) / 2);
+  }
+  // Whether the popup is open, asked inside a frame at the level the dialogs open theirs.
+  bool PopupOpen(const char* name) {
+    bool open = false;
+    test::Frame([&] { open = ImGui::IsPopupOpen(name); });
+    return open;
+  }
+  void Key(ImGuiKey key) {
+    ImGui::GetIO().AddKeyEvent(key, true);
+    Frame();
+    ImGui::GetIO().AddKeyEvent(key, false);
+    Frame();
+  }
+
+  test::ImGuiScope scope_;
+  std::unique_ptr<AppState> app_;
+};
+
+TEST_F(StartLessonUi, AClickBesideTheStartScreenClosesItWithoutARequest) {
+  ShowStartScreen();
+  EXPECT_TRUE(StartScreenShowing());
+  Click(5, 5);
+  EXPECT_FALSE(app_->requests.startup.startScreenShown);
+  EXPECT_FALSE(StartScreenShowing());
+  EXPECT_FALSE(app_->requests.newProject.newDialogOpen);
+  EXPECT_FALSE(app_->requests.file.openRequested);
+  EXPECT_TRUE(app_->requests.file.openPath.empty());
+}
+
+TEST_F(StartLessonUi, StartScreenButtonsRaiseTheirRequestsAndLeave) {
+  ShowStartScreen();
+  ClickNamed(kStartNewRect);
+  EXPECT_TRUE(app_->requests.newProject.newDialogOpen);
+  EXPECT_FALSE(app_->requests.startup.startScreenShown);
+
+  ShowStartScreen();
+  ClickNamed(kStartOpenRect);
+  EXPECT_TRUE(app_->requests.file.openRequested);
+  EXPECT_FALSE(app_->requests.startup.startScreenShown);
+
+  app_->recentProjects = {"/films/one.velmo", "/films/two.velmo"};
+  ShowStartScreen();
+  ClickNamed("start.row1");
+  EXPECT_EQ(app_->requests.file.openPath, "/films/two.velmo");
+  EXPECT_FALSE(app_->requests.startup.startScreenShown);
+}
+
+TEST_F(StartLessonUi, TutorialSideStartsALessonAndSkipsOneWithAnError) {
+  ShowStartScreen();
+  ClickNamed(kStartSwitchRect);
+  Frame();
+  ClickNamed("start.row1");  // the broken lesson: nothing happens
+  EXPECT_TRUE(app_->requests.startup.startScreenShown);
+  EXPECT_EQ(Runner().lesson, -1);
+  ClickNamed("start.row0");
+  EXPECT_FALSE(app_->requests.startup.startScreenShown);
+  EXPECT_EQ(app_->requests.lesson.lessonName, "First");
+  EXPECT_EQ(app_->requests.lesson.lessonStep, 0);
+
+  // A later showing starts on the recent list again.
+  ShowStartScreen();
+  UiPoint a, b;
+  EXPECT_FALSE(LookUpUiRect("start.row0", a, b));  // no recent projects, so no rows
+}
+
+TEST_F(StartLessonUi, WhatsNewWaitsForTheStartScreen) {
+  StartupOffers& s = app_->requests.startup;
+  s.whatsNewPending = true;
+  s.startScreenShown = true;
+  Frame();
+  Frame();
+  EXPECT_FALSE(s.whatsNewOpen);
+  EXPECT_TRUE(s.whatsNewPending);
+  Click(5, 5);  // the start screen goes; What's New comes in the next frame
+  EXPECT_TRUE(s.whatsNewOpen);
+  EXPECT_FALSE(s.whatsNewPending);
+  EXPECT_TRUE(PopupOpen("What's New###whatsnew-dialog"));
+  Key(ImGuiKey_Escape);
+  EXPECT_FALSE(s.whatsNewOpen);
+  Frame();
+  EXPECT_FALSE(PopupOpen("What's New###whatsnew-dialog"));
+}
+
+TEST_F(StartLessonUi, FlagsClearedFromOutsideCloseTheirPopups) {
+  ShowStartScreen();
+  app_->requests.startup.whatsNewOpen = true;
+  Frame();
+  Frame();
+  ASSERT_TRUE(PopupOpen("What's New###whatsnew-dialog"));
+  app_->requests.startup.whatsNewOpen = false;  // as the bridge's "set dialog.whatsnew-dialog 0" does
+  Frame();
+  EXPECT_FALSE(PopupOpen("What's New###whatsnew-dialog"));  // no invisible modal keeps the mouse
+
+  ShowStartScreen();
+  ASSERT_TRUE(PopupOpen("###start-screen"));
+  app_->requests.startup.startScreenShown = false;
+  Frame();
+  EXPECT_FALSE(PopupOpen("###start-screen"));
+}
+
+TEST_F(StartLessonUi, LessonCardNextDoneAndEscape) {
+  app_->requests.view.canvasRect = {0, 0, 800, 600};
+  ASSERT_TRUE(StartLesson(*app_, 0));
+  Frame();
+  Frame();
+  ClickNamed(kTutorialNextRect);
+  EXPECT_EQ(app_->requests.lesson.lessonStep, 1);
+  ClickNamed(kTutorialBackRect);
+  EXPECT_EQ(app_->requests.lesson.lessonStep, 0);
+  ClickNamed(kTutorialNextRect);
+  ClickNamed(kTutorialNextRect);
+  EXPECT_EQ(app_->requests.lesson.lessonStep, 2);
+  EXPECT_TRUE(LessonComplete());
+  ClickNamed(kTutorialDoneRect);
+  EXPECT_EQ(app_->requests.lesson.lessonStep, -1);
+  EXPECT_EQ(app_->requests.lesson.lessonName, "");
+
+  ASSERT_TRUE(StartLesson(*app_, 0));
+  Frame();
+  Key(ImGuiKey_Escape);
+  EXPECT_EQ(app_->requests.lesson.lessonStep, -1);
+}
+
+TEST_F(StartLessonUi, EscapeWithADialogOpenLeavesTheLessonRunning) {
+  app_->requests.view.canvasRect = {0, 0, 800, 600};
+  ASSERT_TRUE(StartLesson(*app_, 0));
+  app_->requests.startup.whatsNewOpen = true;
+  Frame();
+  Frame();
+  Key(ImGuiKey_Escape);  // closes What's New, not the lesson
+  EXPECT_FALSE(app_->requests.startup.whatsNewOpen);
+  EXPECT_EQ(app_->requests.lesson.lessonStep, 0);
+}
+
+TEST_F(StartLessonUi, EscapeWhileTypingLeavesTheLessonRunning) {
+  app_->requests.view.canvasRect = {0, 0, 800, 600};
+  ASSERT_TRUE(StartLesson(*app_, 0));
+  char text[32] = "";
+  bool focus = true;
+  auto typing = [&] {
+    test::Frame([&] {
+      ImGui::Begin("field");
+      if (focus) ImGui::SetKeyboardFocusHere();
+      focus = false;
+      ImGui::InputText("##name", text, sizeof text);
+      ImGui::End();
+      DrawTutorialOverlay(*app_);
+    });
+  };
+  for (int i = 0; i < 3; ++i) typing();  // focus, activate, then the flag reaches io
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+  typing();
+  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+  typing();
+  EXPECT_EQ(app_->requests.lesson.lessonStep, 0);
+}
+
+TEST_F(StartLessonUi, ImportPosePlacesTheChosenPack) {
+  const std::string poses = DataFilePath("poses");
+  RemoveTree(poses);
+  ASSERT_TRUE(MakeFolder(poses));
+  ASSERT_TRUE(MakeFolder(poses + PathSeparator() + "walk"));
+  std::FILE* f = std::fopen((poses + PathSeparator() + "walk" + PathSeparator() + "1.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);  // counted by its name; reading it is the import's business
+
+  ImportRequests& im = app_->requests.imports;
+  im.packCardOpen = true;
+  im.packMessage = "an old message";
+  Frame();
+  Frame();
+  ClickNamed("dialog.import-pose.Place on active layer");
+  EXPECT_TRUE(im.importSequenceRequested);
+  EXPECT_TRUE(im.sequenceFromPack);
+  EXPECT_EQ(im.importPath, poses + PathSeparator() + "walk");
+  EXPECT_EQ(im.packMessage, "");
+  EXPECT_TRUE(im.packCardOpen);
+
+  ClickNamed("dialog.import-pose.Close");
+  EXPECT_FALSE(im.packCardOpen);
+  RemoveTree(poses);
+}
+
+}  // namespace
+}  // namespace velmo

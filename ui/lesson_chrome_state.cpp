@@ -1,0 +1,33 @@
+#include "ui/lesson_chrome_state.h"
+
+#include <cstdio>
+
+#include "ui/start_screen.h"
+#include "ui/tutorial_overlay.h"
+#include "ui/ui_rect_registry.h"
+
+namespace velmo {
+
+std::string StartAndLessonStateJson() {
+  std::string names[3 + kStartPublishedRows + 3] = {kStartNewRect, kStartOpenRect, kStartSwitchRect};
+  int n = 3;
+  for (int i = 0; i < kStartPublishedRows; ++i) names[n++] = "start.row" + std::to_string(i);
+  names[n++] = kTutorialBackRect;
+  names[n++] = kTutorialNextRect;
+  names[n++] = kTutorialDoneRect;
+  std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
+  bool first = true;
+  for (const std::string& name : names) {
+    UiPoint a, b;
+    if (!LookUpUiRect(name, a, b)) continue;
+    char entry[160];
+    std::snprintf(entry, sizeof entry, "%s\"%s\": [%.0f, %.0f, %.0f, %.0f]", first ? " " : ", ", name.c_str(),
+                  double(a.x), double(a.y), double(b.x - a.x), double(b.y - a.y));
+    out += entry;
+    first = false;
+  }
+  out += first ? "}" : " }";
+  return out;
+}
+
+}  // namespace velmo

@@ -1,0 +1,117 @@
+#include "ui/tutorial_overlay.h"
+
+#include <imgui.h>
+
+#include <cmath>
+
+#include "editor/lesson_library.h"
+#include "editor/lesson_runner.h"
+#include "ui/theme.h"
+#include "ui/ui_rect_registry.h"
+
+namespace velmo {
+namespace {
+
+constexpr float kWrap = 320.0f;
+
+bool g_popupAtLastDraw = false;  // a popup was open when the card was last drawn
+
+void PublishLastItem(const char* name) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  RegisterUiRect(name, UiPoint{a.x, a.y}, UiPoint{b.x, b.y});
+}
+
+void WrappedText(const char* text) {
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWrap);
+  ImGui::TextUnformatted(text);
+  ImGui::PopTextWrapPos();
+}
+
+void DrawPointerFrame(const std::string& point) {
+  UiPoint a, b;
+  if (point.empty() || !LookUpUiRect(point, a, b)) return;  // not drawn this frame: nothing to point at
+  const float pulse = std::sin(float(ImGui::GetTime()) * 4.0f) * 0.5f + 0.5f;
+  const float grow = pulse * 2.0f + 4.0f;
+  const std::uint32_t accent = Theme().accent & 0x00FFFFFFu;
+  const std::uint32_t alpha = std::uint32_t(pulse * 100.0f + 140.0f);
+  ImGui::GetForegroundDrawList()->AddRect(ImVec2(a.x - grow, a.y - grow), ImVec2(b.x + grow, b.y + grow),
+                                          accent | (alpha << 24), 4.0f, 0, 2.0f);
+}
+
+bool AnyPopupOpen() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
+
+}  // namespace
+
+void DrawTutorialOverlay(AppState& app) {
+  // A dialog that Escape closed earlier in this frame is gone from the popup stack already; the
+  // same key press must not end the lesson as well.
+  const bool popupBefore = g_popupAtLastDraw;
+  g_popupAtLastDraw = AnyPopupOpen();
+  if (!AdvanceLesson(app)) return;
+  if (ImGui::IsKeyPressed(ImGuiKey_Escape, true) && !popupBefore && !g_popupAtLastDraw &&
+      !ImGui::GetIO().WantTextInput) {
+    StopLesson(app);
+    return;
+  }
+  const Lesson* lesson = LessonAt(Runner().lesson);
+  if (!lesson) return;
+  const std::int32_t count = std::int32_t(lesson->steps.size());
+  const bool done = LessonComplete();
+  const LessonStep* step = done ? nullptr : &lesson->steps[std::size_t(Runner().step)];
+  if (step) DrawPointerFrame(step->point);
+
+  const FloatRect& hole = app.requests.view.canvasRect;
+  ImGui::SetNextWindowPos(ImVec2(hole.x + hole.width - 16.0f, hole.y + hole.height - 16.0f), ImGuiCond_FirstUseEver,
+                          ImVec2(1.0f, 1.0f));
+  bool open = true;
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNavFocus;
+  if (ImGui::Begin("Tutorial", &open, flags)) {
+    ImGui::TextUnformatted(lesson->name.c_str());
+    if (done) {
+      ImGui::Separator();
+      WrappedText("Lesson complete.");
+      ImGui::Spacing();
+      if (ImGui::Button("Done", ImVec2(90.0f, 0.0f))) StopLesson(app);
+      PublishLastItem(kTutorialDoneRect);
+    } else {
+      ImGui::SameLine();
+      ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
+      ImGui::Text("step %d of %d", Runner().step + 1, count);
+      ImGui::PopStyleColor();
+      ImGui::Separator();
+      for (const std::string& paragraph : step->say) {
+        WrappedText(paragraph.c_str());
+        ImGui::Spacing();
+      }
+      ImGui::Spacing();
+      const bool first = Runner().step == 0;
+      ImGui::BeginDisabled(first);
+      if (ImGui::Button("Back", ImVec2(70.0f, 0.0f))) LessonStepBack(app);
+      ImGui::EndDisabled();
+      PublishLastItem(kTutorialBackRect);
+      ImGui::SameLine();
+      if (ImGui::Button(StepWaitsForAction(step->until) ? "Skip" : "Next", ImVec2(70.0f, 0.0f))) LessonStepNext(app);
+      PublishLastItem(kTutorialNextRect);
+    }
+  }
+  ImGui::End();
+  if (!open) StopLesson(app);
+}
+
+void DrawTutorialsMenu(AppState& app) {
+  if (!ImGui::BeginMenu("Tutorials")) return;
+  const std::int32_t n = LessonCount();
+  if (n == 0) ImGui::MenuItem("No tutorials found", nullptr, false, false);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const LessonPreview preview = LessonPreviewText(i);
+    const bool usable = preview.error.empty();
+    ImGui::PushID(i);
+    if (ImGui::MenuItem(preview.name.c_str(), nullptr, Runner().lesson == i, usable)) StartLesson(app, i);
+    if (!usable && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", preview.error.c_str());
+    ImGui::PopID();
+  }
+  ImGui::EndMenu();
+}
+
+}  // namespace velmo

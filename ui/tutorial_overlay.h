@@ -1,0 +1,19 @@
+#pragma once
+// The running lesson over the live editor: a small "Tutorial" window at the bottom right of the
+// canvas with the step's paragraphs and Back / Next, and a pulsing frame around the control the
+// step points at. Also the Help menu's list of lessons. The step logic is editor/lesson_runner.h.
+
+#include "editor/app_state.h"
+
+namespace velmo {
+
+void DrawTutorialOverlay(AppState& app);
+// The "Tutorials" submenu; called inside the Help menu.
+void DrawTutorialsMenu(AppState& app);
+
+// Names under which the overlay publishes its buttons in the named-rect registry.
+inline constexpr const char* kTutorialBackRect = "tutorial.back";
+inline constexpr const char* kTutorialNextRect = "tutorial.next";
+inline constexpr const char* kTutorialDoneRect = "tutorial.done";
+
+}  // namespace velmo
