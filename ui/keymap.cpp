@@ -324,6 +324,8 @@ void Restore() {
   RebuildLabels();
 }
 
+void DropSnapshot() { State().hasSnapshot = false; }
+
 bool CaptureChord(Chord& out) {
   const ImGuiIO& io = ImGui::GetIO();
   for (const KeyNameRow& row : kKeyNames) {

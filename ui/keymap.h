@@ -101,6 +101,8 @@ void ResetAll();
 // Preferences' Cancel: Restore puts back what Snapshot took; without a snapshot it does nothing.
 void Snapshot();
 void Restore();
+// Forgets the snapshot (Preferences closed): a later Restore does nothing.
+void DropSnapshot();
 bool CaptureChord(Chord& out);
 // "Ctrl+", "Alt+", "Shift+" then the key's file or display name; empty for an unbound or unknown key.
 void ChordText(const Chord& chord, char* out, std::int32_t capacity, bool fileNames);

@@ -1,0 +1,431 @@
+// Each dialog driven through the dialog pass in a private interface context: fields edited, the
+// OK button raises exactly its request, Cancel (or Escape where it closes) raises nothing and
+// leaves the inputs as they were.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "tests/ui/dialogs/dialog_driver.h"
+#include "editor/utf8_cut.h"
+#include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/export_dialogs.h"
+#include "ui/dialogs/progress_dialogs.h"
+#include "ui/dialogs/settings_dialog_logic.h"
+#include "ui/keymap.h"
+#include "ui/theme.h"
+
+namespace velmo {
+namespace {
+
+using test::DialogDriver;
+using test::Names;
+using test::RaisedRequests;
+
+class DialogPass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = test::FilmApp();  // 64 x 48, 24 frames
+    ApplyTheme(kThemeDark);
+  }
+  void TearDown() override {
+    Keymap::ResetAll();
+    Keymap::DropSnapshot();
+    Keymap::SetSuspended(false);
+    PrefsDialogSession() = PrefsSession{};
+  }
+  test::ImGuiScope scope;
+  std::unique_ptr<AppState> app;
+};
+
+TEST_F(DialogPass, CanvasSizeResizeRaisesTheResize) {
+  DialogDriver d(*app);
+  d.Open("canvas-size");
+  d.Type("canvas-size.Width", "80");
+  d.Click("canvas-size.anchor0");
+  const CanvasSizeRequest& c = app->requests.canvasSize;
+  EXPECT_EQ(c.canvasNewWidth, 80);
+  EXPECT_EQ(c.canvasAnchor, 0);
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+  d.Click("canvas-size.Relative");
+  EXPECT_EQ(c.canvasNewWidth, 16);  // what to add to 64
+  d.Click("canvas-size.Resize");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"canvas.resize"});
+  EXPECT_EQ(c.canvasNewWidth, 80);
+  EXPECT_EQ(c.canvasNewHeight, 48);
+  EXPECT_FALSE(c.canvasRelative);
+  EXPECT_FALSE(c.canvasSizeDialogOpen);
+}
+
+TEST_F(DialogPass, CanvasSizeCancelAndTheOnePixelRule) {
+  DialogDriver d(*app);
+  d.Open("canvas-size");
+  d.Type("canvas-size.Width", "0");
+  d.Click("canvas-size.Resize");  // disabled: a canvas needs a pixel each way
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+  EXPECT_TRUE(app->requests.canvasSize.canvasSizeDialogOpen);
+  d.Click("canvas-size.Cancel");
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+  EXPECT_FALSE(app->requests.canvasSize.canvasSizeDialogOpen);
+  EXPECT_EQ(app->editor.document.width, 64);
+}
+
+TEST_F(DialogPass, NewProjectCreateAndCancel) {
+  DialogDriver d(*app);
+  d.Open("new-dialog");
+  d.Type("new-dialog.Name", "walk cycle");
+  EXPECT_EQ(app->requests.newProject.newDocName, "walk cycle");
+  d.Click("new-dialog.Cancel");
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+  d.Open("new-dialog");
+  d.Click("new-dialog.Create");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"file.new"});
+  EXPECT_FALSE(app->requests.newProject.newDialogOpen);
+}
+
+TEST_F(DialogPass, UnsavedChangesSaveDiscardAndEscape) {
+  DialogDriver d(*app);
+  UnsavedPrompt& p = app->requests.unsavedPrompt;
+  p.followUp = SaveFollowUp::kOpenPath;
+  p.followUpPath = "/films/other.velmo";
+  d.Open("quit-dialog");
+  d.Key(ImGuiKey_Escape);
+  EXPECT_FALSE(p.unsavedPromptOpen);
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+  EXPECT_EQ(p.followUp, SaveFollowUp::kNone);
+  EXPECT_TRUE(p.followUpPath.empty());  // Cancel drops the pending open
+
+  p.followUp = SaveFollowUp::kQuit;
+  d.Open("quit-dialog");
+  d.Click("quit-dialog.Save");
+  EXPECT_EQ(RaisedRequests(app->requests), (Names{"file.save", "unsaved.save"}));
+  app->requests.file.saveRequested = false;
+  app->requests.unsavedPrompt.promptSave = false;
+  d.Open("quit-dialog");
+  d.Click("quit-dialog.Don't Save");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"unsaved.discard"});
+}
+
+TEST_F(DialogPass, ModifySelectionKeepsItsPopupAcrossModes) {
+  DialogDriver d(*app);
+  app->requests.select.modifyMode = ModifyMode::kExpand;
+  d.Open("modify-sel");
+  app->requests.select.modifyMode = ModifyMode::kFeather;  // the title changes, the popup stays
+  d.Frames(2);
+  bool open = false;
+  test::Frame([&] {
+    open = IsDialogShowing("###modify-sel");
+    DrawDialogs(*app);
+  });
+  EXPECT_TRUE(open);
+  d.Click("modify-sel.apply");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"select.modify"});
+  EXPECT_FALSE(app->requests.select.modifyDialogOpen);
+}
+
+TEST_F(DialogPass, TraceHidesItsButtonWithoutARamp) {
+  DialogDriver d(*app);
+  TraceState& t = app->requests.trace;
+  t.tracePaper = {0.5f, 0.5f, 0.5f};  // luma 128
+  t.traceThreshold = 128;
+  d.Open("trace-dialog");
+  EXPECT_FALSE(d.Has("trace-dialog.Trace"));
+  t.traceThreshold = 96;
+  d.Frames(2);
+  d.Click("trace-dialog.Pick from cel");
+  d.Click("trace-dialog.Trace");
+  EXPECT_EQ(RaisedRequests(app->requests), (Names{"trace.pickPaper", "trace.trace"}));
+  EXPECT_TRUE(t.traceDialogOpen);  // it stays to show the result
+  t.traceMessage = "traced 1 cel";
+  d.Frames(2);
+  d.Click("trace-dialog.Close");
+  EXPECT_FALSE(t.traceDialogOpen);
+  EXPECT_TRUE(t.traceMessage.empty());
+}
+
+TEST_F(DialogPass, PurgeStaysOpenForTheResult) {
+  DialogDriver d(*app);
+  PurgeState& p = app->requests.purge;
+  p.purgeCount = 2;
+  p.purgeBytes = 4096;
+  d.Open("purge-dialog");
+  d.Click("purge-dialog.Purge");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"purge.purge"});
+  EXPECT_TRUE(p.purgeDialogOpen);
+  p.purgeRequested = false;
+  p.purgeMessage = "purged 2 cels";
+  d.Frames(2);
+  d.Click("purge-dialog.Close");
+  EXPECT_FALSE(p.purgeDialogOpen);
+  EXPECT_TRUE(p.purgeMessage.empty());
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+}
+
+TEST_F(DialogPass, RecoveryRestoreAndNotNow) {
+  DialogDriver d(*app);
+  d.Open("recover-dialog");
+  d.Key(ImGuiKey_Escape);
+  EXPECT_FALSE(app->requests.startup.offerRecovery);
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+  d.Open("recover-dialog");
+  d.Click("recover-dialog.Restore");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"file.recover"});
+}
+
+TEST_F(DialogPass, XsheetExportStaysOpenAndCloseRaisesNothing) {
+  DialogDriver d(*app);
+  d.Open("xsheet-dialog");
+  d.Click("xsheet-dialog.Letter");
+  EXPECT_EQ(app->requests.xsheet.xsheetPaper, XsheetPaper::kLetter);
+  d.Click("xsheet-dialog.Export...");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"xsheet.export"});
+  app->requests.xsheet.xsheetRequested = false;
+  d.Click("xsheet-dialog.Close");
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+  EXPECT_FALSE(app->requests.xsheet.xsheetDialogOpen);
+}
+
+TEST_F(DialogPass, ExportThenOverwrite) {
+  DialogDriver d(*app);
+  ExportDialogState& x = app->requests.exportDialog;
+  d.Open("export-dialog");
+  d.Click("export-dialog.Whole film");
+  EXPECT_FALSE(x.exportWholeFilm);
+  d.Type("export-dialog.From", "10");
+  d.Type("export-dialog.To", "5");
+  EXPECT_EQ(x.exportFrom, 10);
+  EXPECT_EQ(x.exportTo, 10);
+  d.Click("export-dialog.Export");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"export.export"});
+  // The handler found files in the way: the button now reads Overwrite and confirms.
+  x.exportRequested = false;
+  x.exportWarning = "export/ already holds frames";
+  d.Frames(2);
+  d.Click("export-dialog.Overwrite");
+  EXPECT_EQ(RaisedRequests(app->requests), (Names{"export.export", "export.confirmed"}));
+  x.exportRequested = x.exportConfirmed = false;
+  d.Click("export-dialog.Close");
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+  EXPECT_TRUE(x.exportWarning.empty());
+  EXPECT_FALSE(x.exportDialogOpen);
+}
+
+TEST_F(DialogPass, PathsStayUtf8) {
+  DialogDriver d(*app);
+  d.Open("export-dialog");
+  d.Type("export-dialog.path", "\xC3\x9C" "bung/\xC3\xA9t\xC3\xA9");  // "Übung/été"
+  EXPECT_EQ(app->requests.exportDialog.exportPath, "\xC3\x9C" "bung/\xC3\xA9t\xC3\xA9");
+  // A stored text longer than the field shows cut on a character boundary and is kept whole
+  // until the field is edited.
+  std::string longName;
+  for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";
+  app->requests.exportDialog.exportPath = longName;
+  d.Frames(2);
+  EXPECT_EQ(app->requests.exportDialog.exportPath, longName);
+  d.Click("export-dialog.path", 0, 8.0f);
+  d.Key(ImGuiKey_End);
+  d.Key(ImGuiKey_Backspace);
+  const std::string& edited = app->requests.exportDialog.exportPath;
+  EXPECT_EQ(edited, CutUtf8(longName, 259).substr(0, 256));  // 129 characters shown, the last one erased
+}
+
+TEST_F(DialogPass, EffectApplyClosesForGood) {
+  PluginMenuEntry e;
+  e.name = "Blur";
+  app->pluginMenus.effectEntries.push_back(e);
+  DialogDriver d(*app);
+  d.Open("effect-dialog");
+  d.Click("effect-dialog.Apply");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"effect.apply"});
+  EXPECT_EQ(app->requests.effect.effectIndex, 0);  // the handler still sees which effect
+  app->requests.effect.effectRequested = false;     // served
+  d.Frames(3);
+  EXPECT_EQ(app->requests.effect.effectIndex, -1);
+  EXPECT_FALSE(d.Has("effect-dialog.Apply") && ChosenEffect(*app) != nullptr);
+  d.Open("effect-dialog");
+  d.Click("effect-dialog.Cancel");
+  EXPECT_EQ(app->requests.effect.effectIndex, -1);
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+}
+
+TEST_F(DialogPass, VideoImportIgnoresEscapeWhileImporting) {
+  DialogDriver d(*app);
+  VideoImportDialog& v = app->requests.videoImport;
+  v.importerAvailable = true;
+  d.Open("import-video");
+  d.Type("import-video.Frames to take", "5000");
+  EXPECT_EQ(v.videoFrameCap, 2000);
+  d.Click("import-video.Choose a file & import...");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"imports.video"});
+  app->requests.imports.importVideoRequested = false;
+  v.videoCard.shown = true;
+  v.videoCard.total = 10;
+  d.Frames(2);
+  d.Key(ImGuiKey_Escape);
+  EXPECT_TRUE(v.videoDialogOpen);
+  d.Click("import-video.Cancel");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"video.cancel"});
+  v.videoCard = ProgressCard{};
+  d.Frames(2);
+  d.Key(ImGuiKey_Escape);
+  EXPECT_FALSE(v.videoDialogOpen);
+}
+
+TEST_F(DialogPass, GifImportAndReport) {
+  DialogDriver d(*app);
+  app->requests.imports.importMessage = "old";
+  d.Open("import-gif");
+  d.Click("import-gif.Choose a file & import...");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"imports.gif"});
+  EXPECT_TRUE(app->requests.imports.importMessage.empty());
+  d.Key(ImGuiKey_Escape);
+  EXPECT_FALSE(app->requests.imports.gifDialogOpen);
+  app->requests.imports.importGifRequested = false;
+  d.Open("report-dialog");
+  d.Click("report-dialog.project");
+  d.Click("report-dialog.Create Report...");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"report.create"});
+  EXPECT_TRUE(app->requests.bugReport.reportRequest.includeProject);
+  EXPECT_FALSE(app->requests.bugReport.reportDialogOpen);
+}
+
+TEST_F(DialogPass, PreferencesCancelRestoresThemeAndKeys) {
+  DialogDriver d(*app);
+  d.Open("prefs-dialog");
+  d.Click("prefs-dialog.Light");
+  EXPECT_EQ(app->prefs.themeLight, 1);
+  EXPECT_EQ(CurrentTheme(), kThemeLight);
+  d.ScrollTo("prefs-dialog.Dark", "prefs-dialog.key.file.new.0");
+  d.Click("prefs-dialog.key.file.new.0");
+  EXPECT_TRUE(Keymap::IsSuspended());
+  d.Key(ImGuiKey_F9);
+  EXPECT_EQ(Keymap::GetChord(kCmdFileNew, 0).key, ImGuiKey_F9);
+  EXPECT_FALSE(Keymap::IsSuspended());
+  d.Click("prefs-dialog.Cancel");
+  EXPECT_EQ(app->prefs.themeLight, 0);
+  EXPECT_EQ(CurrentTheme(), kThemeDark);
+  EXPECT_EQ(Keymap::GetChord(kCmdFileNew, 0).key, ImGuiKey_N);
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+  EXPECT_FALSE(app->requests.preferences.prefsDialogOpen);
+}
+
+TEST_F(DialogPass, UpdateCheckAsksOnceWhenThePluginIsThere) {
+  DialogDriver d(*app);
+  d.Open("update-dialog");
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());  // no plug-in: nothing to ask
+  d.Key(ImGuiKey_Escape);
+  app->requests.updateCheck.updaterAvailable = true;
+  d.Open("update-dialog");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"update.check"});
+}
+
+TEST_F(DialogPass, SaveProgressWorkingThenCounts) {
+  DialogDriver d(*app);
+  ProgressCard& card = app->requests.file.saveCard;
+  char overlay[64];
+  card.shown = true;
+  EXPECT_LT(ProgressFraction(card, 2.0, overlay, sizeof overlay), 0.0f);
+  EXPECT_STREQ(overlay, "working");
+  card.done = 3;
+  card.total = 12;
+  EXPECT_EQ(ProgressFraction(card, 2.0, overlay, sizeof overlay), 0.25f);
+  EXPECT_STREQ(overlay, "3 / 12 cels");
+  d.Frames(3);
+  bool open = false;
+  test::Frame([&] {
+    open = IsDialogShowing("###save-progress");
+    DrawDialogs(*app);
+  });
+  EXPECT_TRUE(open);
+  card.shown = false;
+  d.Frames(2);
+  test::Frame([&] {
+    open = IsDialogShowing("###save-progress");
+    DrawDialogs(*app);
+  });
+  EXPECT_FALSE(open);
+}
+
+TEST_F(DialogPass, TwoDialogsStackAndEscapeShutsTheFrontOne) {
+  DialogDriver d(*app);
+  app->requests.unsavedPrompt.followUp = SaveFollowUp::kQuit;
+  d.Open("quit-dialog");
+  d.Open("recover-dialog");  // opened later but drawn earlier: it goes behind
+  d.Frames(3);
+  bool recover = false, quit = false;
+  test::Frame([&] {
+    recover = IsDialogShowing("###recover-dialog");
+    quit = IsDialogShowing("###quit-dialog");
+    DrawDialogs(*app);
+  });
+  EXPECT_TRUE(recover);
+  EXPECT_TRUE(quit);
+  d.Key(ImGuiKey_Escape);
+  EXPECT_FALSE(app->requests.unsavedPrompt.unsavedPromptOpen);
+  EXPECT_TRUE(app->requests.startup.offerRecovery);
+  d.Frames(2);
+  d.Key(ImGuiKey_Escape);
+  EXPECT_FALSE(app->requests.startup.offerRecovery);
+  EXPECT_TRUE(RaisedRequests(app->requests).empty());
+}
+
+TEST_F(DialogPass, ADialogWaitsForAnotherPopupStillDrawn) {
+  bool foreign = true;
+  auto frame = [&] {
+    test::Frame([&] {
+      if (foreign) {
+        if (!ImGui::IsPopupOpen("###foreign")) ImGui::OpenPopup("###foreign");
+        if (ImGui::BeginPopup("###foreign")) {
+          ImGui::TextUnformatted("a card of another module");
+          ImGui::EndPopup();
+        }
+      }
+      DrawDialogs(*app);
+    });
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  app->requests.preferences.aboutDialogOpen = true;
+  bool shown = false, other = false;
+  for (int i = 0; i < 3; ++i) frame();
+  test::Frame([&] {
+    other = ImGui::IsPopupOpen("###foreign");
+    shown = IsDialogShowing("###about-dialog");
+    if (ImGui::BeginPopup("###foreign")) ImGui::EndPopup();
+    DrawDialogs(*app);
+  });
+  EXPECT_TRUE(other);  // not closed by the dialog opening over it
+  EXPECT_FALSE(shown);
+  foreign = false;  // its module stops drawing it
+  for (int i = 0; i < 4; ++i) frame();
+  test::Frame([&] {
+    shown = IsDialogShowing("###about-dialog");
+    DrawDialogs(*app);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(app->requests.preferences.aboutDialogOpen);
+}
+
+TEST_F(DialogPass, AFlagClearedFromOutsideShutsThePopup) {
+  DialogDriver d(*app);
+  d.Open("about-dialog");
+  app->requests.preferences.aboutDialogOpen = false;
+  d.Frames(2);
+  bool open = true;
+  test::Frame([&] {
+    open = IsDialogShowing("###about-dialog");
+    DrawDialogs(*app);
+  });
+  EXPECT_FALSE(open);
+}
+
+TEST_F(DialogPass, QueuedOpenNamesAreChecked) {
+  EXPECT_TRUE(QueueDialogOpen("about-dialog", true));
+  EXPECT_FALSE(QueueDialogOpen("no-such-dialog", true));
+  DialogDriver d(*app);
+  d.Frames(3);
+  EXPECT_TRUE(app->requests.preferences.aboutDialogOpen);
+  d.Click("about-dialog.Close");
+  EXPECT_FALSE(app->requests.preferences.aboutDialogOpen);
+  EXPECT_FALSE(SetDialogOpen(*app, "effect-dialog", true));  // no effect plug-in loaded
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,67 @@
+#pragma once
+// The common frame of the editor's modal dialogs. A dialog is shown while an open flag of the
+// application state is set; it re-opens its popup every frame the flag is set, edits fields of
+// the application state in place and raises requests with its buttons. Use:
+//
+//   if (!BeginDialog(flag, "Canvas Size###canvas-size", 400.0f)) return;
+//   ... content ...
+//   if (DialogButton("Cancel")) CloseDialog(flag);
+//   EndDialog();
+//
+// The part of the window name after "###" is the dialog's stable id: ImGui keys the popup on it
+// (so a title may change), and the dialog's buttons are published in the named-rect registry as
+// "dialog.<id>.<label>", where lessons, tests and the bridge find them.
+
+#include <string>
+
+#include <imgui.h>
+
+namespace velmo {
+
+inline constexpr float kDialogButtonWidth = 100.0f;
+
+// Opens the popup while `open` is set, sets the next window's size (height 0 fits the content)
+// and begins the modal (no close box, no resize). False: nothing to draw and no EndDialog.
+// A clear flag also closes the popup if it is still open (shut from outside).
+bool BeginDialog(bool& open, const char* windowName, float width, float height = 0.0f,
+                 ImGuiWindowFlags extraFlags = 0);
+// Ends what BeginDialog began (inside the dialog pass: at the end of the pass, see below).
+void EndDialog();
+// The dialog pass brackets every dialog of a frame. Between the two, a dialog that is showing
+// stays begun until the pass ends, so the dialogs drawn after it nest inside it: ImGui stacks
+// modals only by nesting, and draw order then decides which is in front.
+void BeginDialogPass();
+void EndDialogPass();
+// The dialog's popup is open at any depth (for tests and callers that need to know).
+bool IsDialogShowing(const char* windowName);
+// A closing button's act: clears the open flag and closes the popup.
+void CloseDialog(bool& open);
+// Escape pressed this frame (auto-repeat counts) while this dialog is the one in front, for
+// dialogs that close on it.
+bool DialogEscape();
+
+// A button, 100 px wide unless told, published as "dialog.<id>.<label>" (the label without any
+// "##" suffix). A disabled button is drawn greyed and never reports a click.
+bool DialogButton(const char* label, float width = kDialogButtonWidth, bool enabled = true);
+// Publishes the last drawn item under "dialog.<id>.<name>".
+void PublishDialogItem(const char* name);
+// The registry name of a control of the dialog being drawn.
+std::string DialogItemName(const char* name);
+// The stable id of the dialog being drawn; "" outside one.
+const char* CurrentDialogId();
+// The stable id of a window name: the part after "###", or the whole name without one.
+std::string DialogIdOf(const char* windowName);
+
+// Text in the theme's dim colour; wrapped and plain variants; and the usual spacing, separator,
+// spacing between sections.
+void DimText(const char* format, ...) IM_FMTARGS(1);
+void DimWrapped(const char* format, ...) IM_FMTARGS(1);
+void Wrapped(const char* format, ...) IM_FMTARGS(1);
+void DialogBreak();
+
+// A single-line text field over a string of at most capacity - 1 bytes (a longer text is cut on
+// a character boundary); multi-line when height > 0. True when the text changed.
+bool StringField(const char* label, std::string& text, std::size_t capacity, float height = 0.0f,
+                 ImGuiInputTextFlags flags = 0);
+
+}  // namespace velmo

@@ -1,0 +1,39 @@
+#include "ui/dialogs/progress_dialogs.h"
+
+#include <imgui.h>
+
+#include <cstdio>
+
+#include "ui/dialogs/dialog_frame.h"
+
+namespace velmo {
+namespace {
+
+void DrawJobProgress(ProgressCard& card, const char* windowName, const char* what) {
+  // The card's flag belongs to the file-job action: the dialog reads it and never clears it.
+  bool running = card.shown;
+  if (!BeginDialog(running, windowName, 300.0f, 0.0f, ImGuiWindowFlags_NoTitleBar)) return;
+  ImGui::TextUnformatted(what);
+  char overlay[64];
+  const float fraction = ProgressFraction(card, ImGui::GetTime(), overlay, sizeof overlay);
+  ImGui::ProgressBar(fraction, ImVec2(-1.0f, 0.0f), overlay);
+  if (DialogButton("Cancel")) card.cancelClicked = true;
+  EndDialog();
+}
+
+}  // namespace
+
+float ProgressFraction(const ProgressCard& card, double time, char* overlay, std::size_t capacity) {
+  if (card.total < 1) {
+    std::snprintf(overlay, capacity, "working");
+    return -float(time);  // a negative fraction makes ImGui draw the moving bar
+  }
+  std::snprintf(overlay, capacity, "%d / %d cels", int(card.done), int(card.total));
+  return float(card.done) / float(card.total);
+}
+
+void DrawSaveProgress(FileRequests& file) { DrawJobProgress(file.saveCard, "Saving###save-progress", "Saving..."); }
+
+void DrawLoadProgress(FileRequests& file) { DrawJobProgress(file.openCard, "Opening###load-progress", "Opening..."); }
+
+}  // namespace velmo
