@@ -11,6 +11,7 @@
 
 #include "app/canvas_composite.h"
 #include "app/frame_sound.h"
+#include "app/pointer_gestures.h"
 #include "app/touch_gesture_tracker.h"
 #include "editor/app_state.h"
 #include "model/image.h"
@@ -24,6 +25,7 @@ namespace velmo {
 
 class ThumbnailCache;
 struct FrameContext;
+struct BridgeChromeRects;
 
 // The interface's pass over the frame: lays out and draws the chrome, sets request flags, and
 // says where the canvas hole is. The shell calls it through this hook because the interface
@@ -48,10 +50,16 @@ struct FrameContext {
 
   std::vector<PointerEvent> pointerQueue;  // filled by the window's pointer callback
   TouchGestureTracker touch;
+  PointerArbiter arbiter;                  // pen, touch and mouse arbitration before the queue
+  bool handStepWaiting = false;            // a bridge hand step is still queued
+  // The chrome's strip rectangles of the last layout (the interface's; empty: none known), for
+  // telling a finger on a scrollable panel from one on the canvas.
+  std::function<bool(BridgeChromeRects&)> chromeRects;
 
   float clearColor[4] = {0x16 / 255.0f, 0x16 / 255.0f, 0x1B / 255.0f, 1.0f};
   bool screenshot = false;
   std::int32_t frameCounter = 0;
+  std::uint64_t autosaveSeenChange = 0;   // the editor's change count the autosave last heard of
   std::string screenshotPath;
   int exitCode = 0;                        // what RunApp answers after the loop
 

@@ -11,4 +11,10 @@ void AttachAutosaver(Editor& editor, Autosaver& autosaver) {
 
 void DetachAutosaver(Editor& editor) { editor.autosaver = nullptr; }
 
+void NoteEditorChanges(const Editor& editor, Autosaver& autosaver, std::uint64_t& seen, double now) {
+  if (editor.changeCount == seen) return;
+  seen = editor.changeCount;
+  autosaver.NoteChange(now);
+}
+
 }  // namespace velmo

@@ -36,6 +36,7 @@ void Editor::MarkRedraw() {
 }
 
 void Editor::MarkChanged() {
+  ++changeCount;
   if (changed) *changed = 1;
 }
 

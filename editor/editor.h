@@ -105,6 +105,8 @@ class Editor {
   // Hooks the owner may point at its own records; each is skipped while unset.
   CanvasDamage* damage = nullptr;
   std::uint8_t* changed = nullptr;
+  // Counts MarkChanged calls, so the autosave can tell that the film changed since it last looked.
+  std::uint64_t changeCount = 0;
   // Stands the background autosave writer down (Autosaver::StopWorker in the program).
   std::function<void()> autosaver;
 

@@ -106,5 +106,34 @@ TEST(WriterStandDown, ARunningAutosaveIsStoodDownBeforeAStroke) {
   fs::remove_all(folder);
 }
 
+// A sheet or card edit records a change without any stroke: the autosave must still hear of it,
+// or work that never touched a pen would never reach the recovery file.
+TEST(WriterStandDown, AnEditWithoutAStrokeStartsTheAutosaveGrace) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "velmo_editor_autosave_notes";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  {
+    Editor ed;
+    BuildFilm(ed, {"a"}, {8});
+    Autosaver autosaver(folder.string());
+    autosaver.Configure(true, 1.0, 0.5);
+    std::uint64_t seen = ed.changeCount;
+    NoteEditorChanges(ed, autosaver, seen, 10.0);
+    autosaver.Tick(50.0, ed.document, true, false, "");
+    EXPECT_FALSE(autosaver.Writing()) << "nothing changed: nothing to write";
+    ed.ExposeOn(2);  // a timing edit, as the dope sheet makes
+    ed.MarkChanged();
+    NoteEditorChanges(ed, autosaver, seen, 60.0);
+    EXPECT_EQ(seen, ed.changeCount);
+    autosaver.Tick(60.5, ed.document, true, false, "");
+    EXPECT_FALSE(autosaver.Writing()) << "the grace time has not passed";
+    autosaver.Tick(61.5, ed.document, true, false, "");
+    EXPECT_TRUE(autosaver.Writing());
+    autosaver.StopWorker();
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace velmo::test
