@@ -5,18 +5,24 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/bug_report.h"
 #include "app/canvas_composite.h"
 #include "editor/clipboards.h"
+#include "editor/color_model_actions.h"
+#include "editor/editor_requests.h"
+#include "editor/effect_action.h"
 #include "editor/file_jobs.h"
 #include "editor/export_job.h"
 #include "editor/canvas_size_action.h"
 #include "editor/floating_pixels.h"
+#include "editor/import_actions.h"
 #include "editor/inbetween_action.h"
 #include "editor/layer_actions.h"
 #include "editor/prefs_apply.h"
 #include "editor/purge.h"
 #include "editor/selection_actions.h"
 #include "editor/undo_requests.h"
+#include "editor/update_check.h"
 #include "model/commands/remove_cut_command.h"
 #include "model/commands/set_fps_command.h"
 
@@ -58,13 +64,21 @@ void ServeFrameActions(AppState& app, void* owner) {
   if (!FilmBusy(app)) CommitFloatLeftBehind(app);
   ServePendingFilmChanges(app);
   ProcessLayerRequests(app);
+  HandleCameraKeyRequest(app);
   HandleOpenSaveRequests(app, owner);
+  HandleImportRequests(app, owner);
+  HandleColorModelRequests(app, owner);
+  PrepareBugReport(app);
   PurgeUnlinkedCels(app);
+  PollUpdateCheck(app);
   SavePrefsIfChanged(app);
   NewDocument(app);
   HandleCanvasSizeRequest(app);
   ProcessSelectionRequests(app);
   ProcessClipboardRequests(app);
+  ProcessEditorRequests(app);
+  HandleBrushFileRequests(app, owner);
+  ApplyEffectToCel(app);
   HandleExportRequests(app, owner);
   GenerateInbetweens(app);
   // Undo and redo reshape the film: while a save reads it they wait for the next frames.

@@ -23,6 +23,8 @@ struct RunAppOptions {
   // interface option by key. Empty: the bridge answers that there is no layout or no such key.
   std::function<bool(BridgeChromeRects&)> chromeRects;
   std::function<bool(const std::string& key, std::int32_t value)> setUiOption;
+  // The interface snapshot's members for the bridge's "chrome" line; empty: the line is left out.
+  std::function<std::string()> chromeState;
 };
 
 // The interactive editor. Returns the process exit code: 0 after a normal run, 1 when the window

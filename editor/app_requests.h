@@ -376,6 +376,8 @@ struct ColorModelRequests {
 struct EffectRequest {
   bool effectRequested = false;
   std::int32_t effectIndex = -1;  // into the effect menu entries; -1 none
+  std::string effectMessage;      // why the last effect did not run; empty after one that did
+  bool effectApplied = false;  // Apply was pressed: the dialog stays shut and lets the index go once served
   std::vector<PluginOptionValue> effectOptionValues;
 };
 
@@ -568,6 +570,7 @@ struct CameraPanel {
   std::int32_t cameraJump = 0;  // 1 or more: next key; below 0: previous key
   bool cameraEditing = false;   // a live edit is open; it becomes one undo step when let go
   CameraKeyList cameraKeysBefore;
+  std::uint32_t cameraEditCut = 0xFFFFFFFFu;  // id of the cut the open live edit belongs to
 };
 
 // The brush card's requests, served by the brush-file action, and the library slots of the live
@@ -648,6 +651,8 @@ struct ViewState {
   float shownPanX = 0.0f;
   float shownPanY = 0.0f;
   FloatRect canvasRect;  // the canvas hole in window pixels, written by the chrome each frame
+  bool cameraFrameShown = false;  // the camera rectangle ruled over the canvas whatever the tool (the chrome's option)
+  std::int32_t sheetFrameKind = 0;  // the paper's frame while a cut has no camera: 0 16:9, 1 3:2, 2 4:3, 3 full field
   std::int32_t viewWidth = 0;  // the film's canvas size, frame rate and frames as the interface reads them
   std::int32_t viewHeight = 0;
   float viewFps = 24.0f;
@@ -745,6 +750,7 @@ struct CameraOverlayDrag {
   CanvasPoint grabOffset;           // mouse minus top-left
   float aspect = 0.0f;              // width / height; 0 when the height is not positive
   CameraKeyList keysBefore;
+  FloatRect pressRect;              // the rectangle when the drag began: unchanged, nothing is recorded
 };
 
 // The node tool's drag on a linework cel; committed when the mouse is released. An undo or redo

@@ -22,6 +22,7 @@
 #include "editor/export_job.h"
 #include "editor/plugin_host.h"
 #include "editor/plugin_menus.h"
+#include "editor/video_import.h"
 #include "io/autosave.h"
 #include "io/prefs.h"
 #include "model/image.h"
@@ -70,6 +71,7 @@ struct AppState {
   // After the back ends: destroyed (joined) first, so no job outlives the back end it calls.
   JobWorker jobWorker;
   std::unique_ptr<ExportJob> exportJob;  // null when no export runs
+  std::unique_ptr<VideoImportJob> videoJob;  // null when no video import runs; calls the importer
 
   const BrushPreset& ActivePreset() const;
   bool Unsaved() const { return requests.document.unsavedChanges != 0; }

@@ -7,7 +7,9 @@
 #include "editor/default_film.h"
 #include "editor/floating_pixels.h"
 #include "editor/inbetween_action.h"
+#include "editor/retired_film.h"
 #include "editor/selection_actions.h"
+#include "editor/video_import.h"
 #include "io/project_io.h"
 #include "io/recent_projects.h"
 #include "platform/file_dialogs.h"
@@ -163,6 +165,7 @@ bool FilmBusy(const AppState& app) {
 bool ReplaceDocument(AppState& app, Document document) {
   if (app.saveJob || app.exportJob) return false;  // a save or an export is reading the film
   app.autosaver.StopWorker();
+  StopVideoImport(app);  // its frames would land in the new film
   CancelInbetweens(app);  // their cut and layer ids would name parts of the new film
   app.requests.stroke.strokeActive = false;
   app.strokePreviewValid = false;
@@ -173,6 +176,8 @@ bool ReplaceDocument(AppState& app, Document document) {
   RefreshSelection(app);
   const float fps = document.fps;
   const std::int32_t w = document.width, h = document.height;
+  // The film that goes is freed off this thread: a large one would hold this frame for long.
+  FreeFilmInBackground(std::move(app.editor.document));
   app.editor.AdoptDoc(std::move(document));
   app.requests.view.viewWidth = w;
   app.requests.view.viewHeight = h;
@@ -183,6 +188,10 @@ bool ReplaceDocument(AppState& app, Document document) {
 
 bool StartOpenJob(AppState& app, const std::string& path) {
   if (FilmBusy(app) || app.requests.stroke.strokeActive) return false;
+  // The reader count is process-wide: an autosave still walking the old film would make the
+  // open thread's first step in building its own film end the process. No write starts while
+  // the job runs (the frame's autosave tick waits while a job is busy).
+  app.autosaver.StopWorker();
   auto job = std::make_unique<OpenJob>();
   job->path = path;
   OpenJob* raw = job.get();
@@ -307,6 +316,9 @@ void NewDocument(AppState& app) {
   if (stroking) return;
   file.skipUnsavedPrompt = false;
   const NewProjectDialog& dialog = app.requests.newProject;
+  // Building any film counts as reshaping one while a background reader walks: an autosave
+  // still writing the old film would end the process here.
+  app.autosaver.StopWorker();
   Document document;
   if (BuildDefaultDocument(document, dialog.newDocWidth, dialog.newDocHeight, app.prefs.newFps) != kOk) {
     std::fprintf(stderr, "[app] a new film of %dx%d cannot be made\n", dialog.newDocWidth, dialog.newDocHeight);

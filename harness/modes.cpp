@@ -5,12 +5,14 @@
 
 #include "app/product.h"
 #include "app/seed_mode.h"
+#include "editor/doctor_file.h"
 #include "harness/alpha_lock_test.h"
 #include "harness/autosave_test.h"
 #include "harness/blend_test.h"
 #include "harness/canvas_test.h"
 #include "harness/clip_mask_test.h"
 #include "harness/clip_test.h"
+#include "harness/color_index_tests.h"
 #include "harness/cow_test.h"
 #include "harness/export_test.h"
 #include "harness/fill_test.h"
@@ -51,18 +53,18 @@ const Mode kModes[] = {
     {"--filltest", nullptr, [](const CommandLine&) { return harness::RunFillTest(); }},
     {"--seltest", nullptr, [](const CommandLine&) { return harness::RunSelTest(); }},
     {"--vbrushtest", nullptr, [](const CommandLine&) { return harness::RunVbrushTest(); }},
-    {"--indextest", nullptr, nullptr},
-    {"--recolortest", nullptr, nullptr},
-    {"--fxindextest", nullptr, nullptr},
+    {"--indextest", nullptr, [](const CommandLine&) { return harness::RunIndexTest(); }},
+    {"--recolortest", nullptr, [](const CommandLine&) { return harness::RunRecolorTest(); }},
+    {"--fxindextest", nullptr, [](const CommandLine&) { return harness::RunFxIndexTest(); }},
     {"--alphalocktest", nullptr, [](const CommandLine&) { return harness::RunAlphaLockTest(); }},
     {"--blendtest", nullptr, [](const CommandLine&) { return harness::RunBlendTest(); }},
     {"--clipmasktest", nullptr, [](const CommandLine&) { return harness::RunClipMaskTest(); }},
     {"--layeropstest", nullptr, [](const CommandLine&) { return harness::RunLayerOpsTest(); }},
     {"--touchtest", nullptr, [](const CommandLine&) { return harness::RunTouchTest(); }},
-    {"--penlinktest", nullptr, nullptr},
-    {"--penlinkexport", nullptr, nullptr},
-    {"--recolorexport", nullptr, nullptr},
-    {"--palettefile", nullptr, nullptr},
+    {"--penlinktest", nullptr, [](const CommandLine&) { return harness::RunPenLinkTest(); }},
+    {"--penlinkexport", nullptr, [](const CommandLine& cl) { return harness::RunPenLinkExportTest(cl.exportFolder); }},
+    {"--recolorexport", nullptr, [](const CommandLine& cl) { return harness::RunRecolorExportTest(cl.exportFolder); }},
+    {"--palettefile", nullptr, [](const CommandLine& cl) { return harness::RunPaletteFileTest(cl.exportFolder); }},
     {"--mixtest", nullptr, [](const CommandLine&) { return harness::RunMixTest(); }},
     {"--mp3test", nullptr, [](const CommandLine& c) { return harness::RunMp3Test(c.mp3Out); }},
     {"--pentest", nullptr, [](const CommandLine& cl) { return harness::RunPenTest(cl.pentestOut); }},
@@ -82,7 +84,7 @@ const Mode kModes[] = {
 #else
     {"--keymaptest", nullptr, nullptr},  // the keymap needs the interface library
 #endif
-    {"--doctor", nullptr, nullptr},
+    {"--doctor", nullptr, [](const CommandLine&) { return WriteDoctorFile(); }},
     {"--headless", nullptr, [](const CommandLine&) { return harness::RunHeadlessDemo(); }},
 };
 

@@ -8,18 +8,25 @@
 
 #include <algorithm>
 
+#include "app/thumbnail_cache.h"
+
 #include "ui/chrome_layout.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/import_pose_dialog.h"
 #include "ui/dock.h"
 #include "ui/dock_settings.h"
 #include "ui/keymap.h"
 #include "ui/menu_bar.h"
 #include "ui/shortcut_dispatch.h"
+#include "ui/start_screen.h"
 #include "ui/strip_buttons.h"
 #include "ui/theme.h"
 #include "ui/timeline.h"
 #include "ui/toolbar.h"
 #include "ui/transport.h"
+#include "ui/tutorial_overlay.h"
 #include "ui/ui_rect_registry.h"
+#include "ui/whats_new_dialog.h"
 #include "ui/widgets.h"
 
 namespace velmo {
@@ -73,41 +80,16 @@ void DrawCanvasScrollbars(AppState& app, const ChromeLayout& layout) {
     dl->AddRectFilled(ImVec2(c.x, c.y), ImVec2(c.x + c.width, c.y + c.height), Theme().panel);
 }
 
-void DrawUnsavedQuestion(AppState& app) {
-  UnsavedPrompt& prompt = app.requests.unsavedPrompt;
-  if (prompt.unsavedPromptOpen && !ImGui::IsPopupOpen("Unsaved Changes###unsaved")) ImGui::OpenPopup("Unsaved Changes###unsaved");
-  if (!ImGui::BeginPopupModal("Unsaved Changes###unsaved", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-  ImGui::Text("Save the changes to \"%s\" first?", app.displayName.c_str());
-  ImGui::Spacing();
-  auto close = [&] {
-    prompt.unsavedPromptOpen = false;
-    ImGui::CloseCurrentPopup();
-  };
-  if (ImGui::Button("Save")) {
-    prompt.promptSave = true;  // a save that carries the follow-up
-    app.requests.file.saveRequested = true;
-    close();
-  }
-  ImGui::SameLine();
-  if (ImGui::Button("Don't Save")) {
-    prompt.promptDiscard = true;
-    close();
-  }
-  ImGui::SameLine();
-  if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_Escape)) {
-    prompt.followUp = SaveFollowUp::kNone;
-    close();
-  }
-  ImGui::EndPopup();
-}
-
 void RegisterStrip(const char* name, const FloatRect& r) {
   RegisterUiRect(name, UiPoint{r.x, r.y}, UiPoint{r.x + r.width, r.y + r.height});
 }
 
 }  // namespace
 
-void DrawChrome(FrameContext& ctx) { DrawChromePass(*ctx.app, float(ctx.logicalWidth), float(ctx.logicalHeight)); }
+void DrawChrome(FrameContext& ctx) {
+  SetTimelineThumbnails(ctx.thumbnails);
+  DrawChromePass(*ctx.app, float(ctx.logicalWidth), float(ctx.logicalHeight));
+}
 
 void DrawChromePass(AppState& app, float width, float height) {
   ExportSettings& r = app.requests;
@@ -167,6 +149,8 @@ void DrawChromePass(AppState& app, float width, float height) {
   RegisterStrip("strip.transport", rc[kRectTransport]);
   RegisterStrip("strip.hole", rc[kRectHole]);
   r.view.canvasRect = rc[kRectHole];
+  r.view.cameraFrameShown = dock.cameraFrame;
+  r.view.sheetFrameKind = dock.sheetFrameKind;
 
   if (dock.dim && layout.dimArea.width > 0.0f && layout.dimArea.height > 0.0f) {
     const FloatRect& d = layout.dimArea;
@@ -174,7 +158,12 @@ void DrawChromePass(AppState& app, float width, float height) {
                                                   IM_COL32(0, 0, 0, 128));
   }
   DrawCanvasScrollbars(app, layout);
-  DrawUnsavedQuestion(app);
+  // The start screen, What's New and Import Pose under the other dialogs; the lesson card over them.
+  DrawStartScreen(app);
+  DrawWhatsNewDialog(app);
+  DrawImportPoseDialog(app);
+  DrawDialogs(app);
+  DrawTutorialOverlay(app);
 }
 
 }  // namespace velmo

@@ -3,13 +3,21 @@
 #include "app/bridge_commands.h"
 #include "ui/chrome.h"
 #include "ui/chrome_layout.h"
+#include "ui/chrome_state_json.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/dock_settings.h"
+#include "ui/lesson_chrome_state.h"
 #include "ui/ui_rect_registry.h"
 
 namespace velmo {
 
 void AttachInterface(RunAppOptions& options) {
   options.chrome = DrawChrome;
+  options.chromeState = [] {
+    UiState state;
+    CaptureUiState(state);
+    return ChromeStateJson(state) + ", " + StartAndLessonStateJson();
+  };
   options.chromeRects = [](BridgeChromeRects& out) {
     FloatRect rects[kChromeRectCount];
     GetChromeRects(rects);
@@ -20,7 +28,11 @@ void AttachInterface(RunAppOptions& options) {
     for (int i = 0; i < 8; ++i) out.rects[i] = rects[order[i]];
     return true;
   };
-  options.setUiOption = [](const std::string& key, std::int32_t value) { return SetUiOption(key.c_str(), float(value)); };
+  options.setUiOption = [](const std::string& key, std::int32_t value) {
+    // "dialog.<id>": opens (1) or closes (0) that dialog on the next frame.
+    if (key.rfind("dialog.", 0) == 0) return QueueDialogOpen(key.substr(7), value != 0);
+    return SetUiOption(key.c_str(), float(value));
+  };
 }
 
 }  // namespace velmo

@@ -14,6 +14,7 @@
 #include "ui/menu_commands.h"
 #include "ui/shortcut_dispatch.h"
 #include "ui/theme.h"
+#include "ui/tutorial_overlay.h"
 #include "ui/widgets.h"
 
 namespace velmo {
@@ -287,10 +288,7 @@ void DrawMenuBar(AppState& app) {
   }
   if (ImGui::BeginMenu("Help")) {
     Item(app, "Start Screen", kNoKey, MenuCommand::kStartScreen);
-    if (ImGui::BeginMenu("Tutorials")) {
-      ImGui::MenuItem("(no lessons yet)", nullptr, false, false);
-      ImGui::EndMenu();
-    }
+    DrawTutorialsMenu(app);
     ImGui::Separator();
     Item(app, "What's New...", kNoKey, MenuCommand::kWhatsNew);
     Item(app, "Check for Updates...", kNoKey, MenuCommand::kCheckUpdates);

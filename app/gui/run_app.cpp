@@ -62,6 +62,7 @@ int RunApp(const RunAppOptions& options) {
   FrameContext ctx;
   ctx.app = app.get();
   ctx.chrome = options.chrome;
+  ctx.chromeRects = options.chromeRects;
   ctx.screenshot = options.screenshot;
   ctx.screenshotPath = options.screenshotPath.empty() ? std::string("velmo-screenshot.png") : options.screenshotPath;
   ctx.pool = std::make_unique<CompositorPool>();
@@ -124,6 +125,9 @@ int RunApp(const RunAppOptions& options) {
     std::printf("[app] recovered work offered: %s\n", app->requests.startup.recoveryName.c_str());
     std::fflush(stdout);
   }
+  // Without a project the start screen floats over the blank sheet; the demo film and the
+  // screenshot runs have no use for it.
+  app->requests.startup.startScreenShown = !opened && !options.demo && !options.screenshot;
 
   // The remote-control bridge, only when asked for: it lets another program of this user drive
   // the editor. Commands are answered between this frame's drawing and the next one.
@@ -137,6 +141,8 @@ int RunApp(const RunAppOptions& options) {
   bridgeCtx.keyLookup = HandKeyByName;
   bridgeCtx.chromeRects = options.chromeRects;
   bridgeCtx.setUiOption = options.setUiOption;
+  bridgeCtx.chromeState = options.chromeState;
+  bridgeCtx.bringToFront = [&window] { return window->BringToFront(); };
   Bridge bridge;
   if (options.bridge) {
     ctx.handStep = [&hand](FrameContext& c) { PlayHandStep(c, hand); };

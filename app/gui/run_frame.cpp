@@ -2,7 +2,7 @@
 //   1. window size and scale into the renderer     8. the chrome pass (menus, docks, requests)
 //   2. the title                                    9. autosave told about interaction
 //   3. interface back ends' new frame              10. canvas navigation, transform box, brush cursor
-//   4. one bridge hand step
+//   4. one bridge hand step, gesture timers
 //   5. the interface frame and the active preset   11. clamped playhead, pending cut and rate
 //   6. autosave stood down under input             12. the requested actions
 //   7. queued pointer events                       13-14. airbrush deposit, autosave tick
@@ -17,13 +17,18 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/bug_report.h"
 #include "app/canvas_composite.h"
+#include "app/bridge_commands.h"
 #include "app/frame_actions.h"
 #include "app/frame_sound.h"
 #include "app/gui/canvas_overlays.h"
+#include "app/pointer_gestures.h"
 #include "app/startup.h"
 #include "app/stroke_input.h"
 #include "app/thumbnail_cache.h"
+#include "editor/autosave_hook.h"
+#include "editor/camera_overlay_drag.h"
 #include "editor/canvas_navigation.h"
 #include "editor/floating_pixels.h"
 #include "io/png_io.h"
@@ -58,18 +63,13 @@ void DrainPointerQueue(FrameContext& ctx) {
   const FloatRect& hole = app.requests.view.canvasRect;
   const ImGuiIO& io = ImGui::GetIO();
   const bool shift = io.KeyShift || app.requests.tool.stickyShift;
-  const StrokeInputArea area{hole.x, hole.y, hole.width, hole.height, io.WantCaptureMouse, shift, io.KeyAlt};
+  // A click beside the start screen closes it and starts drawing at once: the sheet is right there.
+  const bool uiMouse =
+      app.requests.startup.startScreenShown ? io.WantCaptureMouseUnlessPopupClose : io.WantCaptureMouse;
+  const StrokeInputArea area{hole.x, hole.y, hole.width, hole.height, uiMouse, shift, io.KeyAlt};
   for (const PointerEvent& e : ctx.pointerQueue) {
     if (e.source == PointerSource::kTouch) {
-      const ViewPoint at{e.x, e.y};
-      bool moved = false;
-      switch (e.kind) {
-        case PointerKind::kDown: ctx.touch.Press(e.id, at, e.time); break;
-        case PointerKind::kMove: moved = ctx.touch.Move(app.View(), e.id, at); break;
-        case PointerKind::kUp: moved = ctx.touch.Lift(app.View(), e.id, e.time); break;
-        case PointerKind::kCancel: ctx.touch.Release(e.id); break;
-      }
-      if (moved) app.requests.view.viewManual = true;
+      if (FeedCanvasTouch(ctx.touch, app.View(), e)) app.requests.view.viewManual = true;
       continue;
     }
     if (ctx.touch.TouchCount() > 0) ctx.touch.Reset();
@@ -142,6 +142,32 @@ void DriveTransformBox(AppState& app) {
   TransformBoxInput(app, in);
 }
 
+// The camera tool drags the camera rectangle of the cut at the playhead; the release records it.
+void DriveCameraDrag(AppState& app) {
+  CameraOverlayDrag& drag = app.requests.cameraDrag;
+  const ImGuiIO& io = ImGui::GetIO();
+  Editor& ed = app.editor;
+  std::int32_t cutFrame = 0;
+  const std::int32_t cutIndex = ed.document.CutAtFrame(ed.playhead, &cutFrame);
+  if (drag.mode != kHandleNone) {
+    const ViewPoint p = app.View().ScreenToCanvas({io.MousePos.x, io.MousePos.y});
+    if (io.MouseDown[0]) {
+      UpdateCameraOverlayDrag(drag, {p.x, p.y}, io.KeyAlt);
+      ed.MarkRedraw();
+    } else if (!FilmBusy(app)) {
+      static_cast<void>(FinishCameraOverlayDrag(ed, drag, cutIndex, cutFrame));
+    }
+    return;
+  }
+  if (app.requests.tool.activeTool != Tool::kCamera || cutIndex < 0 || FilmBusy(app)) return;
+  const FloatRect& hole = app.requests.view.canvasRect;
+  if (!ImGui::IsMouseClicked(0) || io.WantCaptureMouse || !InsideRect(hole, io.MousePos.x, io.MousePos.y)) return;
+  const ViewPoint p = app.View().ScreenToCanvas({io.MousePos.x, io.MousePos.y});
+  const float reach = 9.0f / std::max(app.View().zoom, 0.01f);  // 9 screen pixels
+  const FloatRect shown = CameraRectAt(ed.document, cutIndex, cutFrame, app.requests.view.sheetFrameKind);
+  static_cast<void>(BeginCameraOverlayDrag(drag, shown, ed.document.CutAt(cutIndex)->cameraKeys, {p.x, p.y}, reach));
+}
+
 void DrawUploadHud(FrameContext& ctx) {
   if (ImGui::IsKeyPressed(ImGuiKey_F10, false)) ctx.uploadHud = !ctx.uploadHud;
   if (!ctx.uploadHud) return;
@@ -168,16 +194,76 @@ bool TakeScreenshot(FrameContext& ctx) {
   return false;
 }
 
+// What the arbitration decided for the interface library's mouse.
+void FeedInterfaceMouse(const std::vector<InterfaceMouseEvent>& mouse) {
+  if (mouse.empty() || ImGui::GetCurrentContext() == nullptr) return;
+  ImGuiIO& io = ImGui::GetIO();
+  for (const InterfaceMouseEvent& m : mouse) {
+    io.AddMouseSourceEvent(m.source == InterfaceMouseEvent::Source::kPen     ? ImGuiMouseSource_Pen
+                           : m.source == InterfaceMouseEvent::Source::kTouch ? ImGuiMouseSource_TouchScreen
+                                                                             : ImGuiMouseSource_Mouse);
+    switch (m.kind) {
+      case InterfaceMouseEvent::Kind::kPosition: io.AddMousePosEvent(m.x, m.y); break;
+      case InterfaceMouseEvent::Kind::kButton: io.AddMouseButtonEvent(m.button, m.down); break;
+      case InterfaceMouseEvent::Kind::kWheel: io.AddMouseWheelEvent(0.0f, m.wheel); break;
+    }
+  }
+}
+
+// The long press, a pending finger's hold and a tap's release, before the interface's frame.
+void TickGestures(FrameContext& ctx) {
+  if (ImGui::GetCurrentContext() == nullptr) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  GestureFrameInput in;
+  in.handStepWaiting = ctx.handStepWaiting;
+  in.leftDown = io.MouseDown[0];
+  in.rightDown = io.MouseDown[1];
+  in.mouseX = io.MousePos.x;
+  in.mouseY = io.MousePos.y;
+  in.leftDownX = io.MouseClickedPos[0].x;
+  in.leftDownY = io.MouseClickedPos[0].y;
+  in.leftDownSeconds = io.MouseDownDuration[0] > 0.0f ? double(io.MouseDownDuration[0]) : 0.0;
+  in.now = NowSeconds();
+  GestureOutput out;
+  TickPointerGestures(ctx.app->requests.gesture, in, out);
+  FeedInterfaceMouse(out.mouse);
+}
+
 }  // namespace
 
-void HandlePointerEvent(FrameContext& ctx, const PointerEvent& event) { ctx.pointerQueue.push_back(event); }
+void HandlePointerEvent(FrameContext& ctx, const PointerEvent& event) {
+  AppState& app = *ctx.app;
+  GestureScene scene;
+  scene.canvas = app.requests.view.canvasRect;
+  BridgeChromeRects rects;
+  if (ctx.chromeRects && ctx.chromeRects(rects)) {
+    // The bridge's order: menu, toolbar, left and right docks, timeline, dope sheet, transport, hole.
+    scene.panels[0] = rects.rects[2];
+    scene.panels[1] = rects.rects[3];
+    scene.panels[2] = rects.rects[5];
+    scene.timeline = rects.rects[4];
+  }
+  if (ImGui::GetCurrentContext() != nullptr) {
+    scene.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    if (ImGui::GetFontSize() > 0.0f) scene.fontSize = ImGui::GetFontSize();
+  }
+  scene.canvasTouchActive = ctx.touch.TouchCount() > 0;
+  for (const PointerEvent& q : ctx.pointerQueue) scene.canvasTouchActive |= q.source == PointerSource::kTouch;
+  GestureOutput out;
+  out.queue = &ctx.pointerQueue;
+  ctx.arbiter.Route(app.requests.gesture, app.requests.timeline, scene, event, out);
+  FeedInterfaceMouse(out.mouse);
+}
 
 bool RunFrame(FrameContext& ctx) {
   AppState& app = *ctx.app;
   SyncWindowSize(ctx);
   SyncTitle(ctx);
   InterfaceBackendsNewFrame();
+  // Every input of a finger gesture is seen in its own frame; the hand player asks the same.
+  ImGui::GetIO().ConfigInputTrickleEventQueue = !TouchGestureActive(app.requests.gesture);
   if (ctx.handStep) ctx.handStep(ctx);
+  TickGestures(ctx);
   ImGui::NewFrame();
   if (ctx.thumbnails) ctx.thumbnails->BeginFrame();
 
@@ -195,6 +281,7 @@ bool RunFrame(FrameContext& ctx) {
 
   NavigateCanvas(app);
   DriveTransformBox(app);
+  DriveCameraDrag(app);
   DrawBrushCursor(ctx);
 
   ServeFrameActions(app, ctx.window ? ctx.window->NativeHandle() : nullptr);
@@ -206,6 +293,7 @@ bool RunFrame(FrameContext& ctx) {
   ServeAirbrushDeposit(app, NowSeconds());
   // Busy: a stroke, or a job that reads or replaces the film.
   const bool busy = app.requests.stroke.strokeActive || FilmBusy(app);
+  NoteEditorChanges(app.editor, app.autosaver, ctx.autosaveSeenChange, NowSeconds());
   app.autosaver.Tick(NowSeconds(), app.editor.document, app.Unsaved(), busy, app.projectPath);
   ServeFrameSound(app, ctx.sound, NowSeconds());
 
@@ -221,6 +309,7 @@ bool RunFrame(FrameContext& ctx) {
   }
   ctx.renderer->DrawInterface();
   if (ctx.thumbnails) ctx.thumbnails->EndFrame();
+  SaveBugReport(app, *ctx.renderer);  // the screenshot is this frame as drawn
 
   if (ctx.screenshot) {
     if (++ctx.frameCounter < 3) {
