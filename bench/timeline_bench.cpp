@@ -11,6 +11,7 @@
 
 #include "app/thumbnail_cache.h"
 #include "editor/app_state.h"
+#include "tests/app/fake_renderer.h"
 #include "ui/dock_settings.h"
 #include "ui/theme.h"
 #include "ui/timeline.h"
@@ -18,28 +19,6 @@
 
 namespace velmo {
 namespace {
-
-// A renderer that hands out texture numbers and draws nothing.
-class NullRenderer final : public Renderer {
- public:
-  Status Init(void*, std::int32_t, std::int32_t) override { return kOk; }
-  void Resize(std::int32_t, std::int32_t) override {}
-  void BeginFrame(float, float, float, float) override {}
-  Status DrawCanvas(const Image&, const CanvasView&, const PixelRect*) override { return kOk; }
-  void DrawInterface() override {}
-  void Present(bool) override {}
-  TextureHandle CreateTexture(const Image&) override { return next_++; }
-  void UpdateTexture(TextureHandle, const Image&) override {}
-  void ReleaseTexture(TextureHandle) override {}
-  const char* Name() const override { return "null"; }
-  Status ReadBackbuffer(Image&) override { return kStatusDevice; }
-  void SetScale(float) override {}
-  std::size_t UploadedBytes() const override { return 0; }
-  const char* LastError() const override { return ""; }
-
- private:
-  TextureHandle next_ = 1;
-};
 
 class Context {
  public:
@@ -122,7 +101,7 @@ void BM_TimelineAnimatic(benchmark::State& state) {
   std::unique_ptr<AppState> app;
   Prepare(std::int32_t(state.range(0)), true, app);
   const bool cold = state.range(1) != 0;
-  NullRenderer renderer;
+  test::FakeRenderer renderer;
   ThumbnailCache cache(&app->editor.document, &renderer);
   SetTimelineThumbnails(&cache);
   for (int i = 0; i < 60; ++i) {  // warm: every visible picture rendered

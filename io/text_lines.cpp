@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "paint/utf8_decode.h"
+
 namespace velmo {
 
 std::vector<std::string_view> SplitTextLines(std::string_view text) {
@@ -35,37 +37,11 @@ std::string_view DropByteOrderMark(std::string_view s) {
 bool IsPlainTextLine(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size()) {
-    const std::uint8_t c = std::uint8_t(line[i]);
-    if (c < 0x80) {
-      if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) return false;
-      ++i;
-      continue;
-    }
-    std::size_t extra = 0;
-    std::uint32_t cp = 0, least = 0;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1Fu;
-      least = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0Fu;
-      least = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07u;
-      least = 0x10000;
-    } else {
-      return false;
-    }
-    if (line.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const std::uint8_t b = std::uint8_t(line[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
+    const std::size_t from = i;
+    const std::uint32_t cp = DecodeUtf8(line.data(), line.size(), i);
+    if ((cp < 0x20 && cp != '\t' && cp != '\r') || cp == 0x7F) return false;
+    // Every malformed sequence decodes to U+FFFD; only that character itself, spelled out, passes.
+    if (cp == kReplacementChar && line.substr(from, i - from) != "\xEF\xBF\xBD") return false;
   }
   return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The ffmpeg child of one export: started with its standard input on a pipe whose write end only
-// this library holds, fed frame rows, then waited for (bounded) or killed. One implementation
-// per platform; nothing here is shared with the program.
+// The ffmpeg child of one export: its standard input on a pipe only this library writes, fed
+// frame rows (plugcommon::WriteToChild), then waited for (bounded) or killed.
 
-#include <cstddef>
 #include <cstdint>
+
+#include "child_process.h"
 
 namespace moviq {
 
@@ -20,17 +20,7 @@ struct EncoderCommand {
   const char* outPath;
 };
 
-struct EncoderProcess;
-
-// 0 with the process in `out`; 2 when the command cannot be expressed safely on this platform
-// (set `why`); 5 when the pipe cannot be made; 3 when the program cannot be started.
-int StartEncoder(const EncoderCommand& command, EncoderProcess** out, const char** why);
-// False when the pipe broke or wrote short.
-bool WriteToEncoder(EncoderProcess* process, const void* data, std::size_t bytes);
-// Closes the pipe and waits at most timeoutMs for the exit. The exit code; a child still running
-// then is killed and reaped and counts as a failure (-1). Frees the process.
-int FinishEncoder(EncoderProcess* process, int timeoutMs);
-// Closes the pipe, kills and reaps the child, frees the process.
-void KillEncoder(EncoderProcess* process);
+// A plugcommon::StartChild status, the child in `out` when it is kChildStarted.
+int StartEncoder(const EncoderCommand& command, plugcommon::ChildProcess** out, const char** why);
 
 }  // namespace moviq

@@ -5,10 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "encoder_process.h"
+#include "option_text.h"
 #include "plugin_api.h"
 
 #if defined(_WIN32)
@@ -40,7 +40,7 @@ int Fail(const char* text, int status) {
 }
 
 struct MoviqSession {
-  moviq::EncoderProcess* process = nullptr;
+  plugcommon::ChildProcess* process = nullptr;
   std::int32_t width = 0;
   std::int32_t height = 0;
 };
@@ -59,15 +59,6 @@ const char* MoviqExtensions() { return "mp4;mkv"; }
 std::int32_t MoviqOptionCount() { return std::int32_t(sizeof kOptions / sizeof kOptions[0]); }
 const PluginOptionDesc* MoviqOptions() { return kOptions; }
 
-// A value's text, bounded by its field even when the host forgot the terminator.
-void CopyText(char (&to)[kPathBytes], const PluginOptionValue& v) {
-  std::size_t n = 0;
-  while (n < sizeof v.text && v.text[n] != '\0') ++n;
-  if (n >= kPathBytes) n = kPathBytes - 1;
-  std::memcpy(to, v.text, n);
-  to[n] = '\0';
-}
-
 std::int32_t MoviqBegin(const char* path, std::int32_t width, std::int32_t height, float fps,
                         const PluginOptionValue* values, std::int32_t count, void** out) {
   if (!path || width < 1 || height < 1 || !(fps > 0.0f) || !out) return Fail("bad arguments", 2);
@@ -80,27 +71,20 @@ std::int32_t MoviqBegin(const char* path, std::int32_t width, std::int32_t heigh
     // By position, not by key: the order of the descriptors above.
     if (values[0].intValue == 1) codec = "libx265";
     if (count >= 2) crf = values[1].intValue < 0 ? 0 : values[1].intValue > 51 ? 51 : values[1].intValue;
-    if (count >= 3 && values[2].text[0] != '\0') CopyText(program, values[2]);
-    if (count >= 4 && values[3].text[0] != '\0') CopyText(wav, values[3]);
+    if (count >= 3 && values[2].text[0] != '\0') plugcommon::CopyOptionText(program, values[2]);
+    if (count >= 4 && values[3].text[0] != '\0') plugcommon::CopyOptionText(wav, values[3]);
   }
   const moviq::EncoderCommand command{program, width, height, double(fps), wav, codec, crf, path};
-  moviq::EncoderProcess* process = nullptr;
-  const char* why = "bad arguments";
-  switch (moviq::StartEncoder(command, &process, &why)) {
-    case 0: break;
-    case 2: return Fail(why, 2);
-    case 5: return Fail("CreatePipe failed", 5);
-    case 1: return Fail("out of memory", 1);
-    default: return Fail("could not start ffmpeg - is it installed / on PATH?", 3);
-  }
   auto* session = new (std::nothrow) MoviqSession;
-  if (!session) {
-    moviq::KillEncoder(process);
-    return Fail("out of memory", 1);
-  }
-  session->process = process;
+  if (!session) return Fail("out of memory", 1);
   session->width = width;
   session->height = height;
+  const char* why = "bad arguments";
+  const int started = moviq::StartEncoder(command, &session->process, &why);
+  if (started != plugcommon::kChildStarted) {
+    delete session;
+    return Fail(plugcommon::FfmpegStartFailure(started, plugcommon::ChildPipe::kInput, why), started);
+  }
   const PluginHostTable* host = g_host.load();
   if (host && host->log) host->log("zav.moviq", "ffmpeg started");
   *out = session;
@@ -116,7 +100,7 @@ std::int32_t MoviqWriteFrame(void* handle, const PluginFrame* frame) {
   if (frame->stride < 0 || std::size_t(frame->stride) < rowBytes) return Fail("bad session or frame", 2);
   for (std::int32_t y = 0; y < frame->height; ++y) {
     const std::uint8_t* row = frame->pixels + std::size_t(y) * std::size_t(frame->stride);
-    if (!moviq::WriteToEncoder(s->process, row, rowBytes))
+    if (!plugcommon::WriteToChild(s->process, row, rowBytes))
       return Fail("pipe to ffmpeg broke - it likely rejected the settings", 6);
   }
   return 0;
@@ -125,7 +109,7 @@ std::int32_t MoviqWriteFrame(void* handle, const PluginFrame* frame) {
 std::int32_t MoviqFinish(void* handle) {
   auto* s = static_cast<MoviqSession*>(handle);
   if (!s) return 2;
-  const int code = moviq::FinishEncoder(s->process, kFinishTimeoutMs);
+  const int code = plugcommon::FinishChild(s->process, kFinishTimeoutMs);
   delete s;
   if (code != 0) return Fail("ffmpeg exited with an error", 6);
   return 0;
@@ -134,7 +118,7 @@ std::int32_t MoviqFinish(void* handle) {
 void MoviqAbort(void* handle) {
   auto* s = static_cast<MoviqSession*>(handle);
   if (!s) return;
-  moviq::KillEncoder(s->process);
+  plugcommon::KillChild(s->process);
   delete s;
 }
 

@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "decoder_process.h"
+#include "option_text.h"
 #include "plugin_api.h"
 
 #if defined(_WIN32)
@@ -42,7 +42,7 @@ std::int32_t Fail(const char* text, std::int32_t status) {
 }
 
 struct VidinSession {
-  vidin::DecoderProcess* process = nullptr;
+  plugcommon::ChildProcess* process = nullptr;
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int64_t frames = 0;  // read so far
@@ -60,15 +60,6 @@ const char* VidinExtensions() { return "mp4;mov;mkv;avi;webm;m4v;mpg;mpeg;wmv;fl
 std::int32_t VidinOptionCount() { return std::int32_t(sizeof kOptions / sizeof kOptions[0]); }
 const PluginOptionDesc* VidinOptions() { return kOptions; }
 
-// A value's text, bounded by its field even when the host forgot the terminator.
-void CopyText(char (&to)[kPathBytes], const PluginOptionValue& v) {
-  std::size_t n = 0;
-  while (n < sizeof v.text && v.text[n] != '\0') ++n;
-  if (n >= kPathBytes) n = kPathBytes - 1;
-  std::memcpy(to, v.text, n);
-  to[n] = '\0';
-}
-
 std::int32_t VidinOpen(const char* path, std::int32_t width, std::int32_t height, float fps,
                        const PluginOptionValue* values, std::int32_t count, void** out) {
   if (!out) return Fail("bad arguments", 2);
@@ -79,25 +70,18 @@ std::int32_t VidinOpen(const char* path, std::int32_t width, std::int32_t height
   char program[kPathBytes] = "ffmpeg";
   double start = 0.0;
   if (values && count >= 1 && values[0].realValue > 0.0 && values[0].realValue < 1e7) start = values[0].realValue;
-  if (values && count >= 2 && values[1].text[0] != '\0') CopyText(program, values[1]);
+  if (values && count >= 2 && values[1].text[0] != '\0') plugcommon::CopyOptionText(program, values[1]);
   const vidin::DecoderCommand command{program, path, start, width, height, double(fps)};
-  vidin::DecoderProcess* process = nullptr;
-  const char* why = "bad arguments";
-  switch (vidin::StartDecoder(command, &process, &why)) {
-    case 0: break;
-    case 2: return Fail(why, 2);
-    case 5: return Fail("the pipe from ffmpeg could not be made", 5);
-    case 1: return Fail("out of memory", 1);
-    default: return Fail("could not start ffmpeg - is it installed / on PATH?", 3);
-  }
   auto* session = new (std::nothrow) VidinSession;
-  if (!session) {
-    vidin::KillDecoder(process);
-    return Fail("out of memory", 1);
-  }
-  session->process = process;
+  if (!session) return Fail("out of memory", 1);
   session->width = width;
   session->height = height;
+  const char* why = "bad arguments";
+  const int started = vidin::StartDecoder(command, &session->process, &why);
+  if (started != plugcommon::kChildStarted) {
+    delete session;
+    return Fail(plugcommon::FfmpegStartFailure(started, plugcommon::ChildPipe::kOutput, why), started);
+  }
   const PluginHostTable* host = g_host.load();
   if (host && host->log) host->log("zav.vidin", "ffmpeg started");
   *out = session;
@@ -114,11 +98,11 @@ std::int32_t VidinReadFrame(void* handle, PluginFrame* frame) {
   std::int64_t got = 0;
   const std::size_t frameBytes = rowBytes * std::size_t(s->height);
   if (std::size_t(frame->stride) == rowBytes) {
-    got = vidin::ReadFromDecoder(s->process, frame->pixels, frameBytes);
+    got = plugcommon::ReadFromChild(s->process, frame->pixels, frameBytes);
   } else {
     for (std::int32_t y = 0; y < s->height; ++y) {
       const std::int64_t n =
-          vidin::ReadFromDecoder(s->process, frame->pixels + std::size_t(y) * std::size_t(frame->stride), rowBytes);
+          plugcommon::ReadFromChild(s->process, frame->pixels + std::size_t(y) * std::size_t(frame->stride), rowBytes);
       if (n < 0) return Fail("reading from ffmpeg failed", 6);
       got += n;
       if (std::size_t(n) < rowBytes) break;
@@ -130,7 +114,7 @@ std::int32_t VidinReadFrame(void* handle, PluginFrame* frame) {
     return 0;
   }
   // The output ended: a clean exit is the end of the footage; anything else is ffmpeg's refusal.
-  const int code = vidin::FinishDecoder(s->process);
+  const int code = plugcommon::FinishChild(s->process, -1);
   s->process = nullptr;
   if (code != 0) return Fail("ffmpeg could not decode the file - is it a video?", 5);
   if (got > 0) return Fail("ffmpeg's output ended inside a frame", 5);
@@ -140,7 +124,7 @@ std::int32_t VidinReadFrame(void* handle, PluginFrame* frame) {
 void VidinClose(void* handle) {
   auto* s = static_cast<VidinSession*>(handle);
   if (!s) return;
-  if (s->process) vidin::KillDecoder(s->process);
+  if (s->process) plugcommon::KillChild(s->process);
   delete s;
 }
 

@@ -15,6 +15,7 @@
 #include "app/product.h"
 #include "io/zip_reader.h"
 #include "platform/paths.h"
+#include "tests/app/fake_renderer.h"
 
 namespace velmo {
 namespace {
@@ -36,40 +37,15 @@ struct Scratch {
   std::string File(const char* name) const { return (dir / name).string(); }
 };
 
-// A renderer whose back buffer is a small red image (or cannot be read).
-class ShotRenderer final : public Renderer {
- public:
-  Status Init(void*, std::int32_t, std::int32_t) override { return kOk; }
-  void Resize(std::int32_t, std::int32_t) override {}
-  void BeginFrame(float, float, float, float) override {}
-  Status DrawCanvas(const Image&, const CanvasView&, const PixelRect*) override { return kOk; }
-  void DrawInterface() override {}
-  void Present(bool) override {}
-  TextureHandle CreateTexture(const Image&) override { return 0; }
-  void UpdateTexture(TextureHandle, const Image&) override {}
-  void ReleaseTexture(TextureHandle) override {}
-  const char* Name() const override { return "shot"; }
-  Status ReadBackbuffer(Image& out) override {
-    ++reads;
-    if (!readable) return kStatusDevice;
-    out = Red();
-    return kOk;
+// A small red image, for a screenshot or a back buffer.
+Image Red() {
+  Image image(8, 6);
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    image.pixels[i] = 255;
+    image.pixels[i + 3] = 255;
   }
-  void SetScale(float) override {}
-  std::size_t UploadedBytes() const override { return 0; }
-  const char* LastError() const override { return ""; }
-
-  static Image Red() {
-    Image image(8, 6);
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-      image.pixels[i] = 255;
-      image.pixels[i + 3] = 255;
-    }
-    return image;
-  }
-  bool readable = true;
-  int reads = 0;
-};
+  return image;
+}
 
 std::vector<std::string> Entries(const std::string& path) {
   ZipReader zip;
@@ -110,8 +86,8 @@ TEST(BugReportZip, PacksNoteReportScreenshotAndProject) {
   const std::string project = scratch.File("film.velmo");
   WriteFile(project, "PK-not-really-a-project-but-its-bytes");
   BugReportRequest request{"The brush stopped.\nThen it crashed.", true, true, false};
-  const Image shot = ShotRenderer::Red();
-  ShotRenderer renderer;
+  const Image shot = Red();
+  test::FakeRenderer renderer;
   const std::string zip = scratch.File("report.zip");
   ASSERT_EQ(BuildBugReportZip(&renderer, project, &shot, request, zip), kOk);
 
@@ -149,7 +125,7 @@ TEST(BugReportZip, NoteListsOnlyWhatWentIn) {
     const std::string zip = scratch.File("r.zip");
     BugReportRequest request{"", false, c.includeProject, false};
     const Image empty;
-    ShotRenderer renderer;
+    test::FakeRenderer renderer;
     ASSERT_EQ(BuildBugReportZip(&renderer, c.projectPath, &empty, request, zip), kOk) << c.what;
     EXPECT_EQ(Entries(zip), (std::vector<std::string>{"report.txt", "doctor.txt"})) << c.what;
     const std::string note = Entry(zip, "report.txt");
@@ -173,7 +149,7 @@ TEST(BugReportZip, PenLogOnlyWhenOneWasKept) {
   Scratch scratch;
   const std::string zip = scratch.File("pen.zip");
   BugReportRequest request{"pen", false, false, true};
-  ShotRenderer renderer;
+  test::FakeRenderer renderer;
   ASSERT_EQ(BuildBugReportZip(&renderer, "", nullptr, request, zip), kOk);
   EXPECT_EQ(Entries(zip), (std::vector<std::string>{"report.txt", "doctor.txt"}));
   EXPECT_EQ(Entry(zip, "report.txt").find("pen.txt"), std::string::npos);
@@ -189,7 +165,7 @@ TEST(BugReportZip, PenLogOnlyWhenOneWasKept) {
 TEST(BugReportZip, FailedWriteLeavesNothingOfItsOwnAndTouchesNothingElse) {
   Scratch scratch;
   BugReportRequest request{"x", false, false, false};
-  ShotRenderer renderer;
+  test::FakeRenderer renderer;
   // A folder that does not exist: nothing can be created.
   const std::string missing = scratch.File("no-such-folder") + PathSeparator() + "r.zip";
   EXPECT_NE(BuildBugReportZip(&renderer, "", nullptr, request, missing), kOk);
@@ -217,8 +193,8 @@ TEST(BugReportZip, WriteThatFailsHalfWayLeavesNoArchive) {
   const std::string zip = scratch.File("full.zip");
   fs::create_symlink("/dev/full", zip + ".saving");
   BugReportRequest request{"x", false, false, false};
-  const Image shot = ShotRenderer::Red();
-  ShotRenderer renderer;
+  const Image shot = Red();
+  test::FakeRenderer renderer;
   EXPECT_EQ(BuildBugReportZip(&renderer, "", &shot, request, zip), kStatusWriteFailed);
   EXPECT_FALSE(fs::exists(zip));
   EXPECT_FALSE(fs::exists(fs::symlink_status(zip + ".saving")));
@@ -253,7 +229,8 @@ TEST(BugReportAction, ScreenshotWaitsOneFrameAndTheFolderIsOpened) {
         << b.reportPath;
     b.reportPath = scratch.File(screenshot ? "with.zip" : "without.zip");
 
-    ShotRenderer renderer;
+    test::FakeRenderer renderer;
+    renderer.backbuffer = Red();
     std::vector<std::string> opened;
     auto open = [&](const std::string& folder) {
       opened.push_back(folder);
@@ -270,7 +247,7 @@ TEST(BugReportAction, ScreenshotWaitsOneFrameAndTheFolderIsOpened) {
     EXPECT_TRUE(b.reportDialogOpen);
     EXPECT_EQ(b.reportMessage, "Saved. Attach this file to your email:\n" + b.reportPath);
     EXPECT_EQ(opened, std::vector<std::string>{scratch.dir.string()});
-    EXPECT_EQ(renderer.reads, screenshot ? 1 : 0);
+    EXPECT_EQ(renderer.backbufferReads, screenshot ? 1 : 0);
     EXPECT_EQ(Entries(b.reportPath).size(), screenshot ? 3u : 2u);
   }
 }
@@ -283,8 +260,7 @@ TEST(BugReportAction, FailureSaysSoAndOpensNothing) {
   b.reportRequested = true;
   PrepareBugReport(app);
   b.reportPath = scratch.File("missing") + PathSeparator() + "r.zip";
-  ShotRenderer renderer;
-  renderer.readable = false;  // a failed read means no screenshot, not a failed report
+  test::FakeRenderer renderer;  // no back buffer: a failed read means no screenshot, not a failed report
   bool opened = false;
   auto open = [&](const std::string&) { return opened = true; };
   SaveBugReport(app, renderer, open);

@@ -1,6 +1,7 @@
 #pragma once
 // A Renderer that only keeps books: which textures were made (with a copy of each image) and
-// which were released. Creation can be made to fail.
+// which were released. Creation can be made to fail; the back buffer it reads back is whatever
+// the test puts there (none: the read fails).
 
 #include <cstdint>
 #include <map>
@@ -31,6 +32,7 @@ class FakeRenderer final : public Renderer {
   }
   const char* Name() const override { return "fake"; }
   Status ReadBackbuffer(Image& out) override {
+    ++backbufferReads;
     if (backbuffer.Empty()) return kStatusDevice;
     out = backbuffer;
     return kOk;
@@ -44,6 +46,7 @@ class FakeRenderer final : public Renderer {
   std::map<TextureHandle, Image> live;  // made and not yet released
   std::vector<TextureHandle> released;
   Image backbuffer;  // what ReadBackbuffer answers; empty: it fails
+  int backbufferReads = 0;
 };
 
 }  // namespace velmo::test

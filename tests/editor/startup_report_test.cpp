@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "tests/app/fake_renderer.h"
 
 namespace velmo {
 namespace {
@@ -79,23 +80,7 @@ TEST(InstallSection, RunningPluginsAreListedNotLoadedAgain) {
 
 TEST(StartupReport, SectionsInOrderWithAVerdict) {
   // A running renderer: the report describes it and opens no window of its own.
-  class Idle final : public Renderer {
-   public:
-    Status Init(void*, std::int32_t, std::int32_t) override { return kOk; }
-    void Resize(std::int32_t, std::int32_t) override {}
-    void BeginFrame(float, float, float, float) override {}
-    Status DrawCanvas(const Image&, const CanvasView&, const PixelRect*) override { return kOk; }
-    void DrawInterface() override {}
-    void Present(bool) override {}
-    TextureHandle CreateTexture(const Image&) override { return 0; }
-    void UpdateTexture(TextureHandle, const Image&) override {}
-    void ReleaseTexture(TextureHandle) override {}
-    const char* Name() const override { return "idle"; }
-    Status ReadBackbuffer(Image&) override { return kStatusDevice; }
-    void SetScale(float) override {}
-    std::size_t UploadedBytes() const override { return 0; }
-    const char* LastError() const override { return ""; }
-  } renderer;
+  test::FakeRenderer renderer;
   std::string out;
   BuildStartupReport(out, &renderer);
   std::size_t at = 0;
