@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "editor/camera_key_edits.h"
 #include "ui/cards/card_widgets.h"
 #include "ui/cards/cards.h"
 #include "ui/dock_settings.h"
+#include "ui/ellipsize_text.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -89,7 +91,10 @@ void DrawCameraCard(AppState& app) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) Tooltip("Jump to the camera key after the playhead");
   if (!anyKey) ImGui::EndDisabled();
   ImGui::SameLine(0, 6);
-  ImGui::TextDisabled("%s", status);
+  // A narrow column ends the status with an ellipsis rather than cutting it at the card's edge.
+  const std::string shown = EllipsizeText(status, ImGui::GetContentRegionAvail().x);
+  ImGui::TextDisabled("%s", shown.c_str());
+  if (shown != status && ImGui::IsItemHovered()) Tooltip("%s", status);
 
   ImGui::BeginDisabled(cam.cameraHasKey);
   if (ImGui::Button("Set Key", ImVec2(hw, 0))) cam.cameraKeyRequest = CameraKeyAction::kSet;
