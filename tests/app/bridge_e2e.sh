@@ -10,19 +10,11 @@ exe=$1
 service=$2
 client=$3
 checker=$4
-work=$(mktemp -d)
-pid=""
-cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-chmod 700 "$work"
-cp "$exe" "$work/velmo"
-mkdir -p "$work/plugins/services"
-cp "$service" "$work/plugins/services/"
-printf '[prefs]\nautosave=1\nautosave.grace=1\nautosave.cool=1\nwhatsnew.build=348\n' > "$work/prefs.ini"
-sock="$work/velmo-bridge.sock"
-unset VELMO_BRIDGE_SOCKET
-bridge() { "$client" --socket "$sock" "$@"; }
-fail() { echo "FAIL: $*"; cat "$work/run.log"; exit 1; }
+. "$(dirname "$0")/../bridge_session.sh"
+bridge_session "$exe" "$service" "$client" 'autosave=1
+autosave.grace=1
+autosave.cool=1
+whatsnew.build=348'
 
 # Nobody serves yet: the client says so with 1.
 set +e; bridge ping > /dev/null 2>&1; rc=$?; set -e
@@ -33,17 +25,13 @@ VELMO_E2E_WRITE_SEED="$film" "$checker" --gtest_filter=BridgeEndToEnd.WritesTheF
   > "$work/seed.log" 2>&1 || { cat "$work/seed.log"; echo "FAIL: the film could not be written"; exit 1; }
 cp "$film" "$work/seed.velmo"
 
-"$work/velmo" --bridge "$film" > "$work/run.log" 2>&1 &
-pid=$!
-for _ in $(seq 150); do [ -S "$sock" ] && break; sleep 0.1; done
-[ -S "$sock" ] || fail "the bridge socket never appeared"
+bridge_start "$film"
 [ "$(stat -c %a "$sock")" = 600 ] || fail "the socket is not private: $(stat -c %a "$sock")"
 grep -q "^\[bridge\] sockbridge up on $sock\$" "$work/velmo-bridge.txt" || fail "the log does not name the endpoint"
 
 [ "$(bridge ping)" = ok ] || fail "no answer to ping"
 front=$(bridge front)
 case "$front" in "ok - foreground" | "asked, but windows kept focus where it was") ;; *) fail "front answered '$front'" ;; esac
-sleep 0.5  # a couple of frames, so the chrome has laid out the canvas hole
 state=$(bridge state)
 read -r hx hy hw hh < <(echo "$state" | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
 [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $state"

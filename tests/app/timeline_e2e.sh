@@ -7,27 +7,11 @@ set -euo pipefail
 exe=$1
 service=$2
 client=$3
-work=$(mktemp -d)
-pid=""
-cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-chmod 700 "$work"
-cp "$exe" "$work/velmo"
-mkdir -p "$work/plugins/services"
-cp "$service" "$work/plugins/services/"
-printf '[prefs]\nautosave=1\nautosave.grace=1\nautosave.cool=1\nwhatsnew.build=348\n' > "$work/prefs.ini"
-sock="$work/velmo-bridge.sock"
-unset VELMO_BRIDGE_SOCKET
-bridge() { "$client" --socket "$sock" "$@"; }
-fail() { echo "FAIL: $*"; cat "$work/run.log"; exit 1; }
-
-start() {
-  "$work/velmo" --bridge "$@" >> "$work/run.log" 2>&1 &
-  pid=$!
-  for _ in $(seq 150); do [ -S "$sock" ] && [ "$(bridge ping 2>/dev/null)" = ok ] && break; sleep 0.1; done
-  [ "$(bridge ping)" = ok ] || fail "no answer to ping"
-  sleep 0.5  # a couple of frames, so the chrome has laid out the strips
-}
+. "$(dirname "$0")/../bridge_session.sh"
+bridge_session "$exe" "$service" "$client" 'autosave=1
+autosave.grace=1
+autosave.cool=1
+whatsnew.build=348'
 stop() {
   [ "$(bridge quit)" = ok ] || fail "quit was not answered"
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -36,8 +20,7 @@ stop() {
 }
 play() {
   bridge "hand $1" > /dev/null
-  for _ in $(seq 200); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
-  sleep 0.3
+  bridge_settle
 }
 # The line layer's first cut as one letter per frame: the cel's name's second letter, "." empty.
 line_track() {
@@ -58,7 +41,7 @@ save() {
 }
 
 # A project to open: the demo film as the autosave writes it after a stroke.
-start --demo
+bridge_start --demo
 state=$(bridge state)
 read -r hx hy hw hh < <(echo "$state" | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
 [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $state"
@@ -73,7 +56,7 @@ rm -f "$work/recover.velmo" "$work/recover.path"
 got=$(line_track "$work/film.velmo")
 [ "$got" = "11111122222222........" ] || fail "the demo's line track reads $got"
 
-start "$work/film.velmo"
+bridge_start "$work/film.velmo"
 read -r tx ty tw th < <(bridge rects | sed -n 's/.*"timeline": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
 [ "${th:-0}" -gt 100 ] || fail "no timeline strip: $(bridge rects)"
 cells=$((tx + 148)); row=$((ty + 24 + 14 + 22 + 15))  # the top row is the line layer

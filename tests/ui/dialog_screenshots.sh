@@ -11,17 +11,11 @@ service=$2
 client=$3
 build=$4
 out=$5
-work=$(mktemp -d)
-pid=""
-cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; cat "$work/run.log"; exit 1; }
+. "$(dirname "$0")/../bridge_session.sh"
+bridge_session "$exe" "$service" "$client" 'autosave=0
+whatsnew.build=348'
 rm -rf "$out"
 mkdir -p "$out"
-chmod 700 "$work"
-cp "$exe" "$work/velmo"
-mkdir -p "$work/plugins/services"
-cp "$service" "$work/plugins/services/"
 for category in effects exporters importers updater; do
   [ -d "$build/plugins/$category" ] || continue
   mkdir -p "$work/plugins/$category"
@@ -30,17 +24,8 @@ for category in effects exporters importers updater; do
     cp "$lib" "$work/plugins/$category/"
   done
 done
-printf '[prefs]\nautosave=0\nwhatsnew.build=348\n' > "$work/prefs.ini"
-sock="$work/velmo-bridge.sock"
-unset VELMO_BRIDGE_SOCKET
-bridge() { "$client" --socket "$sock" "$@"; }
 
-"$work/velmo" --bridge --demo --size 1280x800 > "$work/run.log" 2>&1 &
-pid=$!
-for _ in $(seq 150); do [ -S "$sock" ] && break; sleep 0.1; done
-[ -S "$sock" ] || fail "the bridge socket never appeared"
-[ "$(bridge ping)" = ok ] || fail "no answer to ping"
-sleep 0.5
+bridge_start --demo --size 1280x800
 bridge "shot $work/bare.png" > /dev/null || fail "no screenshot of the bare editor"
 
 # The dialogs of the document, export, settings and progress families; each must show.

@@ -9,43 +9,24 @@ exe=$1
 service=$2
 client=$3
 out=$4
-work=$(mktemp -d)
-pid=""
-cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-chmod 700 "$work"
+. "$(dirname "$0")/../bridge_session.sh"
+bridge_session "$exe" "$service" "$client" 'whatsnew.build=348'
 rm -rf "$out"
 mkdir -p "$out"
-cp "$exe" "$work/velmo"
-mkdir -p "$work/plugins/services"
-cp "$service" "$work/plugins/services/"
-printf '[prefs]\nwhatsnew.build=348\n' > "$work/prefs.ini"
-sock="$work/velmo-bridge.sock"
-unset VELMO_BRIDGE_SOCKET
-bridge() { "$client" --socket "$sock" "$@"; }
-fail() { echo "FAIL: $*"; cat "$work/run.log"; exit 1; }
 # One value of the state: a Python expression over the parsed JSON `s`.
 state() { bridge state | python3 -c "import json, sys; s = json.load(sys.stdin); print($1)"; }
-settle() {
-  for _ in $(seq 200); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
-  sleep 0.3
-}
 click() {
   local rect
   rect=$(state "' '.join(str(int(v)) for v in s['chrome']['controls'].get('$1', []))")
   [ -n "$rect" ] || fail "no control '$1' in the state"
   read -r x y w h <<< "$rect"
   bridge "hand m $((x + w / 2)) $((y + h / 2)); d; u" > /dev/null
-  settle
+  bridge_settle
 }
 step() { state "s['tutorial']['step']"; }
 expect_step() { [ "$(step)" = "$1" ] || fail "$2: the lesson is at step $(step), not $1"; }
 
-"$work/velmo" --bridge --size 1400x900 > "$work/run.log" 2>&1 &
-pid=$!
-for _ in $(seq 150); do [ -S "$sock" ] && break; sleep 0.1; done
-[ -S "$sock" ] || fail "the bridge socket never appeared"
-sleep 0.5
+bridge_start --size 1400x900
 
 [ "$(state "s['chrome']['startScreen']")" = True ] || fail "no start screen without a project"
 bridge "shot $out/start-recent.png" > /dev/null
@@ -61,11 +42,11 @@ bridge "shot $out/lesson-step1.png" > /dev/null
 
 read -r hx hy hw hh < <(state "' '.join(str(int(s['hole'][k])) for k in ('x', 'y', 'w', 'h'))")
 x0=$((hx + hw / 5)); y0=$((hy + hh / 4)); x1=$((hx + hw / 3)); y1=$((hy + hh / 3))
-stroke() { bridge "hand m $x0 $y0; d; m $(((x0 + x1) / 2)) $y1; m $x1 $y0; u" > /dev/null; settle; }
+stroke() { bridge "hand m $x0 $y0; d; m $(((x0 + x1) / 2)) $y1; m $x1 $y0; u" > /dev/null; bridge_settle; }
 
 stroke
 expect_step 1 "after the first pose"
-bridge "hand k RightArrow" > /dev/null; settle
+bridge "hand k RightArrow" > /dev/null; bridge_settle
 expect_step 2 "after stepping to frame 1"
 stroke
 expect_step 3 "after the second pose"
@@ -73,9 +54,9 @@ bridge "shot $out/lesson-step4.png" > /dev/null
 click tutorial.next
 expect_step 4 "after Next on the onion-skin step"
 bridge "set loop cut" > /dev/null  # the short film would otherwise stop by itself before the check
-bridge "hand k Space" > /dev/null; settle
+bridge "hand k Space" > /dev/null; bridge_settle
 expect_step 5 "after Play"
-bridge "hand k Space" > /dev/null; settle
+bridge "hand k Space" > /dev/null; bridge_settle
 expect_step 6 "after Stop"
 click tutorial.next
 expect_step 7 "after the last step"
