@@ -62,8 +62,8 @@ class UpdateCheckTest : public testing::Test {
 };
 
 TEST_F(UpdateCheckTest, NewerBuildIsAnswered) {
-  // The test build's own updater (beside the program) answers a newer build.
-  Load(std::string(VELMO_TEST_PLUGINS) + PathSeparator() + ".." + PathSeparator() + "plugins");
+  // The fixture updater answers a newer build.
+  Load(Tree("updater_newer"));
   Request();
   PollUpdateCheck(app_);
   EXPECT_FALSE(State().updateRequested);

@@ -16,12 +16,14 @@ bridge_session "$exe" "$service" "$client" 'autosave=0
 whatsnew.build=348'
 rm -rf "$out"
 mkdir -p "$out"
-for category in effects exporters importers updater; do
-  [ -d "$build/plugins/$category" ] || continue
-  mkdir -p "$work/plugins/$category"
-  for lib in "$build/plugins/$category"/*; do
+for category in effects exporters importers test_plugins/updater_newer/updater; do
+  folder=$build/plugins/$category
+  case "$category" in test_plugins/*) folder=$build/$category ;; esac
+  [ -d "$folder" ] || continue
+  mkdir -p "$work/plugins/$(basename "$category")"
+  for lib in "$folder"/*; do
     case "$(basename "$lib")" in bad_plugin*) continue ;; esac  # a refusal fixture
-    cp "$lib" "$work/plugins/$category/"
+    cp "$lib" "$work/plugins/$(basename "$category")/"
   done
 done
 
