@@ -217,9 +217,15 @@ void ImportSequence(AppState& app, void* window) {
     if (fromPack) im.packMessage = kNowhere;
     return;
   }
+  Document& doc = app.editor.document;
+  if (std::string why = ImportPastLimits(doc, std::int64_t(files.size()), std::int64_t(files.size())); !why.empty()) {
+    std::printf("[app] import sequence refused: %s\n", why.c_str());
+    std::fflush(stdout);
+    (fromPack ? im.packMessage : im.importMessage) = why;
+    return;
+  }
   if (app.requests.floating.floatActive) CommitFloat(app);
   app.autosaver.StopWorker();
-  Document& doc = app.editor.document;
   ImportLanding landing("Import Sequence");
   std::int32_t placed = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -278,6 +284,10 @@ void ImportGif(AppState& app, void* window) {
   Document& doc = app.editor.document;
   const std::int32_t n = std::int32_t(frames.size());
   const GifTiming timing = RetimeGif(delays, n, doc.fps);
+  if (std::string why = ImportPastLimits(doc, n, timing.start.back()); !why.empty()) {
+    im.importMessage = why;
+    return;
+  }
   // Fitted first: a GIF whose frames cannot be fitted to the canvas changes nothing.
   FittedImage probe;
   if (FitImage(frames.front(), doc.width, doc.height, probe) != kOk) {
@@ -417,6 +427,23 @@ Status FitImageInto(const Image& source, Image& target) {
   return s;
 }
 
+std::string ImportPastLimits(const Document& doc, std::int64_t drawings, std::int64_t frames) {
+  const std::int64_t celBytes = std::int64_t(doc.width) * doc.height * 4;
+  char text[200];
+  if (drawings > kImportDrawingsMax || drawings * celBytes > kImportCelBytesMax) {
+    std::snprintf(text, sizeof text, "That's %lld drawings at %dx%d - more than one import places (%lld, at most %.0f GB).",
+                  static_cast<long long>(drawings), doc.width, doc.height, static_cast<long long>(kImportDrawingsMax),
+                  double(kImportCelBytesMax) / 1073741824.0);
+    return text;
+  }
+  if (frames > kImportFramesMax) {
+    std::snprintf(text, sizeof text, "That would cover %lld film frames - more than one import places (%lld).",
+                  static_cast<long long>(frames), static_cast<long long>(kImportFramesMax));
+    return text;
+  }
+  return {};
+}
+
 GifTiming RetimeGif(const std::vector<std::int32_t>& delays, std::int32_t frames, float fps) {
   GifTiming t;
   const std::int32_t n = std::max(frames, 0);
@@ -428,7 +455,8 @@ GifTiming RetimeGif(const std::vector<std::int32_t>& delays, std::int32_t frames
     if (i == 0 || delay < t.shortestMs) t.shortestMs = delay;
     if (i == 0 || delay > t.longestMs) t.longestMs = delay;
     sum += delay;
-    const std::int32_t end = std::int32_t(std::lround(double(fps) * sum / 1000.0));
+    // Held within reach of a 32-bit frame number whatever the delays; the limits refuse far sooner.
+    const std::int32_t end = std::int32_t(std::lround(std::min(double(fps) * sum / 1000.0, 1.0e9)));
     const std::int32_t at = t.start[std::size_t(i)];
     if (at < end) {
       t.start[std::size_t(i) + 1] = end;

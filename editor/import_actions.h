@@ -51,6 +51,14 @@ struct GifTiming {
 };
 // Delays of 10 ms or less (or missing) count as 100 ms.
 GifTiming RetimeGif(const std::vector<std::int32_t>& delays, std::int32_t frames, float fps);
+// Every picture an import places becomes a canvas-sized cel held in memory, and every film frame
+// it covers an exposure: a GIF of a million 1x1 frames or a folder of thousands of images would
+// take the program down. An import stays within these, or is refused before it changes anything.
+inline constexpr std::int64_t kImportDrawingsMax = 2000;                 // as many as a video import takes
+inline constexpr std::int64_t kImportCelBytesMax = 8ll * 1024 * 1024 * 1024;
+inline constexpr std::int64_t kImportFramesMax = 24 * 60 * 60;          // an hour of film at 24 fps
+// Empty when `drawings` new cels covering `frames` film frames fit the limits, else the reason.
+std::string ImportPastLimits(const Document& doc, std::int64_t drawings, std::int64_t frames);
 // The GIF card's line after placing `placed` drawings.
 std::string GifPlacedMessage(const GifTiming& timing, std::int32_t placed, float fps);
 

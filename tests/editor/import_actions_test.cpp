@@ -10,6 +10,8 @@
 #include "editor/app_state.h"
 #include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
+#include "io/png_io.h"
+#include "platform/path_ops.h"
 #include "tests/editor/editor_film.h"
 #include "tests/io/external_tools.h"
 #include "tests/io/scratch_dir.h"
@@ -221,6 +223,47 @@ TEST_F(ImportActionsTest, AFileThatIsNoGifChangesNothing) {
   EXPECT_EQ(app.requests.imports.importMessage, "Couldn't read that file as an animated GIF.");
   EXPECT_EQ(test::AllExposures(app.editor), before);
   EXPECT_EQ(Steps(), 0);
+}
+
+// Imports past the limits are refused before anything changes: every picture becomes a
+// canvas-sized cel, so a folder of thousands of images would otherwise take the program down.
+TEST_F(ImportActionsTest, ASequencePastTheLimitsIsRefusedWhole) {
+  const std::string folder = dir.File("many");
+  ASSERT_TRUE(MakeFolder(folder));
+  Image dot;
+  ASSERT_EQ(dot.Resize(1, 1), kOk);
+  for (std::int64_t i = 0; i <= kImportDrawingsMax; ++i)
+    ASSERT_EQ(SavePng(folder + "/f" + std::to_string(i) + ".png", dot), kOk);
+  const auto before = test::AllExposures(app.editor);
+  Import(&ImportRequests::importSequenceRequested, folder);
+  EXPECT_NE(app.requests.imports.importMessage.find("2001 drawings"), std::string::npos)
+      << app.requests.imports.importMessage;
+  EXPECT_EQ(Steps(), 0);
+  EXPECT_EQ(test::AllExposures(app.editor), before);
+}
+
+TEST(ImportLimits, DrawingsCelBytesAndFrames) {
+  const Document small(64, 48), hd(1920, 1080);
+  struct Case {
+    const Document* doc;
+    std::int64_t drawings, frames;
+    bool refused;
+  };
+  const Case cases[] = {
+      {&small, kImportDrawingsMax, kImportFramesMax, false},
+      {&small, kImportDrawingsMax + 1, 10, true},
+      {&small, 10, kImportFramesMax + 1, true},
+      {&hd, 1000, 1000, false},  // 7.7 GB of cels
+      {&hd, 1100, 1100, true},   // past 8 GB
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!ImportPastLimits(*c.doc, c.drawings, c.frames).empty(), c.refused) << c.drawings << " " << c.frames;
+}
+
+TEST(GifRetime, LongDelaysNeverOverflowTheFrameNumbers) {
+  const std::vector<std::int32_t> delays(300000, 65535);  // the longest a GIF can say, many times over
+  const GifTiming t = RetimeGif(delays, std::int32_t(delays.size()), 120.0f);
+  for (std::size_t i = 1; i < t.start.size(); ++i) ASSERT_GT(t.start[i], t.start[i - 1]) << i;
 }
 
 TEST(GifRetime, HoldsAndMessagesTable) {
