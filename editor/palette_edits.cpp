@@ -82,7 +82,8 @@ bool SetSwatchColourLive(Editor& ed, std::uint32_t swatchId, std::uint32_t rgba)
 
 bool CommitSwatchRecolour(Editor& ed, std::uint32_t swatchId, std::uint32_t startRgba) {
   const Swatch* s = ed.document.palette.FindById(swatchId);
-  if (s == nullptr || (s->rgba & 0xFFFFFFu) == (startRgba & 0xFFFFFFu)) return false;
+  // Any change of the stored colour is a step, alpha included: recolouring makes a swatch opaque.
+  if (s == nullptr || s->rgba == startRgba) return false;
   Swatch copy;
   copy.id = swatchId;
   copy.rgba = s->rgba;

@@ -36,7 +36,10 @@ bool ApplyStructureEdit(Editor& ed, const char* label, const std::function<bool(
   ed.StandDownWriter();
   StructureSnapshot before;
   ed.document.CaptureStructure(before);
-  if (!mutation(ed)) return false;
+  if (!mutation(ed)) {
+    ed.document.RestoreStructure(before);  // a half-made change (a scene without its cut) goes too
+    return false;
+  }
   AfterFilmLengthChange(ed);
   ed.history.Push(std::make_unique<StructureCommand>(label, std::move(before), ed.document));
   return true;
@@ -162,6 +165,7 @@ bool SetAllCutsIncluded(Editor& ed, bool included) {
 bool ToggleSceneFolded(Editor& ed, std::int32_t scene) {
   Scene* s = ed.document.SceneAt(scene);
   if (s == nullptr) return false;
+  ed.StandDownWriter();
   s->folded = !s->folded;
   ed.MarkChanged();
   return true;

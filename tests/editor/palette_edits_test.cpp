@@ -115,6 +115,19 @@ TEST(PaletteEdits, EditsThatChangeNothingRecordNothing) {
   EXPECT_FALSE(RemoveSwatchGroup(f.ed, 0));  // the last group stays
 }
 
+// Recolouring a half-transparent swatch to its own RGB still makes it opaque: that is a change,
+// and it is recorded like any other.
+TEST(PaletteEdits, RecolouringOnlyTheAlphaIsOneStep) {
+  PaletteFilm f;
+  const std::uint32_t id = f.ed.document.palette.Add("glass", 0x800000FFu, 0);
+  ASSERT_TRUE(RecolourSwatch(f.ed, id, BrushColorFromRgba(kRed)));
+  EXPECT_EQ(f.ed.document.palette.FindById(id)->rgba, kRed);
+  EXPECT_EQ(f.ed.history.Count(), 1);
+  EXPECT_EQ(f.changed, 1);
+  ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
+  EXPECT_EQ(f.ed.document.palette.FindById(id)->rgba, 0x800000FFu);
+}
+
 // Red pixels painted from swatch 0 at (2, 2) on frame 0.
 std::uint32_t LinkedPixel(const Editor& ed) {
   Image frame;

@@ -98,6 +98,10 @@ TEST(SceneEdits, EditsThatCannotApplyRecordNothing) {
       {"rename cut to its name", 0, [](Editor& e) { return RenameCutEdit(e, 0, "a1"); }, "", ""},
       {"typed length unchanged", 0, [](Editor& e) { return CommitTypedCutLength(e, 0, "4"); }, "", ""},
       {"scene out of range", 0, [](Editor& e) { return DeleteSceneEdit(e, 5); }, "", ""},
+      // A change that fails halfway (a scene made, its cut refused) leaves nothing behind.
+      {"half-made change", 0, [](Editor& e) {
+         return ApplyStructureEdit(e, "New Scene", [](Editor& x) { return x.document.AddScene("C") == nullptr; });
+       }, "", ""},
   };
   for (const StructCase& c : cases) {
     SCOPED_TRACE(c.name);
