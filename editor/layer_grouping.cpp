@@ -7,7 +7,6 @@
 #include "editor/editor.h"
 #include "model/commands/batch_command.h"
 #include "model/commands/move_layer_command.h"
-#include "model/commands/structure_command.h"
 #include "model/document.h"
 
 namespace velmo {
@@ -178,19 +177,6 @@ bool RenameLayer(Editor& ed, std::int32_t layer, const std::string& name) {
   Layer after = *l;
   after.name = name;
   if (ed.ApplyAndPush(std::make_unique<LayerRecordCommand>("Rename Layer", *l, std::move(after))) != kOk) return false;
-  Changed(ed);
-  return true;
-}
-
-bool RenameCut(Editor& ed, std::int32_t cutIndex, const std::string& name) {
-  Document& doc = ed.document;
-  Cut* cut = doc.CutAt(cutIndex);
-  if (cut == nullptr || name.empty() || cut->name == name) return false;
-  ed.StandDownWriter();
-  StructureSnapshot before;
-  doc.CaptureStructure(before);
-  cut->name = name;
-  ed.history.Push(std::make_unique<StructureCommand>("Rename Cut", std::move(before), doc));
   Changed(ed);
   return true;
 }

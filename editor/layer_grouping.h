@@ -82,7 +82,6 @@ bool RenameLayerGroup(Editor& ed, std::int32_t groupIndex, const std::string& na
 bool SetLayerGroupVisible(Editor& ed, std::int32_t groupIndex, bool visible);
 bool SetLayerGroupFolded(Editor& ed, std::int32_t groupIndex, bool folded);
 bool RenameLayer(Editor& ed, std::int32_t layer, const std::string& name);
-bool RenameCut(Editor& ed, std::int32_t cutIndex, const std::string& name);
 
 // A layer dragged in the layer column: it takes the place `to` and joins the group at
 // `groupIndex` (-1: no group), as one "Move Layer" step. The active layer follows it.

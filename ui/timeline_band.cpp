@@ -10,7 +10,7 @@
 #include "editor/app_state.h"
 #include "editor/cut_band_edits.h"
 #include "editor/file_jobs.h"
-#include "editor/layer_grouping.h"
+#include "editor/scene_edits.h"
 #include "ui/inline_rename.h"
 #include "ui/playback_clock.h"
 #include "ui/theme.h"
@@ -119,7 +119,7 @@ void DrawCutBand(AppState& app, const TimelineLayout& layout) {
       const float width = std::clamp(b.x1 - b.x0 - 8.0f, 60.0f, 160.0f);
       const std::int32_t cutIndex = InlineRenameIndex();
       if (DrawInlineRename("##rnband", b.x0 + 4, layout.bandTop, width) && !FilmBusy(app))
-        static_cast<void>(RenameCut(ed, cutIndex, InlineRenameText()));
+        static_cast<void>(RenameCutEdit(ed, cutIndex, InlineRenameText()));
     }
   }
   // The animatic band's lower edge sets its height.

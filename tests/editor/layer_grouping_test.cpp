@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/layer_grouping.h"
+#include "editor/scene_edits.h"
 #include "editor/timeline_edits.h"
 #include "tests/editor/editor_film.h"
 
@@ -90,7 +91,7 @@ TEST(LayerGrouping, EditsAreOneStepThatUndoAndRedoTurnExactly) {
        "a b c(Heads) d(Heads) e "},
       {"rename layer", [](Editor& ed) { return RenameLayer(ed, 1, "ink"); }, "Rename Layer",
        "a ink c(G) d(G) e "},
-      {"rename cut", [](Editor& ed) { return RenameCut(ed, 1, "chase"); }, "Rename Cut", "a b c(G) d(G) e "},
+      {"rename cut", [](Editor& ed) { return RenameCutEdit(ed, 1, "chase"); }, "Rename Cut", "a b c(G) d(G) e "},
       // Restacking: place and group in one step; the tracks travel with their layers.
       {"restack up, ungrouped", [](Editor& ed) { return RestackLayer(ed, 0, 4, -1); }, "Move Layer",
        "b c(G) d(G) e a "},
@@ -110,7 +111,7 @@ TEST(LayerGrouping, EditsAreOneStepThatUndoAndRedoTurnExactly) {
       {"remove an ungrouped layer", [](Editor& ed) { return RemoveLayerFromGroup(ed, 0); }, nullptr,
        "a b c(G) d(G) e "},
       {"empty layer name", [](Editor& ed) { return RenameLayer(ed, 0, ""); }, nullptr, "a b c(G) d(G) e "},
-      {"same cut name", [](Editor& ed) { return RenameCut(ed, 0, "01"); }, nullptr, "a b c(G) d(G) e "},
+      {"same cut name", [](Editor& ed) { return RenameCutEdit(ed, 0, "01"); }, nullptr, "a b c(G) d(G) e "},
       {"empty group range", [](Editor& ed) { return NewGroupFromLayers(ed, 3, 3); }, nullptr, "a b c(G) d(G) e "},
   };
   for (const EditCase& c : cases) {
