@@ -111,7 +111,8 @@ std::int32_t CameraKeySegmentAt(const CameraKeyList& keys, std::int32_t frame) {
   return found >= 0 && std::size_t(found) + 1 < keys.size() ? found : -1;
 }
 
-void HandleCameraKeyRequest(AppState& app) { ServeCameraCard(app, 0); }
+// The camera of a cut without keys is the frame the dope sheet shows for it, as on the canvas.
+void HandleCameraKeyRequest(AppState& app) { ServeCameraCard(app, app.requests.view.sheetFrameKind); }
 
 void HandleBrushFileRequests(AppState& app, void* window) {
   BrushRequests& br = app.requests.brushes;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/app_state.h"
+#include "editor/camera_overlay_drag.h"
 #include "editor/editor_requests.h"
 #include "io/png_io.h"
 #include "tests/editor/editor_film.h"
@@ -69,6 +70,25 @@ TEST(CameraKeyRequest, RequestTable) {
       ASSERT_EQ(app.editor.history.Undo(app.editor.document), kOk);
       EXPECT_EQ(app.editor.document.CutAt(0)->cameraKeys.size(), 2u) << c.what;
     }
+  }
+}
+
+// Reset keys the frame the dope sheet shows (the chosen sheet frame), the same one the canvas
+// overlay draws for a cut without keys.
+TEST(CameraKeyRequest, ResetKeysTheChosenSheetFrame) {
+  for (const std::int32_t kind : {0, 1, 2, 3}) {
+    AppState app;
+    test::BuildFilm(app.editor, {"line"}, {12}, 320, 180);
+    app.requests.view.sheetFrameKind = kind;
+    app.requests.camera.cameraKeyRequest = CameraKeyAction::kReset;
+    HandleCameraKeyRequest(app);
+    const CameraKeyList keys = app.editor.document.CutAt(0)->cameraKeys;
+    ASSERT_EQ(keys.size(), 1u) << kind;
+    app.editor.document.CutAt(0)->cameraKeys.clear();
+    const FloatRect shown = CameraRectAt(app.editor.document, 0, 0, kind);
+    EXPECT_FLOAT_EQ(keys[0].x, shown.x) << kind;
+    EXPECT_FLOAT_EQ(keys[0].w, shown.width) << kind;
+    EXPECT_FLOAT_EQ(keys[0].h, shown.height) << kind;
   }
 }
 
