@@ -1,6 +1,7 @@
 #include "io/palette_ini.h"
 
 #include "io/read_file.h"
+#include "io/text_lines.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -30,15 +31,11 @@ bool ParseLine(std::string_view line, std::uint32_t& rgba) {
 
 std::vector<std::uint32_t> ParsePaletteIniText(std::string_view text) {
   std::vector<std::uint32_t> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
+  // A byte-order mark (as Notepad writes) would hide the first colour.
+  for (std::string_view line : SplitTextLines(DropByteOrderMark(text))) {
     if (line.size() > kPaletteIniLineBytes - 1) line = line.substr(0, kPaletteIniLineBytes - 1);
     std::uint32_t rgba = 0;
     if (ParseLine(line, rgba)) out.push_back(rgba);
-    at = end + 1;
   }
   return out;
 }

@@ -17,6 +17,10 @@ TEST(PaletteIni, ReadsLeadingHexAndSkipsTheRest) {
   EXPECT_EQ(colours[0], 0xFF0000FFu);
   EXPECT_EQ(colours[1], 0xFF00FF00u);
   EXPECT_EQ(colours[2], 0xFFFF0000u);
+  // A byte-order mark before the first line, as Notepad writes one, hides no colour.
+  const auto marked = ParsePaletteIniText("\xEF\xBB\xBF" "ff0000\r\n0000FF\r\n");
+  ASSERT_EQ(marked.size(), 2u);
+  EXPECT_EQ(marked[0], 0xFF0000FFu);
 }
 
 TEST(PaletteIni, AnOverLongLineIsOneLine) {
