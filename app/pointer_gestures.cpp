@@ -16,6 +16,7 @@ void Trace(GestureOutput& out, const char* format, ...)
 #endif
     ;
 void Trace(GestureOutput& out, const char* format, ...) {
+  if (!out.wantTrace) return;  // every pointer event passes here: no formatting nobody reads
   char line[256];
   va_list args;
   va_start(args, format);

@@ -53,6 +53,7 @@ struct GestureScene {
 struct GestureOutput {
   std::vector<InterfaceMouseEvent> mouse;
   std::vector<PointerEvent>* queue = nullptr;  // the frame's pointer queue
+  bool wantTrace = false;                      // format the diagnostic lines below (a pen trace runs)
   std::vector<std::string> trace;              // diagnostic lines for the pen trace
 };
 

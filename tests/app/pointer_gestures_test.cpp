@@ -69,6 +69,7 @@ struct Script {
   void Play(const std::vector<Step>& steps, const GestureScene& scene = Scene()) {
     for (const Step& s : steps) {
       GestureOutput out;
+      out.wantTrace = true;
       out.queue = &queue;
       if (s.what == 't') {
         GestureFrameInput in;
@@ -151,6 +152,7 @@ TEST(PointerGestures, ArbitrationTable) {
     if (waiting) {
       run.Play(c.steps);
       GestureOutput out;
+      out.wantTrace = true;
       GestureFrameInput in;
       in.handStepWaiting = true;
       in.now = 5.0;
