@@ -30,13 +30,18 @@ std::atomic<std::int32_t> g_stallAfter{-1};   // read number at which reads wait
 std::atomic<bool> g_release{false};
 std::atomic<std::int32_t> g_reads{0};
 std::atomic<bool> g_closed{false};
+std::atomic<std::int32_t> g_opens{0};
+std::string g_openedPath;  // written on the worker, read after the job is joined
 const char* g_error = "";
 int g_session;
 
 std::int32_t OptionCount() { return 0; }
 const PluginOptionDesc* Options() { return nullptr; }
 const char* Extensions() { return "mov"; }
-std::int32_t Open(const char*, std::int32_t, std::int32_t, float, const PluginOptionValue*, std::int32_t, void** out) {
+std::int32_t Open(const char* path, std::int32_t, std::int32_t, float, const PluginOptionValue*, std::int32_t,
+                  void** out) {
+  g_openedPath = path;
+  g_opens.fetch_add(1);
   if (g_openStatus.load() != 0) return g_openStatus.load();
   *out = &g_session;
   return 0;
@@ -82,6 +87,8 @@ class VideoImportTest : public ::testing::Test {
     g_release = false;
     g_reads = 0;
     g_closed = false;
+    g_opens = 0;
+    g_openedPath.clear();
     g_error = "";
     test::BuildFilm(app.editor, {"bg", "line"}, {2, 4}, 16, 8);
     app.editor.activeLayer = 1;
@@ -228,10 +235,10 @@ TEST_F(VideoImportTest, ARequestMadeWhileAnImportRunsIsServedAfterIt) {
   EXPECT_TRUE(app.requests.imports.importVideoRequested);
   EXPECT_EQ(app.videoJob->name, "first.mp4");
   g_release = true;
-  Until([&] { HandleImportRequests(app, nullptr); },
-        [&] { return app.videoJob && app.videoJob->name != "first.mp4"; });
-  ASSERT_TRUE(app.videoJob);
-  EXPECT_EQ(app.videoJob->name, "second.mp4");
+  // The second import may start and finish within one frame, so what is checked is that it ran.
+  ASSERT_TRUE(Until([&] { HandleImportRequests(app, nullptr); },
+                    [&] { return g_opens.load() == 2 && !app.videoJob && !app.requests.imports.importVideoRequested; }));
+  EXPECT_EQ(g_openedPath.substr(g_openedPath.size() - 10), "second.mp4");
 }
 
 TEST_F(VideoImportTest, ReplacingTheFilmStopsAndJoinsARunningImport) {
