@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "platform/process.h"
 #include "platform/window.h"
@@ -58,9 +61,15 @@ TEST(UiScale, EnvironmentVariableIsReadOncePerProcess) {
     SetEnv("VELMO_DPI_SCALE", c.value);
     SetEnv("VELMO_TEST_SCALE_AT_120", c.at120);
     SetEnv("VELMO_TEST_SCALE_AT_192", c.at192);
-    auto child = StartProcess({ExecutablePath(), "--gtest_filter=UiScaleChild.DISABLED_*",
-                               "--gtest_also_run_disabled_tests"},
-                              {.quiet = true});
+    // This is about the variable, not about starting processes: a spawn refused on a loaded
+    // machine (seen under wine) is tried again.
+    std::unique_ptr<ChildProcess> child;
+    for (int attempt = 0; attempt < 3 && child == nullptr; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      child = StartProcess({ExecutablePath(), "--gtest_filter=UiScaleChild.DISABLED_*",
+                            "--gtest_also_run_disabled_tests"},
+                           {.quiet = true});
+    }
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->Wait(), 0);
   }
