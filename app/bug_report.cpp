@@ -1,6 +1,8 @@
 #include "app/bug_report.h"
 
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "app/product.h"
 #include "editor/startup_report.h"
@@ -85,6 +87,13 @@ std::string BugReportNote(const std::string& title, const std::string& filed, co
 Status BuildBugReportZip(const Renderer* running, const std::string& projectPath, const Image* screenshot,
                          const BugReportRequest& request, const std::string& zipPath,
                          const PluginRegistry* plugins) {
+  std::string doctor;
+  BuildStartupReport(doctor, running, plugins);
+  return WriteBugReportZip(doctor, projectPath, screenshot, request, zipPath);
+}
+
+Status WriteBugReportZip(const std::string& doctor, const std::string& projectPath, const Image* screenshot,
+                         const BugReportRequest& request, const std::string& zipPath) {
   const std::string filed = TimeText(LocalTimeNow(), false);
 
   // Everything is gathered first, so the note names exactly what goes in.
@@ -100,8 +109,6 @@ Status BuildBugReportZip(const Renderer* running, const std::string& projectPath
   if (request.includeProject && contents.projectSaved)
     contents.project = ReadWholeFile(projectPath, kProjectMaxBytes, project) == ReadFileResult::kOk;
   const std::string note = BugReportNote(BuildId(), filed, request.text, contents);
-  std::string doctor;
-  BuildStartupReport(doctor, running, plugins);
 
   const std::string temporary = zipPath + ".saving";
   ZipWriter zip;
@@ -130,7 +137,7 @@ Status BuildBugReportZip(const Renderer* running, const std::string& projectPath
 
 void PrepareBugReport(AppState& app) {
   BugReportState& b = app.requests.bugReport;
-  if (!b.reportRequested) return;
+  if (!b.reportRequested || b.reportPending) return;  // a second request waits for the first report
   b.reportRequested = false;
   const std::string name = BugReportFileName(kBuildNumber, LocalTimeNow());
   b.reportRequest.text = CutUtf8(b.reportText, std::size_t(kReportTextBytes - 1));
@@ -144,18 +151,31 @@ void PrepareBugReport(AppState& app) {
 
 void SaveBugReport(AppState& app, Renderer& renderer) { SaveBugReport(app, renderer, &ShellOpen); }
 
-void SaveBugReport(AppState& app, Renderer& renderer, const std::function<bool(const std::string&)>& openFolder) {
+namespace {
+
+// Takes what the archive needs from this frame and starts the thread that writes it.
+void StartBugReport(AppState& app, Renderer& renderer) {
+  const BugReportState& b = app.requests.bugReport;
+  auto shot = std::make_unique<Image>();
+  if (!b.reportRequest.includeScreenshot || renderer.ReadBackbuffer(*shot) != kOk) shot.reset();
+  std::string doctor;
+  BuildStartupReport(doctor, &renderer, &app.pluginRegistry);  // the renderer is the UI thread's
+
+  auto job = std::make_unique<BugReportJob>();
+  BugReportJob* raw = job.get();
+  job->thread = std::thread([raw, doctor = std::move(doctor), shot = std::move(shot), project = app.projectPath,
+                             request = b.reportRequest, path = b.reportPath] {
+    raw->status = WriteBugReportZip(doctor, project, shot.get(), request, path);
+    raw->done.store(1);
+  });
+  app.bugReportJob = std::move(job);
+  app.requests.bugReport.reportMessage = "Writing the report...";
+  app.requests.bugReport.reportDialogOpen = true;
+}
+
+void FinishBugReport(AppState& app, Status status, const std::function<bool(const std::string&)>& openFolder) {
   BugReportState& b = app.requests.bugReport;
-  if (!b.reportPending) return;
-  if (b.reportWaitFrames >= 1) {
-    --b.reportWaitFrames;
-    return;
-  }
   b.reportPending = false;
-  Image shot;
-  const bool haveShot = b.reportRequest.includeScreenshot && renderer.ReadBackbuffer(shot) == kOk;
-  const Status status = BuildBugReportZip(&renderer, app.projectPath, haveShot ? &shot : nullptr, b.reportRequest,
-                                          b.reportPath, &app.pluginRegistry);
   if (status != kOk) {
     b.reportMessage = "Couldn't write the report there - try a folder you own, like your Desktop.";
     b.reportSaved = false;
@@ -167,7 +187,30 @@ void SaveBugReport(AppState& app, Renderer& renderer, const std::function<bool(c
     const std::string folder = FolderOf(b.reportPath);
     if (!folder.empty() && openFolder) static_cast<void>(openFolder(folder));
   }
+  std::fflush(stdout);
   b.reportDialogOpen = true;
+}
+
+}  // namespace
+
+void SaveBugReport(AppState& app, Renderer& renderer, const std::function<bool(const std::string&)>& openFolder) {
+  BugReportState& b = app.requests.bugReport;
+  if (app.bugReportJob) {
+    if (!app.bugReportJob->done.load()) return;
+    app.bugReportJob->thread.join();
+    const Status status = app.bugReportJob->status;
+    app.bugReportJob.reset();
+    FinishBugReport(app, status, openFolder);
+    return;
+  }
+  if (!b.reportPending) return;
+  if (b.reportWaitFrames >= 1) {
+    --b.reportWaitFrames;
+    return;
+  }
+  // A save may be replacing the project file the report would read.
+  if (app.saveJob) return;
+  StartBugReport(app, renderer);
 }
 
 }  // namespace velmo

@@ -3,11 +3,12 @@
 // report of the running device, the pen log, a screenshot of the program and, when they agree,
 // the project file; then the folder that holds it is opened.
 //
-// The request is accepted among the frame's actions (PrepareBugReport); the archive is written
-// after the frame is drawn and before it is presented (SaveBugReport), one frame later when a
-// screenshot is wanted, so that it shows the program without the dialog. The archive is written
-// under a temporary name and put in place only when complete; the note lists only the files
-// that really went in.
+// The request is accepted among the frame's actions (PrepareBugReport). After the frame is drawn
+// and before it is presented (SaveBugReport), one frame later when a screenshot is wanted so that
+// it shows the program without the dialog, the screenshot and the device report are taken and
+// the archive is written on its own thread; a later frame collects the outcome. The archive is
+// written under a temporary name and put in place only when complete; the note lists only the
+// files that really went in.
 
 #include <cstdint>
 #include <functional>
@@ -44,11 +45,17 @@ Status BuildBugReportZip(const Renderer* running, const std::string& projectPath
                          const BugReportRequest& request, const std::string& zipPath,
                          const PluginRegistry* plugins = nullptr);
 
-// Per frame, among the actions: accepts reportRequested.
+// The same, with the device report already written (`doctor`): what the report's thread runs.
+Status WriteBugReportZip(const std::string& doctor, const std::string& projectPath, const Image* screenshot,
+                         const BugReportRequest& request, const std::string& zipPath);
+
+// Per frame, among the actions: accepts reportRequested (a request made while a report is on its
+// way waits for it).
 void PrepareBugReport(AppState& app);
 
-// Per frame, after drawing and before presenting: writes a pending report, then opens its folder
-// with `openFolder` (the system's file browser by default).
+// Per frame, after drawing and before presenting: starts writing a pending report (not while a
+// save runs), or collects a written one, says how it went and opens its folder with
+// `openFolder` (the system's file browser by default).
 void SaveBugReport(AppState& app, Renderer& renderer);
 void SaveBugReport(AppState& app, Renderer& renderer, const std::function<bool(const std::string&)>& openFolder);
 

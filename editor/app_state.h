@@ -9,13 +9,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "assets/brush_library.h"
 #include "editor/ai_backends.h"
 #include "editor/app_requests.h"
+#include "editor/bug_report_job.h"
 #include "editor/editor.h"
 #include "editor/file_jobs.h"
 #include "editor/job_worker.h"
@@ -48,6 +48,9 @@ struct AppState {
 
   std::unique_ptr<SaveJob> saveJob;     // a running save, or none
   std::unique_ptr<OpenJob> openJob;     // a running open, or none
+  // A bug report being written, or none. It may be reading the project file, so a save waits
+  // for it (on Windows a file open for reading cannot be replaced).
+  std::unique_ptr<BugReportJob> bugReportJob;
 
   std::string projectPath;              // empty until the film is opened or saved
   std::string displayName = "Untitled"; // the title bar's name of the film

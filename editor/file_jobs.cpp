@@ -52,7 +52,7 @@ void TakeFollowUp(UnsavedPrompt& prompt, SaveFollowUp& code, std::string& path) 
 
 void StartSave(AppState& app, void* window) {
   FileRequests& file = app.requests.file;
-  if (!(file.saveRequested || file.saveAsRequested) || app.saveJob || app.openJob ||
+  if (!(file.saveRequested || file.saveAsRequested) || app.saveJob || app.openJob || app.bugReportJob ||
       app.requests.stroke.strokeActive)
     return;
   const bool ask = file.saveAsRequested || app.projectPath.empty();

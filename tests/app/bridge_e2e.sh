@@ -3,8 +3,8 @@
 # folder of its own (its data folder) with the socket service beside it, started with --bridge
 # on a small film, answered through scripts/velmo-bridge: ping, rects, set frame, a stroke drawn
 # with hand steps, state, undo, the stroke again and a save whose cel must hold exactly what the
-# same samples draw through the Editor (checked by the app tests' BridgeEndToEnd cases), an
-# oversized request refused whole, and quit with unsaved work, which keeps the recovery files.
+# same samples draw through the Editor (checked by the app tests' BridgeEndToEnd cases), a bug
+# report carrying the saved film, an oversized request refused whole, and quit with unsaved work, which keeps the recovery files.
 set -euo pipefail
 exe=$1
 service=$2
@@ -25,6 +25,9 @@ VELMO_E2E_WRITE_SEED="$film" "$checker" --gtest_filter=BridgeEndToEnd.WritesTheF
   > "$work/seed.log" 2>&1 || { cat "$work/seed.log"; echo "FAIL: the film could not be written"; exit 1; }
 cp "$film" "$work/seed.velmo"
 
+# No Desktop in this home: a bug report lands in the data folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 bridge_start "$film"
 [ "$(stat -c %a "$sock")" = 600 ] || fail "the socket is not private: $(stat -c %a "$sock")"
 grep -q "^\[bridge\] sockbridge up on $sock\$" "$work/velmo-bridge.txt" || fail "the log does not name the endpoint"
@@ -87,6 +90,25 @@ VELMO_E2E_SEED="$work/seed.velmo" VELMO_E2E_SAVED="$film" VELMO_E2E_BRUSHES="$wo
   { cat "$work/check.log"; fail "the saved cel is not the stroke the Editor draws"; }
 grep -q "\[  PASSED  \] 1 test" "$work/check.log" || { cat "$work/check.log"; fail "the cel check did not run"; }
 
+# Report a Bug with the film: written off the frame, collected a frame later, and the archive
+# holds the note, the device report, the screenshot and the film as saved.
+[ "$(bridge "report doc e2e report")" = ok ] || fail "report was refused"
+for _ in $(seq 100); do grep -q '^\[app\] bug report .* -> ' "$work/run.log" && break; sleep 0.1; done
+zip=$(sed -n 's/^\[app\] bug report \(.*\) -> ok$/\1/p' "$work/run.log")
+[ -n "$zip" ] && [ "$(dirname "$zip")" = "$work" ] || fail "no bug report in the data folder"
+python3 - "$zip" "$film" <<'PY' || fail "the bug report archive is not as asked"
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+names = sorted(z.namelist())
+assert names == ["doctor.txt", "document.velmo", "pen.txt", "report.txt", "screenshot.png"] or \
+       names == ["doctor.txt", "document.velmo", "report.txt", "screenshot.png"], names
+assert z.read("document.velmo") == open(sys.argv[2], "rb").read()
+assert "e2e report" in z.read("report.txt").decode()
+assert z.read("screenshot.png")[:8] == b"\x89PNG\r\n\x1a\n"
+PY
+bridge state | grep -q '"unsaved": false' || fail "the report changed the film"
+bridge "set dialog.report-dialog 0" > /dev/null  # it reopened to say where the archive went
+
 # A request longer than the service reads is refused whole, and the editor answers on.
 long=$(python3 -c 'print("ping" + " x" * 3000)')
 reply=$(bridge "$long")
@@ -106,4 +128,4 @@ pid=""
 [ -e "$sock" ] && fail "the socket was left behind"
 [ -s "$work/recover.velmo" ] || fail "quit with unsaved changes deleted the recovery files"
 grep -q "^\[bridge\] sockbridge down\$" "$work/velmo-bridge.txt" || fail "no down line in the log"
-echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, oversized request, quit"
+echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, bug report, oversized request, quit"

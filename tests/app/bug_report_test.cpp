@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/product.h"
+#include "editor/file_jobs.h"
 #include "io/zip_reader.h"
 #include "platform/paths.h"
 #include "tests/app/fake_renderer.h"
@@ -212,6 +216,17 @@ TEST(BugReportName, BuildDateAndTime) {
   EXPECT_EQ(BugReportFileName(348, t), "velmo-report-b348-20260309-070501.zip");
 }
 
+// Frames after the writing started, until the report is collected (bounded).
+void FinishWriting(AppState& app, test::FakeRenderer& renderer,
+                   const std::function<bool(const std::string&)>& open) {
+  for (int frame = 0; frame < 5000 && app.requests.bugReport.reportPending; ++frame) {
+    SaveBugReport(app, renderer, open);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(app.requests.bugReport.reportPending) << "the report was never collected";
+  EXPECT_FALSE(app.bugReportJob);
+}
+
 TEST(BugReportAction, ScreenshotWaitsOneFrameAndTheFolderIsOpened) {
   Scratch scratch;
   for (const bool screenshot : {true, false}) {
@@ -241,8 +256,11 @@ TEST(BugReportAction, ScreenshotWaitsOneFrameAndTheFolderIsOpened) {
       EXPECT_TRUE(b.reportPending);
       EXPECT_FALSE(fs::exists(b.reportPath));
     }
-    SaveBugReport(app, renderer, open);
-    EXPECT_FALSE(b.reportPending);
+    SaveBugReport(app, renderer, open);  // takes the screenshot and starts the writing
+    EXPECT_EQ(renderer.backbufferReads, screenshot ? 1 : 0);
+    EXPECT_TRUE(b.reportDialogOpen);
+    EXPECT_EQ(b.reportMessage, "Writing the report...");
+    FinishWriting(app, renderer, open);
     EXPECT_TRUE(b.reportSaved);
     EXPECT_TRUE(b.reportDialogOpen);
     EXPECT_EQ(b.reportMessage, "Saved. Attach this file to your email:\n" + b.reportPath);
@@ -264,11 +282,51 @@ TEST(BugReportAction, FailureSaysSoAndOpensNothing) {
   bool opened = false;
   auto open = [&](const std::string&) { return opened = true; };
   SaveBugReport(app, renderer, open);
-  SaveBugReport(app, renderer, open);
+  FinishWriting(app, renderer, open);
   EXPECT_FALSE(b.reportSaved);
   EXPECT_TRUE(b.reportDialogOpen);
   EXPECT_EQ(b.reportMessage, "Couldn't write the report there - try a folder you own, like your Desktop.");
   EXPECT_FALSE(opened);
+}
+
+// The report may read the project file that a save replaces, so neither starts while the other
+// runs: a report waits for a running save, and a save asked for meanwhile waits for the report.
+TEST(BugReportAction, AReportAndASaveTakeTurns) {
+  Scratch scratch;
+  AppState app;
+  app.projectPath = scratch.File("film.velmo");
+  BugReportState& b = app.requests.bugReport;
+  b.reportIncludeScreenshot = false;
+  b.reportIncludeProject = true;
+  b.reportRequested = true;
+  PrepareBugReport(app);
+  b.reportPath = scratch.File("r.zip");
+  test::FakeRenderer renderer;
+  auto open = [](const std::string&) { return true; };
+
+  app.saveJob = std::make_unique<SaveJob>();  // a save is writing
+  SaveBugReport(app, renderer, open);
+  EXPECT_FALSE(app.bugReportJob) << "the report waits while the project file is being replaced";
+  app.saveJob.reset();
+
+  b.reportRequested = true;  // asked again while the first is on its way: it waits its turn
+  SaveBugReport(app, renderer, open);
+  ASSERT_TRUE(app.bugReportJob);
+  PrepareBugReport(app);
+  EXPECT_TRUE(b.reportRequested);
+  app.requests.file.saveRequested = true;
+  HandleOpenSaveRequests(app, nullptr);
+  EXPECT_FALSE(app.saveJob) << "the save waits while the report may be reading the file";
+  EXPECT_TRUE(app.requests.file.saveRequested);
+  FinishWriting(app, renderer, open);
+  EXPECT_TRUE(b.reportSaved);
+  HandleOpenSaveRequests(app, nullptr);
+  EXPECT_TRUE(app.saveJob);
+  for (int frame = 0; frame < 5000 && app.saveJob; ++frame) {
+    HandleOpenSaveRequests(app, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(app.saveJob);
 }
 
 }  // namespace

@@ -323,7 +323,7 @@ void DrawReportDialog(AppState& app) {
   DimWrapped("(your artwork - off unless you turn it on)");
   if (!b.reportMessage.empty()) Wrapped("%s", b.reportMessage.c_str());
   DialogBreak();
-  if (DialogButton("Create Report...", 150.0f)) {
+  if (DialogButton("Create Report...", 150.0f, !b.reportPending)) {  // one report at a time
     CreateBugReport(b);
     ImGui::CloseCurrentPopup();
   }
