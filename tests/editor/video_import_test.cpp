@@ -28,6 +28,7 @@ std::atomic<std::int32_t> g_footage{0};       // frames the "file" holds; -1 end
 std::atomic<std::int32_t> g_openStatus{0};
 std::atomic<std::int32_t> g_stallAfter{-1};   // read number at which reads wait for g_release
 std::atomic<bool> g_release{false};
+std::atomic<bool> g_gate{false};              // while set, reads wait (and then go on)
 std::atomic<std::int32_t> g_reads{0};
 std::atomic<bool> g_closed{false};
 std::atomic<std::int32_t> g_opens{0};
@@ -47,6 +48,7 @@ std::int32_t Open(const char* path, std::int32_t, std::int32_t, float, const Plu
   return 0;
 }
 std::int32_t ReadFrame(void*, PluginFrame* frame) {
+  while (g_gate.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const std::int32_t n = g_reads.fetch_add(1);
   if (g_stallAfter.load() >= 0 && n >= g_stallAfter.load()) {
     while (!g_release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -85,6 +87,7 @@ class VideoImportTest : public ::testing::Test {
     g_openStatus = 0;
     g_stallAfter = -1;
     g_release = false;
+    g_gate = false;
     g_reads = 0;
     g_closed = false;
     g_opens = 0;
@@ -96,7 +99,10 @@ class VideoImportTest : public ::testing::Test {
     app.pluginMenus.importerLastError = LastError;
     app.requests.videoImport.videoFrameCap = 240;
   }
-  void TearDown() override { g_release = true; }
+  void TearDown() override {
+    g_release = true;
+    g_gate = false;
+  }
 
   void Request(const std::string& path = "clip.mp4") {
     app.requests.imports.importVideoRequested = true;
@@ -208,9 +214,11 @@ TEST_F(VideoImportTest, FramesWaitInTheBoundedQueueWhileAnExportReadsTheFilm) {
   HandleImportRequests(app, nullptr);  // the request waits too
   EXPECT_FALSE(app.videoJob);
   app.exportJob.reset();
+  g_gate = true;  // no frame is read before the next export has started
   HandleImportRequests(app, nullptr);
   ASSERT_TRUE(app.videoJob);
   app.exportJob = std::make_unique<ExportJob>();
+  g_gate = false;
   Until([] {}, [&] { return app.videoJob->Waiting() >= kVideoQueueFrames; });
   for (int i = 0; i < 20; ++i) HandleImportRequests(app, nullptr);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));

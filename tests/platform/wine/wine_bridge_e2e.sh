@@ -34,9 +34,13 @@ xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
 
   front=$(bridge front)
   [[ $front == "ok - foreground" || $front == "asked, but windows kept focus where it was" ]] || fail "front answered \"$front\""
-  sleep 1  # a few frames, so the chrome has laid out the canvas hole
-  state=$(bridge state)
-  read -r hx hy hw hh < <(echo "$state" | sed -n "s/.*\"hole\": { \"x\": \([0-9-]*\), \"y\": \([0-9-]*\), \"w\": \([0-9-]*\), \"h\": \([0-9-]*\) }.*/\1 \2 \3 \4/p")
+  # Until the chrome has laid out the canvas hole (a few frames; longer on a loaded machine).
+  for _ in $(seq 40); do
+    state=$(bridge state)
+    read -r hx hy hw hh < <(echo "$state" | sed -n "s/.*\"hole\": { \"x\": \([0-9-]*\), \"y\": \([0-9-]*\), \"w\": \([0-9-]*\), \"h\": \([0-9-]*\) }.*/\1 \2 \3 \4/p")
+    [[ ${hw:-0} -gt 100 ]] && break
+    sleep 0.25
+  done
   [[ ${hw:-0} -gt 100 ]] || fail "no canvas hole in the state: $state"
   [[ $(bridge "set frame 2") == ok ]] || fail "set frame was refused"
   bridge state | grep -q "\"frame\": 2," || fail "the playhead is not on frame 2"
@@ -46,8 +50,11 @@ xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
   reply=$(bridge "hand m $x0 $y0; d; m $(((x0 + x1) / 2)) $(((y0 + y1) / 2)); m $x1 $y1; u")
   [[ $reply == "queued 5" ]] || fail "hand answered \"$reply\""
   for _ in $(seq 60); do [[ $(bridge hand) == "queued 0" ]] && break; sleep 0.25; done
-  sleep 0.5
-  held=$(bridge state | sed -n "s/.*\"undoHeld\": \([0-9]*\).*/\1/p")
+  for _ in $(seq 40); do
+    held=$(bridge state | sed -n "s/.*\"undoHeld\": \([0-9]*\).*/\1/p")
+    [[ ${held:-0} -gt ${held0:-0} ]] && break
+    sleep 0.25
+  done
   [[ ${held:-0} -gt ${held0:-0} ]] || fail "the stroke left no undo step ($held0 -> $held)"
 
   long="ping$(printf " x%.0s" $(seq 3000))"
