@@ -216,10 +216,11 @@ TEST(BugReportName, BuildDateAndTime) {
   EXPECT_EQ(BugReportFileName(348, t), "velmo-report-b348-20260309-070501.zip");
 }
 
-// Frames after the writing started, until the report is collected (bounded).
+// Frames after the writing started, until the report is collected (bounded by time).
 void FinishWriting(AppState& app, test::FakeRenderer& renderer,
                    const std::function<bool(const std::string&)>& open) {
-  for (int frame = 0; frame < 5000 && app.requests.bugReport.reportPending; ++frame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (app.requests.bugReport.reportPending && std::chrono::steady_clock::now() < deadline) {
     SaveBugReport(app, renderer, open);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -322,7 +323,8 @@ TEST(BugReportAction, AReportAndASaveTakeTurns) {
   EXPECT_TRUE(b.reportSaved);
   HandleOpenSaveRequests(app, nullptr);
   EXPECT_TRUE(app.saveJob);
-  for (int frame = 0; frame < 5000 && app.saveJob; ++frame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (app.saveJob && std::chrono::steady_clock::now() < deadline) {
     HandleOpenSaveRequests(app, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

@@ -55,9 +55,11 @@ struct DialogAnswer {
   ~DialogAnswer() { SetDialogStandIn(nullptr); }
 };
 
-// Frames until the save or open job has finished and been collected.
+// Frames until the save or open job has finished and been collected (bounded by time, not by a
+// count of frames: a sanitizer build on a busy machine is many times slower).
 void RunUntilJobsEnd(AppState& app) {
-  for (int i = 0; i < 10000 && (app.saveJob || app.openJob); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+  while ((app.saveJob || app.openJob) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ServeFrameActions(app, nullptr);
   }
