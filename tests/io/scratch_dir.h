@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "platform/path_ops.h"
@@ -16,7 +17,8 @@ class ScratchDir {
   explicit ScratchDir(const std::string& tag) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = TempFolder() + PathSeparator() + "velmo-" + tag + "-" +
-            (info ? std::string(info->name()) : std::string("t")) + "-" + std::to_string(Counter()++);
+            (info ? std::string(info->name()) : std::string("t")) + "-" + RunToken() + "-" +
+            std::to_string(Counter()++);
     RemoveTree(path_);
     MakeFolder(path_);
   }
@@ -28,6 +30,11 @@ class ScratchDir {
   std::string File(const std::string& name) const { return path_ + PathSeparator() + name; }
 
  private:
+  // Tells apart two test runs at once on one machine (a sanitizer build beside a plain one).
+  static const std::string& RunToken() {
+    static const std::string token = std::to_string(std::random_device{}() % 1000000u);
+    return token;
+  }
   static int& Counter() {
     static int n = 0;
     return n;
