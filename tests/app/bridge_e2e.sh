@@ -96,6 +96,7 @@ grep -q "\[  PASSED  \] 1 test" "$work/check.log" || { cat "$work/check.log"; fa
 for _ in $(seq 100); do grep -q '^\[app\] bug report .* -> ' "$work/run.log" && break; sleep 0.1; done
 zip=$(sed -n 's/^\[app\] bug report \(.*\) -> ok$/\1/p' "$work/run.log")
 [ -n "$zip" ] && [ "$(dirname "$zip")" = "$work" ] || fail "no bug report in the data folder"
+unzip -tq "$zip" > /dev/null || fail "the bug report is not a whole archive"
 python3 - "$zip" "$film" <<'PY' || fail "the bug report archive is not as asked"
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
