@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "editor/utf8_cut.h"
+#include "io/json.h"
 #include "io/png_io.h"
 #include "model/cut.h"
 
@@ -151,13 +152,14 @@ std::string Hand(BridgeContext& ctx, const std::string& arg) {
   HandQueue& q = *ctx.hand;
   if (arg.empty()) return "queued " + std::to_string(q.Waiting()) + "\n";
   if (arg == "clear") {
-    q.steps.clear();
-    q.cursor = 0;
+    ClearHandQueue(q);
     return "ok\n";
   }
   std::vector<HandStep> steps;
   std::string error;
   if (!ParseHandSteps(arg, ctx.keyLookup, steps, error)) return error;
+  if (q.Waiting() + steps.size() > kHandMaxQueuedSteps)
+    return "error: the hand has " + std::to_string(q.Waiting()) + " steps waiting - wait for them or clear\n";
   q.steps.erase(q.steps.begin(), q.steps.begin() + std::ptrdiff_t(q.cursor));
   q.cursor = 0;
   q.steps.insert(q.steps.end(), steps.begin(), steps.end());
@@ -226,7 +228,9 @@ std::string State(BridgeContext& ctx) {
   s += Format("  \"sheetSel\": { \"l0\": %d, \"l1\": %d, \"f0\": %d, \"f1\": %d },\n", b.layer0, b.layer1, b.frame0,
               b.frame1);
   s += Format("  \"clip\": { \"layers\": %d, \"frames\": %d },\n", ed.clipLayers, ed.clipFrames);
-  s += Format("  \"tutorial\": { \"lesson\": \"%s\", \"step\": %d },\n", r.lesson.lessonName.c_str(), r.lesson.lessonStep);
+  // Lesson names and plug-in ids come from users' files: written as JSON strings, escaped.
+  s += "  \"tutorial\": { \"lesson\": " + JsonValue(r.lesson.lessonName).Dump() +
+       ", \"step\": " + std::to_string(r.lesson.lessonStep) + " },\n";
   const float active = r.stroke.strokeActive ? app.ActivePreset().radius : 0.0f;
   s += Format("  \"brush\": { \"pen\": %.2f, \"eraser\": %.2f, \"active\": %.2f, \"activePreset\": %d, "
               "\"eraserPreset\": %d },\n",
@@ -248,7 +252,7 @@ std::string State(BridgeContext& ctx) {
               (unsigned long long)m.audio, total, m.liveCels, m.emptyCels, (unsigned long long)ed.history.Held());
   s += "  \"plugins\": [";
   for (std::int32_t i = 0; i < app.pluginRegistry.Count(); ++i)
-    s += (i ? ", \"" : "\"") + app.pluginRegistry.At(i)->id + "\"";
+    s += (i ? ", " : "") + JsonValue(app.pluginRegistry.At(i)->id).Dump();
   s += " ]\n}\n";
   return s;
 }
@@ -274,6 +278,10 @@ std::string Import(AppState& app, const std::string& arg) {
   SplitFirst(arg, kind, path);
   if (kind.empty() || path.empty()) return "error: import wants a kind and a path (try help)\n";
   ImportRequests& im = app.requests.imports;
+  // One path waits at a time: a second import would take the first one's path.
+  if (im.importAudioRequested || im.importImageRequested || im.importSequenceRequested || im.importGifRequested ||
+      im.importVideoRequested || !im.importPath.empty())
+    return "error: an import is still waiting - ask again once it has run\n";
   if (kind == "audio") im.importAudioRequested = true;
   else if (kind == "image") im.importImageRequested = true;
   else if (kind == "seq") im.importSequenceRequested = true;

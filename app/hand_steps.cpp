@@ -1,5 +1,6 @@
 #include "app/hand_steps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -82,13 +83,13 @@ bool ParseStep(const std::string& raw, const HandKeyLookup& keys, std::vector<Ha
     step.kind = op == "d" ? HandStepKind::kPress : HandStepKind::kRelease;
   } else if (op == "s") {
     long n = 0;
-    if (w.size() != 2 || !WholeNumber(w[1], n))
+    if (w.size() != 2 || !WholeNumber(w[1], n) || n < -kHandMaxWheelNotches || n > kHandMaxWheelNotches)
       return (error = "error: s wants a notch count, + up / - down\n"), false;
     step.kind = HandStepKind::kWheel;
     step.wheel = std::int32_t(n);
   } else if (op == "w") {
     long n = 0;
-    if (w.size() != 2 || !WholeNumber(w[1], n) || n < 1)
+    if (w.size() != 2 || !WholeNumber(w[1], n) || n < 1 || n > kHandMaxWaitFrames)
       return (error = "error: w wants a frame count of 1 or more\n"), false;
     step.kind = HandStepKind::kWait;
     step.frames = std::int32_t(n);
@@ -138,7 +139,34 @@ const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy) {
   HandStep& step = queue.steps[queue.cursor];
   if (step.kind == HandStepKind::kWait && --step.frames > 0) return nullptr;
   ++queue.cursor;
+  const auto sameKey = [&](const HandStep& held) { return held.key == step.key; };
+  const std::uint8_t bit = std::uint8_t(1u << unsigned(step.button));
+  switch (step.kind) {
+    case HandStepKind::kPress: queue.heldButtons |= bit; break;
+    case HandStepKind::kRelease: queue.heldButtons &= std::uint8_t(~bit); break;
+    case HandStepKind::kKeyDown:
+      if (std::none_of(queue.heldKeys.begin(), queue.heldKeys.end(), sameKey)) queue.heldKeys.push_back(step);
+      break;
+    case HandStepKind::kKeyUp: std::erase_if(queue.heldKeys, sameKey); break;
+    default: break;
+  }
   return &step;
+}
+
+void ClearHandQueue(HandQueue& queue) {
+  queue.steps.clear();
+  queue.cursor = 0;
+  for (const HandButton button : {HandButton::kLeft, HandButton::kRight, HandButton::kMiddle}) {
+    if ((queue.heldButtons & (1u << unsigned(button))) == 0) continue;
+    HandStep up;
+    up.kind = HandStepKind::kRelease;
+    up.button = button;
+    queue.steps.push_back(up);
+  }
+  for (HandStep up : queue.heldKeys) {
+    up.kind = HandStepKind::kKeyUp;  // with the modifiers it went down with
+    queue.steps.push_back(up);
+  }
 }
 
 std::vector<char32_t> DecodeUtf8(const std::string& text) {

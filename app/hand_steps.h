@@ -24,11 +24,20 @@ struct HandStep {
   std::int32_t frames = 0;   // for waits: frames still to burn
 };
 
+// Bounds of a step's numbers: a wait of about an hour at 60 frames a second, and more notches
+// than any wheel turns at once.
+inline constexpr long kHandMaxWaitFrames = 216000;
+inline constexpr long kHandMaxWheelNotches = 10000;
+// Steps that may wait in the queue; a request that would pass it is refused whole.
+inline constexpr std::size_t kHandMaxQueuedSteps = 10000;
+
 struct HandQueue {
   std::vector<HandStep> steps;
   std::size_t cursor = 0;  // the next step to play
   float x = 0.0f, y = 0.0f;  // where the hand's cursor is
   bool placed = false;       // a move has put the cursor somewhere
+  std::uint8_t heldButtons = 0;     // bit per HandButton the hand has pressed and not released
+  std::vector<HandStep> heldKeys;   // key-down steps played whose key-up has not been
   std::size_t Waiting() const { return steps.size() - cursor; }
 };
 
@@ -42,8 +51,13 @@ bool ParseHandSteps(const std::string& text, const HandKeyLookup& keys, std::vec
 
 // The step to play this frame, or null: none waiting, a wait step still burning frames, or the
 // film busy under a save or open job (a hand stroke started then would be dropped, so the whole
-// queue waits for the job instead). The step is taken off the queue.
+// queue waits for the job instead). The step is taken off the queue, and what the hand holds
+// is kept up to date.
 const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy);
+
+// Drops the steps still waiting and queues the release of every button and key the hand holds,
+// so a cleared hand never leaves a stroke, a drag or a modifier down.
+void ClearHandQueue(HandQueue& queue);
 
 // The code points of UTF-8 text; a malformed sequence becomes U+FFFD and decoding goes on at
 // the next byte, so typing never feeds half a character.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/bug_report.h"
+#include "io/json.h"
 #include "io/png_io.h"
 #include "model/cut.h"
 #include "tests/app/fake_renderer.h"
@@ -115,6 +116,12 @@ constexpr Case kReplies[] = {
     {"hand kd shift+enter; ku shift+enter", "queued 2\n"},
     {"hand k", "error: bad step 'k'\n"},
     {"hand m 1 2 3", "error: bad step 'm 1 2 3'\n"},
+    // Numbers past what a step may carry are refused, never wrapped.
+    {"hand w 216000", "queued 1\n"},
+    {"hand w 216001", "error: w wants a frame count of 1 or more\n"},
+    {"hand w 2147483648; d", "error: w wants a frame count of 1 or more\n"},
+    {"hand s -10000", "queued 1\n"},
+    {"hand s 4294967295", "error: s wants a notch count, + up / - down\n"},
 };
 
 TEST(BridgeCommands, EveryCommandAnswersItsExactReply) {
@@ -162,6 +169,35 @@ TEST(BridgeCommands, TheTextStepKeepsItsBlanksAndAKeyTapIsDownThenUp) {
   EXPECT_TRUE(f.hand.steps[1].ctrl);
   EXPECT_EQ(f.hand.steps[2].kind, HandStepKind::kKeyUp);
   EXPECT_EQ(f.hand.steps[2].key, 600);
+}
+
+TEST(BridgeCommands, TheHandQueueIsBoundedAndARequestPastItIsRefusedWhole) {
+  Fixture f;
+  std::string waits = "hand";
+  for (int i = 0; i < 4000; ++i) waits += " w 1;";
+  ASSERT_EQ(f(waits), "queued 4000\n");
+  ASSERT_EQ(f(waits), "queued 8000\n");
+  EXPECT_EQ(f(waits), "error: the hand has 8000 steps waiting - wait for them or clear\n");
+  EXPECT_EQ(f.hand.Waiting(), 8000u);
+  EXPECT_EQ(f("hand u"), "queued 8001\n");
+}
+
+TEST(BridgeCommands, ASecondImportWaitsForTheFirstInsteadOfTakingItsPath) {
+  Fixture f;
+  ASSERT_EQ(f("import audio /tmp/a.wav"), "ok\n");
+  EXPECT_EQ(f("import image /tmp/b.png"), "error: an import is still waiting - ask again once it has run\n");
+  EXPECT_FALSE(f.app->requests.imports.importImageRequested);
+  EXPECT_EQ(f.app->requests.imports.importPath, "/tmp/a.wav");
+}
+
+TEST(BridgeCommands, StateStaysValidJsonWhateverALessonIsCalled) {
+  Fixture f;
+  const std::string name = "Say \"hi\" \\ now\t\x01" + std::string(600, 'x');
+  f.app->requests.lesson.lessonName = name;
+  JsonValue state;
+  std::string error;
+  ASSERT_TRUE(JsonValue::Parse(f("state"), state, &error)) << error;
+  EXPECT_EQ(state.Get("tutorial").Get("lesson").AsString(), name);
 }
 
 TEST(BridgeCommands, QuitConfirmsWithoutAskingAndIsRemembered) {
@@ -277,6 +313,29 @@ TEST(HandSteps, Utf8DecodesToWholeCharacters) {
 
 namespace velmo {
 namespace {
+
+// A cleared hand lets go of what it holds: a button left down would keep a stroke open, a
+// modifier left down would change every later click.
+TEST(HandSteps, ClearDropsTheWaitingStepsAndReleasesWhatTheHandHolds) {
+  HandQueue q;
+  std::string error;
+  const HandKeyLookup keys = [](const std::string& name) { return name == "z" ? 600 : -1; };
+  ASSERT_TRUE(ParseHandSteps("m 1 2; d; d r; kd ctrl+z; u r; m 5 5; m 6 6", keys, q.steps, error)) << error;
+  for (int i = 0; i < 5; ++i) ASSERT_NE(TakeHandStep(q, false), nullptr);
+  ClearHandQueue(q);
+  ASSERT_EQ(q.Waiting(), 2u) << "the left button and ctrl+z are still down; the moves are dropped";
+  EXPECT_EQ(q.steps[0].kind, HandStepKind::kRelease);
+  EXPECT_EQ(q.steps[0].button, HandButton::kLeft);
+  EXPECT_EQ(q.steps[1].kind, HandStepKind::kKeyUp);
+  EXPECT_EQ(q.steps[1].key, 600);
+  EXPECT_TRUE(q.steps[1].ctrl);
+  while (TakeHandStep(q, false) != nullptr) {
+  }
+  EXPECT_EQ(q.heldButtons, 0);
+  EXPECT_TRUE(q.heldKeys.empty());
+  ClearHandQueue(q);
+  EXPECT_EQ(q.Waiting(), 0u) << "nothing held, nothing to release";
+}
 
 TEST(HandSteps, OneStepPerFrameWaitsBurnFramesAndABusyFilmHoldsTheQueue) {
   HandQueue q;
