@@ -1,6 +1,8 @@
 #include "io/read_file.h"
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 #include "platform/file_ops.h"
 
@@ -35,9 +37,16 @@ ReadFileResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes, st
   bytes.clear();
   const ReadFileResult result = ReadWholeFileInto(
       path, maxBytes,
-      [](void* context, std::size_t size) {
+      [](void* context, std::size_t size) -> std::uint8_t* {
         auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-        out->resize(size);
+        // Memory the system will not give is a file too large for this machine, not a crash.
+        try {
+          out->resize(size);
+        } catch (const std::bad_alloc&) {
+          return nullptr;
+        } catch (const std::length_error&) {
+          return nullptr;
+        }
         return out->data();
       },
       &bytes);
