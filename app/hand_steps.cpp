@@ -62,7 +62,14 @@ bool ParseChord(const std::string& chord, const HandKeyLookup& keys, HandStep& s
     else if (parts[i] == "alt") step.alt = true;
     else return (error = "error: no modifier called '" + parts[i] + "'\n"), false;
   }
-  step.key = keys ? keys(parts.back()) : -1;
+  // A modifier on its own ("kd shift") is its left-hand key, held with its modifier flag.
+  std::string name = parts.back();
+  if (parts.size() == 1) {
+    if (name == "ctrl") name = "LeftCtrl", step.ctrl = true;
+    else if (name == "shift") name = "LeftShift", step.shift = true;
+    else if (name == "alt") name = "LeftAlt", step.alt = true;
+  }
+  step.key = keys ? keys(name) : -1;
   if (step.key < 0) return (error = "error: no key called '" + parts.back() + "' (try help)\n"), false;
   return true;
 }

@@ -226,7 +226,10 @@ std::int32_t Start(BridgeHost* host) {
 }
 
 void Poll(void*) {
-  if (!gListener || gBridge == nullptr) return;
+  if (gBridge == nullptr) return;
+  // An instance that could not listen (a client that came and went before the connect was
+  // made, say) is made again here, so the service never stops hearing new clients.
+  if (!gListener) gListener = NewInstance(false);
   // A connected listener becomes a client and a fresh instance listens in its place.
   for (int i = 0; i < 16 && gListener; ++i) {
     DWORD bytes = 0, error = 0;

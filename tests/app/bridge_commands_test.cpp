@@ -29,6 +29,7 @@ struct Fixture {
     ctx.hand = &hand;
     ctx.keyLookup = [](const std::string& name) -> std::int32_t {
       if (name == "z" || name == "Z") return 600;
+      if (name == "LeftShift") return 528;
       if (name == "enter" || name == "Enter") return 525;
       return -1;
     };
@@ -114,6 +115,8 @@ constexpr Case kReplies[] = {
     {"hand w", "error: w wants a frame count of 1 or more\n"},
     {"hand k z", "queued 2\n"},
     {"hand kd shift+enter; ku shift+enter", "queued 2\n"},
+    {"hand kd shift; m 1 2; ku shift", "queued 3\n"},  // a modifier held on its own
+    {"hand kd hyper", "error: no key called 'hyper' (try help)\n"},
     {"hand k", "error: bad step 'k'\n"},
     {"hand m 1 2 3", "error: bad step 'm 1 2 3'\n"},
     // Numbers past what a step may carry are refused, never wrapped.
