@@ -43,7 +43,7 @@ void ServePendingFilmChanges(AppState& app) {
   Editor& ed = app.editor;
   Document& doc = ed.document;
   FilmRequests& film = app.requests.film;
-  if (film.pendingCutRemoval >= 0 && !app.requests.stroke.strokeActive) {
+  if (film.pendingCutRemoval >= 0 && !app.requests.stroke.strokeActive && !app.requests.timeline.sheetDragActive) {
     const std::int32_t index = film.pendingCutRemoval;
     film.pendingCutRemoval = -1;
     // The last remaining cut is never removed.

@@ -74,7 +74,7 @@ void ImportPack(AppState& app, void* window) {
 }  // namespace
 
 void ProcessEditorRequests(AppState& app) {
-  if (app.requests.stroke.strokeActive || FilmBusy(app)) return;
+  if (app.requests.stroke.strokeActive || app.requests.timeline.sheetDragActive || FilmBusy(app)) return;
   CelRequests& r = app.requests.cels;
   Editor& ed = app.editor;
   if (r.newCelRequested) {

@@ -209,7 +209,7 @@ void HandleExportRequests(AppState& app, void* window) {
   ExportDialogState& d = app.requests.exportDialog;
   d.exportHasAudio = !app.editor.document.audioTracks.empty();
   // A request waits while a job reads or replaces the film or a stroke is under way.
-  if (d.exportRequested && !FilmBusy(app) && !app.requests.stroke.strokeActive) {
+  if (d.exportRequested && !FilmBusy(app) && !PointerEditLive(app)) {
     d.exportRequested = false;
     StartExport(app);
   }

@@ -53,7 +53,7 @@ void TakeFollowUp(UnsavedPrompt& prompt, SaveFollowUp& code, std::string& path) 
 void StartSave(AppState& app, void* window) {
   FileRequests& file = app.requests.file;
   if (!(file.saveRequested || file.saveAsRequested) || app.saveJob || app.openJob || app.bugReportJob ||
-      app.requests.stroke.strokeActive)
+      PointerEditLive(app))
     return;
   const bool ask = file.saveAsRequested || app.projectPath.empty();
   file.saveRequested = false;
@@ -158,6 +158,11 @@ OpenJob::~OpenJob() {
   }
 }
 
+bool PointerEditLive(const AppState& app) {
+  return app.requests.stroke.strokeActive || app.requests.stroke.lineDragging ||
+         app.requests.timeline.sheetDragActive;
+}
+
 bool FilmBusy(const AppState& app) {
   return app.saveJob != nullptr || app.openJob != nullptr || app.exportJob != nullptr;
 }
@@ -187,7 +192,7 @@ bool ReplaceDocument(AppState& app, Document document) {
 }
 
 bool StartOpenJob(AppState& app, const std::string& path) {
-  if (FilmBusy(app) || app.requests.stroke.strokeActive) return false;
+  if (FilmBusy(app) || PointerEditLive(app)) return false;
   // The reader count is process-wide: an autosave still walking the old film would make the
   // open thread's first step in building its own film end the process. No write starts while
   // the job runs (the frame's autosave tick waits while a job is busy).

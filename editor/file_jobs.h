@@ -60,4 +60,9 @@ bool ReplaceDocument(AppState& app, Document document);
 // reads it) and no second job may start.
 bool FilmBusy(const AppState& app);
 
+// A pointer edit that writes the film when it ends is under way (a stroke, a line drag, a dope
+// sheet drag): jobs
+// that read or replace the film wait for it, or its end would change the film under them.
+bool PointerEditLive(const AppState& app);
+
 }  // namespace velmo

@@ -46,7 +46,8 @@ void PushIfAny(Editor& ed, std::unique_ptr<BatchCommand> batch) {
 bool Editor::ExposeAt(std::int32_t layer, std::int32_t filmFrame, std::int32_t celId, BatchCommand* batch) {
   std::int32_t frame = 0;
   const std::int32_t ci = document.CutAtFrame(filmFrame, &frame);
-  if (ci < 0 || !document.LayerAt(layer)) return false;
+  // A locked layer keeps its cells: cutting or pasting frames over it leaves it as it was.
+  if (ci < 0 || !document.LayerAt(layer) || document.LayerAt(layer)->locked) return false;
   Cut* cut = document.CutAt(ci);
   ExposureTrack* track = cut->Track(layer);
   if (!track) return false;

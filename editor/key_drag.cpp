@@ -39,7 +39,11 @@ void SetLiveLength(Document& doc, const KeyDrag& d, std::int32_t length) {
   doc.RecountFrames();
 }
 
-bool StillThere(const Document& doc, const KeyDrag& d) { return TrackOf(doc, d.cutIndex, d.layer) != nullptr; }
+bool StillThere(const Document& doc, const KeyDrag& d) {
+  const Layer* layer = doc.LayerAt(d.layer);
+  return TrackOf(doc, d.cutIndex, d.layer) != nullptr && layer != nullptr && layer->id == d.layerId &&
+         doc.CutAt(d.cutIndex)->id == d.cutId;
+}
 
 std::int32_t SnapEnd(const KeyDrag& d) { return d.snapStart + std::int32_t(d.snapshot.size()); }
 
@@ -58,6 +62,8 @@ bool StartCommon(const Document& doc, KeyDrag& d, std::int32_t cutIndex, std::in
   const ExposureTrack& track = *TrackOf(doc, cutIndex, layer);
   d.cutIndex = cutIndex;
   d.layer = layer;
+  d.cutId = doc.CutAt(cutIndex)->id;
+  d.layerId = l->id;
   d.key = key;
   d.end = end;
   d.cel = std::uint32_t(track.At(key));
@@ -101,10 +107,12 @@ void UpdateRetime(Document& doc, KeyDrag& d, std::int32_t n) {
 }
 
 void UpdateResize(Document& doc, KeyDrag& d, std::int32_t newEnd) {
-  newEnd = std::clamp(newEnd, d.key + 1, kMaxCutLength);
+  // A cut already past the frame limit (a shove can push it there) keeps its length but grows no more.
+  const std::int32_t cap = std::max(kMaxCutLength, d.lengthAtPress);
+  newEnd = std::clamp(newEnd, d.key + 1, std::max(d.key + 1, cap));
   std::int32_t extent = LayOutHold(d, newEnd, nullptr);
-  if (extent > kMaxCutLength) {
-    newEnd = std::max(d.key + 1, newEnd - (extent - kMaxCutLength));
+  if (extent > cap) {
+    newEnd = std::max(d.key + 1, newEnd - (extent - cap));
     extent = LayOutHold(d, newEnd, nullptr);
   }
   if (newEnd == d.position) return;

@@ -24,6 +24,8 @@ struct KeyDrag {
   KeyDragMode mode = KeyDragMode::kNone;
   std::int32_t cutIndex = -1;
   std::int32_t layer = -1;
+  std::uint32_t cutId = kNoId;    // what the indices named at the press: a drag whose cut or layer
+  std::uint32_t layerId = kNoId;  // moved away (undo, a deleted layer) writes nothing more
   std::int32_t key = 0;      // k
   std::int32_t end = 0;      // e, exclusive
   std::uint32_t cel = kNoCel;

@@ -100,7 +100,8 @@ void RightClickLayer(AppState& app, std::int32_t index) {
 }
 
 void ProcessLayerRequests(AppState& app) {
-  if (app.requests.stroke.strokeActive || FilmBusy(app)) return;  // the requests wait
+  if (app.requests.stroke.strokeActive || app.requests.timeline.sheetDragActive || FilmBusy(app))
+    return;  // the requests wait
   Editor& ed = app.editor;
   LayerRequests& r = app.requests.layers;
   TraceState& t = app.requests.trace;

@@ -25,7 +25,7 @@ void ProcessUndoRedoRequests(AppState& app) {
   if (!undo && !redo) return;
   // An open float is undone by putting its cel back; the history is not touched.
   if (app.requests.floating.floatActive) return CancelFloat(app);
-  if (app.editor.engine.Active() || app.requests.stroke.strokeActive) return;
+  if (app.editor.engine.Active() || app.requests.stroke.strokeActive || app.requests.timeline.sheetDragActive) return;
   app.autosaver.StopWorker();
   // Nothing to undo or redo answers kStatusNotFound and changes nothing.
   if (undo && app.editor.history.Undo(app.editor.document) == kOk) AfterHistoryStep(app);

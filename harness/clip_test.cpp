@@ -32,6 +32,8 @@ int RunClipTest() {
   check(FramesShow(ed.document, 0, 6, 7, a1), "overrun clips");
   static_cast<void>(ed.history.Undo(ed.document));
 
+  // The fixture's "line" layer is locked, and a locked layer keeps its cells: open it for the cut.
+  ed.document.LayerAt(1)->locked = false;
   ed.CutFrames({1, 2, 0, 4}, true);
   check(ed.clipFrames == 4 && FramesShow(ed.document, 1, 0, 3, -1), "cut empties the block");
   check(ed.history.Undo(ed.document) == kOk && FramesShow(ed.document, 1, 0, 3, a1), "undo refills it");

@@ -1,5 +1,5 @@
 // The timeline panel, in drawing order: header (fold, title, animatic, zoom), fills, cut band,
-// layer buttons, ruler, grid, onion-skin range, then inside the rows clip the layer column and
+// layer buttons, cut-end handles, ruler, grid, onion-skin range, then inside the rows clip the layer column and
 // the cells, the vertical scrollbar, the camera and sound rows, cut boundaries, the playhead,
 // the horizontal scrollbar and the corner.
 #include "ui/timeline.h"
@@ -267,10 +267,9 @@ void DrawStripSeam(float x, float y, float w) {
   held = now;
 }
 
-}  // namespace
-
-void DrawTimeline(AppState& app, float x, float y, float w, float h) {
-  if (w <= 0.0f || h <= 0.0f) return;
+// The panel; answers whether the sheet's parts were drawn (not folded, not hidden).
+bool DrawTimelineWindow(AppState& app, float x, float y, float w, float h) {
+  bool drawn = false;
   ImGui::SetNextWindowPos(ImVec2(x, y));
   ImGui::SetNextWindowSize(ImVec2(w, h));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(Theme().column));
@@ -283,6 +282,7 @@ void DrawTimeline(AppState& app, float x, float y, float w, float h) {
     Editor& ed = app.editor;
     ComputeTimelineLayout(&ed.document, ed.playhead, view, x, y, w, h, layout);
     const bool folded = Dock().timelineFolded;
+    drawn = !folded;
     if (folded) SetSheetRect(FloatRect{});
     else {
       const FloatRect sheet{x, y + kTlHeaderHeight, kTlLayerColumnWidth, layout.rowsBottom - (y + kTlHeaderHeight)};
@@ -297,8 +297,8 @@ void DrawTimeline(AppState& app, float x, float y, float w, float h) {
       dl->AddRectFilled(ImVec2(x, layout.bandTop), ImVec2(x + kTlLayerColumnWidth, y + h), t.panel);
       DrawCutBand(app, layout);
       DrawLayerButtons(app, layout);
+      DrawCutEnds(app, layout);  // before the ruler's scrub button, so the handles take the press
       DrawRuler(app, layout);
-      DrawCutEnds(app, layout);
       DrawGrid(layout);
       DrawOnionRange(app, layout);
       dl->PushClipRect(ImVec2(x, layout.rowsTop), ImVec2(x + w - kTlScrollbarSize, layout.rowsBottom), true);
@@ -316,6 +316,20 @@ void DrawTimeline(AppState& app, float x, float y, float w, float h) {
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
+  return drawn;
+}
+
+}  // namespace
+
+void DrawTimeline(AppState& app, float x, float y, float w, float h) {
+  bool drawn = false;
+  if (w > 0.0f && h > 0.0f) drawn = DrawTimelineWindow(app, x, y, w, h);
+  // A drag whose parts were not drawn this frame would never see its release: it ends here.
+  if (!drawn && (SheetCellsDragLive() || CutBandDragLive())) {
+    EndSheetCellsDrag(app);
+    EndCutBandDrag(app);
+  }
+  app.requests.timeline.sheetDragActive = SheetCellsDragLive() || CutBandDragLive();
 }
 
 }  // namespace velmo

@@ -202,7 +202,7 @@ void DrawRuler(AppState& app, TimelineLayout& layout) {
       if (std::fabs(m.x - g_band.pressX) > 4.0f) g_band.moved = true;
       const std::int32_t s = SegmentOfCut(app, layout, g_band.cutId);
       const std::int32_t step = g_band.moved ? CutSwapStep(layout, s, m.x) : 0;
-      if (step != 0 && MoveCutInFilm(ed, std::uint32_t(g_band.cutId), step)) {
+      if (step != 0 && !FilmBusy(app) && MoveCutInFilm(ed, std::uint32_t(g_band.cutId), step)) {
         TimelineView& view = TimelineViewState();
         ComputeTimelineLayout(&ed.document, ed.playhead, view, layout.x, layout.y, layout.w, layout.h, layout);
       }
@@ -242,17 +242,26 @@ void DrawCutEnds(AppState& app, const TimelineLayout& layout) {
   if (layout.totalFrames < 1) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 m = ImGui::GetIO().MousePos;
+  const bool busy = FilmBusy(app);  // a job reads the film: no length changes
+  bool heldSeen = false;
   for (std::int32_t s = 0; s < std::int32_t(layout.segments.size()); ++s) {
     const CutBox b = CutBoxAt(layout, s);
-    if (b.x1 < layout.cellsLeft || b.x1 > layout.cellsRight) continue;
     const Cut* cut = SegmentCut(app, layout, s);
+    // The held handle is submitted wherever its end lies: a handle left out loses its press and
+    // the length it reached would never be recorded.
+    const bool held = g_cutEnd.cutId == std::int32_t(cut->id);
+    if (!held && (b.x1 < layout.cellsLeft || b.x1 > layout.cellsRight)) continue;
+    heldSeen |= held;
     ImGui::PushID(std::int32_t(cut->id));
     ImGui::SetCursorScreenPos(ImVec2(b.x1 - 4, layout.rulerTop));
     ImGui::InvisibleButton("##cutend", ImVec2(8, kTlRulerHeight));
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (ImGui::IsItemActivated()) g_cutEnd = {std::int32_t(cut->id), cut->length};
+    if (ImGui::IsItemActivated() && !busy) {
+      g_cutEnd = {std::int32_t(cut->id), cut->length};
+      heldSeen = true;
+    }
     if (ImGui::IsItemActive() && g_cutEnd.cutId == std::int32_t(cut->id)) {
-      static_cast<void>(SetCutLengthLive(app.editor, cut->id, CutEndDragLength(layout, s, m.x)));
+      if (!busy) static_cast<void>(SetCutLengthLive(app.editor, cut->id, CutEndDragLength(layout, s, m.x)));
       char n[24];
       std::snprintf(n, sizeof n, "%d f", app.editor.document.CutById(cut->id)->length);
       const float tw = ImGui::CalcTextSize(n).x;
@@ -266,6 +275,17 @@ void DrawCutEnds(AppState& app, const TimelineLayout& layout) {
     }
     ImGui::PopID();
   }
+  // The held cut left the sheet: the drag ends with the length it reached.
+  if (g_cutEnd.cutId >= 0 && !heldSeen) EndCutBandDrag(app);
+}
+
+bool CutBandDragLive() { return g_band.cutId >= 0 || g_cutEnd.cutId >= 0; }
+
+void EndCutBandDrag(AppState& app) {
+  if (g_cutEnd.cutId >= 0)
+    static_cast<void>(CommitCutLength(app.editor, std::uint32_t(g_cutEnd.cutId), g_cutEnd.lengthAtPress));
+  g_cutEnd = {};
+  g_band.cutId = -1;
 }
 
 void DrawCutBoundaries(const TimelineLayout& layout) {

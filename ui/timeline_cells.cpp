@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/app_state.h"
+#include "editor/file_jobs.h"
 #include "editor/key_drag.h"
 #include "editor/timeline_edits.h"
 #include "ui/theme.h"
@@ -182,7 +183,9 @@ void StartPress(AppState& app, TimelineLayout& layout, const SheetHit& hit) {
   ed.playhead = hit.filmFrame;
   ed.activeLayer = hit.layer;
   const bool shift = ImGui::GetIO().KeyShift;
-  if (hit.part == SheetPart::kKey && !shift) {
+  // While a job reads the film no drag starts that would write it; a press only selects.
+  const bool busy = FilmBusy(app);
+  if (hit.part == SheetPart::kKey && !shift && !busy) {
     if (BeginRetime(ed.document, g_cells.key, hit.cutIndex, hit.layer, hit.cutFrame)) {
       g_cells.kind = Gesture::kKey;
       g_cells.keyCut = hit.cutIndex;
@@ -194,7 +197,7 @@ void StartPress(AppState& app, TimelineLayout& layout, const SheetHit& hit) {
       return;
     }
   }
-  if (hit.part == SheetPart::kHoldEnd) {
+  if (hit.part == SheetPart::kHoldEnd && !busy) {
     if (BeginHoldResize(ed.document, g_cells.key, hit.cutIndex, hit.layer, hit.cutFrame)) {
       g_cells.kind = Gesture::kKey;
       g_cells.keyCut = hit.cutIndex;
@@ -208,7 +211,7 @@ void StartPress(AppState& app, TimelineLayout& layout, const SheetHit& hit) {
   }
   g_cells.anchorLayer = hit.layer;
   g_cells.anchorFrame = hit.filmFrame;
-  if (BlockHolds(sel, hit.layer, hit.filmFrame)) {
+  if (BlockHolds(sel, hit.layer, hit.filmFrame) && !busy) {
     g_cells.kind = Gesture::kBlock;
     g_cells.source = sel;
     g_cells.dLayers = g_cells.dFrames = 0;
@@ -226,10 +229,21 @@ std::int32_t LayerAtY(const TimelineLayout& layout, float y) {
 
 void RunKeyDrag(AppState& app, TimelineLayout& layout, const ImVec2& m) {
   Editor& ed = app.editor;
-  const SheetSegment& seg = layout.segments[std::size_t(g_cells.keySegment)];
+  const bool busy = FilmBusy(app);
+  const bool released = !ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  const std::int32_t si = g_cells.keySegment;
+  if (si < 0 || si >= std::int32_t(layout.segments.size()) ||
+      layout.segments[std::size_t(si)].cutIndex != g_cells.keyCut) {
+    // The cut left the sheet under the drag: put the live cells back where that can be done.
+    if (!busy && !g_cells.offRow) CancelKeyDrag(ed, g_cells.key);
+    g_cells.key = KeyDrag{};
+    g_cells.kind = Gesture::kNone;
+    return;
+  }
+  const SheetSegment& seg = layout.segments[std::size_t(si)];
   const std::int32_t overLayer = LayerAtY(layout, m.y);
   const bool ctrl = ImGui::GetIO().KeyCtrl;
-  if (!g_cells.offRow && g_cells.key.mode == KeyDragMode::kRetime &&
+  if (!busy && !g_cells.offRow && g_cells.key.mode == KeyDragMode::kRetime &&
       (ImGui::GetIO().KeyShift || (overLayer >= 0 && overLayer != g_cells.keyLayer))) {
     g_cells.keyFrame = g_cells.key.key;
     CancelKeyDrag(ed, g_cells.key);  // the in-row preview is undone; the key now travels whole
@@ -239,8 +253,10 @@ void RunKeyDrag(AppState& app, TimelineLayout& layout, const ImVec2& m) {
     const std::int32_t film = FrameAtX(layout, m.x);
     const std::int32_t ts = SegmentAtFrame(layout.segments, film);
     std::int32_t end = 0;
-    if (ts < 0 || overLayer < 0 || !KeyHold(ed.document, g_cells.keyCut, g_cells.keyLayer, g_cells.keyFrame, end))
+    if (ts < 0 || overLayer < 0 || !KeyHold(ed.document, g_cells.keyCut, g_cells.keyLayer, g_cells.keyFrame, end)) {
+      if (released) g_cells.kind = Gesture::kNone;  // let go off the sheet: the key stays
       return;
+    }
     const SheetSegment& t = layout.segments[std::size_t(ts)];
     const KeyDrop drop = JudgeKeyDrop(ed.document, g_cells.keyCut, g_cells.keyLayer, g_cells.keyFrame, t.cutIndex,
                                       overLayer, film - t.start, ctrl);
@@ -248,8 +264,8 @@ void RunKeyDrag(AppState& app, TimelineLayout& layout, const ImVec2& m) {
     const SheetBlock ghost{overLayer, overLayer + 1, film, film + (end - g_cells.keyFrame)};
     DrawGhost(layout, ghost,
               !drop.allowed ? DropVerdict::kRefused : drop.occupied ? DropVerdict::kShove : DropVerdict::kClean);
-    if (ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
-      if (drop.allowed &&
+    if (released) {
+      if (drop.allowed && !busy &&
           DropKey(ed, g_cells.keyCut, g_cells.keyLayer, g_cells.keyFrame, t.cutIndex, overLayer, film - t.start, ctrl)) {
         ed.activeLayer = overLayer;
         app.requests.timeline.sheetBlock = ghost;
@@ -260,9 +276,11 @@ void RunKeyDrag(AppState& app, TimelineLayout& layout, const ImVec2& m) {
   }
   const std::int32_t under = std::int32_t(std::floor((m.x - layout.cellsLeft + layout.scroll) / layout.cellWidth)) -
                              seg.start + (g_cells.key.mode == KeyDragMode::kResizeHold ? 1 : 0);
-  UpdateKeyDrag(ed, g_cells.key, under + g_cells.grabOffset);
+  // While a job reads the film the live cells stay as they are; the release still records them
+  // (recording writes no cell).
+  if (!busy) UpdateKeyDrag(ed, g_cells.key, under + g_cells.grabOffset);
   if (g_cells.key.mode == KeyDragMode::kRetime) g_cells.keyFrame = g_cells.key.position;
-  if (ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+  if (released) {
     static_cast<void>(CommitKeyDrag(ed, g_cells.key));
     g_cells.kind = Gesture::kNone;
   }
@@ -278,16 +296,18 @@ void CellMenu(AppState& app, const TimelineLayout& layout) {
     const std::int32_t s = SegmentAtFrame(layout.segments, frame);
     const bool valid = s >= 0 && ed.document.LayerAt(layer) != nullptr;
     const bool locked = valid && ed.document.LayerAt(layer)->locked;
+    const bool busy = FilmBusy(app);  // a job reads the film: no edit from here
     const bool inSelection = BlockHolds(sel, layer, frame) &&
                              std::int64_t(sel.layer1 - sel.layer0) * (sel.frame1 - sel.frame0) > 1;
     const SheetBlock one{layer, layer + 1, frame, frame + 1};
-    if (ImGui::MenuItem("Insert Frame", nullptr, false, valid && !locked)) {
+    if (ImGui::MenuItem("Insert Frame", nullptr, false, valid && !locked && !busy)) {
       static_cast<void>(InsertFrameAt(ed, layer, frame));
       sel = one;
     }
     if (inSelection) {
-      if (ImGui::MenuItem("Delete Selected Frames", nullptr, false, valid)) static_cast<void>(DeleteFrames(ed, sel));
-    } else if (ImGui::MenuItem("Delete Frame", nullptr, false, valid && !locked)) {
+      if (ImGui::MenuItem("Delete Selected Frames", nullptr, false, valid && !busy))
+        static_cast<void>(DeleteFrames(ed, sel));
+    } else if (ImGui::MenuItem("Delete Frame", nullptr, false, valid && !locked && !busy)) {
       static_cast<void>(DeleteFrameAt(ed, layer, frame));
       sel = one;
     }
@@ -296,7 +316,7 @@ void CellMenu(AppState& app, const TimelineLayout& layout) {
       ImGui::Separator();
       const SheetSegment& g = layout.segments[std::size_t(s)];
       const char* reason = TweenMenuReason(ed.document, g.cutIndex, layer, frame - g.start);
-      if (ImGui::MenuItem("Tween to Next Key", nullptr, false, reason == nullptr && !locked))
+      if (ImGui::MenuItem("Tween to Next Key", nullptr, false, reason == nullptr && !locked && !busy))
         app.requests.cels.tweenFrameRequested = frame;
       if (reason != nullptr && !locked) ImGui::TextDisabled("%s", reason);
     }
@@ -311,15 +331,15 @@ void CellMenu(AppState& app, const TimelineLayout& layout) {
     }
     ImGui::Separator();
     const SheetBlock column{0, ed.document.LayerCount(), frame, frame + 1};
-    if (ImGui::MenuItem("Insert Column Left", nullptr, false, valid)) {
+    if (ImGui::MenuItem("Insert Column Left", nullptr, false, valid && !busy)) {
       static_cast<void>(InsertColumn(ed, frame, false));
       sel = column;
     }
-    if (ImGui::MenuItem("Insert Column Right", nullptr, false, valid)) {
+    if (ImGui::MenuItem("Insert Column Right", nullptr, false, valid && !busy)) {
       static_cast<void>(InsertColumn(ed, frame, true));
       sel = {0, ed.document.LayerCount(), frame + 1, frame + 2};
     }
-    if (ImGui::MenuItem("Delete Column", nullptr, false, valid)) {
+    if (ImGui::MenuItem("Delete Column", nullptr, false, valid && !busy)) {
       static_cast<void>(DeleteColumn(ed, frame));
       sel = column;
     }
@@ -363,8 +383,11 @@ void DrawSheetCells(AppState& app, TimelineLayout& layout) {
       StartPress(app, layout, hover);
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
       if (g_cells.kind == Gesture::kKey) {
-        if (!g_cells.offRow) CancelKeyDrag(ed, g_cells.key);
-        g_cells.kind = Gesture::kNone;
+        // Putting the cells back writes the film: while a job reads it the drag goes on.
+        if (!FilmBusy(app)) {
+          if (!g_cells.offRow) CancelKeyDrag(ed, g_cells.key);
+          g_cells.kind = Gesture::kNone;
+        }
       } else if (g_cells.kind != Gesture::kNone) {
         g_cells.kind = Gesture::kNone;  // a right-click ends a marquee or block drag without change
       } else {
@@ -440,13 +463,22 @@ void DrawSheetCells(AppState& app, TimelineLayout& layout) {
     ImGui::SetMouseCursor(verdict == DropVerdict::kRefused ? ImGuiMouseCursor_NotAllowed : ImGuiMouseCursor_Hand);
   }
   if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-    if (DropBlock(ed, drop)) {
+    if (!FilmBusy(app) && DropBlock(ed, drop)) {
       block = DropTarget(drop);
       ed.activeLayer = g_cells.anchorLayer + drop.layers;
       Refresh(app);
     }
     g_cells.kind = Gesture::kNone;
   }
+}
+
+bool SheetCellsDragLive() { return g_cells.kind == Gesture::kKey || g_cells.kind == Gesture::kBlock; }
+
+void EndSheetCellsDrag(AppState& app) {
+  // Recording what the drag already shows writes no cell, so this is safe while a job reads the film.
+  if (g_cells.kind == Gesture::kKey && !g_cells.offRow) static_cast<void>(CommitKeyDrag(app.editor, g_cells.key));
+  g_cells.key = KeyDrag{};
+  g_cells.kind = Gesture::kNone;
 }
 
 }  // namespace velmo

@@ -23,6 +23,13 @@ void DrawCutBoundaries(const TimelineLayout& layout);
 void DrawLayerColumn(AppState& app, const TimelineLayout& layout);
 void DrawLayerDropTarget(AppState& app, const TimelineLayout& layout);  // while a layer or group is dragged
 void DrawSheetCells(AppState& app, TimelineLayout& layout);
+// A key, hold or block drag of the cells is live; ending one records what it shows.
+bool SheetCellsDragLive();
+void EndSheetCellsDrag(AppState& app);
+// A cut is pressed in the band (it may be dragged along) or its end handle is held; ending
+// records the length reached.
+bool CutBandDragLive();
+void EndCutBandDrag(AppState& app);
 void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout);
 void DrawAudioRows(AppState& app, const TimelineLayout& layout);
 void DrawKeyMarker(ImDrawList* dl, float x, float y, std::uint32_t colour);

@@ -1,0 +1,191 @@
+// The dope sheet's drags through a private interface context: each raises the drag flag the
+// film requests wait on and drops it however it ends (released over the sheet or outside the
+// window); the cut-end handles take their press from the ruler and record one step even when
+// dragged out of view; and while a job reads the film no drag or drop writes it.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <functional>
+#include <memory>
+
+#include "editor/file_jobs.h"
+#include "model/document.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/timeline.h"
+
+namespace velmo {
+namespace {
+
+constexpr float kTop = 300.0f;  // the strip at (0, 300), 800 x 300
+constexpr float kBandY = kTop + 24 + 7;
+constexpr float kRulerY = kTop + 24 + 14 + 8;
+constexpr float kRow0 = kTop + 24 + 14 + 22;  // first row: the top layer ("line")
+constexpr float kCells = 148.0f;
+constexpr float kCell = 26.0f;
+
+void Step(AppState& app, float x, float y, int button = -1, bool down = false) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.AddMousePosEvent(x, y);
+  if (button >= 0) io.AddMouseButtonEvent(button, down);
+  test::Frame([&] { DrawTimeline(app, 0, kTop, 800, 300); });
+}
+
+std::uint32_t PutHold(AppState& app, std::int32_t layer, std::int32_t from, std::int32_t to) {
+  Document& doc = app.editor.document;
+  Cel* cel = doc.NewCel("k");
+  for (std::int32_t f = from; f < to; ++f) doc.CutAt(0)->Track(layer)->Expose(f, cel->id);
+  return cel->id;
+}
+
+void ShortCut(AppState& app) {
+  app.editor.document.CutAt(0)->length = 10;
+  app.editor.document.RecountFrames();
+}
+
+// Selects the top row's first cell, so a press there starts a block drag.
+void SelectFirstCell(AppState& app) {
+  Step(app, kCells + 13, kRow0 + 15);
+  Step(app, kCells + 13, kRow0 + 15, 0, true);
+  Step(app, kCells + 13, kRow0 + 15, 0, false);
+  Step(app, kCells + 13, kRow0 + 15);
+}
+
+struct DragCase {
+  const char* name;
+  std::function<void(AppState&)> setup;
+  float x, y;    // the press
+  float dx, dy;  // the pointer's travel while held
+};
+
+TEST(TimelineDragGuard, EveryDragRaisesTheFlagAndDropsItHoweverItEnds) {
+  const DragCase cases[] = {
+      {"key", [](AppState& a) { PutHold(a, 2, 0, 3); }, kCells + 13, kRow0 + 15, kCell * 4, 0},
+      {"key off its row", [](AppState& a) { PutHold(a, 2, 0, 3); }, kCells + 13, kRow0 + 15, kCell, 30},
+      {"hold end", [](AppState& a) { PutHold(a, 2, 0, 3); }, kCells + kCell * 3 - 3, kRow0 + 15, kCell * 3, 0},
+      {"block",
+       [](AppState& a) {
+         PutHold(a, 2, 0, 1);
+         SelectFirstCell(a);
+       },
+       kCells + 13, kRow0 + 15, kCell * 3, 0},
+      {"cut end", ShortCut, kCells + kCell * 10, kRulerY, kCell * 2, 0},
+      {"cut in the band", ShortCut, kCells + 40, kBandY, 10, 0},
+  };
+  for (const bool outside : {false, true}) {
+    for (const DragCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (outside ? ", let go outside the window" : ""));
+      test::ImGuiScope scope;
+      auto app = test::FilmApp();
+      c.setup(*app);
+      Step(*app, c.x, c.y);
+      EXPECT_FALSE(app->requests.timeline.sheetDragActive);
+      Step(*app, c.x, c.y, 0, true);
+      Step(*app, c.x + c.dx, c.y + c.dy);
+      Step(*app, c.x + c.dx, c.y + c.dy);
+      EXPECT_TRUE(app->requests.timeline.sheetDragActive);
+      if (outside) {
+        Step(*app, 700, 100);  // above the strip
+        Step(*app, 700, 100, 0, false);
+      } else {
+        Step(*app, c.x + c.dx, c.y + c.dy, 0, false);
+      }
+      Step(*app, 700, 100);
+      EXPECT_FALSE(app->requests.timeline.sheetDragActive);
+      EXPECT_LE(app->editor.history.PushCount(), 1u);
+    }
+  }
+}
+
+TEST(TimelineDragGuard, FoldingTheSheetEndsALiveDrag) {
+  test::ImGuiScope scope;
+  auto app = test::FilmApp();
+  PutHold(*app, 2, 0, 3);
+  const float x = kCells + 13, y = kRow0 + 15;
+  Step(*app, x, y);
+  Step(*app, x, y, 0, true);
+  Step(*app, x + kCell * 4, y);
+  ASSERT_TRUE(app->requests.timeline.sheetDragActive);
+  test::Frame([&] { DrawTimeline(*app, 0, kTop, 0, 0); });  // no room: the sheet is not drawn
+  EXPECT_FALSE(app->requests.timeline.sheetDragActive);
+  EXPECT_EQ(app->editor.history.PushCount(), 1u) << "the live retime is recorded";
+  Step(*app, x + kCell * 4, y, 0, false);
+}
+
+struct CutEndCase {
+  const char* name;
+  std::int32_t length;  // of the only cut
+  float dx;             // the handle's travel
+  std::int32_t want;
+};
+
+TEST(TimelineDragGuard, CutEndDragIsOneLengthStepEvenOutOfView) {
+  const CutEndCase cases[] = {
+      {"inside the view", 10, kCell * 2, 13},  // the length reaches the cell under the pointer
+      {"past the right edge", 24, 20, 25},
+  };
+  for (const CutEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ImGuiScope scope;
+    auto app = test::FilmApp();
+    app->editor.document.CutAt(0)->length = c.length;
+    app->editor.document.RecountFrames();
+    app->editor.playhead = 0;
+    const float hx = kCells + kCell * float(c.length);
+    Step(*app, hx, kRulerY);
+    Step(*app, hx, kRulerY, 0, true);
+    Step(*app, hx + c.dx, kRulerY);
+    Step(*app, hx + c.dx, kRulerY);
+    Step(*app, hx + c.dx, kRulerY);
+    Step(*app, hx + c.dx, kRulerY, 0, false);
+    Step(*app, hx + c.dx, kRulerY);
+    EXPECT_EQ(app->editor.playhead, 0) << "the ruler took the press";
+    EXPECT_EQ(app->editor.document.CutAt(0)->length, c.want);
+    EXPECT_EQ(app->editor.history.PushCount(), 1u);
+    EXPECT_STREQ(app->editor.history.UndoLabel(), "Cut Length");
+    EXPECT_FALSE(app->requests.timeline.sheetDragActive);
+  }
+}
+
+TEST(TimelineDragGuard, NoDragWritesTheFilmWhileAJobReadsIt) {
+  enum When { kBeforePress, kMidDrag };
+  struct BusyCase {
+    const char* name;
+    bool block;  // a block drag, else a hold-end drag
+    When when;
+  };
+  const BusyCase cases[] = {
+      {"hold end pressed during a save", false, kBeforePress},
+      {"hold end dragged on after a save began", false, kMidDrag},
+      {"block pressed during a save", true, kBeforePress},
+      {"block dropped after a save began", true, kMidDrag},
+  };
+  for (const BusyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ImGuiScope scope;
+    auto app = test::FilmApp();
+    PutHold(*app, 2, 0, c.block ? 1 : 3);
+    if (c.block) SelectFirstCell(*app);
+    const float x = c.block ? kCells + 13 : kCells + kCell * 3 - 3, y = kRow0 + 15;
+    const auto busy = [&] {
+      app->saveJob = std::make_unique<SaveJob>();
+      Document::BeginBackgroundRead();  // a write from here on ends the process
+    };
+    if (c.when == kBeforePress) busy();
+    Step(*app, x, y);
+    Step(*app, x, y, 0, true);
+    if (c.when == kMidDrag) busy();
+    const auto cells = app->editor.document.CutAt(0)->Track(2)->cels;
+    Step(*app, x + kCell * 4, y);
+    Step(*app, x + kCell * 4, y);
+    Step(*app, x + kCell * 4, y, 0, false);
+    Step(*app, x + kCell * 4, y);
+    Document::EndBackgroundRead();
+    EXPECT_EQ(app->editor.document.CutAt(0)->Track(2)->cels, cells);
+    EXPECT_EQ(app->editor.history.PushCount(), 0u);
+    EXPECT_FALSE(app->requests.timeline.sheetDragActive);
+    app->saveJob.reset();
+  }
+}
+
+}  // namespace
+}  // namespace velmo
