@@ -128,17 +128,21 @@ void Recover(AppState& app) {
   app.requests.file.recoverRequested = false;
   app.autosaver.StopWorker();
   Document document;
-  const std::string kept = app.autosaver.ReadRecoverPath();
-  Status status = LoadProject(app.autosaver.ArchivePath(), document, nullptr);
+  const std::string kept = app.autosaver.ReadPendingRecoverPath();
+  const std::string archive = app.autosaver.PendingArchivePath();
+  Status status = LoadProject(archive, document, nullptr);
   if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
   if (status == kOk) {
     app.projectPath.clear();
     app.displayName = "Untitled";
     if (!kept.empty()) Remember(app, kept);
     app.requests.document.unsavedChanges = 1;  // the recovered work is not in its project file yet
+    // Until it is saved the snapshot is its only copy on disk: it becomes this run's recovery
+    // file instead of being deleted.
+    app.autosaver.AdoptPendingRecovery();
   }
-  Report("recover", status, app.autosaver.ArchivePath());
-  app.autosaver.Clear();
+  // A snapshot that could not be read stays where it is: it is still all there is of that work.
+  Report("recover", status, archive);
   app.requests.startup.startScreenShown = false;
 }
 
@@ -267,6 +271,9 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
       }
     }
   }
+  // A request dropped under a stroke takes its answered question with it: left set, the skip
+  // would let a later New or Open throw unsaved work away without asking.
+  if ((file.openRequested || !file.openPath.empty()) && stroking) file.skipUnsavedPrompt = false;
   if (file.openRequested) {
     file.openRequested = false;
     if (!stroking) {
@@ -299,7 +306,7 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
   Recover(app);
   if (file.discardRecoveryRequested) {
     file.discardRecoveryRequested = false;
-    app.autosaver.Clear();
+    app.autosaver.ClearPending();
     app.requests.startup.startScreenShown = app.projectPath.empty();
   }
 }
@@ -310,15 +317,17 @@ void NewDocument(AppState& app) {
   const bool stroking = app.requests.stroke.strokeActive;
   if (FilmBusy(app)) return;  // waits for the job: the film may not be replaced under it
   file.newRequested = false;
+  if (stroking) {
+    file.skipUnsavedPrompt = false;  // the request is dropped, and its answered question with it
+    return;
+  }
   if (app.Unsaved()) {
-    if (stroking) return;
     if (!file.skipUnsavedPrompt) {
       app.requests.unsavedPrompt.unsavedPromptOpen = true;
       app.requests.unsavedPrompt.followUp = SaveFollowUp::kNewDocument;
       return;
     }
   }
-  if (stroking) return;
   file.skipUnsavedPrompt = false;
   const NewProjectDialog& dialog = app.requests.newProject;
   // Building any film counts as reshaping one while a background reader walks: an autosave

@@ -32,10 +32,14 @@ void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::s
 std::string RecoveryArchivePath() { return DataFilePath("recover.velmo"); }
 std::string RecoverPathFile() { return DataFilePath("recover.path"); }
 
-Autosaver::Autosaver() : archive_(RecoveryArchivePath()), pathFile_(RecoverPathFile()) {}
+Autosaver::Autosaver() : Autosaver(DataFolder()) {}
 
 Autosaver::Autosaver(std::string folder)
-    : archive_(folder + PathSeparator() + "recover.velmo"), pathFile_(folder + PathSeparator() + "recover.path") {}
+    : archive_(folder + PathSeparator() + "recover.velmo"),
+      pathFile_(folder + PathSeparator() + "recover.path"),
+      folder_(folder),
+      pendingArchive_(folder + PathSeparator() + "recover-pending.velmo"),
+      pendingPathFile_(folder + PathSeparator() + "recover-pending.path") {}
 
 Autosaver::~Autosaver() {
   if (worker_) {
@@ -95,9 +99,46 @@ void Autosaver::Clear() {
 
 bool Autosaver::RecoveryExists() const { return QueryPath(archive_) == PathKind::kFile; }
 
-std::string Autosaver::ReadRecoverPath() const {
+std::string Autosaver::ReadRecoverPath() const { return ReadSideFile(pathFile_); }
+
+std::string Autosaver::ReadPendingRecoverPath() const { return ReadSideFile(pendingPathFile_); }
+
+bool Autosaver::PendingRecoveryExists() const { return QueryPath(pendingArchive_) == PathKind::kFile; }
+
+bool Autosaver::SetAsidePendingRecovery() {
+  if (!RecoveryExists()) return PendingRecoveryExists();
+  if (PendingRecoveryExists()) {
+    // The user put an earlier snapshot off ("Not Now") and another run has ended uncleanly
+    // since: the newer one is offered, the older one stays on disk under a name of its own.
+    for (int n = 1; n < 1000; ++n) {
+      const std::string kept = folder_ + PathSeparator() + "recover-kept-" + std::to_string(n) + ".velmo";
+      if (QueryPath(kept) != PathKind::kMissing) continue;
+      if (ReplaceFileWith(pendingArchive_, kept)) std::printf("[autosave] an older snapshot kept as %s\n", kept.c_str());
+      break;
+    }
+  }
+  if (!ReplaceFileWith(archive_, pendingArchive_)) return PendingRecoveryExists();
+  RemoveFile(pendingPathFile_);
+  if (QueryPath(pathFile_) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile_, pendingPathFile_));
+  return true;
+}
+
+void Autosaver::AdoptPendingRecovery() {
+  StopWorker();
+  dirty_ = 0;  // the live pair is about to hold exactly the film
+  RemoveFile(pathFile_);
+  if (!ReplaceFileWith(pendingArchive_, archive_)) dirty_ = 1;  // write a fresh one after the pause
+  if (QueryPath(pendingPathFile_) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pendingPathFile_, pathFile_));
+}
+
+void Autosaver::ClearPending() {
+  RemoveFile(pendingArchive_);
+  RemoveFile(pendingPathFile_);
+}
+
+std::string Autosaver::ReadSideFile(const std::string& file) {
   std::string out;
-  std::FILE* f = OpenFile(pathFile_, "rb");
+  std::FILE* f = OpenFile(file, "rb");
   if (!f) return out;
   char buf[4096];
   std::size_t n;

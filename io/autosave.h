@@ -56,11 +56,28 @@ class Autosaver {
   bool RecoveryExists() const;
   // "recover.path" without trailing line ends; empty when it cannot be read.
   std::string ReadRecoverPath() const;
+
+  // The snapshot a run that ended without cleaning up (a crash) left behind. At start-up it is
+  // set aside as "recover-pending.velmo" and "recover-pending.path", so this run's autosaves and
+  // its exit never touch it until the user has answered for it. A pending pair found from an
+  // earlier run is kept under a numbered name ("recover-kept-<n>.velmo") rather than replaced.
+  // Whether a pending snapshot exists afterwards.
+  bool SetAsidePendingRecovery();
+  bool PendingRecoveryExists() const;
+  std::string ReadPendingRecoverPath() const;
+  const std::string& PendingArchivePath() const { return pendingArchive_; }
+  // The recovered film was adopted: the pending pair becomes the live pair, which then holds
+  // exactly the film, until the next autosave or save replaces it.
+  void AdoptPendingRecovery();
+  // Discard: deletes the pending pair only.
+  void ClearPending();
   const std::string& ArchivePath() const { return archive_; }
   const std::string& PathFile() const { return pathFile_; }
 
  private:
   void StartWrite(const Document& doc, const std::string& projectPath);
+  // A side file's project path without trailing line ends; empty when it cannot be read.
+  static std::string ReadSideFile(const std::string& file);
 
   std::unique_ptr<AutosaveJob> worker_;
   double lastChange_ = 0.0;
@@ -71,6 +88,9 @@ class Autosaver {
   double cool_ = 30.0;
   std::string archive_;
   std::string pathFile_;
+  std::string folder_;
+  std::string pendingArchive_;
+  std::string pendingPathFile_;
 };
 
 // "recover.velmo" and "recover.path" in the data folder.

@@ -117,11 +117,14 @@ int RunApp(const RunAppOptions& options) {
   ctx.pixelWidth = -1;  // the first frame takes the window's size
 
   LoadRecentProjects(app->recentProjects);
+  // What a crashed run left is set aside first, whether or not it is offered now, so nothing
+  // this run writes or removes can touch it.
+  const bool recovery = app->autosaver.SetAsidePendingRecovery();
   if (opened) {
     static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
-  } else if (app->autosaver.RecoveryExists()) {
+  } else if (recovery) {
     app->requests.startup.offerRecovery = true;
-    app->requests.startup.recoveryName = ProjectDisplayName(app->autosaver.ReadRecoverPath());
+    app->requests.startup.recoveryName = ProjectDisplayName(app->autosaver.ReadPendingRecoverPath());
     std::printf("[app] recovered work offered: %s\n", app->requests.startup.recoveryName.c_str());
     std::fflush(stdout);
   }
@@ -168,9 +171,11 @@ int RunApp(const RunAppOptions& options) {
   bridge.Stop();
 
   if (!ctx.screenshot) {
-    // A normal exit needs no recovery; a bridge "quit" skips the unsaved-changes question, so
+    // A quit the user confirmed needs no recovery. A bridge "quit" skips the unsaved-changes
+    // question, and a run ended from outside (a signal, the session logging out) asked nothing:
     // the recovery files are all that is left of unsaved work then.
-    if (!(bridgeCtx.quitRequested && app->Unsaved())) app->autosaver.Clear();
+    const bool asked = app->requests.file.quitConfirmed && !bridgeCtx.quitRequested;
+    if (asked || !app->Unsaved()) app->autosaver.Clear();
     StoreBrushesAtExit(*app);
   }
   ShutdownInterfaceBackends();

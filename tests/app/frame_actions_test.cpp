@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <memory>
 #include <string>
@@ -141,6 +142,90 @@ TEST(QuitFlow, AQuitDuringAStrokeIsDroppedAndASaveWaitsForIt) {
   ServeFrameActions(*app, nullptr);
   RunUntilJobsEnd(*app);
   EXPECT_TRUE(fs::exists(app->projectPath));
+}
+
+// Restoring a crash snapshot: the film comes back unsaved and the snapshot stays on disk as the
+// recovery file (the only copy until a save); a snapshot that cannot be read is left alone.
+TEST(FileJobs, RestoredWorkKeepsItsSnapshotAndAnUnreadableOneStays) {
+  Scratch scratch("recover");
+  auto app = FilmApp(scratch);
+  Autosaver& saver = app->autosaver;
+  Document crashed;
+  ASSERT_EQ(BuildDefaultDocument(crashed, 40, 30, 12.0f), kOk);
+  ASSERT_EQ(SaveProject(crashed, saver.PendingArchivePath(), nullptr), kOk);
+
+  app->requests.file.recoverRequested = true;
+  ServeFrameActions(*app, nullptr);
+  EXPECT_EQ(app->editor.document.width, 40);
+  EXPECT_TRUE(app->Unsaved());
+  EXPECT_FALSE(saver.PendingRecoveryExists());
+  Document onDisk;
+  EXPECT_EQ(LoadProject(saver.ArchivePath(), onDisk, nullptr), kOk) << "the snapshot is still on disk";
+  EXPECT_EQ(onDisk.width, 40);
+  saver.Clear();
+
+  std::ofstream(saver.PendingArchivePath(), std::ios::binary) << "not a project";
+  app->requests.file.recoverRequested = true;
+  ServeFrameActions(*app, nullptr);
+  EXPECT_TRUE(saver.PendingRecoveryExists()) << "all there is of that work is kept";
+  EXPECT_EQ(app->editor.document.width, 40);
+  saver.ClearPending();
+}
+
+// An answered question belongs to its one request: dropped under a stroke, the request takes it
+// along, and the next New or Open asks again.
+TEST(FileJobs, ARequestDroppedUnderAStrokeDoesNotLeaveItsQuestionAnswered) {
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "open" : "new");
+    Scratch scratch("skip");
+    auto app = FilmApp(scratch);
+    MakeUnsaved(*app);
+    FileRequests& file = app->requests.file;
+    file.skipUnsavedPrompt = true;  // "Don't Save" was just answered
+    if (open) file.openPath = scratch.File("other.velmo");
+    else file.newRequested = true;
+    app->requests.stroke.strokeActive = true;  // the pen landed in the same frame
+    ServeFrameActions(*app, nullptr);
+    app->requests.stroke.strokeActive = false;
+    EXPECT_FALSE(file.skipUnsavedPrompt);
+    if (open) file.openPath = scratch.File("other.velmo");
+    else file.newRequested = true;
+    ServeFrameActions(*app, nullptr);
+    EXPECT_TRUE(app->requests.unsavedPrompt.unsavedPromptOpen) << "unsaved work is asked about again";
+    EXPECT_TRUE(app->Unsaved());
+  }
+}
+
+// A line drag writes the film when it is let go, and a stroke when the pen lifts: a save, an
+// export or an import asked for meanwhile waits for that, and nothing asked for is lost.
+TEST(FileJobs, SavesAndImportsWaitForALineDragOrAStrokeUnderWay) {
+  for (const bool line : {true, false}) {
+    SCOPED_TRACE(line ? "line drag" : "stroke");
+    Scratch scratch(line ? "line" : "stroke");
+    auto app = FilmApp(scratch);
+    app->projectPath = scratch.File("film.velmo");
+    ServeFrameActions(*app, nullptr);  // the first frame fits the selection to the canvas
+    bool& live = line ? app->requests.stroke.lineDragging : app->requests.stroke.strokeActive;
+    live = true;
+    app->requests.file.saveRequested = true;
+    app->requests.exportDialog.exportRequested = true;
+    app->requests.imports.importAudioRequested = true;
+    app->requests.imports.importPath = scratch.File("missing.wav");
+    ServeFrameActions(*app, nullptr);
+    EXPECT_FALSE(app->saveJob);
+    EXPECT_FALSE(app->exportJob);
+    EXPECT_TRUE(app->requests.file.saveRequested);
+    EXPECT_TRUE(app->requests.exportDialog.exportRequested);
+    EXPECT_TRUE(app->requests.imports.importAudioRequested);
+    EXPECT_EQ(app->requests.imports.importPath, scratch.File("missing.wav"));
+    live = false;
+    app->requests.exportDialog.exportRequested = false;  // its dialog is another test's matter
+    ServeFrameActions(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    EXPECT_TRUE(fs::exists(app->projectPath));
+    EXPECT_FALSE(app->requests.imports.importAudioRequested);
+    EXPECT_TRUE(app->requests.imports.importPath.empty());
+  }
 }
 
 TEST(FileJobs, WhileASaveReadsTheFilmNothingReshapesItAndTheRequestsWait) {

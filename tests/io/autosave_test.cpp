@@ -125,3 +125,52 @@ TEST(Autosaver, StandingDownKeepsTheLastGoodArchive) {
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+// What a crashed run left is set aside at start-up, where this run's autosaves and its exit
+// cannot reach it, and only the user's answer (restore or discard) moves or removes it.
+TEST(Autosaver, ACrashSnapshotIsSetAsideUntilItIsAnsweredFor) {
+  ScratchDir dir("autosave");
+  Autosaver saver(dir.path());
+  const std::string pendingPath = dir.File("recover-pending.path");
+  EXPECT_FALSE(saver.SetAsidePendingRecovery()) << "nothing left behind, nothing to offer";
+
+  ASSERT_TRUE(WriteWhole(saver.ArchivePath(), "crashed film"));
+  ASSERT_TRUE(WriteWhole(saver.PathFile(), "walk.velmo\n"));
+  ASSERT_TRUE(saver.SetAsidePendingRecovery());
+  EXPECT_FALSE(saver.RecoveryExists());
+  EXPECT_EQ(testing::ReadWhole(saver.PendingArchivePath()), "crashed film");
+  EXPECT_EQ(saver.ReadPendingRecoverPath(), "walk.velmo");
+
+  // This run's autosave and its clean exit touch only the live pair.
+  ASSERT_TRUE(WriteWhole(saver.ArchivePath(), "this run"));
+  saver.Clear();
+  EXPECT_EQ(testing::ReadWhole(saver.PendingArchivePath()), "crashed film");
+
+  // Put off ("Not Now"), then another crash: the newer snapshot is offered, the older is kept.
+  ASSERT_TRUE(WriteWhole(saver.ArchivePath(), "second crash"));
+  ASSERT_TRUE(WriteWhole(saver.PathFile(), ""));
+  ASSERT_TRUE(saver.SetAsidePendingRecovery());
+  EXPECT_EQ(testing::ReadWhole(saver.PendingArchivePath()), "second crash");
+  EXPECT_EQ(saver.ReadPendingRecoverPath(), "");
+  EXPECT_EQ(testing::ReadWhole(dir.File("recover-kept-1.velmo")), "crashed film");
+
+  // Restored: the snapshot becomes the live recovery file, the only copy until a save.
+  saver.AdoptPendingRecovery();
+  EXPECT_FALSE(saver.PendingRecoveryExists());
+  EXPECT_EQ(testing::ReadWhole(saver.ArchivePath()), "second crash");
+  EXPECT_FALSE(saver.Dirty());
+
+  // Discarded: only the pending pair goes.
+  ASSERT_TRUE(WriteWhole(saver.PendingArchivePath(), "third"));
+  ASSERT_TRUE(WriteWhole(pendingPath, "x"));
+  saver.ClearPending();
+  EXPECT_FALSE(saver.PendingRecoveryExists());
+  EXPECT_EQ(QueryPath(pendingPath), PathKind::kMissing);
+  EXPECT_TRUE(saver.RecoveryExists());
+}
+
+}  // namespace
+}  // namespace velmo
