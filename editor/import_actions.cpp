@@ -187,13 +187,19 @@ bool IsSequenceImage(const std::string& name) {
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".tga";
 }
 
+// Regular files only: a FIFO or device named like a picture would block the read forever. Names
+// starting with "." are hidden companions (a Mac leaves "._001.png" beside every file on a FAT
+// stick), never frames.
 std::vector<std::string> FolderImages(const std::string& folder) {
   std::vector<std::string> names, paths;
   if (!ListFolder(folder, names)) return paths;
   const char sep = PathSeparator();
   const bool ends = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-  for (const std::string& n : names)
-    if (IsSequenceImage(n)) paths.push_back(ends ? folder + n : folder + sep + n);
+  for (const std::string& n : names) {
+    if (n.empty() || n[0] == '.' || !IsSequenceImage(n)) continue;
+    std::string path = ends ? folder + n : folder + sep + n;
+    if (QueryPath(path) == PathKind::kFile) paths.push_back(std::move(path));
+  }
   SortPathsNatural(paths);
   return paths;
 }
@@ -230,8 +236,10 @@ void ImportSequence(AppState& app, void* window) {
   std::int32_t placed = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     Image image;
-    if (LoadPng(files[i], image) != kOk) continue;  // a file that fails leaves its frame as it was
-    const std::int32_t frame = at.frame + std::int32_t(i);
+    // A file that fails is skipped; the next one that reads takes its frame, so the pictures
+    // placed cover exactly [frame, frame + placed), which the Transform selection lifts.
+    if (LoadPng(files[i], image) != kOk) continue;
+    const std::int32_t frame = at.frame + placed;
     Cel* cel = NewFittedCel(doc, image, FileNameOf(files[i]));
     if (cel == nullptr) continue;
     if (landing.GrowCut(doc, at.cutId, frame + 1) != kOk ||
@@ -262,8 +270,13 @@ void ImportGif(AppState& app, void* window) {
   GifInfo info;
   std::vector<Image> frames;
   std::vector<std::int32_t> delays;
-  const Status status = LoadGifFrames(path, info, frames, delays);
+  // More frames than one import can place are refused by the reader before it decodes any.
+  const Status status = LoadGifFrames(path, info, frames, delays, std::int32_t(kImportDrawingsMax));
   const Landing at = FindLanding(app);
+  if (status != kOk && info.frameCount > kImportDrawingsMax) {
+    im.importMessage = ImportPastLimits(app.editor.document, info.frameCount, info.frameCount);
+    return;
+  }
   if (status == kStatusOutOfMemory) {
     char text[320];
     std::snprintf(text, sizeof text,
@@ -492,8 +505,10 @@ std::string GifPlacedMessage(const GifTiming& t, std::int32_t placed, float fps)
 
 void HandleImportRequests(AppState& app, void* window) {
   ImportRequests& im = app.requests.imports;
-  // While a save or an export reads the film the requests wait, and so do the video's frames.
-  if (!FilmBusy(app)) {
+  // While a save or an export reads the film the requests wait, and so do the video's frames;
+  // the requests also wait for a stroke or a line drag to end, so a path asked for meanwhile
+  // is not lost.
+  if (!FilmBusy(app) && !PointerEditLive(app)) {
     if (im.importAudioRequested) ImportAudio(app, window);
     if (im.importImageRequested) ImportImage(app, window);
     if (im.importSequenceRequested) ImportSequence(app, window);

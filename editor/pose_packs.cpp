@@ -9,11 +9,13 @@
 namespace velmo {
 namespace {
 
+// The pictures the sequence import will take from the folder: regular files with an image
+// extension, hidden "." names (a Mac's "._001.png" companions) left out.
 std::vector<std::string> ImageNames(const std::string& folder) {
   std::vector<std::string> names, images;
   if (!ListFolder(folder, names)) return images;
   for (const std::string& name : names) {
-    if (!IsPoseImageFile(FileExtension(name))) continue;
+    if (name.empty() || name[0] == '.' || !IsPoseImageFile(FileExtension(name))) continue;
     if (QueryPath(folder + PathSeparator() + name) != PathKind::kFile) continue;
     images.push_back(name);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "io/gif_decode.h"
@@ -69,23 +70,16 @@ bool ReadWholeFileCapped(const std::string& path, std::vector<std::uint8_t>& byt
   return ReadWholeFile(path, kMaxGifFileBytes, bytes) == ReadFileResult::kOk && !bytes.empty();
 }
 
-Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name, GifInfo& info,
-                       std::vector<Image>& frames, std::vector<std::int32_t>& delays) {
-  info = GifInfo{};
-  frames.clear();
-  delays.clear();
-  if (bytes.size() > kMaxGifFileBytes) return kStatusBadFormat;
-  ProbeResult probe;
-  const Status probed = Probe(bytes.data(), bytes.size(), probe);
-  info = probe.info;
-  if (probed != kOk) return probed;
-  if (probe.info.decodedBytes > kMaxGifDecodedBytes) return kStatusOutOfMemory;
+namespace {
 
+// Decodes the frames the probe counted into `frames` and `delays`; either may throw
+// std::bad_alloc, which the caller turns into a status.
+Status DecodeProbed(const std::vector<std::uint8_t>& bytes, const ProbeResult& probe, const std::string& name,
+                    GifDecoder& decoder, std::vector<Image>& frames, std::vector<std::int32_t>& delays) {
   // The decoder sees only the frames the probe counted and measured, so it can never find more
   // and allocate past the cap that was just checked. Decoding a frame may walk more indices than
   // the screen holds (images may reach past its edges), but not without bound: all frames
   // together get as many indices as four times their screen area, or 16 Mi for tiny screens.
-  GifDecoder decoder;
   const std::uint64_t indexBudget = std::max<std::uint64_t>(probe.info.decodedBytes, std::uint64_t{1} << 24);
   Status status = decoder.Begin(bytes.data(), probe.endOfLastFrame, indexBudget);
   const std::size_t frameCount = std::size_t(probe.info.frameCount);
@@ -96,15 +90,49 @@ Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name,
     if (status != kOk) {
       const std::string reason = status == kStatusUnavailable ? "frame missing" : decoder.Error();
       std::fprintf(stderr, "[gif_io] decode failed: %s (%s)\n", name.c_str(), reason.c_str());
-      status = kStatusBadFormat;
-      break;
+      return kStatusBadFormat;
     }
     status = frames[i].SetFromStraightRgba(decoder.Rgba(), decoder.Width(), decoder.Height());
     delays[i] = decoder.DelayMs();
   }
+  return status;
+}
+
+}  // namespace
+
+Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name, GifInfo& info,
+                       std::vector<Image>& frames, std::vector<std::int32_t>& delays, std::int32_t maxFrames) {
+  info = GifInfo{};
+  frames.clear();
+  delays.clear();
+  if (bytes.size() > kMaxGifFileBytes) return kStatusBadFormat;
+  ProbeResult probe;
+  const Status probed = Probe(bytes.data(), bytes.size(), probe);
+  info = probe.info;
+  if (probed != kOk) return probed;
+  // A file of empty images on a tiny screen passes the byte cap with millions of frames, each
+  // still costing an Image and a delay: refused by count before anything is allocated.
+  if (probe.info.frameCount > std::min(maxFrames, kMaxGifFrames)) {
+    std::fprintf(stderr, "[gif_io] refused: %s has %d frames, more than %d\n", name.c_str(), probe.info.frameCount,
+                 std::min(maxFrames, kMaxGifFrames));
+    return kStatusBadFormat;
+  }
+  // Besides the frames it hands out, the decoder holds the screen and, for disposal 3, a saved
+  // rectangle that may be as large as the screen.
+  const std::uint64_t screenBytes = std::uint64_t(probe.info.width) * std::uint64_t(probe.info.height) * 4;
+  if ((std::uint64_t(probe.info.frameCount) + 2) * screenBytes > kMaxGifDecodedBytes) return kStatusOutOfMemory;
+
+  GifDecoder decoder;
+  Status status = kOk;
+  try {
+    status = DecodeProbed(bytes, probe, name, decoder, frames, delays);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "[gif_io] out of memory decoding %s\n", name.c_str());
+    status = kStatusOutOfMemory;
+  }
   if (status != kOk) {
-    frames.clear();
-    delays.clear();
+    frames = {};
+    delays = {};
     return status;
   }
   info.width = decoder.Width();
@@ -115,7 +143,7 @@ Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name,
 }
 
 Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
-                     std::vector<std::int32_t>& delays) {
+                     std::vector<std::int32_t>& delays, std::int32_t maxFrames) {
   info = GifInfo{};
   frames.clear();
   delays.clear();
@@ -123,7 +151,7 @@ Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>&
   const ReadFileResult read = ReadWholeFile(path, kMaxGifFileBytes, bytes);
   if (read == ReadFileResult::kTooLarge) return kStatusBadFormat;  // as every reader answers a file too large
   if (read != ReadFileResult::kOk || bytes.empty()) return kStatusNotFound;
-  return DecodeGifFrames(std::move(bytes), path, info, frames, delays);
+  return DecodeGifFrames(std::move(bytes), path, info, frames, delays, maxFrames);
 }
 
 }  // namespace velmo

@@ -4,7 +4,10 @@
 // before anything is decoded; gif_decode then decodes the frames and composes each onto the
 // screen as its disposal method asks.
 //
-// Limits: files of 1 byte to 256 MiB are read; decoding is refused above 1 GiB of frames.
+// Limits: files of 1 byte to 256 MiB are read; decoding is refused above 1 GiB, counting the
+// decoded frames and the decoder's two screen-sized working buffers (the screen and the rectangle
+// saved for disposal 3), and above a frame limit (kMaxGifFrames unless the caller gives a lower
+// one), which also bounds the per-frame bookkeeping of GIFs with tiny screens.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,7 @@ namespace velmo {
 
 inline constexpr std::uint64_t kMaxGifFileBytes = 268435456;      // 256 MiB
 inline constexpr std::uint64_t kMaxGifDecodedBytes = 1073741824;  // 1 GiB
+inline constexpr std::int32_t kMaxGifFrames = 65535;
 
 struct GifInfo {
   std::int32_t width = 0;
@@ -32,15 +36,19 @@ Status ProbeGif(const std::uint8_t* bytes, std::size_t count, GifInfo& info);
 
 // kOk; kStatusNotFound when the file cannot be opened, is empty or reads no bytes;
 // kStatusBadFormat when it is above 256 MiB, the probe finds no frame or the decoder fails;
-// kStatusOutOfMemory when the frames would exceed 1 GiB (`info` then holds the probe's numbers);
-// else the first failing status of Image::SetFromStraightRgba. Frames are
-// premultiplied, screen-sized; delays in milliseconds (0 when the file gives none).
+// kStatusOutOfMemory when the frames and the two working screens would exceed 1 GiB, or an
+// allocation fails while decoding; kStatusBadFormat, refused before anything is allocated, when
+// the probe counts more than `maxFrames` frames (at most kMaxGifFrames count); after a refusal
+// before decoding `info` holds the probe's numbers. Otherwise the first failing status of
+// Image::SetFromStraightRgba. Frames are premultiplied, screen-sized; delays in milliseconds
+// (0 when the file gives none).
 Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
-                     std::vector<std::int32_t>& delays);
+                     std::vector<std::int32_t>& delays, std::int32_t maxFrames = kMaxGifFrames);
 
 // LoadGifFrames on bytes already in memory (at most 256 MiB, else 5); `name` is for the message.
 Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name, GifInfo& info,
-                       std::vector<Image>& frames, std::vector<std::int32_t>& delays);
+                       std::vector<Image>& frames, std::vector<std::int32_t>& delays,
+                       std::int32_t maxFrames = kMaxGifFrames);
 
 // True when 1 byte to 256 MiB were read into `bytes`; otherwise `bytes` is left empty.
 bool ReadWholeFileCapped(const std::string& path, std::vector<std::uint8_t>& bytes);

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "platform/file_ops.h"
+
 namespace velmo {
 
 bool ReadSettingsFile(const char* path, std::string& out) {
   out.clear();
   if (path == nullptr || path[0] == '\0') return false;
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = OpenFile(path, "rb");  // UTF-8 on every system, as the writers use
   if (f == nullptr) return false;
   char buffer[4096];
   bool ok = true;

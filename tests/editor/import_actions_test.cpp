@@ -14,7 +14,12 @@
 #include "platform/path_ops.h"
 #include "tests/editor/editor_film.h"
 #include "tests/io/external_tools.h"
+#include "tests/io/gif_builder.h"
 #include "tests/io/scratch_dir.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace velmo {
 namespace {
@@ -146,20 +151,28 @@ TEST_F(ImportActionsTest, ASequenceFolderLandsInNaturalOrderAsOneUndoStep) {
   ASSERT_NE(f, nullptr);
   std::fputs("not a frame", f);
   std::fclose(f);
-  f = std::fopen(dir.File("a4.png").c_str(), "wb");  // unreadable: its frame stays as it was
+  f = std::fopen(dir.File("a4.png").c_str(), "wb");  // unreadable: skipped, the next file takes its frame
   ASSERT_NE(f, nullptr);
   std::fputs("garbage", f);
   std::fclose(f);
+  // Hidden names are never frames (a Mac leaves "._a2.jpg" companions), even when they would read.
+  Make("._a1.png", "convert -size 64x48 xc:'#FFFFFF'");
   app.editor.playhead = 0;  // cut 0 is 2 frames long
   const auto before = test::AllExposures(app.editor);
-  Import(&ImportRequests::importSequenceRequested, dir.path());
+  app.requests.imports.importPath = dir.path();
+  app.requests.imports.importSequenceRequested = true;
+  HandleImportRequests(app, nullptr);
+  // The Transform selection covers exactly the frames that received a picture.
+  const SheetBlock block = app.requests.timeline.sheetBlock;
+  EXPECT_EQ(block.frame0, 0);
+  EXPECT_EQ(block.frame1, 3);
+  if (app.requests.floating.floatActive) CommitFloat(app);
   ASSERT_NE(ShownCel(0, 0), nullptr);
   EXPECT_EQ(ShownCel(0, 0)->name, "a2.jpg");
   EXPECT_EQ(ShownCel(0, 1)->name, "a3.bmp");
-  EXPECT_EQ(ShownCel(0, 2), nullptr) << "a4.png could not be read";
-  ASSERT_NE(ShownCel(0, 3), nullptr);
-  EXPECT_EQ(ShownCel(0, 3)->name, "a10.png");
-  EXPECT_EQ(app.editor.document.CutAt(0)->length, 4);
+  ASSERT_NE(ShownCel(0, 2), nullptr);
+  EXPECT_EQ(ShownCel(0, 2)->name, "a10.png") << "straight after the last picture that read";
+  EXPECT_EQ(app.editor.document.CutAt(0)->length, 3);
   EXPECT_EQ(ShownCel(0, 1)->raster.GetPixel(32, 20) & 0xFFFFu, 0xFF00u) << "the narrow frame is centred";
   EXPECT_EQ(ShownCel(0, 1)->raster.GetPixel(4, 20) >> 24, 0u);
   ASSERT_EQ(Steps(), 1);
@@ -167,6 +180,23 @@ TEST_F(ImportActionsTest, ASequenceFolderLandsInNaturalOrderAsOneUndoStep) {
   EXPECT_EQ(test::AllExposures(app.editor), before);
   EXPECT_EQ(app.editor.document.CutAt(0)->length, 2);
 }
+
+#if !defined(_WIN32)
+// Opening a FIFO for reading waits for a writer that never comes: only regular files are frames.
+TEST_F(ImportActionsTest, AFifoNamedLikeAPictureIsNoFrame) {
+  const std::string folder = dir.File("fifo");
+  ASSERT_TRUE(MakeFolder(folder));
+  ASSERT_EQ(mkfifo((folder + "/000.png").c_str(), 0600), 0);
+  Image red(64, 48);
+  red.Fill(kRed);
+  ASSERT_EQ(SavePng(folder + "/001.png", red), kOk);
+  app.editor.playhead = 0;
+  Import(&ImportRequests::importSequenceRequested, folder);
+  ASSERT_NE(ShownCel(0, 0), nullptr);
+  EXPECT_EQ(ShownCel(0, 0)->name, "001.png");
+  EXPECT_EQ(Steps(), 1);
+}
+#endif
 
 TEST_F(ImportActionsTest, ASequenceOnALockedLayerIsNowhereToPutIt) {
   NEED_TOOL("convert");
@@ -222,6 +252,36 @@ TEST_F(ImportActionsTest, AFileThatIsNoGifChangesNothing) {
   Import(&ImportRequests::importGifRequested, bad);
   EXPECT_EQ(app.requests.imports.importMessage, "Couldn't read that file as an animated GIF.");
   EXPECT_EQ(test::AllExposures(app.editor), before);
+  EXPECT_EQ(Steps(), 0);
+}
+
+// GIFs the reader refuses before decoding get the card message that says why, and nothing changes.
+TEST_F(ImportActionsTest, GifsPastTheDecodeCapOrTheDrawingLimitAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* file;
+    std::vector<std::uint8_t> bytes;
+    const char* message;  // the start of it
+  };
+  const Case cases[] = {
+      // 40 bytes that would take the screen, a saved rectangle and a frame: 3 GiB.
+      {"huge.gif", testing::EmptyFramesGif(16384, 16384, 1, true), "That GIF is 16384x16384 and 1 frames - "},
+      // Tiny frames but more than one import places: refused by count, not after decoding them all.
+      {"many.gif", testing::EmptyFramesGif(1, 1, std::size_t(kImportDrawingsMax) + 1), "That's 2001 drawings at 64x48"},
+  };
+  const auto before = test::AllExposures(app.editor);
+  const std::int32_t cels = app.editor.document.CelSlotCount();
+  for (const Case& c : cases) {
+    const std::string path = dir.File(c.file);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::fclose(f);
+    app.requests.imports.importMessage.clear();
+    Import(&ImportRequests::importGifRequested, path);
+    EXPECT_EQ(app.requests.imports.importMessage.rfind(c.message, 0), 0u) << app.requests.imports.importMessage;
+  }
+  EXPECT_EQ(test::AllExposures(app.editor), before);
+  EXPECT_EQ(app.editor.document.CelSlotCount(), cels);
   EXPECT_EQ(Steps(), 0);
 }
 

@@ -1,6 +1,6 @@
 // Pose packs: the folder scan with its pose.ini labels, and a pack placed through the import
-// request the Import Pose dialog raises (natural order, mixed formats, broken images skipped,
-// one undo step).
+// request the Import Pose dialog raises (natural order, mixed formats, hidden and broken images
+// skipped with no gap left, one undo step).
 #include "editor/pose_packs.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
 #include "editor_film.h"
 #include "io/png_io.h"
@@ -70,6 +71,7 @@ TEST(PosePacks, ScanListsFoldersWithImagesSortedByTheirFinalNames) {
   WritePicture(root + "/walk/3.bmp", 4, 4, 255, 0, 0);
   WritePicture(root + "/walk/4.TGA", 4, 4, 255, 0, 0);
   Write(root + "/walk/readme.txt", "not a frame");
+  WritePicture(root + "/walk/._1.png", 4, 4, 255, 0, 0);  // a Mac's hidden companion: no frame
   Write(root + "/walk/pose.ini", "name=zebra walk\r\ncredit=Photographed by T.\r\n");
   ASSERT_TRUE(MakeFolder(root + "/jump"));
   WritePicture(root + "/jump/a.png", 4, 4, 0, 255, 0);
@@ -104,11 +106,12 @@ TEST(PosePacks, PlacingAPackLandsItsFramesInNaturalOrderAsOneUndoStep) {
   testing::ScratchDir dir("poses");
   const std::string pack = dir.File("hop");
   ASSERT_TRUE(MakeFolder(pack));
-  // Natural order: f2 before f10. f3 is broken and leaves its frame alone.
+  // Natural order: f2 before f10. f3 is broken and skipped: the frames land one after another.
   WritePicture(pack + "/f10.png", 8, 8, 0, 0, 255);
   WritePicture(pack + "/f2.jpg", 8, 8, 255, 0, 0);
   Write(pack + "/f3.bmp", "BMnot really a bitmap");
   WritePicture(pack + "/f4.tga", 16, 8, 0, 255, 0);  // twice as wide: fitted, centred, aspect kept
+  Write(pack + "/._f2.jpg", std::string("\x00\x05\x16\x07\x00\x02Mac OS X", 14));  // a Mac's companion
 
   auto app = std::make_unique<AppState>();
   test::BuildFilm(app->editor, {"ref", "ink"}, {2}, 8, 8);
@@ -126,15 +129,20 @@ TEST(PosePacks, PlacingAPackLandsItsFramesInNaturalOrderAsOneUndoStep) {
   EXPECT_FALSE(im.importSequenceRequested);
   EXPECT_FALSE(im.sequenceFromPack);
   EXPECT_EQ(im.packMessage, "Placed 3 frames on the active layer.");
+  // The Transform selection covers exactly the frames the pack landed on.
+  EXPECT_EQ(app->requests.timeline.sheetBlock.frame0, 1);
+  EXPECT_EQ(app->requests.timeline.sheetBlock.frame1, 4);
+  if (app->requests.floating.floatActive) CommitFloat(*app);
   const Document& doc = app->editor.document;
-  EXPECT_EQ(doc.CutAt(0)->length, 5);  // grown to hold frames 1..4
+  EXPECT_EQ(doc.CutAt(0)->length, 4);  // grown to hold frames 1..3
   auto shown = [&](int f) { return test::Shown(app->editor, 0, 0, f); };
   ASSERT_GE(shown(1), 0);
+  ASSERT_GE(shown(2), 0);
+  ASSERT_GE(shown(3), 0);
   EXPECT_EQ(doc.CelAt(shown(1))->name, "f2.jpg");
-  EXPECT_EQ(shown(2), -1);  // the broken f3
-  EXPECT_EQ(doc.CelAt(shown(3))->name, "f4.tga");
-  EXPECT_EQ(doc.CelAt(shown(4))->name, "f10.png");
-  const Image& wide = doc.CelAt(shown(3))->raster;
+  EXPECT_EQ(doc.CelAt(shown(2))->name, "f4.tga");
+  EXPECT_EQ(doc.CelAt(shown(3))->name, "f10.png");
+  const Image& wide = doc.CelAt(shown(2))->raster;
   EXPECT_EQ(wide.pixels[(std::size_t(0) * 8 + 4) * 4 + 3], 0);    // above the letterboxed picture
   EXPECT_EQ(wide.pixels[(std::size_t(4) * 8 + 4) * 4 + 1], 255);  // green in the middle
   EXPECT_EQ(test::Shown(app->editor, 0, 1, 1), -1);               // the other layer is untouched
@@ -142,7 +150,7 @@ TEST(PosePacks, PlacingAPackLandsItsFramesInNaturalOrderAsOneUndoStep) {
   EXPECT_EQ(app->editor.history.PushCount(), pushes + 1);
   ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
   EXPECT_EQ(shown(1), -1);
-  EXPECT_EQ(shown(4), -1);
+  EXPECT_EQ(shown(3), -1);
   EXPECT_EQ(doc.CutAt(0)->length, 2);
 }
 

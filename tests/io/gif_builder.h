@@ -145,4 +145,20 @@ inline std::vector<std::uint8_t> BuildGif(const GifPlan& plan) {
   return out;
 }
 
+// A w x h screen with a 2-entry global table and `frames` full-screen images with no pixel data
+// (each ends at once, so the screen stays as it was); with `restore` each image asks for
+// disposal 3, which makes the decoder save the rectangle it covers. 20 bytes plus 12 a frame
+// (20 with `restore`).
+inline std::vector<std::uint8_t> EmptyFramesGif(int width, int height, std::size_t frames, bool restore = false) {
+  const auto w0 = std::uint8_t(width), w1 = std::uint8_t(width >> 8);
+  const auto h0 = std::uint8_t(height), h1 = std::uint8_t(height >> 8);
+  std::vector<std::uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', w0, w1, h0, h1, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  for (std::size_t i = 0; i < frames; ++i) {
+    if (restore) b.insert(b.end(), {0x21, 0xF9, 0x04, 3 << 2, 0, 0, 0, 0x00});
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, w0, w1, h0, h1, 0x00, 0x02, 0x00});
+  }
+  b.push_back(0x3B);
+  return b;
+}
+
 }  // namespace velmo::testing

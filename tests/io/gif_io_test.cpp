@@ -111,6 +111,41 @@ TEST(GifLoad, RefusesOversizedAnimationBeforeDecoding) {
   EXPECT_TRUE(frames.empty());
 }
 
+// What a decode costs is the frames plus the decoder's own screen and disposal-3 rectangle, and
+// every frame costs an Image even on a 1 x 1 screen: files that pass a count of frames x screen
+// alone are refused before anything is allocated, with the probe's numbers in `info`.
+TEST(GifLoad, WorkingBuffersAndFrameCountsAreCappedBeforeDecoding) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::int32_t maxFrames;
+    Status status;
+    std::int32_t frameCount;
+  };
+  const Case cases[] = {
+      {"40 bytes: one 16384 x 16384 frame with disposal 3 needs three screens", testing::EmptyFramesGif(16384, 16384, 1, true),
+       kMaxGifFrames, kStatusOutOfMemory, 1},
+      {"three 8192 x 8192 frames and the two working screens", testing::EmptyFramesGif(8192, 8192, 3), kMaxGifFrames,
+       kStatusOutOfMemory, 3},
+      {"more empty 1 x 1 frames than the reader takes", testing::EmptyFramesGif(1, 1, std::size_t(kMaxGifFrames) + 1),
+       kMaxGifFrames, kStatusBadFormat, kMaxGifFrames + 1},
+      {"a caller's limit above the reader's own", testing::EmptyFramesGif(1, 1, std::size_t(kMaxGifFrames) + 1),
+       kMaxGifFrames + 10, kStatusBadFormat, kMaxGifFrames + 1},
+      {"one frame past the caller's limit", testing::EmptyFramesGif(1, 1, 10), 9, kStatusBadFormat, 10},
+      {"exactly the caller's limit", testing::EmptyFramesGif(1, 1, 10, true), 10, kOk, 10},
+  };
+  EXPECT_EQ(cases[0].bytes.size(), 40u);
+  for (const Case& c : cases) {
+    GifInfo info;
+    std::vector<Image> frames;
+    std::vector<std::int32_t> delays;
+    EXPECT_EQ(DecodeGifFrames(c.bytes, "test.gif", info, frames, delays, c.maxFrames), c.status) << c.name;
+    EXPECT_EQ(info.frameCount, c.frameCount) << c.name;
+    EXPECT_EQ(frames.size(), c.status == kOk ? std::size_t(c.frameCount) : 0u) << c.name;
+    EXPECT_EQ(delays.size(), frames.size()) << c.name;
+  }
+}
+
 TEST(GifLoad, MissingAndEmptyFilesAreNotFound) {
   testing::ScratchFolder dir("velmo-gif");
   WriteFile(dir.File("empty.gif"), {});

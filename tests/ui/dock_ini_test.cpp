@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/path_ops.h"
 #include "ui/dock_settings.h"
 #include "ui_test_support.h"
 
@@ -170,6 +171,18 @@ TEST_F(DockFileTest, LoadReadsWhatSaveWrote) {
   Dock() = DockSettings{};
   LoadDockIni();
   EXPECT_TRUE(Dock().dim);
+  EXPECT_EQ(Dock().timelineHeight, 400);
+}
+
+// dock.ini in a folder whose name is not ASCII is read, not overwritten with the defaults.
+TEST_F(DockFileTest, LoadReadsFromAFolderWithANonAsciiName) {
+  const std::string folder = scratch.dir.generic_string() + "/\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC \xE6\x98\xA0\xE7\x94\xBB";
+  ASSERT_TRUE(MakeFolder(folder));
+  SetDockIniPathForTest(folder + "/dock.ini");
+  Dock().timelineHeight = 400;
+  ASSERT_TRUE(SaveDockIni());
+  Dock() = DockSettings{};
+  LoadDockIni();
   EXPECT_EQ(Dock().timelineHeight, 400);
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/path_ops.h"
 #include "ui/line_reader.h"
 #include "ui_test_support.h"
 
@@ -171,6 +172,23 @@ TEST_F(KeymapTest, WrittenFileBeginsAsDocumentedAndRoundTrips) {
   EXPECT_FALSE(Keymap::GetChord(kCmdFileSave, kSlotPrimary).Bound());
   EXPECT_TRUE(Is(kCmdLayerLock, kSlotAlternate, C(ImGuiKey_KeypadAdd, false, true)));
   EXPECT_EQ(Keymap::FormatText(), bytes.str());
+}
+
+// The program folder may have any name: keys.ini there is read back through the same UTF-8 path
+// it was written to (on Windows a narrow fopen would look for it in the ANSI code page).
+TEST_F(KeymapTest, ReadsBackFromAFolderWithANonAsciiName) {
+  test::Scratch scratch;
+  const std::string folder = scratch.dir.generic_string() + "/\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC \xE6\x98\xA0\xE7\x94\xBB";
+  ASSERT_TRUE(MakeFolder(folder));
+  const std::string path = folder + "/keys.ini";
+  static_cast<void>(Keymap::SetChord(kCmdCelOnion, kSlotPrimary, C(ImGuiKey_F10, true)));
+  ASSERT_TRUE(Keymap::WriteFile(path.c_str()));
+  std::string text;
+  ASSERT_TRUE(ReadSettingsFile(path.c_str(), text));
+  EXPECT_EQ(text, Keymap::FormatText());
+  Keymap::ResetAll();
+  Keymap::LoadFrom(path.c_str());
+  EXPECT_TRUE(Is(kCmdCelOnion, kSlotPrimary, C(ImGuiKey_F10, true)));
 }
 
 // A file that cannot be written says so in the log and leaves no half-written file.
