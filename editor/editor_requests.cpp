@@ -10,6 +10,7 @@
 #include "editor/file_jobs.h"
 #include "editor/import_actions.h"
 #include "platform/file_dialogs.h"
+#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -27,6 +28,8 @@ void ImportRaster(AppState& app, void* window, bool paper) {
   const char* what = paper ? "paper" : "tip";
   if (name.empty()) {
     std::printf("[app] import %s FAILED <- %s\n", what, path.c_str());
+    ShowImportNotice(app, "Couldn't use " + FileNameOf(path) + (paper ? " as a paper texture" : " as a brush tip") +
+                              " - it needs to be a PNG picture Velmo can read.");
   } else {
     // The preset keeps the raster by name even when it has no library slot to be stored in.
     static_cast<void>(paper ? SetActivePaper(app, name) : SetActiveTip(app, name));
@@ -59,6 +62,7 @@ void ImportPack(AppState& app, void* window) {
   if (index < 0 || app.brushes.GetPreset(index, loaded) != kOk) {
     std::printf("[app] import brush FAILED <- %s\n", path.c_str());
     std::fflush(stdout);
+    ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": it isn't a Velmo brush (.vbrush) that can be read.");
     return;
   }
   loaded.color = app.pen.color;

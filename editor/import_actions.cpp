@@ -32,11 +32,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ExtensionOf(const std::string& path) {
   const std::string name = FileNameOf(path);
   const std::size_t dot = name.find_last_of('.');
@@ -131,6 +126,7 @@ void ImportAudio(AppState& app, void* window) {
     }
   }
   Log(ok ? "[app] import audio ok <- %s\n" : "[app] import audio FAILED <- %s\n", path);
+  if (!ok) ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": it isn't a WAV or MP3 file Velmo can read.");
   if (ok) {
     app.editor.MarkChanged();
     app.editor.MarkRedraw();
@@ -148,6 +144,7 @@ void ImportImage(AppState& app, void* window) {
   Image decoded;
   if (LoadPng(path, decoded) != kOk) {
     Log("[app] import image FAILED <- %s\n", path);
+    ShowImportNotice(app, "Couldn't read " + FileNameOf(path) + " as a picture (PNG, JPEG, BMP or TGA).");
     return;
   }
   // Fitted before any cel is made or detached, so a picture that cannot be fitted changes nothing.
@@ -156,6 +153,8 @@ void ImportImage(AppState& app, void* window) {
     std::printf("[app] import image FAILED <- %s (a %dx%d picture could not be fitted to the canvas)\n", path.c_str(),
                 decoded.width, decoded.height);
     std::fflush(stdout);
+    ShowImportNotice(app, "Couldn't fit that " + std::to_string(decoded.width) + "x" + std::to_string(decoded.height) +
+                              " picture to the canvas.");
     return;
   }
   if (app.requests.floating.floatActive) CommitFloat(app);
@@ -163,6 +162,7 @@ void ImportImage(AppState& app, void* window) {
   if (cel == nullptr) {
     std::printf("[app] import image: nowhere to put it\n");
     std::fflush(stdout);
+    ShowImportNotice(app, kNowhere);
     return;
   }
   ed.beforeImage = cel->raster;
@@ -214,6 +214,7 @@ void ImportSequence(AppState& app, void* window) {
       !folder.empty() ? FolderImages(folder) : OpenFilesDialog(window, ImageFileFilter(), "Import Image Sequence");
   if (files.empty() || app.requests.stroke.strokeActive) {
     if (fromPack) im.packMessage = "Couldn't read any frames from that pack.";
+    else if (!folder.empty()) ShowImportNotice(app, "There are no pictures (PNG, JPEG, BMP or TGA) in that folder.");
     return;
   }
   const Landing at = FindLanding(app);
@@ -221,13 +222,15 @@ void ImportSequence(AppState& app, void* window) {
     std::printf("[app] import sequence: nowhere to put it\n");
     std::fflush(stdout);
     if (fromPack) im.packMessage = kNowhere;
+    else ShowImportNotice(app, kNowhere);
     return;
   }
   Document& doc = app.editor.document;
   if (std::string why = ImportPastLimits(doc, std::int64_t(files.size()), std::int64_t(files.size())); !why.empty()) {
     std::printf("[app] import sequence refused: %s\n", why.c_str());
     std::fflush(stdout);
-    (fromPack ? im.packMessage : im.importMessage) = why;
+    if (fromPack) im.packMessage = why;
+    else ShowImportNotice(app, why);
     return;
   }
   if (app.requests.floating.floatActive) CommitFloat(app);
@@ -254,6 +257,8 @@ void ImportSequence(AppState& app, void* window) {
   if (fromPack)
     im.packMessage = placed == 0 ? std::string("Couldn't read any of the frames in that pack.")
                                  : "Placed " + std::to_string(placed) + " frames on the active layer.";
+  else if (placed == 0)
+    ShowImportNotice(app, "Couldn't read any of those " + std::to_string(files.size()) + " pictures.");
   if (placed == 0) return;
   const std::int32_t cutIndex = doc.CutIndexById(at.cutId);
   const std::int32_t layer = doc.LayerIndexById(at.layerId);
@@ -501,6 +506,11 @@ std::string GifPlacedMessage(const GifTiming& t, std::int32_t placed, float fps)
     out += text;
   }
   return out;
+}
+
+void ShowImportNotice(AppState& app, std::string text) {
+  app.requests.imports.importNotice = std::move(text);
+  app.requests.imports.importNoticeOpen = true;
 }
 
 void HandleImportRequests(AppState& app, void* window) {

@@ -65,4 +65,7 @@ std::string GifPlacedMessage(const GifTiming& timing, std::int32_t placed, float
 // The per-frame import action; `window` owns the file dialogs.
 void HandleImportRequests(AppState& app, void* window);
 
+// Opens the import notice with why an import placed nothing.
+void ShowImportNotice(AppState& app, std::string text);
+
 }  // namespace velmo

@@ -22,11 +22,6 @@ constexpr CategoryFolder kFolders[] = {
     {"ai", kPluginAi},            {"updater", kPluginUpdater},    {"services", kPluginService},
 };
 
-std::string FileNameOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 bool EndsWith(const std::string& text, const char* tail) {
   const std::size_t n = std::strlen(tail);
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;

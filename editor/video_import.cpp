@@ -8,15 +8,11 @@
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
 #include "editor/floating_pixels.h"
+#include "platform/path_ops.h"
 #include "platform/pointer_event.h"
 
 namespace velmo {
 namespace {
-
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 void CopyOptionText(PluginOptionValue& v, const std::string& text) {
   const std::size_t n = text.size() < kOptionTextBytes - 1 ? text.size() : kOptionTextBytes - 1;

@@ -9,6 +9,7 @@
 
 #include "platform/file_dialog_backend.h"
 #include "platform/file_dialogs.h"
+#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -36,11 +37,6 @@ std::vector<std::string> Ask(void* owner, const DialogRequest& request) {
 }
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = LastSeparator(path);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
   if (tail.size() > text.size()) return false;

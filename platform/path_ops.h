@@ -16,6 +16,12 @@ enum class PathKind {
   kOther,
 };
 
+// The last part of a path: what follows its last slash or backslash (the whole path without one).
+inline std::string FileNameOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 // Looks at the path itself, not what a link points to.
 PathKind QueryPath(const std::string& path);
 

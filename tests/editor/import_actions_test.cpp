@@ -86,6 +86,8 @@ TEST_F(ImportActionsTest, SoundTheReadersRefuseAddsNothing) {
   std::fputs("OggS not really", f);
   std::fclose(f);
   Import(&ImportRequests::importAudioRequested, ogg);
+  EXPECT_TRUE(app.requests.imports.importNoticeOpen) << "the user is told, not left guessing";
+  EXPECT_EQ(app.requests.imports.importNotice, "Couldn't import voice.ogg: it isn't a WAV or MP3 file Velmo can read.");
   Import(&ImportRequests::importAudioRequested, dir.File("missing.wav"));
   EXPECT_TRUE(app.editor.document.audioTracks.empty());
   EXPECT_EQ(Steps(), 0);
@@ -140,6 +142,32 @@ TEST_F(ImportActionsTest, APictureTheReaderRefusesChangesNothing) {
   EXPECT_EQ(test::AllExposures(app.editor), before);
   EXPECT_EQ(app.editor.document.CelSlotCount(), cels);
   EXPECT_EQ(Steps(), 0);
+  EXPECT_TRUE(app.requests.imports.importNoticeOpen);
+  EXPECT_EQ(app.requests.imports.importNotice, "Couldn't read bad.png as a picture (PNG, JPEG, BMP or TGA).");
+}
+
+// A folder import from the menu that places nothing says why in the import notice: a folder
+// without pictures, and one whose pictures all fail to read.
+TEST_F(ImportActionsTest, AFolderThatPlacesNothingSaysWhy) {
+  const std::string empty = dir.File("empty");
+  ASSERT_TRUE(MakeFolder(empty));
+  Import(&ImportRequests::importSequenceRequested, empty);
+  EXPECT_TRUE(app.requests.imports.importNoticeOpen);
+  EXPECT_EQ(app.requests.imports.importNotice, "There are no pictures (PNG, JPEG, BMP or TGA) in that folder.");
+  app.requests.imports.importNoticeOpen = false;
+  const std::string broken = dir.File("broken");
+  ASSERT_TRUE(MakeFolder(broken));
+  for (const char* name : {"/1.png", "/2.png"}) {
+    std::FILE* f = std::fopen((broken + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+  }
+  Import(&ImportRequests::importSequenceRequested, broken);
+  EXPECT_TRUE(app.requests.imports.importNoticeOpen);
+  EXPECT_EQ(app.requests.imports.importNotice, "Couldn't read any of those 2 pictures.");
+  EXPECT_EQ(Steps(), 0);
+  EXPECT_TRUE(app.requests.imports.importMessage.empty()) << "the GIF dialog's message is its own";
 }
 
 TEST_F(ImportActionsTest, ASequenceFolderLandsInNaturalOrderAsOneUndoStep) {
@@ -296,8 +324,9 @@ TEST_F(ImportActionsTest, ASequencePastTheLimitsIsRefusedWhole) {
     ASSERT_EQ(SavePng(folder + "/f" + std::to_string(i) + ".png", dot), kOk);
   const auto before = test::AllExposures(app.editor);
   Import(&ImportRequests::importSequenceRequested, folder);
-  EXPECT_NE(app.requests.imports.importMessage.find("2001 drawings"), std::string::npos)
-      << app.requests.imports.importMessage;
+  EXPECT_TRUE(app.requests.imports.importNoticeOpen);
+  EXPECT_NE(app.requests.imports.importNotice.find("2001 drawings"), std::string::npos)
+      << app.requests.imports.importNotice;
   EXPECT_EQ(Steps(), 0);
   EXPECT_EQ(test::AllExposures(app.editor), before);
 }

@@ -52,6 +52,11 @@ for id in start-screen whatsnew-dialog import-pose; do
   prev=$id
 done
 bridge "set dialog.$prev 0" ping ping > /dev/null
+# The import notice with a real reason: a picture that is not there.
+reply=$(bridge "import image $work/no-such-picture.png" ping ping ping "shot $out/import-notice.png")
+echo "$reply" | grep -q "^$out/import-notice.png " || fail "no screenshot of the import notice: $reply"
+cmp -s "$work/bare.png" "$out/import-notice.png" && fail "a failed import said nothing"
+bridge "set dialog.import-notice 0" ping ping > /dev/null
 bridge "shot $work/after.png" > /dev/null
 cmp -s "$work/bare.png" "$work/after.png" || fail "a dialog stayed open after its flag was cleared"
 

@@ -17,11 +17,11 @@
 namespace velmo {
 namespace {
 
-const std::array<std::string, 23> kIds = {
+const std::array<std::string, 24> kIds = {
     "start-screen",  "recover-dialog", "new-dialog",    "prefs-dialog",  "about-dialog",   "whatsnew-dialog",
     "update-dialog", "report-dialog",  "effect-dialog", "import-video",  "import-gif",     "import-pose",
     "export-dialog", "xsheet-dialog",  "trace-dialog",  "modify-sel",    "canvas-size",    "purge-dialog",
-    "quit-dialog",   "save-progress",  "load-progress", "generate-pop",  "tutorial",
+    "quit-dialog",   "save-progress",  "load-progress", "generate-pop",  "import-notice",  "tutorial",
 };
 
 // The open flag behind an id; null for an unknown one.
@@ -43,6 +43,7 @@ bool* OpenFlag(AppState& app, const std::string& id) {
       {"import-video", &r.videoImport.videoDialogOpen},
       {"import-gif", &r.imports.gifDialogOpen},
       {"import-pose", &r.imports.packCardOpen},
+      {"import-notice", &r.imports.importNoticeOpen},
       {"export-dialog", &r.exportDialog.exportDialogOpen},
       {"xsheet-dialog", &r.xsheet.xsheetDialogOpen},
       {"trace-dialog", &r.trace.traceDialogOpen},
@@ -122,6 +123,7 @@ void DrawDialogs(AppState& app) {
   DrawEffectDialog(app);
   DrawImportVideoDialog(app);
   DrawImportGifDialog(app);
+  DrawImportNotice(app);
   DrawExportDialog(app);
   DrawXsheetDialog(app);
   DrawTraceDialog(app);

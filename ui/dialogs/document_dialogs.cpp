@@ -1,4 +1,4 @@
-// Sections: Recovered Work - New Project - Export X-Sheet - Trace to New Layer - modify selection
+// Sections: Recovered Work - Import notice - New Project - Export X-Sheet - Trace to New Layer - modify selection
 // - Canvas Size - Purge Unlinked Data - Unsaved Changes.
 #include "ui/dialogs/document_dialogs.h"
 
@@ -35,6 +35,17 @@ void DrawRecoveryDialog(AppState& app) {
   ImGui::SameLine();
   // The snapshot stays on disk: it is offered again at the next start.
   if (DialogButton("Not Now") || DialogEscape()) CloseDialog(s.offerRecovery);
+  EndDialog();
+}
+
+// ---- Import notice ----
+
+void DrawImportNotice(AppState& app) {
+  ImportRequests& im = app.requests.imports;
+  if (!BeginDialog(im.importNoticeOpen, "Import###import-notice", 380.0f)) return;
+  Wrapped("%s", im.importNotice.c_str());
+  ImGui::Separator();
+  if (DialogButton("OK") || DialogEscape()) CloseDialog(im.importNoticeOpen);
   EndDialog();
 }
 

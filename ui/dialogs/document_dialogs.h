@@ -7,6 +7,7 @@
 namespace velmo {
 
 void DrawRecoveryDialog(AppState& app);       // "Recovered Work###recover-dialog"
+void DrawImportNotice(AppState& app);         // "Import###import-notice": why an import placed nothing
 void DrawNewProjectDialog(AppState& app);     // "New Project###new-dialog"
 void DrawXsheetDialog(AppState& app);         // "Export X-Sheet###xsheet-dialog"
 void DrawTraceDialog(AppState& app);          // "Trace to New Layer###trace-dialog"
