@@ -10,32 +10,21 @@
 
 #include "editor/file_jobs.h"
 #include "model/document.h"
+#include "tests/ui/timeline_test_steps.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/timeline.h"
 
 namespace velmo {
 namespace {
 
-constexpr float kTop = 300.0f;  // the strip at (0, 300), 800 x 300
+constexpr float kTop = test::kSheetTop;
 constexpr float kBandY = kTop + 24 + 7;
 constexpr float kRulerY = kTop + 24 + 14 + 8;
-constexpr float kRow0 = kTop + 24 + 14 + 22;  // first row: the top layer ("line")
-constexpr float kCells = 148.0f;
+constexpr float kRow0 = test::kSheetRow0;
+constexpr float kCells = test::kSheetCells;
 constexpr float kCell = 26.0f;
-
-void Step(AppState& app, float x, float y, int button = -1, bool down = false) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.AddMousePosEvent(x, y);
-  if (button >= 0) io.AddMouseButtonEvent(button, down);
-  test::Frame([&] { DrawTimeline(app, 0, kTop, 800, 300); });
-}
-
-std::uint32_t PutHold(AppState& app, std::int32_t layer, std::int32_t from, std::int32_t to) {
-  Document& doc = app.editor.document;
-  Cel* cel = doc.NewCel("k");
-  for (std::int32_t f = from; f < to; ++f) doc.CutAt(0)->Track(layer)->Expose(f, cel->id);
-  return cel->id;
-}
+using test::PutHold;
+using test::SheetStep;
 
 void ShortCut(AppState& app) {
   app.editor.document.CutAt(0)->length = 10;
@@ -44,10 +33,10 @@ void ShortCut(AppState& app) {
 
 // Selects the top row's first cell, so a press there starts a block drag.
 void SelectFirstCell(AppState& app) {
-  Step(app, kCells + 13, kRow0 + 15);
-  Step(app, kCells + 13, kRow0 + 15, 0, true);
-  Step(app, kCells + 13, kRow0 + 15, 0, false);
-  Step(app, kCells + 13, kRow0 + 15);
+  SheetStep(app, kCells + 13, kRow0 + 15);
+  SheetStep(app, kCells + 13, kRow0 + 15, 0, true);
+  SheetStep(app, kCells + 13, kRow0 + 15, 0, false);
+  SheetStep(app, kCells + 13, kRow0 + 15);
 }
 
 struct DragCase {
@@ -77,19 +66,19 @@ TEST(TimelineDragGuard, EveryDragRaisesTheFlagAndDropsItHoweverItEnds) {
       test::ImGuiScope scope;
       auto app = test::FilmApp();
       c.setup(*app);
-      Step(*app, c.x, c.y);
+      SheetStep(*app, c.x, c.y);
       EXPECT_FALSE(app->requests.timeline.sheetDragActive);
-      Step(*app, c.x, c.y, 0, true);
-      Step(*app, c.x + c.dx, c.y + c.dy);
-      Step(*app, c.x + c.dx, c.y + c.dy);
+      SheetStep(*app, c.x, c.y, 0, true);
+      SheetStep(*app, c.x + c.dx, c.y + c.dy);
+      SheetStep(*app, c.x + c.dx, c.y + c.dy);
       EXPECT_TRUE(app->requests.timeline.sheetDragActive);
       if (outside) {
-        Step(*app, 700, 100);  // above the strip
-        Step(*app, 700, 100, 0, false);
+        SheetStep(*app, 700, 100);  // above the strip
+        SheetStep(*app, 700, 100, 0, false);
       } else {
-        Step(*app, c.x + c.dx, c.y + c.dy, 0, false);
+        SheetStep(*app, c.x + c.dx, c.y + c.dy, 0, false);
       }
-      Step(*app, 700, 100);
+      SheetStep(*app, 700, 100);
       EXPECT_FALSE(app->requests.timeline.sheetDragActive);
       EXPECT_LE(app->editor.history.PushCount(), 1u);
     }
@@ -101,14 +90,14 @@ TEST(TimelineDragGuard, FoldingTheSheetEndsALiveDrag) {
   auto app = test::FilmApp();
   PutHold(*app, 2, 0, 3);
   const float x = kCells + 13, y = kRow0 + 15;
-  Step(*app, x, y);
-  Step(*app, x, y, 0, true);
-  Step(*app, x + kCell * 4, y);
+  SheetStep(*app, x, y);
+  SheetStep(*app, x, y, 0, true);
+  SheetStep(*app, x + kCell * 4, y);
   ASSERT_TRUE(app->requests.timeline.sheetDragActive);
   test::Frame([&] { DrawTimeline(*app, 0, kTop, 0, 0); });  // no room: the sheet is not drawn
   EXPECT_FALSE(app->requests.timeline.sheetDragActive);
   EXPECT_EQ(app->editor.history.PushCount(), 1u) << "the live retime is recorded";
-  Step(*app, x + kCell * 4, y, 0, false);
+  SheetStep(*app, x + kCell * 4, y, 0, false);
 }
 
 struct CutEndCase {
@@ -131,13 +120,13 @@ TEST(TimelineDragGuard, CutEndDragIsOneLengthStepEvenOutOfView) {
     app->editor.document.RecountFrames();
     app->editor.playhead = 0;
     const float hx = kCells + kCell * float(c.length);
-    Step(*app, hx, kRulerY);
-    Step(*app, hx, kRulerY, 0, true);
-    Step(*app, hx + c.dx, kRulerY);
-    Step(*app, hx + c.dx, kRulerY);
-    Step(*app, hx + c.dx, kRulerY);
-    Step(*app, hx + c.dx, kRulerY, 0, false);
-    Step(*app, hx + c.dx, kRulerY);
+    SheetStep(*app, hx, kRulerY);
+    SheetStep(*app, hx, kRulerY, 0, true);
+    SheetStep(*app, hx + c.dx, kRulerY);
+    SheetStep(*app, hx + c.dx, kRulerY);
+    SheetStep(*app, hx + c.dx, kRulerY);
+    SheetStep(*app, hx + c.dx, kRulerY, 0, false);
+    SheetStep(*app, hx + c.dx, kRulerY);
     EXPECT_EQ(app->editor.playhead, 0) << "the ruler took the press";
     EXPECT_EQ(app->editor.document.CutAt(0)->length, c.want);
     EXPECT_EQ(app->editor.history.PushCount(), 1u);
@@ -171,14 +160,14 @@ TEST(TimelineDragGuard, NoDragWritesTheFilmWhileAJobReadsIt) {
       Document::BeginBackgroundRead();  // a write from here on ends the process
     };
     if (c.when == kBeforePress) busy();
-    Step(*app, x, y);
-    Step(*app, x, y, 0, true);
+    SheetStep(*app, x, y);
+    SheetStep(*app, x, y, 0, true);
     if (c.when == kMidDrag) busy();
     const auto cells = app->editor.document.CutAt(0)->Track(2)->cels;
-    Step(*app, x + kCell * 4, y);
-    Step(*app, x + kCell * 4, y);
-    Step(*app, x + kCell * 4, y, 0, false);
-    Step(*app, x + kCell * 4, y);
+    SheetStep(*app, x + kCell * 4, y);
+    SheetStep(*app, x + kCell * 4, y);
+    SheetStep(*app, x + kCell * 4, y, 0, false);
+    SheetStep(*app, x + kCell * 4, y);
     Document::EndBackgroundRead();
     EXPECT_EQ(app->editor.document.CutAt(0)->Track(2)->cels, cells);
     EXPECT_EQ(app->editor.history.PushCount(), 0u);

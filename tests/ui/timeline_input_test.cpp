@@ -4,41 +4,29 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "tests/ui/timeline_test_steps.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/timeline.h"
 
 namespace velmo {
 namespace {
 
-constexpr float kTop = 300.0f;                      // the strip at (0, 300), 800 x 300
-constexpr float kRow0 = kTop + 24 + 14 + 22;        // first row: the top layer ("line")
-constexpr float kCells = 148.0f;
-
-void Step(AppState& app, float x, float y, int button = -1, bool down = false) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.AddMousePosEvent(x, y);
-  if (button >= 0) io.AddMouseButtonEvent(button, down);
-  test::Frame([&] { DrawTimeline(app, 0, kTop, 800, 300); });
-}
-
-std::uint32_t PutHold(AppState& app, std::int32_t layer, std::int32_t from, std::int32_t to) {
-  Document& doc = app.editor.document;
-  Cel* cel = doc.NewCel("k");
-  for (std::int32_t f = from; f < to; ++f) doc.CutAt(0)->Track(layer)->Expose(f, cel->id);
-  return cel->id;
-}
+constexpr float kRow0 = test::kSheetRow0;
+constexpr float kCells = test::kSheetCells;
+using test::PutHold;
+using test::SheetStep;
 
 TEST(TimelineInput, KeyDragIsOneRetimeStep) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();
   const std::uint32_t cel = PutHold(*app, 2, 0, 3);
   const float y = kRow0 + 15, x = kCells + 13;
-  Step(*app, x, y);
-  Step(*app, x, y, 0, true);
-  Step(*app, x + 26 * 5, y);
-  Step(*app, x + 26 * 5, y);
-  Step(*app, x + 26 * 5, y, 0, false);
-  Step(*app, x + 26 * 5, y);
+  SheetStep(*app, x, y);
+  SheetStep(*app, x, y, 0, true);
+  SheetStep(*app, x + 26 * 5, y);
+  SheetStep(*app, x + 26 * 5, y);
+  SheetStep(*app, x + 26 * 5, y, 0, false);
+  SheetStep(*app, x + 26 * 5, y);
   const ExposureTrack& t = app->editor.document.CutAt(0)->tracks[2];
   EXPECT_EQ(t.At(0), -1);
   EXPECT_EQ(t.At(5), std::int32_t(cel));
@@ -54,11 +42,11 @@ TEST(TimelineInput, HoldDragIsOneResizeStep) {
   auto app = test::FilmApp();
   const std::uint32_t cel = PutHold(*app, 2, 0, 3);
   const float y = kRow0 + 15, x = kCells + 26 * 3 - 3;  // the end handle of the hold
-  Step(*app, x, y);
-  Step(*app, x, y, 0, true);
-  Step(*app, x + 26 * 4, y);
-  Step(*app, x + 26 * 4, y);
-  Step(*app, x + 26 * 4, y, 0, false);
+  SheetStep(*app, x, y);
+  SheetStep(*app, x, y, 0, true);
+  SheetStep(*app, x + 26 * 4, y);
+  SheetStep(*app, x + 26 * 4, y);
+  SheetStep(*app, x + 26 * 4, y, 0, false);
   const ExposureTrack& t = app->editor.document.CutAt(0)->tracks[2];
   EXPECT_EQ(t.At(6), std::int32_t(cel));
   EXPECT_EQ(t.At(7), -1);
@@ -71,12 +59,12 @@ TEST(TimelineInput, RightClickCancelsAKeyDrag) {
   auto app = test::FilmApp();
   const std::uint32_t cel = PutHold(*app, 2, 0, 3);
   const float y = kRow0 + 15, x = kCells + 13;
-  Step(*app, x, y);
-  Step(*app, x, y, 0, true);
-  Step(*app, x + 26 * 5, y);
-  Step(*app, x + 26 * 5, y, 1, true);
-  Step(*app, x + 26 * 5, y, 1, false);
-  Step(*app, x + 26 * 5, y, 0, false);
+  SheetStep(*app, x, y);
+  SheetStep(*app, x, y, 0, true);
+  SheetStep(*app, x + 26 * 5, y);
+  SheetStep(*app, x + 26 * 5, y, 1, true);
+  SheetStep(*app, x + 26 * 5, y, 1, false);
+  SheetStep(*app, x + 26 * 5, y, 0, false);
   const ExposureTrack& t = app->editor.document.CutAt(0)->tracks[2];
   EXPECT_EQ(t.At(0), std::int32_t(cel));
   EXPECT_EQ(t.At(5), -1);
@@ -88,9 +76,9 @@ TEST(TimelineInput, RightClickOnLayerRowMakesItActive) {
   auto app = test::FilmApp();
   app->editor.activeLayer = 0;
   const float y = kRow0 + 30 + 15;  // the second row: "color", layer 1
-  Step(*app, 80, y);
-  Step(*app, 80, y, 1, true);
-  Step(*app, 80, y, 1, false);
+  SheetStep(*app, 80, y);
+  SheetStep(*app, 80, y, 1, true);
+  SheetStep(*app, 80, y, 1, false);
   EXPECT_EQ(app->editor.activeLayer, 1);
 }
 
@@ -99,9 +87,9 @@ TEST(TimelineInput, EyeToggleMarksTheFilmChanged) {
   auto app = test::FilmApp();
   app->requests.document.unsavedChanges = 0;
   const float y = kRow0 + 7 + 7;
-  Step(*app, 6 + 7, y);
-  Step(*app, 6 + 7, y, 0, true);
-  Step(*app, 6 + 7, y, 0, false);
+  SheetStep(*app, 6 + 7, y);
+  SheetStep(*app, 6 + 7, y, 0, true);
+  SheetStep(*app, 6 + 7, y, 0, false);
   EXPECT_FALSE(app->editor.document.LayerAt(2)->visible);
   EXPECT_EQ(app->requests.document.unsavedChanges, 1);
 }
