@@ -20,25 +20,16 @@
 #include "io/zip_reader.h"
 #include "platform/paths.h"
 #include "tests/app/fake_renderer.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    dir = fs::path(TempFolder()) /
-          (std::string("velmo-report-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string File(const char* name) const { return (dir / name).string(); }
+// A fresh folder for one test, removed afterwards.
+struct Scratch : testing::ScratchDir {
+  Scratch() : ScratchDir("report") {}
 };
 
 // A small red image, for a screenshot or a back buffer.
@@ -186,7 +177,7 @@ TEST(BugReportZip, FailedWriteLeavesNothingOfItsOwnAndTouchesNothingElse) {
   EXPECT_FALSE(fs::exists(taken + ".saving"));
   // Nothing else appeared beside them.
   std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(scratch.dir)) left.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(fs::path(scratch.path()))) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"taken.zip"});
 }
 
@@ -265,7 +256,7 @@ TEST(BugReportAction, ScreenshotWaitsOneFrameAndTheFolderIsOpened) {
     EXPECT_TRUE(b.reportSaved);
     EXPECT_TRUE(b.reportDialogOpen);
     EXPECT_EQ(b.reportMessage, "Saved. Attach this file to your email:\n" + b.reportPath);
-    EXPECT_EQ(opened, std::vector<std::string>{scratch.dir.string()});
+    EXPECT_EQ(opened, std::vector<std::string>{scratch.path()});
     EXPECT_EQ(renderer.backbufferReads, screenshot ? 1 : 0);
     EXPECT_EQ(Entries(b.reportPath).size(), screenshot ? 3u : 2u);
   }

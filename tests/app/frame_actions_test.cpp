@@ -16,26 +16,14 @@
 #include "model/cut.h"
 #include "platform/file_dialogs.h"
 #include "platform/paths.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-  fs::path dir;
-  explicit Scratch(const char* tag) {
-    dir = fs::path(TempFolder()) / (std::string("velmo-frame-") + tag + "-" +
-                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string File(const char* name) const { return (dir / name).string(); }
-};
+using Scratch = testing::ScratchDir;
 
 std::unique_ptr<AppState> FilmApp(const Scratch& scratch) {
   auto app = std::make_unique<AppState>();

@@ -15,10 +15,7 @@ namespace velmo {
 namespace {
 
 void Write(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  ASSERT_TRUE(testing::WriteWhole(path, text)) << path;
 }
 
 std::string Read(const std::string& path) { return testing::ReadWhole(path); }

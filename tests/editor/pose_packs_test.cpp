@@ -23,10 +23,7 @@ namespace velmo {
 namespace {
 
 void Write(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  ASSERT_TRUE(testing::WriteWhole(path, text)) << path;
 }
 
 // A w x h picture of one opaque colour in the format its extension names.
