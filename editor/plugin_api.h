@@ -174,6 +174,13 @@ inline constexpr std::uint32_t kAiTableV2Size = 56;
 
 // ---- Exports, under these undecorated names ----
 
+// What a plug-in puts before each of its five exports: unmangled, and visible from the library.
+#if defined(_WIN32)
+#define VELMO_PLUGIN_EXPORT extern "C" __declspec(dllexport)
+#else
+#define VELMO_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 using VelmoPluginGetInfoFn = const PluginInfo* (*)();
 using VelmoPluginInitFn = std::int32_t (*)(const PluginHostTable* host);

@@ -11,12 +11,6 @@
 #include "option_text.h"
 #include "plugin_api.h"
 
-#if defined(_WIN32)
-#define MOVIQ_EXPORT extern "C" __declspec(dllexport)
-#else
-#define MOVIQ_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
 namespace {
 
 using velmo::ExporterTable;
@@ -127,18 +121,18 @@ const ExporterTable kTable = {sizeof(ExporterTable), 0, MoviqExtensions, MoviqOp
 
 }  // namespace
 
-MOVIQ_EXPORT const PluginInfo* VelmoPluginGetInfo() { return &kInfo; }
+VELMO_PLUGIN_EXPORT const PluginInfo* VelmoPluginGetInfo() { return &kInfo; }
 
-MOVIQ_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
+VELMO_PLUGIN_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
   if (!host || host->size < sizeof(PluginHostTable)) return Fail("bad host api", 2);
   g_host.store(host);
   return 0;
 }
 
-MOVIQ_EXPORT void VelmoPluginShutdown() { g_host.store(nullptr); }
+VELMO_PLUGIN_EXPORT void VelmoPluginShutdown() { g_host.store(nullptr); }
 
-MOVIQ_EXPORT const char* VelmoPluginLastError() { return g_lastError.load(); }
+VELMO_PLUGIN_EXPORT const char* VelmoPluginLastError() { return g_lastError.load(); }
 
-MOVIQ_EXPORT const void* VelmoPluginGetTable(std::uint32_t category) {
+VELMO_PLUGIN_EXPORT const void* VelmoPluginGetTable(std::uint32_t category) {
   return category == velmo::kPluginExporter ? &kTable : nullptr;
 }

@@ -15,8 +15,6 @@
 
 #include "plugin_api.h"
 
-#define PIPEBRIDGE_EXPORT extern "C" __declspec(dllexport)
-
 namespace {
 
 using velmo::PluginHostTable;
@@ -265,20 +263,20 @@ const ServiceTable kTable{sizeof(ServiceTable), 0, Start, Poll, Stop};
 
 }  // namespace
 
-PIPEBRIDGE_EXPORT const PluginInfo* VelmoPluginGetInfo() { return &kInfo; }
+VELMO_PLUGIN_EXPORT const PluginInfo* VelmoPluginGetInfo() { return &kInfo; }
 
-PIPEBRIDGE_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
+VELMO_PLUGIN_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
   gHost = host;
   return velmo::kPluginOk;
 }
 
-PIPEBRIDGE_EXPORT void VelmoPluginShutdown() {
+VELMO_PLUGIN_EXPORT void VelmoPluginShutdown() {
   Stop(nullptr);
   gHost = nullptr;
 }
 
-PIPEBRIDGE_EXPORT const char* VelmoPluginLastError() { return gLastError.c_str(); }
+VELMO_PLUGIN_EXPORT const char* VelmoPluginLastError() { return gLastError.c_str(); }
 
-PIPEBRIDGE_EXPORT const void* VelmoPluginGetTable(std::uint32_t category) {
+VELMO_PLUGIN_EXPORT const void* VelmoPluginGetTable(std::uint32_t category) {
   return category == velmo::kPluginService ? &kTable : nullptr;
 }

@@ -22,8 +22,6 @@
 
 #include "plugin_api.h"
 
-#define SOCKBRIDGE_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
 
 using velmo::PluginHostTable;
@@ -261,20 +259,20 @@ const ServiceTable kTable{sizeof(ServiceTable), 0, Start, Poll, Stop};
 
 }  // namespace
 
-SOCKBRIDGE_EXPORT const PluginInfo* VelmoPluginGetInfo() { return &kInfo; }
+VELMO_PLUGIN_EXPORT const PluginInfo* VelmoPluginGetInfo() { return &kInfo; }
 
-SOCKBRIDGE_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
+VELMO_PLUGIN_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
   gHost = host;
   return velmo::kPluginOk;
 }
 
-SOCKBRIDGE_EXPORT void VelmoPluginShutdown() {
+VELMO_PLUGIN_EXPORT void VelmoPluginShutdown() {
   Stop(nullptr);
   gHost = nullptr;
 }
 
-SOCKBRIDGE_EXPORT const char* VelmoPluginLastError() { return gLastError.c_str(); }
+VELMO_PLUGIN_EXPORT const char* VelmoPluginLastError() { return gLastError.c_str(); }
 
-SOCKBRIDGE_EXPORT const void* VelmoPluginGetTable(std::uint32_t category) {
+VELMO_PLUGIN_EXPORT const void* VelmoPluginGetTable(std::uint32_t category) {
   return category == velmo::kPluginService ? &kTable : nullptr;
 }

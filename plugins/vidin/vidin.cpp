@@ -12,12 +12,6 @@
 #include "option_text.h"
 #include "plugin_api.h"
 
-#if defined(_WIN32)
-#define VIDIN_EXPORT extern "C" __declspec(dllexport)
-#else
-#define VIDIN_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
 namespace {
 
 using velmo::ImporterTable;
@@ -133,18 +127,18 @@ const ImporterTable kTable = {sizeof(ImporterTable), 0, VidinExtensions, VidinOp
 
 }  // namespace
 
-VIDIN_EXPORT const PluginInfo* VelmoPluginGetInfo() { return &kInfo; }
+VELMO_PLUGIN_EXPORT const PluginInfo* VelmoPluginGetInfo() { return &kInfo; }
 
-VIDIN_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
+VELMO_PLUGIN_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
   if (!host || host->size < sizeof(PluginHostTable)) return Fail("bad host api", 2);
   g_host.store(host);
   return 0;
 }
 
-VIDIN_EXPORT void VelmoPluginShutdown() { g_host.store(nullptr); }
+VELMO_PLUGIN_EXPORT void VelmoPluginShutdown() { g_host.store(nullptr); }
 
-VIDIN_EXPORT const char* VelmoPluginLastError() { return g_lastError.load(); }
+VELMO_PLUGIN_EXPORT const char* VelmoPluginLastError() { return g_lastError.load(); }
 
-VIDIN_EXPORT const void* VelmoPluginGetTable(std::uint32_t category) {
+VELMO_PLUGIN_EXPORT const void* VelmoPluginGetTable(std::uint32_t category) {
   return category == velmo::kPluginImporter ? &kTable : nullptr;
 }
