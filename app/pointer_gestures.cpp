@@ -2,28 +2,11 @@
 #include "app/pointer_gestures.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 namespace velmo {
 namespace {
 
 // ---- Helpers ----
-
-void Trace(GestureOutput& out, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
-void Trace(GestureOutput& out, const char* format, ...) {
-  if (!out.wantTrace) return;  // every pointer event passes here: no formatting nobody reads
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  out.trace.emplace_back(line);
-}
 
 using Source = InterfaceMouseEvent::Source;
 
@@ -63,16 +46,6 @@ float Distance2(const CanvasPoint& a, float x, float y) {
   return dx * dx + dy * dy;
 }
 
-const char* KindName(PointerKind k) {
-  switch (k) {
-    case PointerKind::kDown: return "down";
-    case PointerKind::kMove: return "move";
-    case PointerKind::kUp: return "up";
-    case PointerKind::kCancel: return "cancel";
-  }
-  return "?";
-}
-
 bool FingerBusy(const PointerGestureState& g) { return g.liveTouch || g.pending || g.scrolling; }
 
 // A tap's or a press verdict's ending: the finger now presses the interface where it is.
@@ -107,8 +80,6 @@ void PointerArbiter::Route(PointerGestureState& g, TimelineState& timeline, cons
   if (TouchGestureActive(g)) {
     // A hovering pen is only on its way; the finger keeps the interface until the pen lands.
     if (hover) return Queue(out, e);
-    Trace(out, "swipe: KILLED by %s %s p=%.2f (live=%d pend=%d scroll=%d tap=%d)", pen ? "pen" : "mouse",
-          KindName(e.kind), double(e.pressure), int(g.liveTouch), int(g.pending), int(g.scrolling), int(g.tapFrames));
     if (g.liveTouch) Button(out, Source::kTouch, 0, false);
     g.liveTouch = false;
     g.touchLifted = 0;
@@ -142,10 +113,7 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
                                 const PointerEvent& e, GestureOutput& out) {
   // A contact that lands while the pen is in use is the hand resting on the screen: it is
   // dropped for its whole life, even after the pen has gone.
-  if (palm_.OnTouch(e.kind, e.id, e.time) == TouchVerdict::kSwallow) {
-    if (e.kind == PointerKind::kDown) Trace(out, "touch DOWN id=%u REJECTED (pen recent)", e.id);
-    return;
-  }
+  if (palm_.OnTouch(e.kind, e.id, e.time) == TouchVerdict::kSwallow) return;
   const bool onCanvas = InsideRect(scene.canvas, e.x, e.y);
 
   if (e.kind == PointerKind::kDown && !TouchGestureActive(g) && !scene.canvasTouchActive) {
@@ -164,7 +132,6 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
       g.touchId = e.id;
       g.lastPosition = g.startPosition = g.holdAnchor = {e.x, e.y};
       g.holdAnchorTime = e.time;
-      Trace(out, "swipe: pend id=%u at (%.0f,%.0f)", e.id, double(e.x), double(e.y));
       return;
     }
   }
@@ -173,10 +140,7 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
     const bool a = e.id == g.pinchFingerA;
     if (e.kind == PointerKind::kUp || e.kind == PointerKind::kCancel) {
       (a ? g.fingerALifted : g.fingerBLifted) = true;
-      if (g.fingerALifted && g.fingerBLifted) {
-        Trace(out, "pinch: END (both up)");
-        g.pinch = false;
-      }
+      if (g.fingerALifted && g.fingerBLifted) g.pinch = false;
       return;
     }
     (a ? g.lastPosition : g.fingerBPosition) = {e.x, e.y};
@@ -201,19 +165,16 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
     g.fingerALifted = g.fingerBLifted = false;
     g.fingerBPosition = {e.x, e.y};
     g.pinchSpan = std::sqrt(Distance2(g.lastPosition, e.x, e.y));
-    Trace(out, "pinch: START a=%u b=%u span=%.1f", g.pinchFingerA, g.pinchFingerB, double(g.pinchSpan));
     return;
   }
 
   if (g.pending && e.id == g.touchId) {
     if (e.kind == PointerKind::kCancel) {
-      Trace(out, "swipe: pend id=%u CANCELLED by the platform", e.id);
       g.pending = false;
       return;
     }
     g.lastPosition = {e.x, e.y};
     if (e.kind == PointerKind::kUp) {
-      Trace(out, "swipe: TAP verdict id=%u", e.id);
       g.tapFrames = kTapReleaseFrames;
       return PressHere(g, out);
     }
@@ -224,14 +185,12 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
     if (Distance2(g.startPosition, e.x, e.y) <= kGestureVerdictDistance * kGestureVerdictDistance) return;
     const float dx = e.x - g.startPosition.x, dy = e.y - g.startPosition.y;
     if (2.0f * std::fabs(dy) > std::fabs(dx)) {
-      Trace(out, "swipe: SCROLL verdict id=%u dy=%.1f", e.id, double(dy));
       g.scrolling = true;
       g.pending = false;
       g.scrollAnchor = {e.x, e.y};
       Wheel(out, e.x, e.y, GestureStep(dy, scene.fontSize));
       return;
     }
-    Trace(out, "swipe: PRESS verdict id=%u (sideways)", e.id);
     g.liveTouch = true;
     return PressHere(g, out);
   }
@@ -240,13 +199,9 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
     if (e.kind == PointerKind::kMove) {
       const float notches = GestureStep(e.y - g.lastPosition.y, scene.fontSize);
       Wheel(out, e.x, e.y, notches);
-      Trace(out, "swipe: wheel %+.4f at (%.0f,%.0f)", double(notches), double(e.x), double(e.y));
     }
     if (e.kind != PointerKind::kCancel) g.lastPosition = {e.x, e.y};
-    if (e.kind == PointerKind::kUp || e.kind == PointerKind::kCancel) {
-      Trace(out, "swipe: scroll END id=%u (%s)", e.id, e.kind == PointerKind::kUp ? "lifted" : "CANCEL");
-      g.scrolling = false;
-    }
+    if (e.kind == PointerKind::kUp || e.kind == PointerKind::kCancel) g.scrolling = false;
     return;
   }
 
@@ -285,7 +240,6 @@ void TickPointerGestures(PointerGestureState& g, const GestureFrameInput& in, Ge
   }
   if (in.handStepWaiting) return;
   if (g.pending && in.now - g.holdAnchorTime > kGestureHoldSeconds) {
-    Trace(out, "swipe: HOLD promotion after %.0fms still", (in.now - g.holdAnchorTime) * 1000.0);
     g.liveTouch = true;
     PressHere(g, out);
   }

@@ -11,7 +11,6 @@
 // events, so every rule is checked by a table without a window.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "app/touch_gesture_tracker.h"
@@ -53,8 +52,6 @@ struct GestureScene {
 struct GestureOutput {
   std::vector<InterfaceMouseEvent> mouse;
   std::vector<PointerEvent>* queue = nullptr;  // the frame's pointer queue
-  bool wantTrace = false;                      // format the diagnostic lines below (a pen trace runs)
-  std::vector<std::string> trace;              // diagnostic lines for the pen trace
 };
 
 // The per-event arbiter: the gesture state lives in the application state; the palm rejector

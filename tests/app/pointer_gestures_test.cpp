@@ -52,7 +52,6 @@ struct Script {
   PointerArbiter arbiter;
   std::vector<PointerEvent> queue;
   std::string mouse;  // every interface mouse input so far
-  std::string trace;
   float pressX = 0, pressY = 0;  // where the interface saw the left button go down
 
   void Note(const GestureOutput& out) {
@@ -63,13 +62,11 @@ struct Script {
       if (m.kind == InterfaceMouseEvent::Kind::kWheel) std::snprintf(t, sizeof t, "W%.2f", m.wheel);
       mouse += (mouse.empty() ? "" : " ") + std::string(t);
     }
-    for (const std::string& line : out.trace) trace += line + "\n";
   }
 
   void Play(const std::vector<Step>& steps, const GestureScene& scene = Scene()) {
     for (const Step& s : steps) {
       GestureOutput out;
-      out.wantTrace = true;
       out.queue = &queue;
       if (s.what == 't') {
         GestureFrameInput in;
@@ -152,7 +149,6 @@ TEST(PointerGestures, ArbitrationTable) {
     if (waiting) {
       run.Play(c.steps);
       GestureOutput out;
-      out.wantTrace = true;
       GestureFrameInput in;
       in.handStepWaiting = true;
       in.now = 5.0;
@@ -165,14 +161,6 @@ TEST(PointerGestures, ArbitrationTable) {
     EXPECT_EQ(run.queue.size(), c.queued) << c.name;
     EXPECT_EQ(TouchGestureActive(run.g), c.gestureActiveAfter) << c.name;
   }
-}
-
-TEST(PointerGestures, KillingAFingerLeavesATraceLine) {
-  Script run;
-  run.Play({Touch(kD, 1, 100, 100, 0), Touch(kM, 1, 100, 109, 0.05), Pen(kD, 300, 100, 0.5)});
-  EXPECT_NE(run.trace.find("swipe: SCROLL verdict id=1 dy=9.0\n"), std::string::npos) << run.trace;
-  EXPECT_NE(run.trace.find("swipe: KILLED by pen down p=0.50 (live=0 pend=0 scroll=1 tap=0)\n"), std::string::npos)
-      << run.trace;
 }
 
 TEST(PointerGestures, SecondFingerOffTheCanvasPinchesTheTimeline) {
