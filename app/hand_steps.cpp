@@ -91,13 +91,15 @@ bool ParseStep(const std::string& raw, const HandKeyLookup& keys, std::vector<Ha
   } else if (op == "s") {
     long n = 0;
     if (w.size() != 2 || !WholeNumber(w[1], n) || n < -kHandMaxWheelNotches || n > kHandMaxWheelNotches)
-      return (error = "error: s wants a notch count, + up / - down\n"), false;
+      return (error = "error: s wants a notch count from -" + std::to_string(kHandMaxWheelNotches) + " to " +
+                      std::to_string(kHandMaxWheelNotches) + ", + up / - down\n"),
+             false;
     step.kind = HandStepKind::kWheel;
     step.wheel = std::int32_t(n);
   } else if (op == "w") {
     long n = 0;
     if (w.size() != 2 || !WholeNumber(w[1], n) || n < 1 || n > kHandMaxWaitFrames)
-      return (error = "error: w wants a frame count of 1 or more\n"), false;
+      return (error = "error: w wants a frame count from 1 to " + std::to_string(kHandMaxWaitFrames) + "\n"), false;
     step.kind = HandStepKind::kWait;
     step.frames = std::int32_t(n);
   } else if (op == "k" || op == "kd" || op == "ku") {

@@ -83,8 +83,8 @@ constexpr Case kReplies[] = {
     {"hand ;;", "error: nothing to do\n"},
     {"hand m 1", "error: bad step 'm 1'\n"},
     {"hand d x", "error: no mouse button called 'x'\n"},
-    {"hand s 1.5", "error: s wants a notch count, + up / - down\n"},
-    {"hand w 0", "error: w wants a frame count of 1 or more\n"},
+    {"hand s 1.5", "error: s wants a notch count from -10000 to 10000, + up / - down\n"},
+    {"hand w 0", "error: w wants a frame count from 1 to 216000\n"},
     {"hand k hyper+z", "error: no modifier called 'hyper'\n"},
     {"hand k ctrl+nokey", "error: no key called 'nokey' (try help)\n"},
     {"hand m 10 20; d; u r; s -2; w 3; k ctrl+z; t hi there", "queued 8\n"},
@@ -111,8 +111,8 @@ constexpr Case kReplies[] = {
     {"hand u m", "queued 1\n"},
     {"hand d left", "error: no mouse button called 'left'\n"},
     {"hand s +2", "queued 1\n"},
-    {"hand s", "error: s wants a notch count, + up / - down\n"},
-    {"hand w", "error: w wants a frame count of 1 or more\n"},
+    {"hand s", "error: s wants a notch count from -10000 to 10000, + up / - down\n"},
+    {"hand w", "error: w wants a frame count from 1 to 216000\n"},
     {"hand k z", "queued 2\n"},
     {"hand kd shift+enter; ku shift+enter", "queued 2\n"},
     {"hand kd shift; m 1 2; ku shift", "queued 3\n"},  // a modifier held on its own
@@ -121,10 +121,10 @@ constexpr Case kReplies[] = {
     {"hand m 1 2 3", "error: bad step 'm 1 2 3'\n"},
     // Numbers past what a step may carry are refused, never wrapped.
     {"hand w 216000", "queued 1\n"},
-    {"hand w 216001", "error: w wants a frame count of 1 or more\n"},
-    {"hand w 2147483648; d", "error: w wants a frame count of 1 or more\n"},
+    {"hand w 216001", "error: w wants a frame count from 1 to 216000\n"},
+    {"hand w 2147483648; d", "error: w wants a frame count from 1 to 216000\n"},
     {"hand s -10000", "queued 1\n"},
-    {"hand s 4294967295", "error: s wants a notch count, + up / - down\n"},
+    {"hand s 4294967295", "error: s wants a notch count from -10000 to 10000, + up / - down\n"},
 };
 
 TEST(BridgeCommands, EveryCommandAnswersItsExactReply) {
