@@ -1,5 +1,6 @@
 #include "editor/video_import.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
 #include "editor/floating_pixels.h"
+#include "editor/import_actions.h"
 #include "platform/path_ops.h"
 #include "platform/pointer_event.h"
 
@@ -109,6 +111,12 @@ bool StartVideoImport(AppState& app, const std::string& path) {
     dialog.videoMessage = "Nowhere to put it - the active layer is locked or missing.";
     return false;
   }
+  // Every frame taken becomes a canvas-sized cel: the cap answers to the limits of every import.
+  const std::int32_t cap = std::clamp(dialog.videoFrameCap, kVideoFrameCapMin, kVideoFrameCapMax);
+  if (std::string why = ImportPastLimits(doc, cap, cap); !why.empty()) {
+    dialog.videoMessage = why;
+    return false;
+  }
   const std::int32_t count = table->optionCount ? table->optionCount() : 0;
   const PluginOptionDesc* options = count > 0 && table->options ? table->options() : nullptr;
 
@@ -125,8 +133,8 @@ bool StartVideoImport(AppState& app, const std::string& path) {
   args->width = std::uint32_t(doc.width);
   args->height = std::uint32_t(doc.height);
   args->fps = doc.fps;
-  args->cap = dialog.videoFrameCap;
-  dialog.videoCard = ProgressCard{true, 0, dialog.videoFrameCap, false};
+  args->cap = cap;
+  dialog.videoCard = ProgressCard{true, 0, cap, false};
   dialog.videoMessage.clear();
   job->thread = std::thread([owned = std::move(args)] { RunVideoImportJob(*owned); });
   app.videoJob = std::move(job);
@@ -171,8 +179,12 @@ void DrainVideoImport(AppState& app) {
     app.autosaver.StopWorker();
     const bool there = doc.CutById(job.cutId) != nullptr && doc.LayerIndexById(job.layerId) >= 0;
     for (Image& frame : frames) {
-      if (!there) break;  // the cut or the layer went away: the frames are dropped
-      if (frame.width != doc.width || frame.height != doc.height) break;  // the canvas was resized meanwhile
+      // The cut or the layer went away, or the canvas was resized: the frames are dropped, and
+      // the worker stops decoding frames that could not land either.
+      if (!there || frame.width != doc.width || frame.height != doc.height) {
+        job.cancel.store(1);
+        break;
+      }
       Cel* cel = doc.NewCel(job.name + "-" + std::to_string(job.placed + 1));
       if (cel == nullptr) break;
       cel->raster = std::move(frame);

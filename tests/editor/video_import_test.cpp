@@ -266,6 +266,35 @@ TEST_F(VideoImportTest, ReplacingTheFilmStopsAndJoinsARunningImport) {
   EXPECT_EQ(app.editor.document.CelSlotCount(), 0) << "no frame of the old import lands in the new film";
 }
 
+// Every frame taken becomes a canvas-sized cel: a cap that would pass the limits every import
+// keeps (8 GB of cels here: 240 frames of 4096 x 4096) is refused before anything is read.
+TEST_F(VideoImportTest, ACapPastTheImportLimitsIsRefusedBeforeReading) {
+  Document big(4096, 4096);
+  big.AddLayer("only");
+  big.AddCut("01", 3, 0);
+  big.RecountFrames();
+  ASSERT_TRUE(ReplaceDocument(app, std::move(big)));
+  app.editor.activeLayer = 0;
+  app.editor.playhead = 0;
+  Request();
+  HandleImportRequests(app, nullptr);
+  EXPECT_FALSE(app.videoJob);
+  EXPECT_EQ(g_opens.load(), 0);
+  EXPECT_NE(Message().find("more than one import places"), std::string::npos) << Message();
+}
+
+// Frames for a layer that went away are dropped, and the worker stops reading more of them.
+TEST_F(VideoImportTest, ALayerRemovedMidImportStopsTheReading) {
+  g_footage = -1;
+  app.editor.playhead = 2;
+  Request();
+  ASSERT_TRUE(Until([&] { HandleImportRequests(app, nullptr); },
+                    [&] { return app.videoJob && app.videoJob->placed >= 2; }));
+  ASSERT_EQ(app.editor.document.RemoveLayer(1), kOk);
+  RunToEnd();
+  EXPECT_LT(g_reads.load(), 200) << "the worker went on decoding frames that could not land";
+}
+
 TEST_F(VideoImportTest, ALockedOrMissingLayerIsNowhereToPutIt) {
   app.editor.document.LayerAt(1)->locked = true;
   Request();
