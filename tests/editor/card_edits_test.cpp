@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 
 #include "assets/brush_library.h"
 #include "editor/app_state.h"
@@ -13,6 +12,7 @@
 #include "editor/curve_points.h"
 #include "editor/tool_order.h"
 #include "tests/editor/editor_film.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
@@ -245,11 +245,11 @@ TEST(BrushCard, SliderValuesTypedAndDragged) {
 }
 
 TEST(BrushCard, EditsAreWrittenThroughTheLibraryToTheFile) {
-  const auto root = std::filesystem::temp_directory_path() / "velmo-brush-card-test";
-  std::filesystem::remove_all(root);
-  ASSERT_EQ(BrushLibrary::InstallDefaults(root.string(), false), kOk);
+  const testing::ScratchDir scratch("brush-card");
+  const std::string root = scratch.File("brushes");
+  ASSERT_EQ(BrushLibrary::InstallDefaults(root, false), kOk);
   AppState app;
-  ASSERT_EQ(app.brushes.Load(root.string()), kOk);
+  ASSERT_EQ(app.brushes.Load(root), kOk);
   ASSERT_GT(app.brushes.Count(), 3);
   app.requests.brushes.penPresetIndex = 0;
   ASSERT_EQ(app.brushes.GetPreset(0, app.pen), kOk);
@@ -259,7 +259,7 @@ TEST(BrushCard, EditsAreWrittenThroughTheLibraryToTheFile) {
   ASSERT_EQ(SetActiveTip(app, ""), kOk);
 
   BrushLibrary reread;
-  ASSERT_EQ(reread.Load(root.string()), kOk);
+  ASSERT_EQ(reread.Load(root), kOk);
   ASSERT_EQ(reread.Count(), app.brushes.Count());
   EXPECT_FLOAT_EQ(reread.presets[0].radius, 42.0f);
   EXPECT_EQ(reread.presets[0].sizeCurve.mode, 2);
@@ -279,9 +279,8 @@ TEST(BrushCard, EditsAreWrittenThroughTheLibraryToTheFile) {
   app.requests.brushes.renameText = "Renamed";
   ServeBrushCardRequests(app);
   EXPECT_EQ(app.pen.name, "Renamed");
-  ASSERT_EQ(reread.Load(root.string()), kOk);
+  ASSERT_EQ(reread.Load(root), kOk);
   EXPECT_EQ(reread.UniquePresetName("Renamed", -1), "Renamed 2");
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "paint/bucket_fill.h"
 #include "paint/free_transform.h"
 #include "tests/editor/editor_film.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo::test {
 namespace {
@@ -82,15 +82,12 @@ TEST(WriterStandDown, NoEditorOperationReshapesTheFilmUnderARunningWriter) {
 }
 
 TEST(WriterStandDown, ARunningAutosaveIsStoodDownBeforeAStroke) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "velmo_editor_autosave_hook";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const testing::ScratchDir folder("autosave-hook");
   {
     Editor ed;
     BuildFilm(ed, {"a"}, {8});
     PutCel(ed, 0, 0, {0, 1, 4, 5});
-    Autosaver autosaver(folder.string());
+    Autosaver autosaver(folder.path());
     autosaver.Configure(true, 0.5, 0.5);
     AttachAutosaver(ed, autosaver);
     autosaver.NoteChange(0.0);
@@ -103,20 +100,16 @@ TEST(WriterStandDown, ARunningAutosaveIsStoodDownBeforeAStroke) {
     EXPECT_EQ(ed.history.Count(), 1);
     DetachAutosaver(ed);
   }
-  fs::remove_all(folder);
 }
 
 // A sheet or card edit records a change without any stroke: the autosave must still hear of it,
 // or work that never touched a pen would never reach the recovery file.
 TEST(WriterStandDown, AnEditWithoutAStrokeStartsTheAutosaveGrace) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "velmo_editor_autosave_notes";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const testing::ScratchDir folder("autosave-notes");
   {
     Editor ed;
     BuildFilm(ed, {"a"}, {8});
-    Autosaver autosaver(folder.string());
+    Autosaver autosaver(folder.path());
     autosaver.Configure(true, 1.0, 0.5);
     std::uint64_t seen = ed.changeCount;
     NoteEditorChanges(ed, autosaver, seen, 10.0);
@@ -132,7 +125,6 @@ TEST(WriterStandDown, AnEditWithoutAStrokeStartsTheAutosaveGrace) {
     EXPECT_TRUE(autosaver.Writing());
     autosaver.StopWorker();
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "io/palette_ini.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
@@ -36,10 +36,8 @@ TEST(PaletteIni, AnOverLongLineIsOneLine) {
 }
 
 TEST(PaletteIni, MissingOrColourlessFilesGiveTheBuiltInList) {
-  const auto dir = std::filesystem::temp_directory_path() / "velmo-palette-ini-test";
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "palette.ini").string();
-  std::filesystem::remove(path);
+  const testing::ScratchDir dir("palette-ini");
+  const std::string path = dir.File("palette.ini");
   EXPECT_EQ(LoadPaletteIni(path), BuiltInStartupColours());
   ASSERT_EQ(BuiltInStartupColours().size(), 24u);
   EXPECT_EQ(BuiltInStartupColours().back(), 0xFFE38FA9u);  // A98FE3
@@ -53,7 +51,6 @@ TEST(PaletteIni, MissingOrColourlessFilesGiveTheBuiltInList) {
     std::fclose(f);
   }
   EXPECT_EQ(LoadPaletteIni(path), std::vector<std::uint32_t>{0xFF563412u});
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
