@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/document.h"
+#include "tests/ui/timeline_test_steps.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/timeline.h"
 #include "ui/timeline_layout.h"
@@ -90,15 +91,8 @@ TEST(TimelineRestack, GroupTargetsSnapOutOfGroupRuns) {
 
 // ---- Driven through the panel ----
 
-constexpr float kTop = 300.0f;                // the strip at (0, 300), 800 x 300
-constexpr float kRow0 = kTop + 24 + 14 + 22;  // first row
-
-void Step(AppState& app, float x, float y, int button = -1, bool down = false) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.AddMousePosEvent(x, y);
-  if (button >= 0) io.AddMouseButtonEvent(button, down);
-  test::Frame([&] { DrawTimeline(app, 0, kTop, 800, 300); });
-}
+constexpr float kRow0 = test::kSheetRow0;
+using test::SheetStep;
 
 std::string Names(const AppState& app) {
   std::string s;
@@ -112,7 +106,7 @@ TEST(TimelineRestack, DrawingAloneChangesNothing) {
   Document& doc = app->editor.document;
   doc.LayerAt(1)->group = doc.AddLayerGroup("G")->id;
   app->requests.document.unsavedChanges = 0;
-  for (int i = 0; i < 4; ++i) Step(*app, 80 + float(i) * 40, kRow0 + 20 + float(i) * 30);
+  for (int i = 0; i < 4; ++i) SheetStep(*app, 80 + float(i) * 40, kRow0 + 20 + float(i) * 30);
   EXPECT_EQ(app->requests.document.unsavedChanges, 0);
   EXPECT_EQ(app->editor.history.PushCount(), 0u);
 }
@@ -122,21 +116,21 @@ TEST(TimelineRestack, DraggingALayerRowRestacksInOneStepAndRightClickCancels) {
   auto app = test::FilmApp();  // rows from the top: line, color, bg
   app->requests.document.unsavedChanges = 0;
   const float bg = kRow0 + 75;
-  Step(*app, 80, bg);
-  Step(*app, 80, bg, 0, true);
-  Step(*app, 80, bg - 10);
-  Step(*app, 80, kRow0 + 5, 1, true);  // a right-click drops the drag
-  Step(*app, 80, kRow0 + 5, 1, false);
-  Step(*app, 80, kRow0 + 5, 0, false);
+  SheetStep(*app, 80, bg);
+  SheetStep(*app, 80, bg, 0, true);
+  SheetStep(*app, 80, bg - 10);
+  SheetStep(*app, 80, kRow0 + 5, 1, true);  // a right-click drops the drag
+  SheetStep(*app, 80, kRow0 + 5, 1, false);
+  SheetStep(*app, 80, kRow0 + 5, 0, false);
   EXPECT_EQ(Names(*app), "bg color line ");
   EXPECT_EQ(app->editor.history.PushCount(), 0u);
 
-  Step(*app, 110, bg);  // away from the first press, so this one is no double-click
-  Step(*app, 110, bg, 0, true);
-  Step(*app, 110, bg - 10);
-  Step(*app, 110, kRow0 + 5);
-  Step(*app, 110, kRow0 + 5, 0, false);
-  Step(*app, 110, kRow0 + 5);
+  SheetStep(*app, 110, bg);  // away from the first press, so this one is no double-click
+  SheetStep(*app, 110, bg, 0, true);
+  SheetStep(*app, 110, bg - 10);
+  SheetStep(*app, 110, kRow0 + 5);
+  SheetStep(*app, 110, kRow0 + 5, 0, false);
+  SheetStep(*app, 110, kRow0 + 5);
   EXPECT_EQ(Names(*app), "color line bg ");
   EXPECT_EQ(app->editor.history.PushCount(), 1u);
   EXPECT_STREQ(app->editor.history.UndoLabel(), "Move Layer");
@@ -153,20 +147,20 @@ TEST(TimelineRestack, GroupHeaderClickFoldsButADragRestacks) {
   doc.LayerAt(1)->group = doc.AddLayerGroup("G")->id;  // rows: line, [G], color, bg
   app->requests.document.unsavedChanges = 0;
   const float header = kRow0 + 45;
-  Step(*app, 100, header);
-  Step(*app, 100, header, 0, true);
-  Step(*app, 100, header, 0, false);
-  Step(*app, 100, header);
+  SheetStep(*app, 100, header);
+  SheetStep(*app, 100, header, 0, true);
+  SheetStep(*app, 100, header, 0, false);
+  SheetStep(*app, 100, header);
   EXPECT_TRUE(doc.LayerGroupAt(0)->folded);
   EXPECT_EQ(app->requests.document.unsavedChanges, 1);  // the fold is saved with the film
-  Step(*app, 100, header, 0, true);
-  Step(*app, 100, header, 0, false);
+  SheetStep(*app, 100, header, 0, true);
+  SheetStep(*app, 100, header, 0, false);
   EXPECT_FALSE(doc.LayerGroupAt(0)->folded);
 
-  Step(*app, 100, header, 0, true);
-  Step(*app, 100, header + 20);
-  Step(*app, 100, kRow0 + 5);
-  Step(*app, 100, kRow0 + 5, 0, false);
+  SheetStep(*app, 100, header, 0, true);
+  SheetStep(*app, 100, header + 20);
+  SheetStep(*app, 100, kRow0 + 5);
+  SheetStep(*app, 100, kRow0 + 5, 0, false);
   EXPECT_FALSE(doc.LayerGroupAt(0)->folded);  // a drag is no click
   EXPECT_EQ(app->requests.layers.groupMoveGroup, std::int32_t(doc.LayerGroupAt(0)->id));
   EXPECT_EQ(app->requests.layers.groupMoveTarget, 2);  // gathers right above "line"
@@ -176,19 +170,19 @@ TEST(TimelineRestack, DoubleClickRenamesALayerInOneStep) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();
   const float y = kRow0 + 45;  // "color"
-  Step(*app, 80, y);
-  Step(*app, 80, y, 0, true);
-  Step(*app, 80, y, 0, false);
-  Step(*app, 80, y, 0, true);  // the second click of a double-click
-  Step(*app, 80, y, 0, false);
-  Step(*app, 80, y);
+  SheetStep(*app, 80, y);
+  SheetStep(*app, 80, y, 0, true);
+  SheetStep(*app, 80, y, 0, false);
+  SheetStep(*app, 80, y, 0, true);  // the second click of a double-click
+  SheetStep(*app, 80, y, 0, false);
+  SheetStep(*app, 80, y);
   ImGuiIO& io = ImGui::GetIO();
   io.AddInputCharactersUTF8("ink");
-  Step(*app, 80, y);
+  SheetStep(*app, 80, y);
   io.AddKeyEvent(ImGuiKey_Enter, true);
-  Step(*app, 80, y);
+  SheetStep(*app, 80, y);
   io.AddKeyEvent(ImGuiKey_Enter, false);
-  Step(*app, 80, y);
+  SheetStep(*app, 80, y);
   EXPECT_EQ(app->editor.document.LayerAt(1)->name, "ink");
   EXPECT_STREQ(app->editor.history.UndoLabel(), "Rename Layer");
   ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
