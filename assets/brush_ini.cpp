@@ -8,6 +8,7 @@
 
 #include "io/replace_file.h"
 #include "platform/file_ops.h"
+#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -111,14 +112,6 @@ void ApplyKey(BrushPreset& p, const std::string& key, const std::string& value) 
   if (c != nullptr) SetCurveField(*c, field, f);
 }
 
-std::string FileStem(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
-}
-
 std::string BrushIniText(const BrushPreset& p) {
   std::string t = "[brush]\n";
   auto line = [&t](const char* key, const std::string& value) {
@@ -220,7 +213,7 @@ Status ParseBrushIni(const std::string& path, BrushPreset& preset) {
     text.append(buf, n);
   }
   std::fclose(f);
-  ParseBrushIniText(text, FileStem(path), preset);
+  ParseBrushIniText(text, FileStemOf(path), preset);
   return kOk;
 }
 

@@ -38,12 +38,6 @@ std::string ExtensionOf(const std::string& path) {
   return dot == std::string::npos ? std::string() : Lower(name.substr(dot));
 }
 
-std::string StemOf(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const std::size_t dot = name.find_last_of('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 void Log(const char* format, const std::string& a) {
   std::printf(format, a.c_str());
   std::fflush(stdout);
@@ -116,7 +110,7 @@ void ImportAudio(AppState& app, void* window) {
     app.requests.playback.playing = false;
     app.audio.Stop();
     AudioTrack track;
-    ok = track.SetPcm(StemOf(path), rate, channels, std::move(samples)) == kOk;
+    ok = track.SetPcm(FileStemOf(path), rate, channels, std::move(samples)) == kOk;
     if (ok) {
       track.offset = app.editor.playhead;
       app.autosaver.StopWorker();
@@ -182,14 +176,15 @@ void ImportImage(AppState& app, void* window) {
   if (cut >= 0) static_cast<void>(FloatCelForTransform(app, cut, ed.activeLayer, frame, 1));
 }
 
+}  // namespace
+
 bool IsSequenceImage(const std::string& name) {
   const std::string ext = ExtensionOf(name);
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".tga";
 }
 
-// Regular files only: a FIFO or device named like a picture would block the read forever. Names
-// starting with "." are hidden companions (a Mac leaves "._001.png" beside every file on a FAT
-// stick), never frames.
+// A FIFO or device named like a picture would block the read forever, and a Mac leaves "._001.png"
+// companions beside every file on a FAT stick: neither is a frame.
 std::vector<std::string> FolderImages(const std::string& folder) {
   std::vector<std::string> names, paths;
   if (!ListFolder(folder, names)) return paths;
@@ -203,6 +198,8 @@ std::vector<std::string> FolderImages(const std::string& folder) {
   SortPathsNatural(paths);
   return paths;
 }
+
+namespace {
 
 void ImportSequence(AppState& app, void* window) {
   ImportRequests& im = app.requests.imports;
@@ -283,11 +280,25 @@ void ImportGif(AppState& app, void* window) {
     return;
   }
   if (status == kStatusOutOfMemory) {
-    char text[320];
+    // The reader's own count (frames and its working screens) against its own cap. Megabytes
+    // rounded up below 10 GB, so a GIF just past the cap never reads as equal to it.
+    const double mib = 1048576.0;
+    const double need = double(GifDecodeBytes(info));
+    if (GifDecodeBytes(info) <= kMaxGifDecodedBytes) {
+      // Within the cap, but the allocation itself failed.
+      im.importMessage = "There wasn't enough memory to decode that GIF.";
+      return;
+    }
+    char size[64];
+    if (need < 10.0 * 1024.0 * mib)
+      std::snprintf(size, sizeof size, "%.0f MB", std::ceil(need / mib));
+    else
+      std::snprintf(size, sizeof size, "%.1f GB", need / (1024.0 * mib));
+    char text[384];
     std::snprintf(text, sizeof text,
-                  "That GIF is %dx%d and %d frames - %.1f GB once decoded, past the %.0f MB this import will hold. "
+                  "That GIF is %dx%d and %d frames - %s once decoded, past the %.0f MB this import will hold. "
                   "Try File > Import > Video instead; it streams and takes a cap.",
-                  info.width, info.height, info.frameCount, double(info.decodedBytes) / 1073741824.0, 1024.0);
+                  info.width, info.height, info.frameCount, size, double(kMaxGifDecodedBytes) / mib);
     im.importMessage = text;
     return;
   }

@@ -62,6 +62,13 @@ std::string ImportPastLimits(const Document& doc, std::int64_t drawings, std::in
 // The GIF card's line after placing `placed` drawings.
 std::string GifPlacedMessage(const GifTiming& timing, std::int32_t placed, float fps);
 
+// True when the name ends in ".png", ".jpg", ".jpeg", ".bmp" or ".tga" in any case.
+bool IsSequenceImage(const std::string& name);
+// The pictures an image-sequence import of `folder` takes, as paths in natural order: regular
+// files named as IsSequenceImage, names starting with "." (hidden companions) left out. Empty when
+// the folder cannot be listed.
+std::vector<std::string> FolderImages(const std::string& folder);
+
 // The per-frame import action; `window` owns the file dialogs.
 void HandleImportRequests(AppState& app, void* window);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editor/lesson_library.h"
+#include "io/text_lines.h"
 
 namespace velmo {
 namespace {
@@ -21,11 +22,7 @@ std::string_view FirstWord(std::string_view until) { return until.substr(0, unti
 std::string_view Argument(std::string_view until) {
   const std::size_t blank = until.find(' ');
   if (blank == std::string_view::npos) return {};
-  std::string_view arg = until.substr(blank + 1);
-  auto trimmed = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!arg.empty() && trimmed(arg.front())) arg.remove_prefix(1);
-  while (!arg.empty() && trimmed(arg.back())) arg.remove_suffix(1);
-  return arg;
+  return TrimBlanks(until.substr(blank + 1));
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

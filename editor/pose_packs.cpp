@@ -2,41 +2,12 @@
 
 #include <algorithm>
 
+#include "editor/import_actions.h"
 #include "io/pose_ini.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
 namespace velmo {
-namespace {
-
-// The pictures the sequence import will take from the folder: regular files with an image
-// extension, hidden "." names (a Mac's "._001.png" companions) left out.
-std::vector<std::string> ImageNames(const std::string& folder) {
-  std::vector<std::string> names, images;
-  if (!ListFolder(folder, names)) return images;
-  for (const std::string& name : names) {
-    if (name.empty() || name[0] == '.' || !IsPoseImageFile(FileExtension(name))) continue;
-    if (QueryPath(folder + PathSeparator() + name) != PathKind::kFile) continue;
-    images.push_back(name);
-  }
-  return images;
-}
-
-}  // namespace
-
-bool IsPoseImageFile(const std::string& extension) {
-  std::string lower = extension;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return lower == ".png" || lower == ".jpg" || lower == ".jpeg" || lower == ".bmp" || lower == ".tga";
-}
-
-std::string FileExtension(const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return name.substr(dot);
-}
 
 void ScanPosePackFolder(const std::string& folder, std::vector<PosePack>& list) {
   list.clear();
@@ -45,7 +16,7 @@ void ScanPosePackFolder(const std::string& folder, std::vector<PosePack>& list) 
   for (const std::string& name : names) {
     const std::string path = folder + PathSeparator() + name;
     if (QueryPath(path) != PathKind::kFolder) continue;
-    const std::int32_t count = std::int32_t(ImageNames(path).size());
+    const std::int32_t count = std::int32_t(FolderImages(path).size());
     if (count == 0) continue;
     PosePack pack;
     pack.name = name;

@@ -14,13 +14,9 @@ struct PosePack {
   std::string name;    // the folder's name, or name= from pose.ini
   std::string credit;  // credit= from pose.ini; empty when absent
   std::string path;    // the folder, UTF-8
-  std::int32_t frameCount = 0;  // image files directly in the folder
+  std::int32_t frameCount = 0;  // the pictures an image-sequence import of the folder takes
 };
 
-// ".png", ".jpg", ".jpeg", ".bmp" or ".tga" in any case; the dot is part of the extension.
-bool IsPoseImageFile(const std::string& extension);
-// The extension of a file name, dot included ("" when there is none).
-std::string FileExtension(const std::string& name);
 
 // The packs of `folder`: every subfolder holding at least one image directly, sorted by name in
 // byte order. A missing folder gives an empty list.

@@ -119,8 +119,7 @@ Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name,
   }
   // Besides the frames it hands out, the decoder holds the screen and, for disposal 3, a saved
   // rectangle that may be as large as the screen.
-  const std::uint64_t screenBytes = std::uint64_t(probe.info.width) * std::uint64_t(probe.info.height) * 4;
-  if ((std::uint64_t(probe.info.frameCount) + 2) * screenBytes > kMaxGifDecodedBytes) return kStatusOutOfMemory;
+  if (GifDecodeBytes(probe.info) > kMaxGifDecodedBytes) return kStatusOutOfMemory;
 
   GifDecoder decoder;
   Status status = kOk;

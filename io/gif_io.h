@@ -30,6 +30,13 @@ struct GifInfo {
   std::uint64_t decodedBytes = 0;  // width * height * frames * 4
 };
 
+// What decoding the GIF takes: its frames and the decoder's two screen-sized working buffers.
+// Decoding is refused when this is above kMaxGifDecodedBytes.
+inline std::uint64_t GifDecodeBytes(const GifInfo& info) {
+  const std::uint64_t screenBytes = std::uint64_t(info.width) * std::uint64_t(info.height) * 4;
+  return (std::uint64_t(info.frameCount) + 2) * screenBytes;
+}
+
 // 0 when at least one complete frame was found, else 5. Only the first four bytes "GIF8" are
 // checked, so both 87a and 89a pass.
 Status ProbeGif(const std::uint8_t* bytes, std::size_t count, GifInfo& info);

@@ -6,6 +6,7 @@
 #include "io/read_file.h"
 #include "io/text_lines.h"
 #include "platform/file_ops.h"
+#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -103,14 +104,6 @@ void ParseLessonText(std::string_view text, Lesson& lesson, std::vector<std::str
   }
 }
 
-std::string PathStem(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
-}
-
 void ParseLessonFile(const std::string& path, Lesson& lesson) {
   std::vector<std::uint8_t> bytes;
   const ReadFileResult read = ReadWholeFile(path, kLessonFileMaxBytes, bytes);
@@ -119,7 +112,7 @@ void ParseLessonFile(const std::string& path, Lesson& lesson) {
     std::fprintf(stderr, "[lesson] %s: %s\n", path.c_str(), lesson.error.c_str());
     return;
   }
-  lesson.name = PathStem(path);
+  lesson.name = FileStemOf(path);
   std::vector<std::string> warnings;
   ParseLessonText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), lesson, &warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "[lesson] %s: %s\n", path.c_str(), w.c_str());

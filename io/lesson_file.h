@@ -50,9 +50,6 @@ void ParseLessonText(std::string_view text, Lesson& lesson, std::vector<std::str
 // Skipped lines are printed to standard error as "[lesson] <path>: line N: ...".
 void ParseLessonFile(const std::string& path, Lesson& lesson);
 
-// The file name without its folder and its last extension.
-std::string PathStem(const std::string& path);
-
 // The revision of a stock lesson from its first line (a leading byte-order mark is dropped):
 // the digits after kStockLessonHeader (0 when none follow), or -1 without the header.
 std::int32_t StockLessonRevisionOf(std::string_view firstLine);

@@ -22,6 +22,15 @@ inline std::string FileNameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The file name without its last extension: "a.b.c" gives "a.b"; a name whose only dot leads it
+// (".hidden") or that has none is kept whole.
+inline std::string FileStemOf(const std::string& path) {
+  std::string name = FileNameOf(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
 // Looks at the path itself, not what a link points to.
 PathKind QueryPath(const std::string& path);
 

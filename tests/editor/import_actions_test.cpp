@@ -10,6 +10,7 @@
 #include "editor/app_state.h"
 #include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
+#include "io/gif_io.h"
 #include "io/png_io.h"
 #include "platform/path_ops.h"
 #include "tests/editor/editor_film.h"
@@ -293,6 +294,8 @@ TEST_F(ImportActionsTest, GifsPastTheDecodeCapOrTheDrawingLimitAreRefusedBeforeD
   const Case cases[] = {
       // 40 bytes that would take the screen, a saved rectangle and a frame: 3 GiB.
       {"huge.gif", testing::EmptyFramesGif(16384, 16384, 1, true), "That GIF is 16384x16384 and 1 frames - "},
+      // Its frames alone are 768 MB, within the cap; with the decoder's two working screens 1280 MB.
+      {"near.gif", testing::EmptyFramesGif(8192, 8192, 3), "That GIF is 8192x8192 and 3 frames - 1280 MB once"},
       // Tiny frames but more than one import places: refused by count, not after decoding them all.
       {"many.gif", testing::EmptyFramesGif(1, 1, std::size_t(kImportDrawingsMax) + 1), "That's 2001 drawings at 64x48"},
   };
@@ -306,7 +309,17 @@ TEST_F(ImportActionsTest, GifsPastTheDecodeCapOrTheDrawingLimitAreRefusedBeforeD
     std::fclose(f);
     app.requests.imports.importMessage.clear();
     Import(&ImportRequests::importGifRequested, path);
-    EXPECT_EQ(app.requests.imports.importMessage.rfind(c.message, 0), 0u) << app.requests.imports.importMessage;
+    const std::string& message = app.requests.imports.importMessage;
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+    // The size shown is the one the reader refused, above the cap it names.
+    const std::size_t dash = message.find(" - ");
+    if (message.rfind("That GIF is", 0) != 0 || dash == std::string::npos) continue;
+    double figure = 0, cap = 0;
+    char unit[3] = {};
+    ASSERT_EQ(std::sscanf(message.c_str() + dash, " - %lf %2s once decoded, past the %lf MB", &figure, unit, &cap), 3)
+        << message;
+    EXPECT_EQ(cap * 1048576.0, double(kMaxGifDecodedBytes)) << message;
+    EXPECT_GT(figure * (std::string(unit) == "GB" ? 1024.0 : 1.0), cap) << message;
   }
   EXPECT_EQ(test::AllExposures(app.editor), before);
   EXPECT_EQ(app.editor.document.CelSlotCount(), cels);

@@ -35,7 +35,7 @@ void WritePicture(const std::string& path, int w, int h, std::uint8_t r, std::ui
     rgba[i + 2] = b;
     rgba[i + 3] = 255;
   }
-  const std::string ext = FileExtension(path);
+  const std::string ext = path.substr(path.find_last_of('.'));
   int ok = 0;
   if (ext == ".png" || ext == ".PNG") {
     Image image;
@@ -53,10 +53,10 @@ void WritePicture(const std::string& path, int w, int h, std::uint8_t r, std::ui
 }
 
 TEST(PosePacks, ImageExtensions) {
-  for (const char* yes : {".png", ".PNG", ".jpg", ".Jpeg", ".bmp", ".tga", ".TGA"}) EXPECT_TRUE(IsPoseImageFile(yes)) << yes;
-  for (const char* no : {"", ".gif", ".ini", "png", ".png ", ".pngx", ".webp"}) EXPECT_FALSE(IsPoseImageFile(no)) << no;
-  EXPECT_EQ(FileExtension("walk.0001.PNG"), ".PNG");
-  EXPECT_EQ(FileExtension("dir.d/noext"), "");
+  for (const char* yes : {"a.png", "walk.0001.PNG", "a.jpg", "a.Jpeg", "a.bmp", "a.tga", "a.TGA"})
+    EXPECT_TRUE(IsSequenceImage(yes)) << yes;
+  for (const char* no : {"", "a.gif", "pose.ini", "png", "a.png ", "a.pngx", "a.webp", "dir.png/noext"})
+    EXPECT_FALSE(IsSequenceImage(no)) << no;
 }
 
 TEST(PosePacks, ScanListsFoldersWithImagesSortedByTheirFinalNames) {

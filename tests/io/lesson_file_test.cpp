@@ -150,9 +150,6 @@ TEST(LessonFile, FileStemAndOpenErrors) {
   ParseLessonFile(dir.File("gone.ini"), missing);
   EXPECT_EQ(missing.error, "could not open the file");
   EXPECT_TRUE(missing.steps.empty());
-
-  EXPECT_EQ(PathStem("/a/b.c/name.tar.ini"), "name.tar");
-  EXPECT_EQ(PathStem("C:\\x\\.hidden"), ".hidden");
 }
 
 TEST(LessonFile, StockRevisionFromTheFirstLine) {
