@@ -15,6 +15,11 @@ struct ThemeColors {
       green, red, secondary, slate, selectedHover, selectedPressed, selectedText, hover, wash;
 };
 
+// A packed colour with its alpha replaced by `alpha` (0..255).
+inline std::uint32_t WithAlpha(std::uint32_t colour, std::uint32_t alpha) {
+  return (colour & 0x00FFFFFFu) | (alpha << 24);
+}
+
 ThemeColors ThemeColorsFor(std::int32_t theme);  // 1 light, anything else dark
 const ThemeColors& Theme();                       // the colours last applied
 std::int32_t CurrentTheme();

@@ -35,8 +35,6 @@ struct BrushCardState {
 };
 BrushCardState g_brush;
 
-ImU32 WithAlpha(ImU32 c, std::uint32_t a) { return (c & 0x00FFFFFFu) | (a << 24); }
-
 void DrawChipGlyph(ImDrawList* dl, const BrushPreset& preset, ImVec2 c, ImU32 col) {
   const float rr = preset.radius / 100.0f * 3.5f + 2.0f;
   switch (preset.mode) {

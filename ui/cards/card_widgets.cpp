@@ -34,8 +34,6 @@ struct ValueTyping {
 };
 ValueTyping g_valueTyping;
 
-ImU32 WithAlpha(ImU32 c, std::uint32_t a) { return (c & 0x00FFFFFFu) | (a << 24); }
-
 void GradientRect(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 left, ImU32 right) {
   dl->AddRectFilledMultiColor(a, b, left, right, right, left);
 }

@@ -32,7 +32,6 @@ struct DrawnHeader {
 std::vector<DrawnCell> g_cells;
 std::vector<DrawnHeader> g_headers;
 
-ImU32 Opaque(std::uint32_t rgba, std::uint32_t alpha = 0xFF) { return (rgba & 0x00FFFFFFu) | (alpha << 24); }
 
 bool Dragged(float x0, float y0) {
   const ImVec2 m = ImGui::GetIO().MousePos;
@@ -154,7 +153,7 @@ void DrawPaletteCard(AppState& app) {
         if (!st.swatchDrag && ImGui::IsItemHovered(ImGuiHoveredFlags_DelayNormal))
           Tooltip("pick \xC2\xB7 drag to reorder \xC2\xB7 right-click or hold to edit");
         const bool dragged = st.swatchDrag && st.pressedSwatch == i;
-        bl->AddRectFilled(p, ImVec2(p.x + 15, p.y + 15), Opaque(s.rgba, dragged ? 0x60 : 0xFF), 3.0f);
+        bl->AddRectFilled(p, ImVec2(p.x + 15, p.y + 15), WithAlpha(s.rgba, dragged ? 0x60 : 0xFF), 3.0f);
         bl->AddRect(p, ImVec2(p.x + 15, p.y + 15),
                     std::int32_t(s.id) == app.requests.tool.selectedSwatch ? Theme().text : Theme().outline, 3.0f, 0,
                     1.0f);
@@ -215,7 +214,7 @@ void DrawPaletteCard(AppState& app) {
       ImDrawList* fg = ImGui::GetForegroundDrawList();
       const ImVec2 m = io.MousePos;
       fg->AddRectFilled(ImVec2(m.x - 7.5f, m.y - 7.5f), ImVec2(m.x + 7.5f, m.y + 7.5f),
-                        Opaque(pal.swatches[std::size_t(st.pressedSwatch)].rgba), 3.0f);
+                        WithAlpha(pal.swatches[std::size_t(st.pressedSwatch)].rgba, 0xFF), 3.0f);
       fg->AddRect(ImVec2(m.x - 7.5f, m.y - 7.5f), ImVec2(m.x + 7.5f, m.y + 7.5f), Theme().accent, 3.0f, 0, 1.5f);
     }
     if (st.groupDrag && st.pressedGroup >= 0) {
