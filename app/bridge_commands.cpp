@@ -258,15 +258,15 @@ std::string State(BridgeContext& ctx) {
 }
 
 std::string Rects(BridgeContext& ctx) {
-  static constexpr const char* kNames[8] = {"menu",     "toolbar",    "dockLeft",  "dockRight",
-                                            "timeline", "layerNames", "transport", "hole"};
+  static constexpr const char* kNames[BridgeChromeRects::kCount] = {
+      "menu", "toolbar", "dockLeft", "dockRight", "timeline", "layerNames", "transport", "hole"};
   BridgeChromeRects r;
   if (!ctx.chromeRects || !ctx.chromeRects(r)) return "error: no layout yet\n";
   std::string s = "{\n";
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < BridgeChromeRects::kCount; ++i) {
     const FloatRect& f = r.rects[i];
     s += Format("  \"%s\": { \"x\": %.0f, \"y\": %.0f, \"w\": %.0f, \"h\": %.0f }%s\n", kNames[i], double(f.x),
-                double(f.y), double(f.width), double(f.height), i < 7 ? "," : "");
+                double(f.y), double(f.width), double(f.height), i + 1 < BridgeChromeRects::kCount ? "," : "");
   }
   return s + "}\n";
 }

@@ -16,7 +16,9 @@
 namespace velmo {
 
 struct BridgeChromeRects {
-  FloatRect rects[8];  // menu, toolbar, dockLeft, dockRight, timeline, layerNames, transport, hole
+  // The order the bridge's "rects" lists them in.
+  enum Index { kMenu, kToolbar, kDockLeft, kDockRight, kTimeline, kLayerNames, kTransport, kHole, kCount };
+  FloatRect rects[kCount];
 };
 
 struct BridgeContext {

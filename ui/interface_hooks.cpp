@@ -23,9 +23,10 @@ void AttachInterface(RunAppOptions& options) {
     GetChromeRects(rects);
     if (!(rects[kRectMenu].width > 0.0f)) return false;  // not laid out yet
     // The bridge's order: the strips, the dope sheet ("layerNames"), the transport, the hole.
-    const ChromeRectIndex order[8] = {kRectMenu,     kRectToolbar, kRectDockLeft,  kRectDockRight,
-                                      kRectTimeline, kRectSheet,   kRectTransport, kRectHole};
-    for (int i = 0; i < 8; ++i) out.rects[i] = rects[order[i]];
+    const ChromeRectIndex order[BridgeChromeRects::kCount] = {kRectMenu,     kRectToolbar, kRectDockLeft,
+                                                              kRectDockRight, kRectTimeline, kRectSheet,
+                                                              kRectTransport, kRectHole};
+    for (int i = 0; i < BridgeChromeRects::kCount; ++i) out.rects[i] = rects[order[i]];
     return true;
   };
   options.setUiOption = [](const std::string& key, std::int32_t value) {

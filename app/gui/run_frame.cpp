@@ -235,20 +235,22 @@ void HandlePointerEvent(FrameContext& ctx, const PointerEvent& event) {
   AppState& app = *ctx.app;
   GestureScene scene;
   scene.canvas = app.requests.view.canvasRect;
+  // The pen and the mouse are routed by the canvas alone; the rest of the scene is for fingers.
   BridgeChromeRects rects;
-  if (ctx.chromeRects && ctx.chromeRects(rects)) {
-    // The bridge's order: menu, toolbar, left and right docks, timeline, dope sheet, transport, hole.
-    scene.panels[0] = rects.rects[2];
-    scene.panels[1] = rects.rects[3];
-    scene.panels[2] = rects.rects[5];
-    scene.timeline = rects.rects[4];
+  if (event.source == PointerSource::kTouch && ctx.chromeRects && ctx.chromeRects(rects)) {
+    scene.panels[0] = rects.rects[BridgeChromeRects::kDockLeft];
+    scene.panels[1] = rects.rects[BridgeChromeRects::kDockRight];
+    scene.panels[2] = rects.rects[BridgeChromeRects::kLayerNames];
+    scene.timeline = rects.rects[BridgeChromeRects::kTimeline];
   }
-  if (ImGui::GetCurrentContext() != nullptr) {
-    scene.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-    if (ImGui::GetFontSize() > 0.0f) scene.fontSize = ImGui::GetFontSize();
+  if (event.source == PointerSource::kTouch) {
+    if (ImGui::GetCurrentContext() != nullptr) {
+      scene.popupOpen = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+      if (ImGui::GetFontSize() > 0.0f) scene.fontSize = ImGui::GetFontSize();
+    }
+    scene.canvasTouchActive = ctx.touch.TouchCount() > 0;
+    for (const PointerEvent& q : ctx.pointerQueue) scene.canvasTouchActive |= q.source == PointerSource::kTouch;
   }
-  scene.canvasTouchActive = ctx.touch.TouchCount() > 0;
-  for (const PointerEvent& q : ctx.pointerQueue) scene.canvasTouchActive |= q.source == PointerSource::kTouch;
   GestureOutput out;
   out.queue = &ctx.pointerQueue;
   ctx.arbiter.Route(app.requests.gesture, app.requests.timeline, scene, event, out);
