@@ -1,6 +1,7 @@
 #include "editor/lesson_library.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "editor/stock_lessons.h"
 #include "platform/path_ops.h"
@@ -27,6 +28,11 @@ void ScanLessonFolder(const std::string& folder, LessonLibrary& library) {
     paths.push_back(path);
   }
   std::sort(paths.begin(), paths.end());
+  if (paths.size() > kMaxLessons) {
+    std::fprintf(stderr, "[lesson] %zu lesson files in %s; only the first %zu are listed\n", paths.size(),
+                 folder.c_str(), kMaxLessons);
+    paths.resize(kMaxLessons);
+  }
   for (const std::string& path : paths) {
     Lesson lesson;
     lesson.path = path;

@@ -4,6 +4,7 @@
 // Help > Tutorials), after the stock lessons were installed there. Lessons with an error stay in
 // the list so the user sees why they cannot be started.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,8 +21,13 @@ struct LessonLibrary {
 // The process-wide list (UI thread only).
 LessonLibrary& Lessons();
 
+// At most this many lessons are listed: a folder flooded with files must not stall the start
+// screen reading them all.
+inline constexpr std::size_t kMaxLessons = 256;
+
 // Installs the stock lessons into `folder`, then replaces the library's list with the lessons of
-// every file there whose name ends in ".ini" (exact case), sorted by path; sets scanned.
+// every file there whose name ends in ".ini" (exact case), sorted by path; sets scanned. Past
+// kMaxLessons files the rest are left unread and a "[lesson]" line says how many.
 void ScanLessonFolder(const std::string& folder, LessonLibrary& library);
 
 // ScanLessonFolder over DataFilePath("tutorials") into Lessons().

@@ -142,6 +142,21 @@ TEST(LessonLibrary, ScanListsIniFilesInPathOrderWithTheirErrors) {
   for (const Lesson& l : library.lessons) EXPECT_EQ(l.path.find(".bak"), std::string::npos);
 }
 
+TEST(LessonLibrary, AFloodedFolderListsOnlyTheFirstLessons) {
+  testing::ScratchDir dir("lessons_flood");
+  const std::string folder = dir.path();
+  for (std::size_t i = 0; i < kMaxLessons + 20; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/z%04zu.ini", i);
+    Write(folder + name, "[step]\nsay=hi\n");
+  }
+  LessonLibrary library;
+  ScanLessonFolder(folder, library);
+  ASSERT_EQ(library.lessons.size(), kMaxLessons);
+  EXPECT_EQ(library.lessons[0].name, "Your First Animation (Recommended)");  // stock lessons sort first
+  EXPECT_EQ(FileNameOf(library.lessons.back().path), "z0248.ini");
+}
+
 TEST(LessonLibrary, AFolderThatCannotBeMadeListsNothing) {
   testing::ScratchDir dir("lessons");
   Write(dir.File("file"), "x");
