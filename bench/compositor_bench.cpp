@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_status.h"
 #include "model/document.h"
 #include "paint/compositor.h"
 #include "paint/compositor_pool.h"
@@ -55,7 +56,7 @@ void BM_RenderFrameFull(benchmark::State& state) {
   Document& doc = Film();
   Image target(1920, 1080);
   for (auto _ : state) {
-    RenderFrame(doc, 0, target);
+    if (bench::Failed(state, RenderFrame(doc, 0, target), "RenderFrame")) break;
     benchmark::DoNotOptimize(target.pixels.data());
   }
 }
@@ -66,7 +67,7 @@ void BM_RenderFrameDirty256(benchmark::State& state) {
   Image target(1920, 1080);
   const PixelRect rect{800, 400, 1055, 655};
   for (auto _ : state) {
-    RenderFrameEx(doc, 0, target, &rect);
+    if (bench::Failed(state, RenderFrameEx(doc, 0, target, &rect), "RenderFrameEx")) break;
     benchmark::DoNotOptimize(target.pixels.data());
   }
 }
@@ -78,7 +79,7 @@ void BM_RenderFrameFullPool(benchmark::State& state) {
   Image target(1920, 1080);
   CompositorPool pool;
   for (auto _ : state) {
-    RenderFrameEx(doc, 0, target, nullptr, nullptr, &pool);
+    if (bench::Failed(state, RenderFrameEx(doc, 0, target, nullptr, nullptr, &pool), "RenderFrameEx")) break;
     benchmark::DoNotOptimize(target.pixels.data());
   }
 }
@@ -90,7 +91,7 @@ void BM_RenderFrameDirty256Pool(benchmark::State& state) {
   const PixelRect rect{800, 400, 1055, 655};
   CompositorPool pool;
   for (auto _ : state) {
-    RenderFrameEx(doc, 0, target, &rect, nullptr, &pool);
+    if (bench::Failed(state, RenderFrameEx(doc, 0, target, &rect, nullptr, &pool), "RenderFrameEx")) break;
     benchmark::DoNotOptimize(target.pixels.data());
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench/bench_status.h"
 #include "editor/editor.h"
 #include "model/document.h"
 #include "paint/brush_preset.h"
@@ -31,11 +32,11 @@ void FreshFilm(Editor& ed, bool shared) {
 }
 
 // What stroke input does from pen-down to pen-up: 120 samples over a 400 px curve.
-void PenStroke(Editor& ed, const BrushPreset& pen) {
+Status PenStroke(Editor& ed, const BrushPreset& pen) {
   Cel* cel = ed.CelForDrawing();
   ed.beforeImage = cel->raster;
   StrokeSample s{600, 400, 0.4f, 0, 0, 0.0};
-  ed.engine.Begin(cel->raster, pen, s);
+  if (const Status begun = ed.engine.Begin(cel->raster, pen, s); begun != kOk) return begun;
   for (int i = 1; i <= 120; ++i) {
     const float t = float(i) / 120.0f;
     s = {600 + 400 * t, 400 + 80 * std::sin(t * 6.0f), 0.4f + 0.6f * t, 0, 0, i * 0.008};
@@ -44,6 +45,7 @@ void PenStroke(Editor& ed, const BrushPreset& pen) {
   std::int32_t r[4];
   const bool changed = ed.engine.End(r);
   ed.EndStroke(cel, changed, {r[0], r[1], r[2], r[3]}, "Paint Stroke", nullptr);
+  return kOk;
 }
 
 void StrokeBench(benchmark::State& state, bool shared) {
@@ -55,7 +57,7 @@ void StrokeBench(benchmark::State& state, bool shared) {
     state.PauseTiming();
     FreshFilm(ed, shared);
     state.ResumeTiming();
-    PenStroke(ed, pen);
+    if (bench::Failed(state, PenStroke(ed, pen), "PenStroke")) break;
     benchmark::DoNotOptimize(ed.history.Count());
     bytes = ed.history.Held();
   }

@@ -2,7 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
+#include "bench/bench_status.h"
 #include "io/png_io.h"
 #include "paint/stroke_engine.h"
 
@@ -24,7 +27,10 @@ Image DrawnCel() {
       s.push_back(q);
     }
     pen.color = BrushColorFromRgba(0xFF000000u | std::uint32_t(line * 6000));
-    ReplayStroke(cel, pen, s);
+    if (ReplayStroke(cel, pen, s) != kOk) {
+      std::fprintf(stderr, "the fixture cel's stroke failed\n");
+      std::abort();
+    }
   }
   return cel;
 }
@@ -33,7 +39,8 @@ void BM_EncodePng(benchmark::State& state) {
   const Image cel = DrawnCel();
   SetSmallerPngFiles(state.range(0) != 0);
   std::vector<std::uint8_t> png;
-  for (auto _ : state) EncodePng(cel, png);
+  for (auto _ : state)
+    if (bench::Failed(state, EncodePng(cel, png), "EncodePng")) break;
   state.counters["bytes"] = double(png.size());
   SetSmallerPngFiles(true);
 }
@@ -41,9 +48,10 @@ BENCHMARK(BM_EncodePng)->Arg(0)->Arg(1)->ArgName("smaller")->Unit(benchmark::kMi
 
 void BM_DecodePng(benchmark::State& state) {
   std::vector<std::uint8_t> png;
-  EncodePng(DrawnCel(), png);
+  if (bench::Failed(state, EncodePng(DrawnCel(), png), "EncodePng")) return;
   Image out;
-  for (auto _ : state) DecodePng(png.data(), png.size(), out);
+  for (auto _ : state)
+    if (bench::Failed(state, DecodePng(png.data(), png.size(), out), "DecodePng")) break;
   state.counters["bytes"] = double(png.size());
 }
 BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond);

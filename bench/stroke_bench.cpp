@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_status.h"
 #include "model/image.h"
 #include "paint/brush_tip.h"
 #include "paint/stroke_engine.h"
@@ -56,7 +57,7 @@ void BM_ReplayStrokeWithPreview(benchmark::State& state) {
   Image preview = cel;
   StrokeEngine engine;
   for (auto _ : state) {
-    engine.Begin(target, brush, samples[0]);
+    if (bench::Failed(state, engine.Begin(target, brush, samples[0]), "StrokeEngine::Begin")) break;
     for (std::size_t i = 1; i < samples.size(); ++i) {
       engine.AddSample(samples[i]);
       if (incremental) {
