@@ -43,6 +43,12 @@ void ShowProgress(ProgressCard& card, JobProgress& progress) {
   }
 }
 
+// A line or dope-sheet drag ends with its release, a moment away: a request that would replace
+// the film waits for it instead of being refused (and lost) under the drag.
+bool DragHoldsFilm(const AppState& app) {
+  return PointerEditLive(app) && !app.requests.stroke.strokeActive;
+}
+
 void TakeFollowUp(UnsavedPrompt& prompt, SaveFollowUp& code, std::string& path) {
   code = prompt.followUp;
   path = std::move(prompt.followUpPath);
@@ -124,7 +130,7 @@ void PollOpen(AppState& app) {
 }
 
 void Recover(AppState& app) {
-  if (!app.requests.file.recoverRequested || FilmBusy(app)) return;
+  if (!app.requests.file.recoverRequested || FilmBusy(app) || DragHoldsFilm(app)) return;
   app.requests.file.recoverRequested = false;
   app.autosaver.StopWorker();
   Document document;
@@ -274,7 +280,7 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
   // A request dropped under a stroke takes its answered question with it: left set, the skip
   // would let a later New or Open throw unsaved work away without asking.
   if ((file.openRequested || !file.openPath.empty()) && stroking) file.skipUnsavedPrompt = false;
-  if (file.openRequested) {
+  if (file.openRequested && !DragHoldsFilm(app)) {
     file.openRequested = false;
     if (!stroking) {
       if (!app.Unsaved() || file.skipUnsavedPrompt) {
@@ -287,8 +293,8 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
       }
     }
   }
-  // A path to open waits while a job runs, instead of being lost.
-  if (!file.openPath.empty() && !FilmBusy(app)) {
+  // A path to open waits while a job runs or a drag holds the film, instead of being lost.
+  if (!file.openPath.empty() && !FilmBusy(app) && !DragHoldsFilm(app)) {
     const std::string path = std::move(file.openPath);
     file.openPath.clear();
     if (!stroking) {
@@ -315,7 +321,7 @@ void NewDocument(AppState& app) {
   FileRequests& file = app.requests.file;
   if (!file.newRequested) return;
   const bool stroking = app.requests.stroke.strokeActive;
-  if (FilmBusy(app)) return;  // waits for the job: the film may not be replaced under it
+  if (FilmBusy(app) || DragHoldsFilm(app)) return;  // waits: the film may not be replaced under them
   file.newRequested = false;
   if (stroking) {
     file.skipUnsavedPrompt = false;  // the request is dropped, and its answered question with it

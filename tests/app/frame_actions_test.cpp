@@ -256,6 +256,49 @@ TEST(FileJobs, WhileASaveReadsTheFilmNothingReshapesItAndTheRequestsWait) {
   EXPECT_FLOAT_EQ(app->editor.document.fps, 12.0f) << "the waiting change is served after the save";
 }
 
+// A line or dope-sheet drag holds the film until its release: an open, New or recovery that
+// arrives meanwhile waits for the release instead of being refused and lost.
+TEST(FileJobs, RequestsThatReplaceTheFilmWaitForALiveDrag) {
+  struct Case {
+    const char* drag;
+    bool line;
+  };
+  for (const Case c : {Case{"line drag", true}, Case{"sheet drag", false}}) {
+    SCOPED_TRACE(c.drag);
+    Scratch scratch("open_drag");
+    auto app = FilmApp(scratch);
+    ServeFrameActions(*app, nullptr);  // fits the selection to the canvas, which ends any drag
+    Document saved;
+    ASSERT_EQ(BuildDefaultDocument(saved, 32, 32, 8.0f), kOk);
+    const std::string path = scratch.File("walk.velmo");
+    ASSERT_EQ(SaveProject(saved, path, nullptr), kOk);
+    bool& drag = c.line ? app->requests.stroke.lineDragging : app->requests.timeline.sheetDragActive;
+
+    drag = true;
+    app->requests.file.openPath = path;
+    ServeFrameActions(*app, nullptr);
+    ServeFrameActions(*app, nullptr);
+    EXPECT_TRUE(app->openJob == nullptr);
+    EXPECT_EQ(app->requests.file.openPath, path) << "the path waits for the release";
+    drag = false;
+    ServeFrameActions(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    EXPECT_FLOAT_EQ(app->editor.document.fps, 8.0f);
+    EXPECT_EQ(app->projectPath, path);
+
+    drag = true;
+    app->requests.newProject.newDocWidth = 40;
+    app->requests.newProject.newDocHeight = 30;
+    app->requests.file.newRequested = true;
+    ServeFrameActions(*app, nullptr);
+    EXPECT_TRUE(app->requests.file.newRequested) << "New waits for the release";
+    EXPECT_EQ(app->editor.document.width, 32);
+    drag = false;
+    ServeFrameActions(*app, nullptr);
+    EXPECT_EQ(app->editor.document.width, 40);
+  }
+}
+
 TEST(FileJobs, OpenRunsOnAWorkerAndACancelledOpenKeepsTheFilm) {
   Scratch scratch("open");
   auto app = FilmApp(scratch);
