@@ -62,6 +62,7 @@ bool DeleteAudioTrack(Editor& ed, std::int32_t index) {
 
 bool ToggleAudioMute(Editor& ed, std::int32_t index) {
   if (index < 0 || index >= std::int32_t(ed.document.audioTracks.size())) return false;
+  ed.StandDownWriter();
   ed.document.audioTracks[std::size_t(index)].mute = !ed.document.audioTracks[std::size_t(index)].mute;
   ed.MarkChanged();
   return true;
@@ -71,6 +72,7 @@ bool SetAudioStart(Editor& ed, std::int32_t index, std::int32_t startFrame) {
   if (index < 0 || index >= std::int32_t(ed.document.audioTracks.size())) return false;
   AudioTrack& t = ed.document.audioTracks[std::size_t(index)];
   if (t.offset == startFrame) return false;
+  ed.StandDownWriter();
   t.offset = startFrame;
   ed.MarkChanged();
   return true;

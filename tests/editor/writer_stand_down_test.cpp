@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "editor/autosave_hook.h"
+#include "editor/camera_audio_edits.h"
 #include "editor/editor.h"
 #include "io/autosave.h"
 #include "model/commands/batch_command.h"
@@ -64,6 +65,14 @@ TEST(WriterStandDown, NoEditorOperationReshapesTheFilmUnderARunningWriter) {
          EXPECT_EQ(ed.Tween(2), nullptr);
        }},
       {"adopt", [](Editor& ed) { ed.AdoptDoc(Document(8, 8)); }},
+      {"move a sound", [](Editor& ed) {
+         ed.document.audioTracks.emplace_back();
+         EXPECT_TRUE(SetAudioStart(ed, 0, 3));
+       }},
+      {"mute a sound", [](Editor& ed) {
+         ed.document.audioTracks.emplace_back();
+         EXPECT_TRUE(ToggleAudioMute(ed, 0));
+       }},
   };
   for (const Op& op : ops) {
     SCOPED_TRACE(op.name);
