@@ -11,6 +11,7 @@
 #include "editor/file_jobs.h"
 #include "editor/floating_pixels.h"
 #include "editor/import_landing.h"
+#include "editor/utf8_cut.h"
 #include "editor/video_import.h"
 #include "io/gif_io.h"
 #include "io/mp3_io.h"
@@ -330,9 +331,9 @@ void ImportGif(AppState& app, void* window) {
   const std::string name = FileNameOf(path);
   std::int32_t placed = 0;
   for (std::int32_t i = 0; i < n; ++i) {
-    char celName[64];
-    std::snprintf(celName, sizeof celName, "%.40s %03d", name.c_str(), i + 1);
-    Cel* cel = NewFittedCel(doc, frames[std::size_t(i)], celName);
+    char number[16];
+    std::snprintf(number, sizeof number, " %03d", i + 1);
+    Cel* cel = NewFittedCel(doc, frames[std::size_t(i)], CutUtf8(name, 40) + number);
     if (cel == nullptr) break;
     frames[std::size_t(i)] = Image();  // the decoded frame is no longer needed
     const std::int32_t first = at.frame + timing.start[std::size_t(i)];

@@ -12,6 +12,7 @@
 #include "editor/import_actions.h"
 #include "io/gif_io.h"
 #include "io/png_io.h"
+#include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "tests/editor/editor_film.h"
 #include "tests/io/external_tools.h"
@@ -282,6 +283,23 @@ TEST_F(ImportActionsTest, AFileThatIsNoGifChangesNothing) {
   EXPECT_EQ(app.requests.imports.importMessage, "Couldn't read that file as an animated GIF.");
   EXPECT_EQ(test::AllExposures(app.editor), before);
   EXPECT_EQ(Steps(), 0);
+}
+
+// Cel names keep the first 40 bytes of the file name, cut on a character boundary: a half
+// character would be saved into the project as an invalid name.
+TEST_F(ImportActionsTest, GifCelNamesNeverSplitACharacter) {
+  std::string stem = "x";
+  for (int i = 0; i < 20; ++i) stem += "\xD0\x90";  // Cyrillic A: byte 40 is the first half of the 20th
+  const std::string path = dir.File(stem + ".gif");
+  const std::vector<std::uint8_t> bytes = testing::EmptyFramesGif(8, 8, 2);
+  std::FILE* f = OpenFile(path, "wb");  // the name is UTF-8, also on Windows
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  Import(&ImportRequests::importGifRequested, path);
+  const std::int32_t a = test::Shown(app.editor, 1, 1, 0);
+  ASSERT_GE(a, 0) << app.requests.imports.importMessage;
+  EXPECT_EQ(app.editor.document.CelAt(a)->name, stem.substr(0, 39) + " 001");
 }
 
 // GIFs the reader refuses before decoding get the card message that says why, and nothing changes.
