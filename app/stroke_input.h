@@ -21,8 +21,8 @@ struct StrokeInputArea {
 
 void HandleStrokeSamples(AppState& app, const PointerEvent& event, const StrokeInputArea& area);
 
-// Ends a running stroke as if the pen had been lifted (the frame calls it when the window loses
-// the pointer). Nothing without one.
+// Ends a running stroke as if the pen had been lifted: on every up and cancel, wherever the
+// pointer is (a window that loses the pointer mid-stroke sends a cancel). Nothing without one.
 void FinishStroke(AppState& app);
 
 // The stroke so far laid over the drawn cel's picture, refreshed only where dabs landed since the

@@ -151,7 +151,42 @@ void SdlWindow::Dispatch(const SDL_Event& event) {
   mapping.logicalWidth = float(width_) / scale_;
   mapping.logicalHeight = float(height_) / scale_;
   PointerEvent pointer;
-  if (PointerFromSdlEvent(event, mapping, NowSeconds(), pointer)) callbacks_.pointer(pointer);
+  if (!PointerFromSdlEvent(event, mapping, NowSeconds(), pointer)) return;
+  NoteHeld(pointer);
+  callbacks_.pointer(pointer);
+}
+
+void SdlWindow::NoteHeld(const PointerEvent& pointer) {
+  const bool lifted = pointer.kind == PointerKind::kUp || pointer.kind == PointerKind::kCancel;
+  if (pointer.source == PointerSource::kMouse) {
+    if (pointer.kind == PointerKind::kDown || (mouseHeld_ && !lifted))
+      mouseHeld_ = pointer;
+    else if (lifted)
+      mouseHeld_.reset();
+    return;
+  }
+  auto held = std::find_if(fingersHeld_.begin(), fingersHeld_.end(),
+                           [&](const PointerEvent& f) { return f.id == pointer.id; });
+  if (lifted) {
+    if (held != fingersHeld_.end()) fingersHeld_.erase(held);
+  } else if (held != fingersHeld_.end()) {
+    *held = pointer;
+  } else if (pointer.kind == PointerKind::kDown) {
+    fingersHeld_.push_back(pointer);
+  }
+}
+
+void SdlWindow::CancelHeldPointers() {
+  std::vector<PointerEvent> held = std::move(fingersHeld_);
+  fingersHeld_.clear();
+  if (mouseHeld_) held.push_back(*mouseHeld_);
+  mouseHeld_.reset();
+  if (!callbacks_.pointer) return;
+  for (PointerEvent e : held) {
+    e.kind = PointerKind::kCancel;
+    e.time = NowSeconds();
+    callbacks_.pointer(e);
+  }
 }
 
 void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -178,6 +213,11 @@ void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
       // Moved onto another monitor: its DPI may differ, as with WM_DPICHANGED.
       RefreshSize();
       scale_ = WindowUiScale(window_);
+      return;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Another window took the input mid-drag: the release goes there, so the stroke or drag
+      // under way is cancelled here rather than left open.
+      CancelHeldPointers();
       return;
     case SDL_WINDOWEVENT_CLOSE:
       // Never destroys the window: the shell decides, usually after asking about unsaved work.

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/pointer_event.h"
 #include "platform/window.h"
 
 namespace velmo {
@@ -39,6 +42,10 @@ class SdlWindow final : public Window {
  private:
   void Dispatch(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
+  // Keeps mouseHeld_ and fingersHeld_ up to date with a pointer event about to be delivered.
+  void NoteHeld(const PointerEvent& pointer);
+  // Delivers a cancel for every pointer still held, and forgets them.
+  void CancelHeldPointers();
   // Reads the drawable size and the pixel density back from SDL.
   void RefreshSize();
 
@@ -54,6 +61,10 @@ class SdlWindow final : public Window {
   bool minimised_ = false;
   bool fullscreen_ = false;
   bool quit_ = false;        // once set, stays set
+  // Pointers pressed and not yet lifted: losing the focus cancels them, since their release may
+  // never reach this window.
+  std::optional<PointerEvent> mouseHeld_;
+  std::vector<PointerEvent> fingersHeld_;
 };
 
 }  // namespace velmo

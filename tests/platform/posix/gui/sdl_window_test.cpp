@@ -154,6 +154,34 @@ TEST_F(WindowTest, FingersBecomeTouchEventsWithTheirIds) {
   }
 }
 
+// Losing the focus mid-drag sends the release elsewhere: every pointer still held is cancelled
+// where it last was, and one already lifted is not.
+TEST_F(WindowTest, LosingTheFocusCancelsThePointersStillHeld) {
+  VELMO_OPEN_OR_SKIP(OpenWindow());
+  Push(MouseButton(*window, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10));
+  Push(MouseMotion(*window, 30, 20));
+  Push(Finger(*window, SDL_FINGERDOWN, 11, 0.5f, 0.5f, 1.0f));
+  Push(Finger(*window, SDL_FINGERDOWN, 12, 0.25f, 0.25f, 1.0f));
+  Push(Finger(*window, SDL_FINGERUP, 12, 0.25f, 0.25f, 1.0f));
+  Push(WindowEvent(*window, SDL_WINDOWEVENT_FOCUS_LOST));
+  ASSERT_TRUE(window->PumpEvents());
+  ASSERT_EQ(log.pointers.size(), 7u);
+  const PointerEvent& finger = log.pointers[5];
+  EXPECT_EQ(finger.kind, PointerKind::kCancel);
+  EXPECT_EQ(finger.source, PointerSource::kTouch);
+  EXPECT_EQ(finger.id, 11u);
+  const PointerEvent& mouse = log.pointers[6];
+  EXPECT_EQ(mouse.kind, PointerKind::kCancel);
+  EXPECT_EQ(mouse.source, PointerSource::kMouse);
+  EXPECT_FLOAT_EQ(mouse.x, log.pointers[1].x);
+  EXPECT_FLOAT_EQ(mouse.y, log.pointers[1].y);
+
+  // Nothing is held any more: a second focus loss cancels nothing.
+  Push(WindowEvent(*window, SDL_WINDOWEVENT_FOCUS_LOST));
+  ASSERT_TRUE(window->PumpEvents());
+  EXPECT_EQ(log.pointers.size(), 7u);
+}
+
 TEST_F(WindowTest, RawHookThatKeepsAnEventStopsEveryCallback) {
   VELMO_OPEN_OR_SKIP(OpenWindow());
   rawAnswer = true;
