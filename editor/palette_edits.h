@@ -5,8 +5,9 @@
 // pixels linked to a swatch show its colour.
 //
 // Removing a swatch erases it by its id, not by its place in the list. The pixels painted from
-// it keep that id in their cels' index planes and keep the colour they last showed; undoing the
-// removal puts the swatch back with the same id, so those pixels follow its colour again.
+// it keep that id in their cels' index planes and show their raster colour as it was painted
+// while no swatch answers to the id; undoing the removal puts the swatch back with the same id,
+// so those pixels follow its colour again.
 
 #include <cstdint>
 #include <string>
