@@ -66,7 +66,7 @@ void BM_VideoImport1080p(benchmark::State& state) {
     doc.AddCut("01", 1, 0);
     doc.RecountFrames();
     app->editor.AdoptDoc(std::move(doc));
-    app->requests.videoImport.videoFrameCap = kVideoFrameCapMax;
+    app->requests.videoImport.videoFrameCap = kSeconds * kFps;  // the whole clip, and no more than it holds
     const std::uint64_t rssBefore = ProcBytes("VmRSS:");
     state.ResumeTiming();
 
@@ -105,7 +105,12 @@ void BM_VideoImport1080p(benchmark::State& state) {
     state.counters["cels_MB"] = double(cels.rasters) / 1048576.0;
     state.counters["beyond_cels_MB"] = double(peakOverhead) / 1048576.0;
     state.counters["queue_cap_MB"] = double(kVideoQueueFrames + 1) * kW * kH * 4 / 1048576.0;
-    if (landed != kSeconds * kFps) state.SkipWithError("not every frame landed");
+    if (landed != kSeconds * kFps) {
+      std::fprintf(stderr, "%d of %d frames landed: %s\n", landed, kSeconds * kFps,
+                   app->requests.videoImport.videoMessage.c_str());
+      state.SkipWithError("not every frame landed");
+      break;  // an errored run may not resume timing
+    }
     app.reset();
     state.ResumeTiming();
   }
