@@ -37,6 +37,11 @@ const ToolInfo& ToolInfoFor(std::int32_t tool) {
   return kTools[tool];
 }
 
+bool ActiveLayerIsLinework(const AppState& app) {
+  const Layer* layer = app.editor.document.LayerAt(app.editor.activeLayer);
+  return app.requests.tool.lineworkEnabled && layer != nullptr && layer->kind == kLayerLinework;
+}
+
 std::vector<std::int32_t> VisibleToolSlots(const std::array<std::int32_t, kToolSlotCount>& order, bool linework) {
   std::vector<std::int32_t> slots;
   for (std::int32_t i = 0; i < kToolSlotCount; ++i) {

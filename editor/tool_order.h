@@ -26,6 +26,10 @@ inline constexpr std::int32_t kToolSlotCount = 11;
 // Row `tool` of the table; the Transform row for a number outside 0..12.
 const ToolInfo& ToolInfoFor(std::int32_t tool);
 
+// The linework-layer condition: linework is offered and the active layer is a linework layer.
+// The chrome refreshes the application state's copy every frame; the Tools card reads it.
+bool ActiveLayerIsLinework(const AppState& app);
+
 // Slot indices (into the order) shown on the grid: the Node slot is left out while the active
 // layer is not a linework layer.
 std::vector<std::int32_t> VisibleToolSlots(const std::array<std::int32_t, kToolSlotCount>& order, bool linework);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/thumbnail_cache.h"
+#include "editor/tool_order.h"
 
 #include "ui/chrome_layout.h"
 #include "ui/dialogs/dialogs.h"
@@ -101,6 +102,7 @@ void DrawChromePass(AppState& app, float width, float height) {
   Keymap::EnsureLoaded();
   Keymap::SetConditionEnabled(kConditionGenerate, r.inbetween.inbetweenAvailable);
   Keymap::SetConditionEnabled(kConditionLinework, r.tool.lineworkEnabled);
+  r.tool.activeLayerIsLinework = ActiveLayerIsLinework(app);
 
   if (!SameBlock(r.timeline.sheetBlock, g_watchedBlock)) {
     g_watchedBlock = r.timeline.sheetBlock;

@@ -46,6 +46,24 @@ TEST(ToolOrder, NodeSlotHidesOffLineworkAndKeepsItsPlace) {
   EXPECT_EQ(slots[9], 10);  // the swap cell is still slot 10
 }
 
+TEST(ToolOrder, TheNodeToolIsOfferedOnALineworkLayerOnly) {
+  AppState app;
+  Document doc(8, 8);
+  doc.AddLayer("plain");
+  doc.AddLayer("lines")->kind = kLayerLinework;
+  app.editor.AdoptDoc(std::move(doc));
+  const struct {
+    std::int32_t layer;
+    bool lineworkOffered;
+    bool want;
+  } kCases[] = {{1, true, true}, {0, true, false}, {1, false, false}, {5, true, false}};
+  for (const auto& c : kCases) {
+    app.editor.activeLayer = c.layer;
+    app.requests.tool.lineworkEnabled = c.lineworkOffered;
+    EXPECT_EQ(ActiveLayerIsLinework(app), c.want) << "layer " << c.layer << ", linework " << c.lineworkOffered;
+  }
+}
+
 TEST(ToolOrder, GridCellClampsIntoTheGrid) {
   // 4 columns of 40 x 30 with 2 px gaps, 10 cells (3 rows).
   EXPECT_EQ(GridCellAt(5, 5, 0, 0, 40, 30, 2, 4, 3, 10), 0);
