@@ -185,6 +185,9 @@ bool ReplaceDocument(AppState& app, Document document) {
   app.requests.stroke.strokeActive = false;
   app.strokePreviewValid = false;
   app.requests.timeline.sheetBlock = SheetBlock{};
+  // Canvas drags under way name cuts, layers and strokes of the film that goes.
+  app.requests.cameraDrag = CameraOverlayDrag{};
+  app.requests.nodeEdit = NodeEditState{};
   // The float points at a cel of the film that goes; the selection belongs to that film too.
   DropFloat(app);
   app.requests.select.selection.Clear();

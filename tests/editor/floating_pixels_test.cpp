@@ -262,6 +262,18 @@ TEST(FloatingPixels, ReplacingTheFilmDropsTheFloat) {
   EXPECT_EQ(app->editor.history.Count(), 0);
 }
 
+// A camera or node drag names parts of the film it began on: released over the next film it
+// would key or reshape whatever happens to sit at the same indices.
+TEST(FloatingPixels, ReplacingTheFilmEndsTheCanvasDrags) {
+  auto app = FloatApp();
+  app->requests.cameraDrag.mode = kHandleMove;
+  app->requests.nodeEdit.mode = NodeEditMode::kMoveNode;
+  app->requests.nodeEdit.strokeIndex = 0;
+  ASSERT_TRUE(ReplaceDocument(*app, Document(16, 16)));
+  EXPECT_EQ(app->requests.cameraDrag.mode, kHandleNone);
+  EXPECT_EQ(app->requests.nodeEdit.mode, NodeEditMode::kNone);
+}
+
 TEST(FloatingPixels, IdentityIgnoresThePivot) {
   FreeTransform t;
   t.pivotX = 40;
