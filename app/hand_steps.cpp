@@ -162,6 +162,15 @@ const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy) {
   return &step;
 }
 
+std::uint8_t EndPlayedHandQueue(HandQueue& queue) {
+  if (queue.Waiting() != 0) return 0;
+  const std::uint8_t held = queue.heldButtons;
+  queue.heldButtons = 0;
+  queue.steps.clear();
+  queue.cursor = 0;
+  return held;
+}
+
 void ClearHandQueue(HandQueue& queue) {
   queue.steps.clear();
   queue.cursor = 0;

@@ -59,6 +59,10 @@ const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy);
 // so a cleared hand never leaves a stroke, a drag or a modifier down.
 void ClearHandQueue(HandQueue& queue);
 
+// Once every step has played: empties the queue and answers the buttons it still holds (a bit
+// per HandButton), which the player lets go of. Keys stay down: "kd" holds a modifier on purpose.
+std::uint8_t EndPlayedHandQueue(HandQueue& queue);
+
 // The code points of UTF-8 text; a malformed sequence becomes U+FFFD and decoding goes on at
 // the next byte, so typing never feeds half a character.
 std::vector<char32_t> DecodeUtf8(const std::string& text);

@@ -35,6 +35,18 @@ void Modifiers(ImGuiIO& io, const HandStep& s, bool down) {
   if (s.alt) io.AddKeyEvent(ImGuiMod_Alt, down);
 }
 
+// A queue played to its end lets go of every button it still holds: a press the client never
+// released would otherwise leave a stroke or a drag open until some later hand step.
+void ReleaseHeldButtons(FrameContext& ctx, HandQueue& hand) {
+  const std::uint8_t held = EndPlayedHandQueue(hand);
+  ImGuiIO& io = ImGui::GetIO();
+  for (const HandButton button : {HandButton::kLeft, HandButton::kRight, HandButton::kMiddle}) {
+    if ((held & (1u << unsigned(button))) == 0) continue;
+    io.AddMouseButtonEvent(int(button), false);
+    if (button == HandButton::kLeft) InjectHandPointer(ctx, hand, PointerKind::kUp);
+  }
+}
+
 }  // namespace
 
 std::int32_t HandKeyByName(const std::string& name) {
@@ -93,6 +105,7 @@ void PlayHandStep(FrameContext& ctx, HandQueue& hand) {
     case HandStepKind::kWait:
       break;
   }
+  ReleaseHeldButtons(ctx, hand);
 }
 
 }  // namespace velmo

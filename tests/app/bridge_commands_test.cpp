@@ -340,6 +340,26 @@ TEST(HandSteps, ClearDropsTheWaitingStepsAndReleasesWhatTheHandHolds) {
   EXPECT_EQ(q.Waiting(), 0u) << "nothing held, nothing to release";
 }
 
+TEST(HandSteps, AQueuePlayedToItsEndLetsGoOfItsButtonsButNotItsKeys) {
+  HandQueue q;
+  std::string error;
+  const HandKeyLookup keys = [](const std::string& name) { return name == "z" ? 600 : -1; };
+  ASSERT_TRUE(ParseHandSteps("kd ctrl+z; m 1 2; d; d r; m 3 3", keys, q.steps, error)) << error;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_NE(TakeHandStep(q, false), nullptr);
+    EXPECT_EQ(EndPlayedHandQueue(q), 0) << "steps still wait";
+  }
+  ASSERT_NE(TakeHandStep(q, false), nullptr);
+  const unsigned both = (1u << unsigned(HandButton::kLeft)) | (1u << unsigned(HandButton::kRight));
+  EXPECT_EQ(EndPlayedHandQueue(q), both);
+  EXPECT_EQ(q.Waiting(), 0u);
+  EXPECT_TRUE(q.steps.empty());
+  EXPECT_EQ(q.cursor, 0u);
+  EXPECT_EQ(q.heldButtons, 0);
+  EXPECT_EQ(q.heldKeys.size(), 1u) << "a held key stays down for the next queue";
+  EXPECT_EQ(EndPlayedHandQueue(q), 0);
+}
+
 TEST(HandSteps, OneStepPerFrameWaitsBurnFramesAndABusyFilmHoldsTheQueue) {
   HandQueue q;
   std::string error;
