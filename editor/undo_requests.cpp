@@ -25,6 +25,11 @@ void ProcessUndoRedoRequests(AppState& app) {
   if (!undo && !redo) return;
   // An open float is undone by putting its cel back; the history is not touched.
   if (app.requests.floating.floatActive) return CancelFloat(app);
+  // A node drag under way is dropped: its indices would name strokes the step changes.
+  if (app.requests.nodeEdit.mode != NodeEditMode::kNone) {
+    app.requests.nodeEdit = NodeEditState{};
+    return;
+  }
   if (app.editor.engine.Active() || app.requests.stroke.strokeActive || app.requests.timeline.sheetDragActive) return;
   app.autosaver.StopWorker();
   // Nothing to undo or redo answers kStatusNotFound and changes nothing.
