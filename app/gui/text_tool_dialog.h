@@ -1,0 +1,22 @@
+#pragma once
+// The text tool's placement: while the text tool is active and placing, the text previewed at
+// its anchor on the canvas with a cross on the anchor, and the "Text" window beside it holding
+// the text box, the size slider and "Place" / "Cancel". The stamp itself is app/text_stamp.h's.
+
+#include <imgui.h>
+
+#include "editor/app_state.h"
+
+namespace velmo {
+
+// Where this pass drew the window's controls, in screen pixels; `shown` false when it drew none.
+struct TextToolDialogItems {
+  bool shown = false;
+  ImVec2 textMin, textMax;
+  ImVec2 placeMin, placeMax;
+  ImVec2 cancelMin, cancelMax;
+};
+
+void TextToolDialog(AppState& app, TextToolDialogItems* items = nullptr);
+
+}  // namespace velmo

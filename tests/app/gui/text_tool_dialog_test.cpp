@@ -1,0 +1,136 @@
+// The Text window in a private interface context fed synthetic input: it opens with the text box
+// focused, "Place" does nothing while the box is empty and stamps once it holds text, "Cancel"
+// ends placing and leaves the cel alone.
+#include "app/gui/text_tool_dialog.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <memory>
+
+#include "assets/text_font_files.h"
+#include "model/cut.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace velmo {
+namespace {
+
+// A 64 x 48 film with one cel layer and a 4-frame cut, shown one to one at the window's origin,
+// the text tool placing at (10, 8).
+std::unique_ptr<AppState> PlacingApp(const char* text) {
+  auto app = std::make_unique<AppState>();
+  Document doc(64, 48);
+  doc.AddLayer("ink");
+  doc.AddCut("01", 4, 0);
+  doc.RecountFrames();
+  app->editor.AdoptDoc(std::move(doc));
+  app->requests.view.canvasRect = {0.0f, 0.0f, 800.0f, 600.0f};
+  app->requests.tool.activeTool = Tool::kText;
+  app->pen.color = BrushColor{20, 30, 200, 255};
+  TextToolState& t = app->requests.textTool;
+  t.placing = true;
+  t.anchor = {10.0f, 8.0f};
+  t.text = text;
+  t.size = 24;
+  return app;
+}
+
+class TextDialogDriver {
+ public:
+  explicit TextDialogDriver(AppState& app) : app_(app) {}
+  void Frame() {
+    test::Frame([&] { TextToolDialog(app_, &items); });
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void Click(ImVec2 min, ImVec2 max) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+    Frame();
+    io.AddMouseButtonEvent(0, true);
+    Frame();
+    io.AddMouseButtonEvent(0, false);
+    Frame();
+    Frame();
+  }
+
+  TextToolDialogItems items;
+
+ private:
+  AppState& app_;
+};
+
+bool Inked(const AppState& app) {
+  for (const auto& cel : app.editor.document.cels)
+    if (cel)
+      for (std::size_t i = 3; i < cel->raster.pixels.size(); i += 4)
+        if (cel->raster.pixels[i] != 0) return true;
+  return false;
+}
+
+TEST(TextToolDialog, PlaceWaitsForTextThenStampsOnceAndEndsPlacing) {
+  if (SharedTextFont() == nullptr) GTEST_SKIP() << "no font for the text tool on this machine";
+  test::ImGuiScope scope;
+  auto app = PlacingApp("");
+  TextDialogDriver ui(*app);
+  ui.Frames(3);
+  ASSERT_TRUE(ui.items.shown);
+
+  ui.Click(ui.items.placeMin, ui.items.placeMax);
+  EXPECT_TRUE(app->requests.textTool.placing) << "Place is disabled while the box is empty";
+  EXPECT_EQ(app->editor.history.Count(), 0);
+
+  // Focus went back to the canvas with that click: the box takes it again when clicked.
+  ui.Click(ui.items.textMin, ui.items.textMax);
+  ImGui::GetIO().AddInputCharactersUTF8("Hg");
+  ui.Frame();
+  EXPECT_EQ(app->requests.textTool.text, "Hg");
+
+  ui.Click(ui.items.placeMin, ui.items.placeMax);
+  EXPECT_FALSE(app->requests.textTool.placing);
+  EXPECT_TRUE(app->requests.textTool.text.empty());
+  ASSERT_EQ(app->editor.history.Count(), 1);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Text");
+  EXPECT_TRUE(Inked(*app));
+  ui.Frame();
+  EXPECT_FALSE(ui.items.shown);
+}
+
+TEST(TextToolDialog, TheBoxHasTheKeyboardWhenTheWindowOpens) {
+  test::ImGuiScope scope;
+  auto app = PlacingApp("");
+  TextDialogDriver ui(*app);
+  ui.Frames(3);
+  ImGui::GetIO().AddInputCharactersUTF8("ok");
+  ui.Frame();
+  EXPECT_EQ(app->requests.textTool.text, "ok");
+}
+
+TEST(TextToolDialog, CancelEndsPlacingAndChangesNothing) {
+  test::ImGuiScope scope;
+  auto app = PlacingApp("Hg");
+  TextDialogDriver ui(*app);
+  ui.Frames(3);
+  ASSERT_TRUE(ui.items.shown);
+  ui.Click(ui.items.cancelMin, ui.items.cancelMax);
+  EXPECT_FALSE(app->requests.textTool.placing);
+  EXPECT_EQ(app->editor.history.Count(), 0);
+  EXPECT_FALSE(Inked(*app));
+}
+
+TEST(TextToolDialog, ShownOnlyWithTheTextToolWhilePlacing) {
+  test::ImGuiScope scope;
+  auto app = PlacingApp("Hg");
+  TextDialogDriver ui(*app);
+  app->requests.tool.activeTool = Tool::kBrush;
+  ui.Frames(2);
+  EXPECT_FALSE(ui.items.shown);
+  EXPECT_TRUE(app->requests.textTool.placing) << "switching tools keeps the placement for later";
+  app->requests.tool.activeTool = Tool::kText;
+  ui.Frames(2);
+  EXPECT_TRUE(ui.items.shown);
+}
+
+}  // namespace
+}  // namespace velmo
