@@ -657,6 +657,7 @@ struct ViewState {
   FloatRect canvasRect;  // the canvas hole in window pixels, written by the chrome each frame
   bool cameraFrameShown = false;  // the camera rectangle ruled over the canvas whatever the tool (the chrome's option)
   std::int32_t sheetFrameKind = 0;  // the paper's frame while a cut has no camera: 0 16:9, 1 3:2, 2 4:3, 3 full field
+  bool sheetOverlayShown = false;   // the paper HUD over the canvas (View > Sheet Overlay)
   std::int32_t viewWidth = 0;  // the film's canvas size, frame rate and frames as the interface reads them
   std::int32_t viewHeight = 0;
   float viewFps = 24.0f;

@@ -153,6 +153,7 @@ void DrawChromePass(AppState& app, float width, float height) {
   r.view.canvasRect = rc[kRectHole];
   r.view.cameraFrameShown = dock.cameraFrame;
   r.view.sheetFrameKind = dock.sheetFrameKind;
+  r.view.sheetOverlayShown = dock.sheet;
 
   if (dock.dim && layout.dimArea.width > 0.0f && layout.dimArea.height > 0.0f) {
     const FloatRect& d = layout.dimArea;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/gui/node_overlay.h"
+#include "app/gui/paper_hud.h"
 #include "app/tool_input.h"
 #include "editor/camera_overlay_drag.h"
 #include "editor/floating_pixels.h"
@@ -141,11 +143,13 @@ void DrawCanvasOverlays(AppState& app, double seconds) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   const FloatRect& hole = app.requests.view.canvasRect;
   dl->PushClipRect({hole.x, hole.y}, {hole.x + hole.width, hole.y + hole.height}, false);
+  DrawPaperHud(dl, app);
   DrawSelectionOutline(dl, app, seconds);
   DrawSelectionDrag(dl, app, seconds);
   DrawLinePreview(dl, app);
   DrawTransformBox(dl, app);
   DrawCameraKeyOverlay(dl, app);
+  DrawNodeOverlay(dl, app);
   DrawLayerNotice(dl, app);
   dl->PopClipRect();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The canvas editing overlays, drawn over the canvas and under the interface's windows: the
-// crawling selection outline, the marquee and lasso being dragged, the line being dragged, the
-// camera rectangle of the camera tool,
-// transform box with its handles and knob, and the layer notice. Everything here only reads the
-// application state; the geometry and edits live in editor/ and app/tool_input.
+// paper HUD (slate, peg holes and field guides), the crawling selection outline, the marquee and
+// lasso being dragged, the line being dragged, the transform box with its handles and knob, the
+// camera rectangle of the camera tool, the node tool's strokes and nodes, and the layer notice.
+// Everything here only reads the application state; the geometry and edits live in editor/,
+// app/tool_input and app/paper_hud_layout.
 
 #include "editor/app_state.h"
 

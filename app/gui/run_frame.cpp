@@ -23,6 +23,7 @@
 #include "app/frame_actions.h"
 #include "app/frame_sound.h"
 #include "app/gui/canvas_overlays.h"
+#include "app/gui/text_tool_dialog.h"
 #include "app/pointer_gestures.h"
 #include "app/startup.h"
 #include "app/stroke_input.h"
@@ -31,6 +32,7 @@
 #include "editor/camera_overlay_drag.h"
 #include "editor/canvas_navigation.h"
 #include "editor/floating_pixels.h"
+#include "editor/node_edit.h"
 #include "io/png_io.h"
 #include "platform/interface_backend.h"
 
@@ -168,6 +170,26 @@ void DriveCameraDrag(AppState& app) {
   static_cast<void>(BeginCameraOverlayDrag(drag, shown, ed.document.CutAt(cutIndex)->cameraKeys, {p.x, p.y}, reach));
 }
 
+// The node tool drags a node or a stroke of the active linework cel; the release records it.
+void DriveNodeEdit(AppState& app) {
+  NodeEditState& edit = app.requests.nodeEdit;
+  const ImGuiIO& io = ImGui::GetIO();
+  const ViewPoint mouse{io.MousePos.x, io.MousePos.y};
+  if (edit.mode != NodeEditMode::kNone) {
+    if (io.MouseDown[0])
+      UpdateNodeEdit(edit, app.editor, app.View(), mouse);
+    else if (!FilmBusy(app))
+      static_cast<void>(CommitNodeEdit(app));
+    return;
+  }
+  if (app.requests.tool.activeTool != Tool::kNode || FilmBusy(app)) return;
+  const FloatRect& hole = app.requests.view.canvasRect;
+  if (!ImGui::IsMouseClicked(0) || io.WantCaptureMouse || !InsideRect(hole, mouse.x, mouse.y)) return;
+  // Ctrl retapers, as the Tools card's tip says; the toolbar's sticky Ctrl counts as held.
+  const bool retaper = io.KeyCtrl || app.requests.tool.stickyCtrl;
+  static_cast<void>(BeginNodeEdit(edit, app.editor, app.View(), mouse, retaper));
+}
+
 void DrawUploadHud(FrameContext& ctx) {
   if (ImGui::IsKeyPressed(ImGuiKey_F10, false)) ctx.uploadHud = !ctx.uploadHud;
   if (!ctx.uploadHud) return;
@@ -284,6 +306,7 @@ bool RunFrame(FrameContext& ctx) {
   NavigateCanvas(app);
   DriveTransformBox(app);
   DriveCameraDrag(app);
+  DriveNodeEdit(app);
   DrawBrushCursor(ctx);
 
   ServeFrameActions(app, ctx.window ? ctx.window->NativeHandle() : nullptr);
@@ -301,6 +324,7 @@ bool RunFrame(FrameContext& ctx) {
 
   if (ctx.thumbnails && (app.damage.redraw || app.damage.x1 >= app.damage.x0)) ctx.thumbnails->InvalidateAll();
   DrawCanvasOverlays(app, ImGui::GetTime());
+  TextToolDialog(app);
   const CompositeResult composite = CompositeCanvas(app, ctx.composite, ctx.pool.get());
   DrawUploadHud(ctx);
 
