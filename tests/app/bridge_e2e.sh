@@ -4,7 +4,8 @@
 # on a small film, answered through scripts/velmo-bridge: ping, rects, set frame, a stroke drawn
 # with hand steps, state, undo, the stroke again and a save whose cel must hold exactly what the
 # same samples draw through the Editor (checked by the app tests' BridgeEndToEnd cases), a bug
-# report carrying the saved film, an oversized request refused whole, and quit with unsaved work, which keeps the recovery files.
+# report carrying the saved film, an oversized request refused whole, quit with unsaved work,
+# which keeps the recovery files, and a socket path in a folder others may write to, refused.
 set -euo pipefail
 exe=$1
 service=$2
@@ -129,4 +130,18 @@ pid=""
 [ -e "$sock" ] && fail "the socket was left behind"
 [ -s "$work/recover.velmo" ] || fail "quit with unsaved changes deleted the recovery files"
 grep -q "^\[bridge\] sockbridge down\$" "$work/velmo-bridge.txt" || fail "no down line in the log"
-echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, bug report, oversized request, quit"
+
+# A socket in a folder other users may write to could be swapped for theirs: nothing is served.
+open="$work/shared"
+mkdir "$open"
+chmod 777 "$open"
+VELMO_BRIDGE_SOCKET="$open/velmo-bridge.sock" "$work/velmo" --bridge "$film" >> "$work/run.log" 2>&1 &
+pid=$!
+for _ in $(seq 150); do grep -q "Start failed" "$work/velmo-bridge.txt" 2>/dev/null && break; sleep 0.1; done
+grep -q "^\[bridge\] sockbridge: Start failed - the folder of $open/velmo-bridge.sock is writable by other users\$" \
+  "$work/velmo-bridge.txt" || fail "a socket in a shared folder was not refused: $(cat "$work/velmo-bridge.txt")"
+[ -e "$open/velmo-bridge.sock" ] && fail "a socket was made in a shared folder"
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, bug report, oversized request, quit, shared folder refused"
