@@ -46,9 +46,12 @@ for id in $ids; do
   echo "shot $id"
   prev=$id
 done
-# Dialogs drawn by other modules: shot when they answer to the name, never a failure.
+# The screens drawn beside the dialog pass open the same way and must show too.
 for id in start-screen whatsnew-dialog import-pose; do
-  reply=$(bridge "set dialog.$prev 0" "set dialog.$id 1" ping ping "shot $out/$id.png") || true
+  reply=$(bridge "set dialog.$prev 0" "set dialog.$id 1" ping ping "shot $out/$id.png") || fail "no answer for $id"
+  echo "$reply" | grep -q "^$out/$id.png " || fail "no screenshot of $id: $reply"
+  cmp -s "$work/bare.png" "$out/$id.png" && fail "$id did not show"
+  echo "shot $id"
   prev=$id
 done
 bridge "set dialog.$prev 0" ping ping > /dev/null
