@@ -299,7 +299,7 @@ TEST(FileJobs, RequestsThatReplaceTheFilmWaitForALiveDrag) {
   }
 }
 
-TEST(FileJobs, OpenRunsOnAWorkerAndACancelledOpenKeepsTheFilm) {
+TEST(FileJobs, OpenRunsOnAWorkerAndAFailedOpenKeepsTheFilm) {
   Scratch scratch("open");
   auto app = FilmApp(scratch);
   const std::string path = scratch.File("walk.velmo");
