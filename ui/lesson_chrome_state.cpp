@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ui/cards/cards.h"
 #include "ui/start_screen.h"
 #include "ui/tutorial_overlay.h"
 #include "ui/ui_rect_registry.h"
@@ -9,12 +10,15 @@
 namespace velmo {
 
 std::string StartAndLessonStateJson() {
-  std::string names[3 + kStartPublishedRows + 3] = {kStartNewRect, kStartOpenRect, kStartSwitchRect};
+  std::string names[3 + kStartPublishedRows + 3 + kPalettePublishedSwatches + 1] = {kStartNewRect, kStartOpenRect,
+                                                                                      kStartSwitchRect};
   int n = 3;
   for (int i = 0; i < kStartPublishedRows; ++i) names[n++] = "start.row" + std::to_string(i);
   names[n++] = kTutorialBackRect;
   names[n++] = kTutorialNextRect;
   names[n++] = kTutorialDoneRect;
+  for (int i = 0; i < kPalettePublishedSwatches; ++i) names[n++] = "palette.swatch" + std::to_string(i);
+  names[n++] = kPaletteRecolorItemRect;
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {

@@ -30,6 +30,12 @@ void DrawPenDynamics(AppState& app, BrushPreset& preset, bool& stored);
 // The HSV state the colour ring and the values card share.
 ColourRingState& SharedColourRing();
 
+// Controls of the palette card published in the named-rect registry for scripts and tests:
+// the first swatches of the palette's list as "palette.swatch<k>", and the swatch menu's
+// "Set to current color" item while that menu is open.
+inline constexpr int kPalettePublishedSwatches = 8;
+inline constexpr const char* kPaletteRecolorItemRect = "palette.recolor";
+
 // What the palette card remembers between frames (one palette card).
 struct PaletteCardState {
   std::int32_t pressedSwatch = -1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "editor/file_jobs.h"
@@ -15,6 +16,7 @@
 #include "ui/cards/cards.h"
 #include "ui/dock_settings.h"
 #include "ui/theme.h"
+#include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
 
 namespace velmo {
@@ -140,6 +142,8 @@ void DrawPaletteCard(AppState& app) {
         std::snprintf(id, sizeof id, "##pal%d", int(i));
         ImGui::SetCursorScreenPos(p);
         ImGui::InvisibleButton(id, ImVec2(15, 15), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+        if (i < kPalettePublishedSwatches)
+          RegisterUiRect("palette.swatch" + std::to_string(i), {p.x, p.y}, {p.x + 15, p.y + 15});
         if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(0)) {
           st.pressedSwatch = i;
           st.swatchDrag = false;
@@ -277,7 +281,10 @@ void DrawPaletteCard(AppState& app) {
       const Swatch s = pal.swatches[std::size_t(i)];
       if (ImGui::MenuItem("Pick color")) PickSwatch(app, i);
       if (ImGui::MenuItem("Edit color...")) StartColourEdit(app, i);
-      if (ImGui::MenuItem("Set to current color") && !busy) {
+      const bool recolor = ImGui::MenuItem("Set to current color");
+      RegisterUiRect(kPaletteRecolorItemRect, {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                     {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y});
+      if (recolor && !busy) {
         static_cast<void>(RecolourSwatch(ed, s.id, ActiveBrush(app).color));
         app.requests.tool.selectedSwatch = std::int32_t(s.id);
       }
