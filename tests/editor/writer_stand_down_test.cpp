@@ -7,6 +7,7 @@
 #include "editor/autosave_hook.h"
 #include "editor/camera_audio_edits.h"
 #include "editor/editor.h"
+#include "editor/scene_edits.h"
 #include "io/autosave.h"
 #include "model/commands/batch_command.h"
 #include "model/reader_guard.h"
@@ -69,6 +70,7 @@ TEST(WriterStandDown, NoEditorOperationReshapesTheFilmUnderARunningWriter) {
          ed.document.audioTracks.emplace_back();
          EXPECT_TRUE(SetAudioStart(ed, 0, 3));
        }},
+      {"fold a scene", [](Editor& ed) { EXPECT_TRUE(ToggleSceneFolded(ed, 0)); }},
       {"mute a sound", [](Editor& ed) {
          ed.document.audioTracks.emplace_back();
          EXPECT_TRUE(ToggleAudioMute(ed, 0));
@@ -78,6 +80,7 @@ TEST(WriterStandDown, NoEditorOperationReshapesTheFilmUnderARunningWriter) {
     SCOPED_TRACE(op.name);
     Editor ed;
     BuildFilm(ed, {"a", "b"}, {12});
+    ed.document.AddScene("A");  // the cut's scene
     PutCel(ed, 0, 0, {0, 1, 4, 5});  // shared: two runs
     PutCel(ed, 0, 1, {0});
     PutCel(ed, 0, 1, {5});
