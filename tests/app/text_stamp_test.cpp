@@ -12,6 +12,7 @@
 #include "model/layer.h"
 #include "paint/selection_mask.h"
 #include "paint/text_rasterizer.h"
+#include "tests/paint/test_font.h"
 
 namespace velmo {
 namespace {
@@ -19,27 +20,6 @@ namespace {
 constexpr std::uint32_t kPaper = 0xA0503C28u;  // premultiplied (40, 60, 80, 160)
 constexpr std::uint16_t kPaperSwatch = 3;
 constexpr BrushColor kInk{200, 40, 10, 255};
-
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Whichever of the program's fonts this machine has.
-const TextFont* TestFont() {
-  static TextFont font;
-  static const bool loaded = [] {
-    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "C:\\Windows\\Fonts\\segoeui.ttf",
-                             "C:\\Windows\\Fonts\\arial.ttf"})
-      if (font.LoadBytes(FileBytes(path))) return true;
-    return false;
-  }();
-  return loaded ? &font : nullptr;
-}
-
-#define REQUIRE_FONT()                                         \
-  const TextFont* font = TestFont();                           \
-  if (font == nullptr) GTEST_SKIP() << "no test font installed"
 
 // A 64 x 48 film, one cel layer, a 4-frame cut; frame 0 holds a cel of translucent paper whose
 // every pixel belongs to swatch 3. The text tool is placing "Hg" at (10, 8) in kInk, 20 px.
@@ -202,7 +182,7 @@ TEST(TextStamp, RefusalsAndEmptyTextsChangeNothingAndRecordNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TextFont* font = c.withFont ? TestFont() : nullptr;
+    const TextFont* font = c.withFont ? testing::TestFont() : nullptr;
     if (c.withFont && font == nullptr) continue;
     auto app = PaperApp();
     c.setup(*app);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "paint/utf8_decode.h"
+#include "tests/paint/test_font.h"
 
 namespace velmo {
 namespace {
@@ -44,22 +45,6 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// The test font: whichever of the program's fonts this machine has.
-const TextFont* TestFont() {
-  static TextFont font;
-  static const bool loaded = [] {
-    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "C:\\Windows\\Fonts\\segoeui.ttf",
-                             "C:\\Windows\\Fonts\\arial.ttf"})
-      if (font.LoadBytes(FileBytes(path))) return true;
-    return false;
-  }();
-  return loaded ? &font : nullptr;
-}
-
-#define REQUIRE_FONT()                                         \
-  const TextFont* font = TestFont();                           \
-  if (font == nullptr) GTEST_SKIP() << "no test font installed"
 
 std::vector<PlacedGlyph> Layout(const TextFont& font, const char* text, float size) {
   const TextMetrics m = MeasureFont(font, size);
