@@ -317,10 +317,12 @@ struct ImportRequests {
   std::string importMessage;             // shown by the GIF dialog
   bool packCardOpen = false;             // Import Pose
   std::string packMessage;
-  // Why an import from the menu (image, sequence, audio, brush) placed nothing; shown in its own
-  // small dialog, since those imports have no card of their own to say it.
+  // Why an import from the menu (image, sequence, audio, brush, colour model) placed nothing, or
+  // a colour model export wrote nothing; shown in its own small dialog, since those have no card
+  // of their own to say it.
   bool importNoticeOpen = false;
   std::string importNotice;
+  std::string importNoticeTitle = "Import";
 };
 
 // Import Video; the importer plug-in runs on its own thread while videoCard is shown.

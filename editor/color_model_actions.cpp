@@ -6,8 +6,10 @@
 
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
+#include "editor/import_actions.h"
 #include "io/palette_io.h"
 #include "model/commands/palette_replace_command.h"
+#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -40,6 +42,7 @@ void ImportColorModel(AppState& app, void* window) {
   Palette loaded;
   if (OpenPaletteFile(path, loaded) != kOk) {
     Log("[app] import color model FAILED <- %s\n", path);
+    ShowImportNotice(app, "Couldn't read " + FileNameOf(path) + " as a Velmo color model.");
     return;
   }
   Palette after = app.editor.document.palette;
@@ -62,6 +65,7 @@ void ExportColorModel(AppState& app, void* window) {
     return;
   const bool ok = SavePaletteFile(palette, path) == kOk;
   Log(ok ? "[app] export color model ok -> %s\n" : "[app] export color model FAILED -> %s\n", path);
+  if (!ok) ShowImportNotice(app, "Couldn't write " + FileNameOf(path) + ": check that its folder exists and can be written to.", "Export");
 }
 
 void ImportGroup(AppState& app, void* window) {
@@ -72,6 +76,7 @@ void ImportGroup(AppState& app, void* window) {
   Palette loaded;
   if (OpenPaletteFile(path, loaded) != kOk) {
     Log("[app] import group FAILED <- %s\n", path);
+    ShowImportNotice(app, "Couldn't read " + FileNameOf(path) + " as a Velmo color model.");
     return;
   }
   ReplacePalette(app, WithImportedGroup(app.editor.document.palette, loaded), "Import Group");
@@ -92,6 +97,7 @@ void ExportGroup(AppState& app, void* window) {
     return;
   const bool ok = SavePaletteFile(model, path) == kOk;
   Log(ok ? "[app] export group ok -> %s\n" : "[app] export group FAILED -> %s\n", path);
+  if (!ok) ShowImportNotice(app, "Couldn't write " + FileNameOf(path) + ": check that its folder exists and can be written to.", "Export");
 }
 
 }  // namespace

@@ -520,8 +520,9 @@ std::string GifPlacedMessage(const GifTiming& t, std::int32_t placed, float fps)
   return out;
 }
 
-void ShowImportNotice(AppState& app, std::string text) {
+void ShowImportNotice(AppState& app, std::string text, const char* title) {
   app.requests.imports.importNotice = std::move(text);
+  app.requests.imports.importNoticeTitle = title;
   app.requests.imports.importNoticeOpen = true;
 }
 

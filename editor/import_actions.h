@@ -72,7 +72,8 @@ std::vector<std::string> FolderImages(const std::string& folder);
 // The per-frame import action; `window` owns the file dialogs.
 void HandleImportRequests(AppState& app, void* window);
 
-// Opens the import notice with why an import placed nothing.
-void ShowImportNotice(AppState& app, std::string text);
+// Opens the import notice with why an import placed nothing (or, titled "Export", why an export
+// wrote nothing).
+void ShowImportNotice(AppState& app, std::string text, const char* title = "Import");
 
 }  // namespace velmo

@@ -152,6 +152,9 @@ TEST_F(ColorModelActionsTest, HostileFilesAreRefusedOrLandAsOneSaneStep) {
       const Palette& p = app.editor.document.palette;
       if (c.refused) {
         EXPECT_EQ(app.editor.history.Count(), 0) << c.what;
+        EXPECT_TRUE(app.requests.imports.importNoticeOpen) << c.what;
+        EXPECT_EQ(app.requests.imports.importNotice, "Couldn't read hostile.vpal as a Velmo color model.") << c.what;
+        app.requests.imports.importNoticeOpen = false;
       } else {
         ASSERT_EQ(app.editor.history.Count(), 1) << c.what;
         EXPECT_GE(p.GroupCount(), 1) << c.what;
@@ -174,6 +177,24 @@ TEST_F(ColorModelActionsTest, HostileFilesAreRefusedOrLandAsOneSaneStep) {
   app.requests.colorModel.importColorModelRequested = true;
   Serve();
   EXPECT_EQ(app.editor.history.Count(), 0);
+}
+
+// A model that cannot be written says so in the notice, titled for an export, for the whole
+// palette and for one group alike.
+TEST_F(ColorModelActionsTest, AnExportThatCannotBeWrittenSaysWhy) {
+  answer = dir.File("no-such-folder/film.vpal");
+  for (bool group : {false, true}) {
+    app.requests.imports.importNoticeOpen = false;
+    if (group)
+      app.requests.colorModel.exportGroupIndex = 1;
+    else
+      app.requests.colorModel.exportColorModelRequested = true;
+    Serve();
+    EXPECT_TRUE(app.requests.imports.importNoticeOpen) << group;
+    EXPECT_EQ(app.requests.imports.importNoticeTitle, "Export");
+    EXPECT_EQ(app.requests.imports.importNotice,
+              "Couldn't write film.vpal: check that its folder exists and can be written to.");
+  }
 }
 
 TEST_F(ColorModelActionsTest, ACancelledDialogDoesNothing) {

@@ -42,7 +42,8 @@ void DrawRecoveryDialog(AppState& app) {
 
 void DrawImportNotice(AppState& app) {
   ImportRequests& im = app.requests.imports;
-  if (!BeginDialog(im.importNoticeOpen, "Import###import-notice", 380.0f)) return;
+  const std::string windowName = im.importNoticeTitle + "###import-notice";
+  if (!BeginDialog(im.importNoticeOpen, windowName.c_str(), 380.0f)) return;
   Wrapped("%s", im.importNotice.c_str());
   ImGui::Separator();
   if (DialogButton("OK") || DialogEscape()) CloseDialog(im.importNoticeOpen);
