@@ -38,10 +38,12 @@ test-asan: asan
 	  ctest -j $(JOBS) --output-on-failure --timeout 900
 
 # The thread sanitizer: only the tests of the threads around the film's files (save, open and
-# autosave jobs, the job worker, the cel pipeline), built at -O1 without the front end.
+# autosave jobs, the job worker, the cel pipeline, the video import, the bug report's writer),
+# built at -O1 without the front end.
 TSAN_FLAGS  := -O1 -g1 -fsanitize=thread
 TSAN_FILTER := FileJobThreads.*:JobWorker.*:WriterStandDown.*:Inbetweening.*:OrderedPipeline.*:Autosaver.*:$\
-               ProjectIo.RoundTrip*:ProjectIo.Cancelled*:PngIo.SmallerFiles*:PngIo.LargeImages*
+               ProjectIo.RoundTrip*:ProjectIo.Cancelled*:PngIo.SmallerFiles*:PngIo.LargeImages*:$\
+               VideoImportTest.*:BugReportAction.*
 test-tsan: deps
 	@cmake -S . -B $(TSAN) $(GEN) -DCMAKE_BUILD_TYPE=None -DVELMO_GUI=OFF "-DCMAKE_C_FLAGS=$(TSAN_FLAGS)" \
 	  "-DCMAKE_CXX_FLAGS=$(TSAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
