@@ -8,7 +8,6 @@
 #include "editor/editor.h"
 #include "model/document.h"
 #include "paint/linework.h"
-#include "paint/stroke_bounds.h"
 
 namespace velmo {
 namespace {
@@ -151,8 +150,8 @@ bool CommitNodeEdit(AppState& app) {
   StrokeList after = before;
   ApplyNodeEdit(edit, after);
   PixelRect rect;
-  StrokeBounds(before[std::size_t(edit.strokeIndex)], rect);
-  StrokeBounds(after[std::size_t(edit.strokeIndex)], rect);
+  Linework::StrokeBounds(before[std::size_t(edit.strokeIndex)], rect);
+  Linework::StrokeBounds(after[std::size_t(edit.strokeIndex)], rect);
   rect.x0 = std::max(rect.x0, 0);
   rect.y0 = std::max(rect.y0, 0);
   rect.x1 = std::min(rect.x1, ed.document.width - 1);

@@ -95,6 +95,11 @@ bool Bounds(const StrokeList& strokes, PixelRect& rect) {
   return true;
 }
 
+void StrokeBounds(const LineStroke& stroke, PixelRect& rect) {
+  PixelRect box;
+  if (Bounds(StrokeList{stroke}, box)) rect.Include(box);
+}
+
 void Rasterize(const StrokeList& strokes, Image& image) {
   if (image.pixels.empty() || image.width < 1 || image.height < 1) return;
   std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});

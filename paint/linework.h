@@ -20,6 +20,8 @@ namespace Linework {
 void Rasterize(const StrokeList& strokes, Image& image);
 // Integer box of every point's disc grown by one pixel; false (rect untouched) without points.
 bool Bounds(const StrokeList& strokes, PixelRect& rect);
+// Grows `rect` by one stroke's Bounds; a stroke without points leaves it as it was.
+void StrokeBounds(const LineStroke& stroke, PixelRect& rect);
 // Signed distance to the stroke's surface (negative inside); 1e9 without points.
 float DistanceTo(const std::vector<LinePoint>& points, float x, float y);
 // The smallest DistanceTo over every stroke; 1e9 when no stroke has points.
