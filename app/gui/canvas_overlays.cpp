@@ -3,8 +3,10 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
+#include "app/gui/canvas_screen.h"
 #include "app/gui/node_overlay.h"
 #include "app/gui/paper_hud.h"
 #include "app/tool_input.h"
@@ -21,10 +23,7 @@ constexpr ImU32 kHandleFill = IM_COL32(255, 255, 255, 255);
 constexpr float kHandleHalf = 4.0f;  // screen pixels
 constexpr float kNoticeRadius = 14.0f;
 
-ImVec2 Screen(const AppState& app, float x, float y) {
-  const ViewPoint p = app.View().CanvasToScreen({x, y});
-  return {p.x, p.y};
-}
+ImVec2 Screen(const AppState& app, float x, float y) { return CanvasToScreenPoint(app.View(), x, y); }
 
 // A dark line under crawling white dashes: readable over any picture, and moving so it reads
 // as a selection rather than as ink.
@@ -101,14 +100,13 @@ void DrawCameraKeyOverlay(ImDrawList* dl, const AppState& app) {
                           ? app.requests.cameraDrag.rect
                           : CameraRectAt(doc, cutIndex, frame, app.requests.view.sheetFrameKind);
   if (!(r.width > 0.0f)) return;
-  const ImVec2 c[4] = {Screen(app, r.x, r.y), Screen(app, r.x + r.width, r.y), Screen(app, r.x + r.width, r.y + r.height),
-                       Screen(app, r.x, r.y + r.height)};
+  const std::array<ImVec2, 4> c = CanvasRectCorners(app.View(), r);
   if (!tool) {  // only ruled, faintly: nothing to grab without the camera tool
-    dl->AddPolyline(c, 4, IM_COL32(230, 177, 79, 90), ImDrawFlags_Closed, 1.0f);
+    dl->AddPolyline(c.data(), 4, IM_COL32(230, 177, 79, 90), ImDrawFlags_Closed, 1.0f);
     return;
   }
   const ImU32 gold = IM_COL32(230, 177, 79, 220);
-  dl->AddPolyline(c, 4, gold, ImDrawFlags_Closed, 2.0f);
+  dl->AddPolyline(c.data(), 4, gold, ImDrawFlags_Closed, 2.0f);
   for (const ImVec2& p : c) {
     dl->AddRectFilled({p.x - 5, p.y - 5}, {p.x + 5, p.y + 5}, IM_COL32(230, 177, 79, 255));
     dl->AddRect({p.x - 5, p.y - 5}, {p.x + 5, p.y + 5}, IM_COL32(35, 36, 32, 255));

@@ -1,7 +1,10 @@
 #include "app/gui/paper_hud.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "app/gui/canvas_screen.h"
 
 namespace velmo {
 namespace {
@@ -12,15 +15,9 @@ constexpr int kSlotSegments = 14;  // per half circle
 constexpr float kGuideLabelShare = 0.3f;  // guide labels: of the slate's height on screen
 constexpr float kGuideLabelMax = 18.0f;    // screen pixels
 
-ImVec2 ToScreen(const CanvasView& view, float x, float y) {
-  const ViewPoint p = view.CanvasToScreen({x, y});
-  return {p.x, p.y};
-}
-
 // Screen bounds of a canvas rectangle: the box a text in it is placed and clipped by.
 ImVec4 ScreenBounds(const CanvasView& view, const FloatRect& r) {
-  const ImVec2 c[4] = {ToScreen(view, r.x, r.y), ToScreen(view, r.x + r.width, r.y),
-                       ToScreen(view, r.x + r.width, r.y + r.height), ToScreen(view, r.x, r.y + r.height)};
+  const std::array<ImVec2, 4> c = CanvasRectCorners(view, r);
   ImVec4 b{c[0].x, c[0].y, c[0].x, c[0].y};
   for (const ImVec2& p : c) {
     b.x = std::min(b.x, p.x);
@@ -32,7 +29,7 @@ ImVec4 ScreenBounds(const CanvasView& view, const FloatRect& r) {
 }
 
 void DrawLine(ImDrawList* dl, const CanvasView& view, const CanvasSegment& s, float thickness) {
-  dl->AddLine(ToScreen(view, s.x0, s.y0), ToScreen(view, s.x1, s.y1), kHudInk, thickness);
+  dl->AddLine(CanvasToScreenPoint(view, s.x0, s.y0), CanvasToScreenPoint(view, s.x1, s.y1), kHudInk, thickness);
 }
 
 void DrawSlate(ImDrawList* dl, const AppState& app, const FloatRect& slate) {
@@ -65,7 +62,7 @@ void DrawGuide(ImDrawList* dl, const CanvasView& view, const FieldGuide& g, floa
   if (labelSize < kSlateMinTextSize) return;
   ImFont* font = ImGui::GetFont();
   const CanvasPoint corner = GuideLabelCorner(g, labelSize / view.zoom);
-  ImVec2 at = ToScreen(view, corner.x, corner.y);
+  ImVec2 at = CanvasToScreenPoint(view, corner.x, corner.y);
   // Mirrored, the guide's left edge is on the screen's right: the label reads leftwards from it.
   if (view.flip) at.x -= font->CalcTextSizeA(labelSize, 1e9f, 0.0f, g.label).x;
   dl->AddText(font, labelSize, at, kHudInk, g.label);
@@ -75,20 +72,19 @@ void DrawGuide(ImDrawList* dl, const CanvasView& view, const FieldGuide& g, floa
 
 void DrawCanvasQuadOutline(ImDrawList* dl, const CanvasView& view, const FloatRect& r, ImU32 colour,
                            float thickness) {
-  const ImVec2 c[4] = {ToScreen(view, r.x, r.y), ToScreen(view, r.x + r.width, r.y),
-                       ToScreen(view, r.x + r.width, r.y + r.height), ToScreen(view, r.x, r.y + r.height)};
-  dl->AddPolyline(c, 4, colour, ImDrawFlags_Closed, thickness);
+  const std::array<ImVec2, 4> c = CanvasRectCorners(view, r);
+  dl->AddPolyline(c.data(), 4, colour, ImDrawFlags_Closed, thickness);
 }
 
 void DrawPegHole(ImDrawList* dl, const CanvasView& view, const PegHole& hole) {
   const float r = hole.radius * view.zoom;
   if (!(r > 0.0f)) return;
   if (!hole.slot) {
-    dl->AddCircleFilled(ToScreen(view, hole.x, hole.y), r, kPegHole);
+    dl->AddCircleFilled(CanvasToScreenPoint(view, hole.x, hole.y), r, kPegHole);
     return;
   }
-  const ImVec2 a = ToScreen(view, hole.x - hole.halfLength, hole.y);
-  const ImVec2 b = ToScreen(view, hole.x + hole.halfLength, hole.y);
+  const ImVec2 a = CanvasToScreenPoint(view, hole.x - hole.halfLength, hole.y);
+  const ImVec2 b = CanvasToScreenPoint(view, hole.x + hole.halfLength, hole.y);
   // Angles on screen (y down), so the outline runs clockwise however the view is turned or
   // mirrored, as the anti-aliased fill wants.
   const float dir = std::atan2(b.y - a.y, b.x - a.x);
