@@ -12,11 +12,9 @@ namespace {
 
 constexpr const char* kMissing = "-";
 
-std::string Cell(const char* caption, const std::string& value) {
-  char buf[512];
-  std::snprintf(buf, sizeof(buf), "%s: %s", caption, value.c_str());
-  return buf;
-}
+// Whole: the slate scales its texts to fit and clips each to its cell, so a long title is never
+// cut in the middle of a character.
+std::string Cell(const char* caption, const std::string& value) { return std::string(caption) + ": " + value; }
 
 const char* GuideLabel(std::int32_t kind, bool portrait) {
   switch (kind) {

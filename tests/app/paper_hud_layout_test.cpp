@@ -54,6 +54,14 @@ TEST(PaperHud, SlateTexts) {
   }
 }
 
+// A title longer than any cell is kept whole (the slate scales and clips it), never cut in the
+// middle of a character.
+TEST(PaperHud, ALongTitleIsKeptWhole) {
+  Document doc = TwoCutFilm();
+  for (int i = 0; i < 120; ++i) doc.title += "\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC ";  // "Фильм "
+  EXPECT_EQ(ComposeSlateTexts(doc, 0)[0], "TITLE: " + doc.title);
+}
+
 TEST(PaperHud, SlateCellsSplitTheWidthInOrder) {
   const auto cells = SlateCells({100.0f, 20.0f, 1000.0f, 50.0f});
   const float wantX[] = {100.0f, 440.0f, 610.0f, 780.0f, 980.0f};
