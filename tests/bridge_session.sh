@@ -1,8 +1,10 @@
+# shellcheck shell=bash
 # Sourced by the tests that drive a running editor through the bridge. `bridge_session` makes a
 # private data folder (mode 700) holding a copy of the program, the socket service and a
 # prefs.ini, and removes it (killing the editor if it still runs) when the script exits;
-# `bridge_start` starts the editor there and waits until it answers.
+# `bridge_start` starts the editor there and waits until it answers and has drawn its layout.
 # usage: bridge_session <velmo> <sockbridge> <velmo-bridge client> <prefs.ini lines>
+. "$(dirname "${BASH_SOURCE[0]}")/e2e_wait.sh"
 
 bridge_session() {
   work=$(mktemp -d)
@@ -26,19 +28,48 @@ bridge_cleanup() {
 bridge() { "$bridge_client" --socket "$sock" "$@"; }
 fail() { echo "FAIL: $*"; cat "$work/run.log"; exit 1; }
 
-# Starts `velmo --bridge <arguments>` in the folder, its output appended to run.log; answers
-# once it replies to ping and a couple of frames have laid the chrome out.
+# Whether the editor answers; fails at once when it has exited instead.
+bridge_up() {
+  kill -0 "$pid" 2>/dev/null || fail "the editor exited before it answered on the bridge"
+  [ -S "$sock" ] && [ "$(bridge ping 2>/dev/null)" = ok ]
+}
+hand_played() { [ "$(bridge hand)" = "queued 0" ]; }
+
+# bridge_frames <n>: returns once the editor has drawn n more frames (a hand wait step).
+bridge_frames() {
+  local reply
+  reply=$(bridge "hand w $1")
+  case "$reply" in "queued "*) ;; *) fail "hand w $1 answered '$reply'" ;; esac
+  wait_for "$1 frames to be drawn" hand_played
+}
+
+# Starts `velmo --bridge <arguments>` in the folder, its output appended to run.log; returns
+# once it answers and has drawn a few frames, so the chrome has laid itself out.
 bridge_start() {
   "$work/velmo" --bridge "$@" >> "$work/run.log" 2>&1 &
   pid=$!
-  for _ in $(seq 150); do [ -S "$sock" ] && [ "$(bridge ping 2>/dev/null)" = ok ] && break; sleep 0.1; done
-  [ -S "$sock" ] || fail "the bridge socket never appeared"
-  [ "$(bridge ping)" = ok ] || fail "no answer to ping"
-  sleep 0.5
+  wait_for "the editor to answer on the bridge" bridge_up
+  bridge_frames 3
 }
 
-# Waits until the hand steps sent so far have been played, and a few frames more.
+# Waits until the hand steps sent so far have been played, and a few frames more for what they
+# asked for to be served and drawn.
 bridge_settle() {
-  for _ in $(seq 200); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
-  sleep 0.3
+  wait_for "the hand steps to be played" hand_played
+  bridge_frames 3
+}
+
+editor_gone() { ! kill -0 "$pid" 2>/dev/null; }
+
+# Ends the editor with "quit" and waits for it to exit with 0.
+bridge_quit() {
+  [ "$(bridge quit)" = ok ] || fail "quit was not answered"
+  wait_for "the editor to exit after quit" editor_gone
+  wait "$pid" || fail "the editor exited with $?"
+  pid=""
+}
+
+# The canvas hole "x y w h" from the state.
+state_hole() {
+  bridge state | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p'
 }

@@ -37,18 +37,30 @@ grep -q "^\[bridge\] sockbridge up on $sock\$" "$work/velmo-bridge.txt" || fail 
 front=$(bridge front)
 case "$front" in "ok - foreground" | "asked, but windows kept focus where it was") ;; *) fail "front answered '$front'" ;; esac
 state=$(bridge state)
-read -r hx hy hw hh < <(echo "$state" | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
-[ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $state"
-x0=$((hx + hw / 4)); y0=$((hy + hh / 3)); x1=$((hx + hw / 2)); y1=$((hy + hh / 2))
 echo "$state" | grep -q '"unsaved": false' || fail "a film just opened has unsaved changes"
 echo "$state" | grep -q '"doc": { "w": 320, "h": 240, "frames": 8, ' || fail "not the film opened: $state"
 
-# The chrome's strips in order, the canvas hole the same as the state's.
-rects=$(bridge rects)
+# The chrome's strips in order, the canvas hole the same as the state's. The two replies come
+# from different frames, so they are compared once the layout holds still: the state's hole the
+# same before and after the rects were read.
+rects_hole() {
+  echo "$rects" | sed -n 's/^  "hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }$/\1 \2 \3 \4/p'
+}
+hole=""
+for _ in $(seq 30); do
+  before=$(state_hole)
+  rects=$(bridge rects)
+  after=$(state_hole)
+  [ -n "$before" ] && [ "$before" = "$after" ] && { hole=$before; break; }
+  bridge_frames 1
+done
+[ -n "$hole" ] || fail "the layout never held still over 30 frames: $(bridge state)"
 names=$(echo "$rects" | sed -n 's/^  "\([A-Za-z]*\)": {.*/\1/p' | tr '\n' ' ')
 [ "$names" = "menu toolbar dockLeft dockRight timeline layerNames transport hole " ] || fail "rects: $rects"
-echo "$rects" | grep -q "^  \"hole\": { \"x\": $hx, \"y\": $hy, \"w\": $hw, \"h\": $hh }\$" ||
-  fail "the rects' hole is not the state's: $rects"
+[ "$(rects_hole)" = "$hole" ] || fail "the rects' hole is not the state's ($hole): $rects"
+read -r hx hy hw hh <<< "$hole"
+[ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $hole"
+x0=$((hx + hw / 4)); y0=$((hy + hh / 3)); x1=$((hx + hw / 2)); y1=$((hy + hh / 2))
 
 [ "$(bridge "set frame 8")" = "error: frame out of range" ] || fail "frame 8 of 8 was taken"
 [ "$(bridge "set frame 3")" = ok ] || fail "set frame 3 was refused"
@@ -61,8 +73,7 @@ xm=$(((x0 + x1) / 2)); ym=$(((y0 + y1) / 2))
 draw() {
   reply=$(bridge "hand m $x0 $y0; d; m $xm $ym; m $x1 $y1; u")
   [ "$reply" = "queued 5" ] || fail "hand answered '$reply'"
-  for _ in $(seq 100); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
-  sleep 0.3
+  bridge_settle
 }
 draw
 after=$(bridge state)
@@ -74,16 +85,15 @@ cmp -s "$work/before.png" "$work/stroke.png" && fail "the stroke does not show o
 
 reply=$(bridge "hand k ctrl+z")
 [ "$reply" = "queued 2" ] || fail "undo answered '$reply'"
-for _ in $(seq 100); do [ "$(bridge hand)" = "queued 0" ] && break; sleep 0.05; done
-sleep 0.3
+bridge_settle
 bridge "shot $work/undone.png $crop" > /dev/null
 cmp -s "$work/before.png" "$work/undone.png" || fail "undo did not take the stroke back"
 
 # The stroke again, saved; the saved cel must be what the Editor draws from the same samples.
 draw
 bridge "hand k ctrl+s" > /dev/null
-for _ in $(seq 100); do bridge state | grep -q '"unsaved": false' && break; sleep 0.1; done
-bridge state | grep -q '"unsaved": false' || fail "the save did not finish"
+saved() { bridge state | grep -q '"unsaved": false'; }
+wait_for "the save to finish" saved
 cmp -s "$film" "$work/seed.velmo" && fail "the film on disk did not change"
 VELMO_E2E_SEED="$work/seed.velmo" VELMO_E2E_SAVED="$film" VELMO_E2E_BRUSHES="$work/brushes" \
   VELMO_E2E_STROKE="$hx $hy $hw $hh 3 $x0 $y0 $xm $ym $x1 $y1" \
@@ -94,7 +104,8 @@ grep -q "\[  PASSED  \] 1 test" "$work/check.log" || { cat "$work/check.log"; fa
 # Report a Bug with the film: written off the frame, collected a frame later, and the archive
 # holds the note, the device report, the screenshot and the film as saved.
 [ "$(bridge "report doc e2e report")" = ok ] || fail "report was refused"
-for _ in $(seq 100); do grep -q '^\[app\] bug report .* -> ' "$work/run.log" && break; sleep 0.1; done
+reported() { grep -q '^\[app\] bug report .* -> ' "$work/run.log"; }
+wait_for "the bug report to be written" reported
 zip=$(sed -n 's/^\[app\] bug report \(.*\) -> ok$/\1/p' "$work/run.log")
 [ -n "$zip" ] && [ "$(dirname "$zip")" = "$work" ] || fail "no bug report in the data folder"
 unzip -tq "$zip" > /dev/null || fail "the bug report is not a whole archive"
@@ -119,14 +130,10 @@ case "$reply" in "error: request longer than"*) ;; *) fail "an oversized request
 
 # "quit" does not ask about unsaved work, so the recovery files must outlive it.
 bridge "hand m $x0 $y1; d; m $x1 $y0; u" > /dev/null
-for _ in $(seq 150); do [ -s "$work/recover.velmo" ] && break; sleep 0.1; done
-[ -s "$work/recover.velmo" ] || fail "no autosave was written"
+autosaved() { [ -s "$work/recover.velmo" ]; }
+wait_for "an autosave to be written" autosaved
 
-[ "$(bridge quit)" = ok ] || fail "quit was not answered"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the editor did not quit"
-wait "$pid" || fail "the editor exited with $?"
-pid=""
+bridge_quit
 [ -e "$sock" ] && fail "the socket was left behind"
 [ -s "$work/recover.velmo" ] || fail "quit with unsaved changes deleted the recovery files"
 grep -q "^\[bridge\] sockbridge down\$" "$work/velmo-bridge.txt" || fail "no down line in the log"
@@ -137,7 +144,8 @@ mkdir "$open"
 chmod 777 "$open"
 VELMO_BRIDGE_SOCKET="$open/velmo-bridge.sock" "$work/velmo" --bridge "$film" >> "$work/run.log" 2>&1 &
 pid=$!
-for _ in $(seq 150); do grep -q "Start failed" "$work/velmo-bridge.txt" 2>/dev/null && break; sleep 0.1; done
+start_refused() { grep -q "Start failed" "$work/velmo-bridge.txt" 2>/dev/null; }
+wait_for "the service to refuse the shared folder" start_refused
 grep -q "^\[bridge\] sockbridge: Start failed - the folder of $open/velmo-bridge.sock is writable by other users\$" \
   "$work/velmo-bridge.txt" || fail "a socket in a shared folder was not refused: $(cat "$work/velmo-bridge.txt")"
 [ -e "$open/velmo-bridge.sock" ] && fail "a socket was made in a shared folder"

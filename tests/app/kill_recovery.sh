@@ -3,65 +3,57 @@
 # autosave's recovery files survive whole, and the next start sets them aside and offers them.
 # Told to stop (SIGTERM, as a logout does): nobody was asked about the work, so the recovery
 # files stay too. Each run uses a copy of the program in a folder of its own (the data folder
-# is the program's folder), draws a stroke with the X test extension and waits for the autosave.
+# is the program's folder), draws a stroke with hand steps over the bridge and waits for the
+# autosave.
+# usage: kill_recovery.sh <velmo> <sockbridge> <velmo-bridge client>
 set -euo pipefail
 exe=$1
-command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 0; }
-work=""
-pid=""
-cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+service=$2
+client=$3
+. "$(dirname "$0")/../bridge_session.sh"
+prefs='autosave=1
+autosave.grace=1
+autosave.cool=1
+whatsnew.build=348'
+autosaved() { [ -s "$work/recover.velmo" ] && [ -s "$work/recover.path" ]; }
 
-# Starts the editor in a fresh folder, draws, and waits until the autosave has written.
+# Starts the editor in a fresh folder, draws, and waits until the autosave has put its files in
+# place (each is written beside its name and then moved there, so a file that exists is whole).
 draw_and_autosave() {
-  rm -rf "$work"
-  work=$(mktemp -d)
-  cp "$exe" "$work/velmo"
-  printf '[prefs]\nautosave=1\nautosave.grace=1\nautosave.cool=1\nwhatsnew.build=348\n' > "$work/prefs.ini"
-  "$work/velmo" > "$work/first.log" 2>&1 &
-  pid=$!
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name "Velmo BETA" 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { echo "FAIL: the editor window never appeared"; cat "$work/first.log"; exit 1; }
-  sleep 0.5
-  xdotool mousemove --window "$wid" 500 400 mousedown 1
-  for x in $(seq 520 20 1000); do xdotool mousemove --window "$wid" "$x" $((400 + (x - 500) / 4)); sleep 0.01; done
-  xdotool mouseup 1
-  for _ in $(seq 150); do
-    [ -s "$work/recover.velmo" ] && [ -s "$work/recover.path" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/recover.velmo" ] || { echo "FAIL: no autosave was written"; cat "$work/first.log"; exit 1; }
-  sleep 0.3  # let a write in flight finish its move into place
+  bridge_cleanup
+  trap - EXIT
+  bridge_session "$exe" "$service" "$client" "$prefs"
+  bridge_start
+  read -r hx hy hw hh <<< "$(state_hole)"
+  [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $(bridge state)"
+  bridge "hand m $((hx + hw / 4)) $((hy + hh / 3)); d; m $((hx + hw / 3)) $((hy + hh / 2)); m $((hx + hw / 2)) $((hy + hh / 2)); u" > /dev/null
+  bridge_settle
+  wait_for "an autosave to be written" autosaved
 }
 
+work=""
+pid=""
 draw_and_autosave
 kill -TERM "$pid"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && { echo "FAIL: the editor did not stop on SIGTERM"; exit 1; }
+wait_for "the editor to stop on SIGTERM" editor_gone
 wait "$pid" 2>/dev/null || true
 pid=""
-[ -s "$work/recover.velmo" ] || { echo "FAIL: a stop from outside deleted the unsaved work's recovery files"; exit 1; }
+[ -s "$work/recover.velmo" ] || fail "a stop from outside deleted the unsaved work's recovery files"
 
 draw_and_autosave
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
-[ -s "$work/recover.velmo" ] || { echo "FAIL: the recovery file did not survive the kill"; exit 1; }
-unzip -tq "$work/recover.velmo" >/dev/null || { echo "FAIL: the recovery file is not a whole archive"; exit 1; }
+[ -s "$work/recover.velmo" ] || fail "the recovery file did not survive the kill"
+unzip -tq "$work/recover.velmo" >/dev/null || fail "the recovery file is not a whole archive"
 cp "$work/recover.velmo" "$work/snapshot.velmo"
 
 "$work/velmo" --screenshot "$work/second.png" > "$work/second.log" 2>&1 || true
 grep -q "^\[app\] recovered work offered: " "$work/second.log" || {
-  echo "FAIL: the next start did not offer the recovered work"
   cat "$work/second.log"
-  exit 1
+  fail "the next start did not offer the recovered work"
 }
 # Set aside until it is answered for, where this run's autosaves and exit cannot reach it.
-cmp -s "$work/snapshot.velmo" "$work/recover-pending.velmo" || { echo "FAIL: the snapshot was not set aside whole"; exit 1; }
-[ -e "$work/recover.velmo" ] && { echo "FAIL: the snapshot is still where autosaves write"; exit 1; }
+cmp -s "$work/snapshot.velmo" "$work/recover-pending.velmo" || fail "the snapshot was not set aside whole"
+[ -e "$work/recover.velmo" ] && fail "the snapshot is still where autosaves write"
 echo "PASS: stopped and killed with unsaved work, recovered at the next start"

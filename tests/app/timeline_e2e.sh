@@ -12,12 +12,6 @@ bridge_session "$exe" "$service" "$client" 'autosave=1
 autosave.grace=1
 autosave.cool=1
 whatsnew.build=348'
-stop() {
-  [ "$(bridge quit)" = ok ] || fail "quit was not answered"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  wait "$pid" || fail "the editor exited with $?"
-  pid=""
-}
 play() {
   bridge "hand $1" > /dev/null
   bridge_settle
@@ -34,23 +28,21 @@ print("".join(names[i][-1] if i >= 0 else "." for i in track[:cut["frames"]]))
 PY
 }
 
+saved() { bridge state | grep -q '"unsaved": false'; }
 save() {
   play "k ctrl+s"
-  for _ in $(seq 100); do bridge state | grep -q '"unsaved": false' && break; sleep 0.1; done
-  bridge state | grep -q '"unsaved": false' || fail "Ctrl+S did not save the film"
+  wait_for "Ctrl+S to save the film" saved
 }
 
 # A project to open: the demo film as the autosave writes it after a stroke.
 bridge_start --demo
-state=$(bridge state)
-read -r hx hy hw hh < <(echo "$state" | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
-[ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $state"
+read -r hx hy hw hh <<< "$(state_hole)"
+[ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $(bridge state)"
 bridge "set tool brush" > /dev/null
 play "m $((hx + hw / 3)) $((hy + hh / 3)); d; m $((hx + hw / 2)) $((hy + hh / 2)); u"
-for _ in $(seq 150); do [ -s "$work/recover.velmo" ] && break; sleep 0.1; done
-[ -s "$work/recover.velmo" ] || fail "no autosave was written"
-sleep 0.5
-stop
+autosaved() { [ -s "$work/recover.velmo" ]; }
+wait_for "an autosave to be written" autosaved
+bridge_quit
 cp "$work/recover.velmo" "$work/film.velmo"
 rm -f "$work/recover.velmo" "$work/recover.path"
 got=$(line_track "$work/film.velmo")
@@ -77,5 +69,5 @@ bridge state | grep -q '"unsaved": true' || fail "the hold drag left no unsaved 
 save
 got=$(line_track "$work/film.velmo")
 [ "$got" = "11111111222222222....." ] || fail "after the hold drag the saved line track reads $got"
-stop
+bridge_quit
 echo "PASS: the timeline drawn under the bridge; a key drag and a hold drag saved as expected"

@@ -63,8 +63,5 @@ bridge "set dialog.import-notice 0" ping ping > /dev/null
 bridge "shot $work/after.png" > /dev/null
 cmp -s "$work/bare.png" "$work/after.png" || fail "a dialog stayed open after its flag was cleared"
 
-[ "$(bridge quit)" = ok ] || fail "quit was not answered"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid" || fail "the editor exited with $?"
-pid=""
+bridge_quit
 echo "dialog screenshots in $out"

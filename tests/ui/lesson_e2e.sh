@@ -65,8 +65,5 @@ click tutorial.done
 [ "$(state "s['tutorial']['lesson']")" = "" ] || fail "Done did not end the lesson"
 expect_step -1 "after Done"
 
-[ "$(bridge quit)" = ok ] || fail "quit was not answered"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the editor did not quit"
-pid=""
+bridge_quit
 echo "lesson e2e: ok"

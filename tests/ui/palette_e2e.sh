@@ -70,8 +70,7 @@ bridge_start --demo --size 1280x800
 read -r first_x first_y <<< "$(control palette.swatch0)"
 read -r other_x other_y <<< "$(control palette.swatch5)"
 [ -n "${first_x:-}" ] && [ -n "${other_x:-}" ] || fail "the palette card published no swatches: $(bridge state)"
-state=$(bridge state)
-read -r hx hy hw hh < <(echo "$state" | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
+read -r hx hy hw hh <<< "$(state_hole)"
 cx=$((hx + hw / 2))
 cy=$((hy + hh / 2))
 # Wheel zoom about the middle of the paper, so the stroke is several pixels wide on the screen.
@@ -107,8 +106,5 @@ play "k ctrl+z"
 bridge "shot $work/undone.png" > /dev/null
 near "$(pixel "$work/undone.png" "$cx" "$cy")" "$first" "undo did not bring the stroke's colour back"
 
-[ "$(bridge quit)" = ok ] || fail "quit was not answered"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid" || fail "the editor exited with $?"
-pid=""
+bridge_quit
 echo "PASS: a palette recolour through the card reaches the linked stroke on the canvas, and undo takes it back"

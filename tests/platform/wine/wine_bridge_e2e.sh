@@ -17,8 +17,9 @@ cp "$client" "$work/client.exe"
 printf '[prefs]\nwhatsnew.build=348\n' > "$work/prefs.ini"
 mkdir -p "$WINEPREFIX"
 
-xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
+"$(dirname "$0")/../../with-xvfb" bash -c '
   work=$1
+  . "$2"
   cd "$work"
   [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
   bridge() { wine ./client.exe "$@" 2>/dev/null | tr -d "\r"; }
@@ -27,20 +28,19 @@ xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
   wine ./client.exe ping >/dev/null 2>&1 && fail "something answers before the editor runs"
   wine ./velmo.exe --bridge --demo > run.log 2>&1 &
   pid=$!
-  up=""
-  for _ in $(seq 120); do [[ $(bridge ping) == ok ]] && { up=1; break; }; sleep 0.5; done
-  [[ -n $up ]] || fail "the editor never answered on the pipe"
+  answers() { kill -0 $pid 2>/dev/null || fail "the editor exited before it answered"; [[ $(bridge ping) == ok ]]; }
+  wait_for "the editor to answer on the pipe" answers
+  played() { [[ $(bridge hand) == "queued 0" ]]; }
+  # A hand wait step: returns once the editor has drawn that many more frames.
+  frames() { bridge "hand w $1" >/dev/null; wait_for "$1 frames to be drawn" played; }
   grep -q "^\[bridge\] pipebridge up on \\\\\\\\.\\\\pipe\\\\velmo-bridge" velmo-bridge.txt || fail "the log does not name the pipe"
 
   front=$(bridge front)
   [[ $front == "ok - foreground" || $front == "asked, but windows kept focus where it was" ]] || fail "front answered \"$front\""
-  # Until the chrome has laid out the canvas hole (a few frames; longer on a loaded machine).
-  for _ in $(seq 40); do
-    state=$(bridge state)
-    read -r hx hy hw hh < <(echo "$state" | sed -n "s/.*\"hole\": { \"x\": \([0-9-]*\), \"y\": \([0-9-]*\), \"w\": \([0-9-]*\), \"h\": \([0-9-]*\) }.*/\1 \2 \3 \4/p")
-    [[ ${hw:-0} -gt 100 ]] && break
-    sleep 0.25
-  done
+  # The chrome lays out the canvas hole in its first frames.
+  frames 3
+  state=$(bridge state)
+  read -r hx hy hw hh < <(echo "$state" | sed -n "s/.*\"hole\": { \"x\": \([0-9-]*\), \"y\": \([0-9-]*\), \"w\": \([0-9-]*\), \"h\": \([0-9-]*\) }.*/\1 \2 \3 \4/p")
   [[ ${hw:-0} -gt 100 ]] || fail "no canvas hole in the state: $state"
   [[ $(bridge "set frame 2") == ok ]] || fail "set frame was refused"
   bridge state | grep -q "\"frame\": 2," || fail "the playhead is not on frame 2"
@@ -49,12 +49,9 @@ xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
   x0=$((hx + hw / 4)); y0=$((hy + hh / 3)); x1=$((hx + hw / 2)); y1=$((hy + hh / 2))
   reply=$(bridge "hand m $x0 $y0; d; m $(((x0 + x1) / 2)) $(((y0 + y1) / 2)); m $x1 $y1; u")
   [[ $reply == "queued 5" ]] || fail "hand answered \"$reply\""
-  for _ in $(seq 60); do [[ $(bridge hand) == "queued 0" ]] && break; sleep 0.25; done
-  for _ in $(seq 40); do
-    held=$(bridge state | sed -n "s/.*\"undoHeld\": \([0-9]*\).*/\1/p")
-    [[ ${held:-0} -gt ${held0:-0} ]] && break
-    sleep 0.25
-  done
+  wait_for "the hand steps to be played" played
+  frames 3
+  held=$(bridge state | sed -n "s/.*\"undoHeld\": \([0-9]*\).*/\1/p")
   [[ ${held:-0} -gt ${held0:-0} ]] || fail "the stroke left no undo step ($held0 -> $held)"
 
   long="ping$(printf " x%.0s" $(seq 3000))"
@@ -63,9 +60,9 @@ xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
   [[ $(bridge ping) == ok ]] || fail "no answer after the oversized request"
 
   [[ $(bridge quit) == ok ]] || fail "quit was not answered"
-  for _ in $(seq 60); do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
-  kill -0 $pid 2>/dev/null && fail "the editor did not quit"
+  gone() { ! kill -0 $pid 2>/dev/null; }
+  wait_for "the editor to quit" gone
   grep -q "^\[bridge\] pipebridge down" velmo-bridge.txt || fail "no down line in the log"
   wineserver -k >/dev/null 2>&1
   echo "PASS: driven through the named pipe under wine: ping, front, set frame, stroke, state, oversized request, quit"
-' wine-bridge "$work"
+' wine-bridge "$work" "$(cd "$(dirname "$0")/../.." && pwd)/e2e_wait.sh"

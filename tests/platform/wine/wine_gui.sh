@@ -8,7 +8,7 @@ export WINEPREFIX=$1
 shift
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$WINEPREFIX"
-xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" bash -c '
+"$(dirname "$0")/../../with-xvfb" bash -c '
   [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
   wine "$@"
   rc=$?

@@ -23,7 +23,7 @@ if [[ -z $linux || ! -x $linux ]]; then
   echo "SKIP: no Linux velmo to compare the canvas with (build it first: make native)"
   exit 77
 fi
-SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" \
+SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "$here/../../with-xvfb" \
   "$linux" --screenshot linux.png --demo >/dev/null
 if [[ ! -s linux.png ]]; then
   echo "FAIL: the Linux velmo wrote no screenshot"
