@@ -6,6 +6,9 @@ NATIVE  := build
 ASAN    := build-asan
 WIN     := build-win
 TSAN    := build-tsan
+# Line tables are all the sanitizers' reports need, and build a good deal faster than full debug
+# information.
+ASAN_DEBUG := "-DCMAKE_C_FLAGS_DEBUG=-g1" "-DCMAKE_CXX_FLAGS_DEBUG=-g1"
 WINEENV := WINEPREFIX=$(CURDIR)/$(WIN)/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 
 .PHONY: run test deps native asan windows test-native test-asan test-tsan test-windows fuzz bench clean
@@ -18,7 +21,7 @@ native: deps
 	@cmake --build $(NATIVE) -j $(JOBS)
 
 asan: deps
-	@cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON $(ASAN_DEBUG) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
 windows: deps
@@ -59,14 +62,10 @@ test-windows: windows native
 	cd $(WIN) && $(WINEENV) ctest -j $(JOBS) --output-on-failure --timeout 900
 	@$(WINEENV) wineserver -k >/dev/null 2>&1 || true
 
-# Windows and sanitizer runs first, so the last line printed is the native CTest summary.
-test: deps
-	@bash scripts/check-layers
-	@$(MAKE) --no-print-directory test-windows
-	@$(MAKE) --no-print-directory test-asan
-	@$(MAKE) --no-print-directory test-tsan
-	@bash scripts/run-fuzzers
-	@$(MAKE) --no-print-directory test-native
+# Every build and test run, stage by stage, with the time of each stage at the end (see the
+# script for what runs where). The separate targets above stay for working on one build.
+test:
+	@JOBS=$(JOBS) bash scripts/test-all
 
 fuzz: deps
 	@bash scripts/run-fuzzers --long
@@ -74,7 +73,7 @@ fuzz: deps
 bench: deps
 	@cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DVELMO_BENCH=ON -DVELMO_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/velmo_bench_*; do [ -x "$$b" ] && SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$$b"; done
+	@for b in build-bench/bench/velmo_bench_*; do [ -x "$$b" ] && SDL_AUDIODRIVER=dummy tests/with-xvfb "$$b"; done
 
 clean:
 	rm -rf $(NATIVE) $(ASAN) $(WIN) $(TSAN) build-bench build-fuzz

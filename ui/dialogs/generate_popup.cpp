@@ -63,7 +63,7 @@ void DrawTiming(InbetweenState& s) {
     dl->AddRectFilled(ImVec2(cx - 22.0f, y - 0.75f), ImVec2(cx + 22.0f, y + 0.75f), t.text);
     dl->AddCircleFilled(ImVec2(cx, y), 2.0f, t.text);
     if (n < 15) {
-      char number[8];
+      char number[12];
       std::snprintf(number, sizeof number, "%d", int(i));
       dl->AddText(ImVec2(cx + 28.0f, y - th * 0.5f), t.text, number);
     }
