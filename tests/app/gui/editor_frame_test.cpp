@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/startup.h"
+#include "editor/file_jobs.h"
+#include "io/project_io.h"
+#include "tests/app/held_read.h"
+#include "tests/io/scratch_dir.h"
 #include "app/stroke_input.h"
 #include "editor/demo_film.h"
 #include "io/png_io.h"
@@ -49,6 +55,19 @@ class EditorFrameTest : public ::testing::Test {
       c.app->requests.view.canvasRect = {kMargin, kMargin, w, h};
     };
     return true;
+  }
+
+  // The pixels `events` paint through the stroke input alone, on the film, view, brush, frame
+  // and layer the window's app starts from; empty when they paint no cel.
+  std::vector<std::uint8_t> DrawnDirectly(const std::vector<PointerEvent>& events) {
+    AppState direct;
+    EXPECT_EQ(BuildFirstDocument(direct, true), kOk);
+    direct.pen = app->pen;
+    direct.editor.playhead = app->editor.playhead;
+    direct.editor.activeLayer = app->editor.activeLayer;
+    direct.View() = app->View();
+    for (const PointerEvent& e : events) HandleStrokeSamples(direct, e, StrokeInputArea{0, 0, 4000, 4000, false});
+    return direct.editor.strokeCel ? direct.editor.strokeCel->raster.pixels : std::vector<std::uint8_t>{};
   }
 
   void TearDown() override {
@@ -136,17 +155,7 @@ TEST_F(EditorFrameTest, PenEventsThroughTheFrameDrawTheSameCelAsTheEditorInOneSt
   ASSERT_NE(drawn, nullptr);
 
   // The same stroke through the Editor alone, on the same film.
-  AppState direct;
-  ASSERT_EQ(BuildFirstDocument(direct, true), kOk);
-  direct.pen = app->pen;
-  direct.editor.playhead = 20;
-  direct.editor.activeLayer = 2;
-  const StrokeInputArea everywhere{0, 0, 4000, 4000, false};
-  direct.View() = app->View();
-  for (const PointerEvent& e : events) HandleStrokeSamples(direct, e, everywhere);
-  const Cel* expected = direct.editor.strokeCel;
-  ASSERT_NE(expected, nullptr);
-  EXPECT_EQ(drawn->raster.pixels, expected->raster.pixels);
+  EXPECT_EQ(drawn->raster.pixels, DrawnDirectly(events));
 }
 
 TEST_F(EditorFrameTest, AScreenshotRunEndsAfterTheThirdFrameAndAFailedWriteFails) {
@@ -169,6 +178,118 @@ TEST_F(EditorFrameTest, AScreenshotRunEndsAfterTheThirdFrameAndAFailedWriteFails
   while (RunFrame(ctx)) {
   }
   EXPECT_EQ(ctx.exitCode, 1) << "a screenshot that was not written fails the run";
+}
+
+// ---- Restoring recovered work through the frame ----
+
+// A small crash snapshot: six cels of their own drawing exposed one a frame.
+Document SnapshotFilm() {
+  Document doc(64, 48);
+  doc.AddLayer("line");
+  Cut* cut = doc.AddCut("01", 6, 0);
+  for (std::int32_t i = 0; i < 6; ++i) {
+    Cel* cel = doc.NewCel("c" + std::to_string(i));
+    for (std::int32_t x = 0; x < 64; ++x) cel->raster.SetPixel(x, (x + 7 * i) % 48, PackRgba(10 * i, 200, 40, 255));
+    cut->Track(0)->Expose(i, cel->id);
+  }
+  doc.RecountFrames();
+  return doc;
+}
+
+// Every frame of the film as the compositor shows it: equal films look equal frame by frame.
+std::vector<std::vector<std::uint8_t>> Frames(const Document& doc) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::int32_t f = 0; f < doc.frameCount; ++f) {
+    Image image;
+    EXPECT_EQ(RenderFrame(doc, f, image), kOk);
+    frames.push_back(image.pixels);
+  }
+  return frames;
+}
+
+// What a restore must leave alone of the film it did not replace: its size, length and every
+// cel's pixels (hashed: the demo film is too large to composite frame by frame here).
+std::vector<std::size_t> Fingerprint(const Document& doc) {
+  std::vector<std::size_t> print{std::size_t(doc.width), std::size_t(doc.height), std::size_t(doc.frameCount)};
+  for (std::int32_t i = 0; i < doc.CelSlotCount(); ++i) {
+    const Cel* cel = doc.CelAt(i);
+    const auto* bytes = cel ? reinterpret_cast<const char*>(cel->raster.pixels.data()) : "";
+    print.push_back(std::hash<std::string_view>{}(std::string_view(bytes, cel ? cel->raster.pixels.size() : 0)));
+  }
+  return print;
+}
+
+class RestoreFrameTest : public EditorFrameTest {
+ protected:
+  // The window open, the snapshot pending in a folder of the test's own, and the restore asked
+  // for with cel 3's read held: frames run until the card shows the three cels before it read.
+  bool StartHeldRestore() {
+    if (!Open()) return false;
+    app->autosaver.UseFolder(scratch.path());
+    EXPECT_EQ(SaveProject(SnapshotFilm(), app->autosaver.PendingArchivePath(), nullptr), kOk);
+    before = Fingerprint(app->editor.document);
+    app->requests.file.recoverRequested = true;  // the Recovered Work dialog's Restore
+    const ProgressCard& card = app->requests.file.openCard;
+    RunFramesWhile([&] { return card.done < 3; }, "the restore never reported its first three cels");
+    return true;
+  }
+
+  // Frames until `pending` turns false, bounded by a minute.
+  template <typename Pending>
+  void RunFramesWhile(Pending pending, const char* failure) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pending() && std::chrono::steady_clock::now() < deadline) ASSERT_TRUE(RunFrame(ctx));
+    ASSERT_FALSE(pending()) << failure;
+  }
+
+  // A read still held would keep the job's worker, and the app's teardown joins it.
+  void TearDown() override {
+    held.Release();
+    EditorFrameTest::TearDown();
+  }
+
+  testing::ScratchDir scratch{"restore-frame"};
+  testing::HeldRead held{"cels/0003.png"};
+  std::vector<std::size_t> before;
+};
+
+TEST_F(RestoreFrameTest, RestoreReadsOnAWorkerWithProgressWhileFramesGoOn) {
+  if (!StartHeldRestore()) GTEST_SKIP() << "no display and graphics device could be opened (run under xvfb-run)";
+  const ProgressCard& card = app->requests.file.openCard;
+  EXPECT_TRUE(card.shown && app->requests.file.openCardRestores);
+  EXPECT_EQ(card.total, 6);
+  // The read is held at cel 3: the window keeps drawing the film it has, and nothing changes it.
+  const int frame0 = ImGui::GetFrameCount();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(RunFrame(ctx));
+  EXPECT_EQ(ImGui::GetFrameCount(), frame0 + 5);
+  EXPECT_EQ(card.done, 3);
+  EXPECT_TRUE(FilmBusy(*app)) << "edits wait while the restore runs";
+  EXPECT_EQ(Fingerprint(app->editor.document), before);
+
+  held.Release();
+  RunFramesWhile([&] { return app->openJob != nullptr; }, "the restore never finished");
+  EXPECT_FALSE(card.shown);
+  EXPECT_EQ(Frames(app->editor.document), Frames(SnapshotFilm())) << "the film is the snapshot's";
+  EXPECT_TRUE(app->Unsaved());
+  EXPECT_FALSE(app->autosaver.PendingRecoveryExists()) << "the snapshot became this run's recovery file";
+  EXPECT_FALSE(app->requests.imports.importNoticeOpen);
+  app->autosaver.Clear();
+}
+
+TEST_F(RestoreFrameTest, CancelMidwayKeepsTheSnapshotOfferedAndTheFilmUntouched) {
+  if (!StartHeldRestore()) GTEST_SKIP() << "no display and graphics device could be opened (run under xvfb-run)";
+  app->requests.file.openCard.cancelClicked = true;  // the card's Cancel, with cel 3 still being read
+  ASSERT_TRUE(RunFrame(ctx));
+  held.Release();
+  RunFramesWhile([&] { return app->openJob != nullptr; }, "the cancelled restore never ended");
+  EXPECT_FALSE(app->requests.file.openCard.shown);
+  EXPECT_EQ(Fingerprint(app->editor.document), before) << "the film is untouched";
+  EXPECT_TRUE(app->autosaver.PendingRecoveryExists()) << "the snapshot is offered again next time";
+  EXPECT_FALSE(app->requests.imports.importNoticeOpen) << "a cancel is no failure to explain";
+  Document kept;
+  EXPECT_EQ(LoadProject(app->autosaver.PendingArchivePath(), kept, nullptr), kOk);
+  EXPECT_EQ(Frames(kept), Frames(SnapshotFilm()));
+  app->autosaver.ClearPending();
 }
 
 }  // namespace
