@@ -23,6 +23,7 @@
 #include "paint/compositor.h"
 #include "platform/interface_backend.h"
 #include "platform/paths.h"
+#include "platform/posix/xi2_pen_translation.h"
 
 namespace velmo {
 namespace {
@@ -178,6 +179,123 @@ TEST_F(EditorFrameTest, AScreenshotRunEndsAfterTheThirdFrameAndAFailedWriteFails
   while (RunFrame(ctx)) {
   }
   EXPECT_EQ(ctx.exitCode, 1) << "a screenshot that was not written fails the run";
+}
+
+// ---- A tablet pen through XInput2 ----
+
+// A Wacom-style stylus as the X server describes it.
+std::vector<XiDeviceInfo> RecordedStylus() {
+  XiDeviceInfo stylus;
+  stylus.id = 12;
+  stylus.name = "Wacom Intuos Pro M Pen stylus";
+  stylus.slavePointer = true;
+  stylus.axes = {{"Abs X", 0, 0, 44800}, {"Abs Y", 1, 0, 29600}, {"Abs Pressure", 2, 0, 65536},
+                 {"Abs Tilt X", 3, -64, 63}, {"Abs Tilt Y", 4, -64, 63}};
+  return {stylus};
+}
+
+// A recorded stroke: a hover, the tip down, `moves` samples 5 ms apart from (x0, y) to (x1, y)
+// with the raw pressure running from p0 to p1, and the tip up.
+std::vector<XiPenEvent> RecordedStroke(double x0, double x1, double y, double p0, double p1, int moves) {
+  std::vector<XiPenEvent> events;
+  std::uint32_t ms = 90000;
+  const auto add = [&](XiEventKind kind, double x, double pressure) {
+    XiPenEvent e;
+    e.kind = kind;
+    e.sourceId = 12;
+    e.button = kind == XiEventKind::kMotion ? 0 : 1;
+    e.x = x;
+    e.y = y;
+    e.time = ms += 5;
+    e.numbers = {2, 3};
+    e.values = {pressure, 20.0};
+    events.push_back(e);
+  };
+  add(XiEventKind::kMotion, x0, 0.0);
+  add(XiEventKind::kButtonPress, x0, p0);
+  for (int i = 1; i <= moves; ++i) add(XiEventKind::kMotion, x0 + (x1 - x0) * i / moves, p0 + (p1 - p0) * i / moves);
+  add(XiEventKind::kButtonRelease, x1, 0.0);
+  return events;
+}
+
+class PenFrameTest : public EditorFrameTest {
+ protected:
+  bool Start() {
+    if (!Open()) return false;
+    app->pen.radius = 6.0f;
+    app->editor.playhead = 20;  // an empty frame of the line layer: the stroke makes a new cel
+    app->editor.activeLayer = 2;
+    return RunFrame(ctx);
+  }
+
+  // The recorded events through the translator into the window's pointer callback, as the
+  // window delivers them: several samples a frame, each with its own time.
+  std::vector<PointerEvent> FeedThroughTheFrame(const std::vector<XiPenEvent>& recorded) {
+    XiPenTranslator pens;
+    std::vector<PointerEvent> delivered;
+    pens.SetDevices(RecordedStylus(), NowSeconds(), delivered);
+    for (std::size_t i = 0; i < recorded.size(); i += 4) {
+      const std::size_t before = delivered.size();
+      for (std::size_t k = i; k < std::min(recorded.size(), i + 4); ++k)
+        pens.Translate(recorded[k], 1.0f, NowSeconds(), delivered);
+      for (std::size_t k = before; k < delivered.size(); ++k) HandlePointerEvent(ctx, delivered[k]);
+      EXPECT_TRUE(RunFrame(ctx));
+    }
+    return delivered;
+  }
+};
+
+TEST_F(PenFrameTest, ARecordedXi2StrokeThroughTheFrameDrawsWhatTheEditorDrawsFromTheSameSamples) {
+  if (!Start()) GTEST_SKIP() << "no display and graphics device could be opened (run under xvfb-run)";
+  const std::vector<XiPenEvent> recorded = RecordedStroke(kMargin + 200, kMargin + 700, kMargin + 300, 20000, 60000, 40);
+  const std::vector<PointerEvent> delivered = FeedThroughTheFrame(recorded);
+  EXPECT_FALSE(app->requests.stroke.strokeActive);
+  ASSERT_EQ(app->editor.history.Count(), 1);
+  const Cel* drawn = app->editor.strokeCel;
+  ASSERT_NE(drawn, nullptr);
+
+  // The same samples written out by hand, given to the Editor's stroke input directly.
+  ASSERT_EQ(delivered.size(), recorded.size());
+  std::vector<PointerEvent> samples;
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    const XiPenEvent& r = recorded[i];
+    PointerEvent e;
+    e.kind = r.kind == XiEventKind::kButtonPress     ? PointerKind::kDown
+             : r.kind == XiEventKind::kButtonRelease ? PointerKind::kUp
+                                                     : PointerKind::kMove;
+    e.source = PointerSource::kPen;
+    e.id = 12;
+    e.x = float(r.x);
+    e.y = float(r.y);
+    e.pressure = i == 0 || e.kind == PointerKind::kUp ? 0.0f : float(r.values[0] / 65536.0);
+    e.tiltX = 20.0f * 3.1415927f / 180.0f;  // reported once, kept for every later sample
+    e.time = delivered[i].time;  // the clock is the translator's own business, tested on its own
+    samples.push_back(e);
+  }
+  EXPECT_EQ(drawn->raster.pixels, DrawnDirectly(samples));
+}
+
+// The painted rows of column x of the cel.
+int InkHeight(const Image& cel, int x) {
+  int rows = 0;
+  for (int y = 0; y < cel.height; ++y) rows += (cel.GetPixel(x, y) >> 24) > 64 ? 1 : 0;
+  return rows;
+}
+
+TEST_F(PenFrameTest, APressureRampThinsTheLine) {
+  if (!Start()) GTEST_SKIP() << "no display and graphics device could be opened (run under xvfb-run)";
+  FeedThroughTheFrame(RecordedStroke(kMargin + 200, kMargin + 800, kMargin + 300, 65536, 6554, 60));
+  const Cel* drawn = app->editor.strokeCel;
+  ASSERT_NE(drawn, nullptr);
+  const int thick = InkHeight(drawn->raster, 230), thin = InkHeight(drawn->raster, 770);
+  EXPECT_GE(thick, 10) << "full pressure: about the brush's width of 12";
+  EXPECT_GE(thin, 1) << "the light end still draws";
+  EXPECT_GE(thick, 3 * thin) << "a tenth of the pressure: a much thinner line";
+  if (const char* shot = std::getenv("VELMO_PEN_SHOT")) {
+    Image screen;
+    ASSERT_EQ(renderer->ReadBackbuffer(screen), kOk);
+    ASSERT_EQ(SavePng(shot, screen), kOk);
+  }
 }
 
 // ---- Restoring recovered work through the frame ----
