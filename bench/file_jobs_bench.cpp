@@ -5,12 +5,16 @@
 //         single frame's action call while the save ran (the interface's stall);
 //   open: seconds from the request to the frame that adopts the film, the first composite of the
 //         adopted film (the first frame shown), and the longest frame call of the open.
+// Then open and restore (the Recovered Work dialog's Restore of the same film as the crash
+// snapshot) side by side with the cel pipeline at 1 and at 8 threads: seconds from the request to
+// the frame that adopts the film, and the longest frame call meanwhile.
 //
 //   velmo_bench_file_jobs [--cels N] [--repeats R]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +24,7 @@
 #include "bench/bench_film.h"
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
+#include "io/ordered_pipeline.h"
 
 namespace velmo::bench {
 namespace {
@@ -82,6 +87,8 @@ int Run(int argc, char** argv) {
   const std::string path = folder.File("film.velmo");
   auto app = std::make_unique<AppState>();
   app->recentProjectsFile = folder.File("recent.txt");
+  app->autosaver.UseFolder(folder.path);
+  app->autosaver.Configure(false, 8.0, 30.0);  // no autosave writes beside the timed jobs
   {
     Document doc(1920, 1080);
     FillBenchFilm(doc, cels);
@@ -137,6 +144,37 @@ int Run(int argc, char** argv) {
   std::printf("worst over the repeats: frame call while a save ran %.3f ms (%.3f ms with the frames that start and "
               "collect it); any frame of an open %.3f ms\n",
               worstSaveStall * 1e3, worstSaveFrame * 1e3, worstOpenFrame * 1e3);
+
+  // Open beside restore, both read by the same file job, at a fixed number of pipeline threads.
+  for (const int threads : {1, 8}) {
+    SetPipelineThreads(threads);
+    FrameLoop best[2];
+    for (int r = 0; r < repeats; ++r) {
+      for (int restore = 0; restore < 2; ++restore) {
+        if (restore) {
+          std::error_code ec;
+          std::filesystem::copy_file(path, app->autosaver.PendingArchivePath(),
+                                     std::filesystem::copy_options::overwrite_existing, ec);
+          if (ec) return 1;
+          app->requests.file.recoverRequested = true;
+        } else {
+          app->requests.file.skipUnsavedPrompt = true;  // the restored film is unsaved: no question
+          app->requests.file.openPath = path;
+        }
+        const FrameLoop loop = RunFrames(*app, [&] { return app->openJob != nullptr; });
+        if (app->editor.document.CelSlotCount() < cels || (restore && app->autosaver.PendingRecoveryExists())) {
+          std::fprintf(stderr, "the %s failed\n", restore ? "restore" : "open");
+          return 1;
+        }
+        if (r == 0 || loop.untilCollected < best[restore].untilCollected) best[restore] = loop;
+      }
+    }
+    std::printf("%d thread%s: open %.2f s (longest frame call %.3f ms), restore %.2f s (longest frame call %.3f ms)\n",
+                threads, threads == 1 ? " " : "s", best[0].untilCollected, best[0].longestCall * 1e3,
+                best[1].untilCollected, best[1].longestCall * 1e3);
+  }
+  SetPipelineThreads(0);
+  app->autosaver.Clear();
   return 0;
 }
 

@@ -256,6 +256,7 @@ struct FileRequests {
   bool quitConfirmed = false;      // the main loop ends after the frame that set it
   ProgressCard saveCard;
   ProgressCard openCard;
+  bool openCardRestores = false;  // the open card shows a restore of recovered work
 };
 
 // "Unsaved Changes": opened by the file-job and new-document actions, answered by its buttons.

@@ -6,6 +6,7 @@
 #include "editor/app_state.h"
 #include "editor/default_film.h"
 #include "editor/floating_pixels.h"
+#include "editor/import_actions.h"
 #include "editor/inbetween_action.h"
 #include "editor/retired_film.h"
 #include "editor/selection_actions.h"
@@ -16,6 +17,11 @@
 
 namespace velmo {
 namespace {
+
+ProjectReader& ReaderStandIn() {
+  static ProjectReader reader;
+  return reader;
+}
 
 const char* Outcome(Status s) { return s == kOk ? "ok" : s == kStatusCancelled ? "cancelled" : "FAILED"; }
 
@@ -109,34 +115,10 @@ void PollSave(AppState& app) {
   if (status == kOk) ContinueAfterSave(app, followUp, followUpPath);
 }
 
-void PollOpen(AppState& app) {
-  if (!app.openJob) return;
-  OpenJob& job = *app.openJob;
-  ProgressCard& card = app.requests.file.openCard;
-  ShowProgress(card, job.progress);
-  if (!job.done.load()) return;
-  job.thread.join();
-  Status status = job.status;
-  const std::string path = job.path;
-  Document document = std::move(job.document);
-  app.openJob.reset();
-  card.shown = false;
-  if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
-  if (status == kOk) {
-    Remember(app, path);
-    app.requests.document.unsavedChanges = 0;
-  }
-  Report("open", status, path);
-}
-
-void Recover(AppState& app) {
-  if (!app.requests.file.recoverRequested || FilmBusy(app) || DragHoldsFilm(app)) return;
-  app.requests.file.recoverRequested = false;
-  app.autosaver.StopWorker();
-  Document document;
-  const std::string kept = app.autosaver.ReadPendingRecoverPath();
-  const std::string archive = app.autosaver.PendingArchivePath();
-  Status status = LoadProject(archive, document, nullptr);
+// The restored film comes back unsaved; a snapshot that was not taken in (failed or cancelled)
+// stays where it is: it is still all there is of that work, and it is offered again next time.
+void FinishRestore(AppState& app, Status status, Document document, const std::string& kept,
+                   const std::string& archive) {
   if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
   if (status == kOk) {
     app.projectPath.clear();
@@ -146,10 +128,67 @@ void Recover(AppState& app) {
     // Until it is saved the snapshot is its only copy on disk: it becomes this run's recovery
     // file instead of being deleted.
     app.autosaver.AdoptPendingRecovery();
+  } else if (status != kStatusCancelled) {
+    ShowImportNotice(app, RestoreFailureText(status), "Recovered Work");
   }
-  // A snapshot that could not be read stays where it is: it is still all there is of that work.
   Report("recover", status, archive);
   app.requests.startup.startScreenShown = false;
+}
+
+void PollOpen(AppState& app) {
+  if (!app.openJob) return;
+  OpenJob& job = *app.openJob;
+  FileRequests& file = app.requests.file;
+  ShowProgress(file.openCard, job.progress);
+  if (!job.done.load()) return;
+  job.thread.join();
+  Status status = job.status;
+  const std::string path = job.path;
+  const bool restore = job.restore;
+  const std::string kept = job.restoredPath;
+  Document document = std::move(job.document);
+  app.openJob.reset();
+  file.openCard.shown = false;
+  file.openCardRestores = false;
+  if (restore) {
+    FinishRestore(app, status, std::move(document), kept, path);
+    return;
+  }
+  if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
+  if (status == kOk) {
+    Remember(app, path);
+    app.requests.document.unsavedChanges = 0;
+  }
+  Report("open", status, path);
+}
+
+// Reads `path` into a film of the job's own on a worker; the film is taken in when collected.
+bool StartReadJob(AppState& app, const std::string& path, bool restore, std::string restoredPath) {
+  if (FilmBusy(app) || PointerEditLive(app)) return false;
+  // The reader count is process-wide: an autosave still walking the old film would make the
+  // read thread's first step in building its own film end the process. No write starts while
+  // the job runs (the frame's autosave tick waits while a job is busy).
+  app.autosaver.StopWorker();
+  auto job = std::make_unique<OpenJob>();
+  job->path = path;
+  job->restore = restore;
+  job->restoredPath = std::move(restoredPath);
+  OpenJob* raw = job.get();
+  ProjectReader read = ReaderStandIn() ? ReaderStandIn() : ProjectReader(LoadProject);
+  job->thread = std::thread([raw, path, read = std::move(read)] {
+    raw->status = read(path, raw->document, &raw->progress);
+    raw->done.exchange(1);
+  });
+  app.openJob = std::move(job);
+  app.requests.file.openCard = ProgressCard{true, 0, 0, false};
+  app.requests.file.openCardRestores = restore;
+  return true;
+}
+
+// A restore asked for under a drag or a job waits for it; the request stays set meanwhile.
+void Recover(AppState& app) {
+  if (!app.requests.file.recoverRequested) return;
+  if (StartRestoreJob(app)) app.requests.file.recoverRequested = false;
 }
 
 }  // namespace
@@ -204,22 +243,25 @@ bool ReplaceDocument(AppState& app, Document document) {
   return true;
 }
 
-bool StartOpenJob(AppState& app, const std::string& path) {
-  if (FilmBusy(app) || PointerEditLive(app)) return false;
-  // The reader count is process-wide: an autosave still walking the old film would make the
-  // open thread's first step in building its own film end the process. No write starts while
-  // the job runs (the frame's autosave tick waits while a job is busy).
-  app.autosaver.StopWorker();
-  auto job = std::make_unique<OpenJob>();
-  job->path = path;
-  OpenJob* raw = job.get();
-  job->thread = std::thread([raw, path] {
-    raw->status = LoadProject(path, raw->document, &raw->progress);
-    raw->done.exchange(1);
-  });
-  app.openJob = std::move(job);
-  app.requests.file.openCard = ProgressCard{true, 0, 0, false};
-  return true;
+void SetProjectReaderStandIn(ProjectReader reader) { ReaderStandIn() = std::move(reader); }
+
+bool StartOpenJob(AppState& app, const std::string& path) { return StartReadJob(app, path, false, {}); }
+
+bool StartRestoreJob(AppState& app) {
+  return StartReadJob(app, app.autosaver.PendingArchivePath(), true, app.autosaver.ReadPendingRecoverPath());
+}
+
+std::string RestoreFailureText(Status status) {
+  const char* why = "a drawing in it could not be decoded";
+  switch (status) {
+    case kStatusNotFound: why = "it is missing, or a part of it is missing"; break;
+    case kStatusBadFormat: why = "it is damaged or is not a project file"; break;
+    case kStatusInvalid: why = "its canvas size is not one a film can have"; break;
+    case kStatusOutOfMemory: why = "there is not enough memory to hold it"; break;
+    default: break;
+  }
+  return std::string("The recovered work could not be restored: ") + why +
+         ". It is kept, and offered again the next time the app starts.";
 }
 
 void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& path) {
@@ -313,7 +355,8 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
   }
   PollOpen(app);
   Recover(app);
-  if (file.discardRecoveryRequested) {
+  // Discarding waits while the snapshot is being read.
+  if (file.discardRecoveryRequested && !(app.openJob && app.openJob->restore)) {
     file.discardRecoveryRequested = false;
     app.autosaver.ClearPending();
     app.requests.startup.startScreenShown = app.projectPath.empty();

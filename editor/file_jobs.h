@@ -8,6 +8,7 @@
 // canvas input to wait, and the film is only ever replaced through `ReplaceDocument`.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,15 +33,24 @@ struct SaveJob {
   ~SaveJob();
 };
 
+// Opening a project, or restoring the crash snapshot: the same read, told apart when collected.
 struct OpenJob {
   std::thread thread;
   JobProgress progress;
   Document document;
   Status status = kStatusCancelled;
   std::string path;
+  bool restore = false;      // the path is the pending crash snapshot
+  std::string restoredPath;  // a restore's project path kept beside the snapshot (may be empty)
   std::atomic<std::uint8_t> done{0};
   ~OpenJob();
 };
+
+// What the open and restore jobs run on their worker to read a project: LoadProject, unless a
+// test has stood in a reader that holds a read mid-way (so its cancel lands there for certain).
+// An empty function puts LoadProject back. Taken when a job starts.
+using ProjectReader = std::function<Status(const std::string& path, Document& doc, JobProgress* progress)>;
+void SetProjectReaderStandIn(ProjectReader reader);
 
 // The per-frame file-job action; `window` owns the file dialogs.
 void HandleOpenSaveRequests(AppState& app, void* window);
@@ -49,6 +59,8 @@ void NewDocument(AppState& app);
 
 // Starts opening `path` unless a job already reads or writes the film or a stroke is in progress.
 bool StartOpenJob(AppState& app, const std::string& path);
+// Starts reading the pending crash snapshot, on the same terms.
+bool StartRestoreJob(AppState& app);
 void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& path);
 
 // The one way the film is replaced (open, recover, new, demo): the autosave writer is stood down,
@@ -56,7 +68,10 @@ void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& 
 // reads the film.
 bool ReplaceDocument(AppState& app, Document document);
 
-// A save, open or export job is running: the film must not be reshaped (a save or an export
+// The notice text for a crash snapshot that could not be read with `status`.
+std::string RestoreFailureText(Status status);
+
+// A save, open (or restore) or export job is running: the film must not be reshaped (a save or an export
 // reads it) and no second job may start.
 bool FilmBusy(const AppState& app);
 

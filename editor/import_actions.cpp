@@ -184,11 +184,16 @@ bool IsSequenceImage(const std::string& name) {
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".tga";
 }
 
+std::vector<std::string> FolderImages(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!ListFolder(folder, names)) return {};
+  return SequenceImages(folder, names);
+}
+
 // A FIFO or device named like a picture would block the read forever, and a Mac leaves "._001.png"
 // companions beside every file on a FAT stick: neither is a frame.
-std::vector<std::string> FolderImages(const std::string& folder) {
-  std::vector<std::string> names, paths;
-  if (!ListFolder(folder, names)) return paths;
+std::vector<std::string> SequenceImages(const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
   const char sep = PathSeparator();
   const bool ends = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
   for (const std::string& n : names) {

@@ -68,6 +68,8 @@ bool IsSequenceImage(const std::string& name);
 // files named as IsSequenceImage, names starting with "." (hidden companions) left out. Empty when
 // the folder cannot be listed.
 std::vector<std::string> FolderImages(const std::string& folder);
+// The same over the names of `folder` already listed.
+std::vector<std::string> SequenceImages(const std::string& folder, const std::vector<std::string>& names);
 
 // The per-frame import action; `window` owns the file dialogs.
 void HandleImportRequests(AppState& app, void* window);

@@ -34,12 +34,15 @@ std::string RecoverPathFile() { return DataFilePath("recover.path"); }
 
 Autosaver::Autosaver() : Autosaver(DataFolder()) {}
 
-Autosaver::Autosaver(std::string folder)
-    : archive_(folder + PathSeparator() + "recover.velmo"),
-      pathFile_(folder + PathSeparator() + "recover.path"),
-      folder_(folder),
-      pendingArchive_(folder + PathSeparator() + "recover-pending.velmo"),
-      pendingPathFile_(folder + PathSeparator() + "recover-pending.path") {}
+Autosaver::Autosaver(std::string folder) { UseFolder(folder); }
+
+void Autosaver::UseFolder(const std::string& folder) {
+  archive_ = folder + PathSeparator() + "recover.velmo";
+  pathFile_ = folder + PathSeparator() + "recover.path";
+  folder_ = folder;
+  pendingArchive_ = folder + PathSeparator() + "recover-pending.velmo";
+  pendingPathFile_ = folder + PathSeparator() + "recover-pending.path";
+}
 
 Autosaver::~Autosaver() {
   if (worker_) {

@@ -36,6 +36,9 @@ class Autosaver {
   Autosaver(const Autosaver&) = delete;
   Autosaver& operator=(const Autosaver&) = delete;
 
+  // Keeps the recovery files in another folder from now on (tests and benchmarks that must not
+  // share the program's own); call before anything is written.
+  void UseFolder(const std::string& folder);
   // Grace and cool become 0.5 when they are not above it.
   void Configure(bool enabled, double graceSeconds, double coolSeconds);
   void NoteChange(double now);

@@ -1,6 +1,7 @@
 #include "io/ordered_pipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -8,10 +9,18 @@
 
 namespace velmo {
 
+namespace {
+std::atomic<std::int32_t> g_threads{0};
+}  // namespace
+
 std::int32_t DefaultPipelineHelpers() {
   const unsigned cores = std::thread::hardware_concurrency();
+  // With helpers the caller mostly waits, so n threads are n helpers.
+  if (const std::int32_t fixed = g_threads.load(); fixed > 0) return fixed > 1 ? fixed : 0;
   return cores > 1 ? std::int32_t(std::min(cores, 32u)) : 0;
 }
+
+void SetPipelineThreads(std::int32_t threads) { g_threads.store(std::clamp(threads, 0, 32)); }
 
 namespace {
 

@@ -24,6 +24,10 @@ struct PipelineStep {
 // encoding it does). 0 on a single core.
 std::int32_t DefaultPipelineHelpers();
 
+// Fixes the threads the cel pipelines use from now on (1: the serial loop; at most 32; 0 goes
+// back to one per core). The benchmarks compare thread counts through the real file jobs.
+void SetPipelineThreads(std::int32_t threads);
+
 // Runs every item through produce and consume. At most `window` items are produced ahead of the
 // one being consumed, so finished work waiting for its turn stays bounded. The caller produces
 // only the item it waits for, and only when no helper has taken it yet, so `helpers` 0 is the

@@ -4,6 +4,7 @@
 
 #include "platform/interface_backend.h"
 #include "platform/renderer.h"
+#include "platform/posix/tablet_report.h"
 #include "platform/window.h"
 
 namespace velmo {
@@ -41,5 +42,8 @@ Status InitInterfaceBackends(Window&, Renderer&) { return kStatusDevice; }
 void InterfaceBackendsNewFrame() {}
 bool ForwardToInterface(const RawMessage&) { return false; }
 void ShutdownInterfaceBackends() {}
+
+// Without a window no tablet is read.
+std::vector<std::string> DescribeTablets() { return {"  tablets        none read: this build has no window"}; }
 
 }  // namespace velmo

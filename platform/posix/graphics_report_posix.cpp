@@ -1,6 +1,6 @@
-// The graphics section of the start-up report on Linux: the display server SDL talks to and the
-// OpenGL renderer behind it. Builds without the front end link this too: their window stand-in
-// refuses, and the section says so.
+// The graphics section of the start-up report on Linux: the display server SDL talks to, the
+// tablets XInput2 lists and the OpenGL renderer behind it. Builds without the front end link this
+// too: their window stand-in refuses, and the section says so.
 #include <SDL.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/machine_report.h"
+#include "platform/posix/tablet_report.h"
 #include "platform/window.h"
 
 namespace velmo {
@@ -49,6 +50,7 @@ void AddContextLines(std::vector<std::string>& lines) {
     return s ? reinterpret_cast<const char*>(s) : "(unknown)";
   };
   lines.push_back(Line("display", DisplayServer()));
+  for (std::string& tablet : DescribeTablets()) lines.push_back(std::move(tablet));
   if (SDL_GL_GetCurrentContext() == nullptr) {
     lines.push_back(Line("renderer", "(no current OpenGL context)"));
     return;

@@ -16,6 +16,7 @@
 #include "model/cut.h"
 #include "platform/file_dialogs.h"
 #include "platform/paths.h"
+#include "tests/app/held_read.h"
 #include "tests/io/scratch_dir.h"
 
 namespace velmo {
@@ -132,21 +133,35 @@ TEST(QuitFlow, AQuitDuringAStrokeIsDroppedAndASaveWaitsForIt) {
   EXPECT_TRUE(fs::exists(app->projectPath));
 }
 
+// A crash snapshot of a 40 x 30 film with one cel ("cels/0000.png"), pending in the scratch
+// folder as the last run left it.
+void PendSnapshot(AppState& app, const Scratch& scratch) {
+  app.autosaver.UseFolder(scratch.path());
+  Document crashed;
+  ASSERT_EQ(BuildDefaultDocument(crashed, 40, 30, 12.0f), kOk);
+  crashed.NewCel("only");
+  ASSERT_EQ(SaveProject(crashed, app.autosaver.PendingArchivePath(), nullptr), kOk);
+}
+
 // Restoring a crash snapshot: the film comes back unsaved and the snapshot stays on disk as the
-// recovery file (the only copy until a save); a snapshot that cannot be read is left alone.
+// recovery file (the only copy until a save); a snapshot that cannot be read is left alone, and
+// the notice says why.
 TEST(FileJobs, RestoredWorkKeepsItsSnapshotAndAnUnreadableOneStays) {
   Scratch scratch("recover");
   auto app = FilmApp(scratch);
   Autosaver& saver = app->autosaver;
-  Document crashed;
-  ASSERT_EQ(BuildDefaultDocument(crashed, 40, 30, 12.0f), kOk);
-  ASSERT_EQ(SaveProject(crashed, saver.PendingArchivePath(), nullptr), kOk);
+  PendSnapshot(*app, scratch);
 
   app->requests.file.recoverRequested = true;
   ServeFrameActions(*app, nullptr);
+  EXPECT_FALSE(app->requests.file.recoverRequested);
+  EXPECT_TRUE(app->requests.file.openCard.shown && app->requests.file.openCardRestores) << "the restore shows its card";
+  RunUntilJobsEnd(*app);
   EXPECT_EQ(app->editor.document.width, 40);
   EXPECT_TRUE(app->Unsaved());
   EXPECT_FALSE(saver.PendingRecoveryExists());
+  EXPECT_FALSE(app->requests.file.openCard.shown);
+  EXPECT_FALSE(app->requests.imports.importNoticeOpen);
   Document onDisk;
   EXPECT_EQ(LoadProject(saver.ArchivePath(), onDisk, nullptr), kOk) << "the snapshot is still on disk";
   EXPECT_EQ(onDisk.width, 40);
@@ -155,9 +170,40 @@ TEST(FileJobs, RestoredWorkKeepsItsSnapshotAndAnUnreadableOneStays) {
   std::ofstream(saver.PendingArchivePath(), std::ios::binary) << "not a project";
   app->requests.file.recoverRequested = true;
   ServeFrameActions(*app, nullptr);
+  RunUntilJobsEnd(*app);
   EXPECT_TRUE(saver.PendingRecoveryExists()) << "all there is of that work is kept";
   EXPECT_EQ(app->editor.document.width, 40);
+  EXPECT_TRUE(app->requests.imports.importNoticeOpen);
+  EXPECT_EQ(app->requests.imports.importNotice, RestoreFailureText(kStatusBadFormat));
   saver.ClearPending();
+}
+
+// While the snapshot is read, nothing that changes the film runs, and Discard waits too: it
+// would delete the file under the reader.
+TEST(FileJobs, ARestoreHoldsTheFilmAndTheSnapshotUntilItEnds) {
+  Scratch scratch("recover-busy");
+  auto app = FilmApp(scratch);
+  Autosaver& saver = app->autosaver;
+  PendSnapshot(*app, scratch);
+  testing::HeldRead held("cels/0000.png");
+  app->requests.file.recoverRequested = true;
+  ServeFrameActions(*app, nullptr);
+  ASSERT_NE(app->openJob, nullptr);
+  FileRequests& file = app->requests.file;
+  file.discardRecoveryRequested = true;
+  file.newRequested = true;
+  file.skipUnsavedPrompt = true;
+  ServeFrameActions(*app, nullptr);
+  EXPECT_TRUE(FilmBusy(*app));
+  EXPECT_TRUE(file.discardRecoveryRequested) << "the discard waits for the read";
+  EXPECT_TRUE(file.newRequested) << "a new film waits for the read";
+  EXPECT_TRUE(saver.PendingRecoveryExists());
+  EXPECT_EQ(app->editor.document.width, 64);
+  file.discardRecoveryRequested = file.newRequested = file.skipUnsavedPrompt = false;
+  held.Release();
+  RunUntilJobsEnd(*app);
+  EXPECT_EQ(app->editor.document.width, 40);
+  saver.Clear();
 }
 
 // An answered question belongs to its one request: dropped under a stroke, the request takes it

@@ -99,6 +99,40 @@ TEST(PosePacks, ScanListsFoldersWithImagesSortedByTheirFinalNames) {
   EXPECT_TRUE(packs.empty());
 }
 
+// A flooded or networked "poses" folder: the scan stops at its limits, keeps what it read in
+// byte order of the folder names, and names what it left out on the console.
+TEST(PosePacks, TheScanStopsAtItsLimitsAndNamesWhatItSkipped) {
+  testing::ScratchDir dir("poses");
+  const std::string root = dir.path();
+  for (const char* name : {"a", "b", "c", "d"}) {
+    ASSERT_TRUE(MakeFolder(root + "/" + name));
+    for (int i = 0; i < 3; ++i) Write(root + "/" + name + "/" + std::to_string(i) + ".png", "frame");
+  }
+  struct Case {
+    PoseScanLimits limits;
+    std::vector<std::string> listed;
+    std::string line;  // what the console line must say; empty: no line
+  };
+  const Case cases[] = {
+      {{}, {"a", "b", "c", "d"}, ""},
+      {{2, 100}, {"a", "b"}, "4 entries in " + root + "; only the first 2 are looked at, skipped: c, d"},
+      {{10, 7}, {"a", "b"}, "stopped after 9 file names in " + root + " (at most 7 are read), skipped: c, d"},
+      {{10, 9}, {"a", "b", "c"}, "stopped after 12 file names in " + root + " (at most 9 are read), skipped: d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<PosePack> packs;
+    ::testing::internal::CaptureStderr();
+    ScanPosePackFolder(root, packs, c.limits);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> listed;
+    for (const PosePack& p : packs) listed.push_back(p.name);
+    EXPECT_EQ(listed, c.listed);
+    if (c.line.empty()) EXPECT_EQ(err, "");
+    else EXPECT_EQ(err, "[pose] " + c.line + "\n");
+  }
+}
+
 TEST(PosePacks, PlacingAPackLandsItsFramesInNaturalOrderAsOneUndoStep) {
   testing::ScratchDir dir("poses");
   const std::string pack = dir.File("hop");

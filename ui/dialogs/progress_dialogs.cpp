@@ -34,6 +34,9 @@ float ProgressFraction(const ProgressCard& card, double time, char* overlay, std
 
 void DrawSaveProgress(FileRequests& file) { DrawJobProgress(file.saveCard, "Saving###save-progress", "Saving..."); }
 
-void DrawLoadProgress(FileRequests& file) { DrawJobProgress(file.openCard, "Opening###load-progress", "Opening..."); }
+void DrawLoadProgress(FileRequests& file) {
+  if (file.openCardRestores) DrawJobProgress(file.openCard, "Restoring###load-progress", "Restoring recovered work...");
+  else DrawJobProgress(file.openCard, "Opening###load-progress", "Opening...");
+}
 
 }  // namespace velmo

@@ -99,6 +99,7 @@ Status SdlWindow::Open(const std::string& title, std::int32_t width, std::int32_
   SDL_SetWindowPosition(window_, centred, centred);
   SetTitle(title);
   RefreshSize();
+  static_cast<void>(pens_.Start(window_));  // false: the pen stays the mouse, as the console says
   return kOk;
 }
 
@@ -113,11 +114,25 @@ void SdlWindow::RefreshSize() {
 bool SdlWindow::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
+    // Pen samples were translated while SDL read the events queued ahead of this one.
+    DeliverPenEvents();
     // The interface library sees every event first and may keep it to itself.
     if (callbacks_.raw && callbacks_.raw(RawMessage{&event})) continue;
     Dispatch(event);
   }
+  DeliverPenEvents();
   return !quit_;
+}
+
+void SdlWindow::DeliverPenEvents() {
+  if (!pens_.Active()) return;
+  pens_.SetScale(density_ / scale_);
+  penEvents_.clear();
+  pens_.TakeEvents(penEvents_);
+  for (const PointerEvent& e : penEvents_) {
+    NoteHeld(e);
+    if (callbacks_.pointer) callbacks_.pointer(e);
+  }
 }
 
 void SdlWindow::Dispatch(const SDL_Event& event) {
@@ -152,6 +167,9 @@ void SdlWindow::Dispatch(const SDL_Event& event) {
   mapping.logicalHeight = float(height_) / scale_;
   PointerEvent pointer;
   if (!PointerFromSdlEvent(event, mapping, NowSeconds(), pointer)) return;
+  // The server moves the mouse with the pen too: counted twice, a sample would draw twice. A
+  // drag the mouse itself began before the pen came near still ends as the mouse's.
+  if (pointer.source == PointerSource::kMouse && !mouseHeld_ && pens_.PenNear(NowSeconds())) return;
   NoteHeld(pointer);
   callbacks_.pointer(pointer);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pointer_event.h"
+#include "platform/posix/gui/xi2_pen_input.h"
 #include "platform/window.h"
 
 namespace velmo {
@@ -48,6 +49,8 @@ class SdlWindow final : public Window {
   void CancelHeldPointers();
   // Reads the drawable size and the pixel density back from SDL.
   void RefreshSize();
+  // Hands on the pen samples XInput2 delivered, each with its own time.
+  void DeliverPenEvents();
 
   WindowCallbacks callbacks_;
   std::function<void()> frame_;
@@ -65,6 +68,9 @@ class SdlWindow final : public Window {
   // never reach this window.
   std::optional<PointerEvent> mouseHeld_;
   std::vector<PointerEvent> fingersHeld_;
+  // Pens with pressure and tilt on X11; the mouse events the server makes from them are dropped.
+  Xi2PenInput pens_;
+  std::vector<PointerEvent> penEvents_;  // reused between frames
 };
 
 }  // namespace velmo

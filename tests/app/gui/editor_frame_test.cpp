@@ -5,18 +5,25 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/startup.h"
+#include "editor/file_jobs.h"
+#include "io/project_io.h"
+#include "tests/app/held_read.h"
+#include "tests/io/scratch_dir.h"
 #include "app/stroke_input.h"
 #include "editor/demo_film.h"
 #include "io/png_io.h"
 #include "paint/compositor.h"
 #include "platform/interface_backend.h"
 #include "platform/paths.h"
+#include "platform/posix/xi2_pen_translation.h"
 
 namespace velmo {
 namespace {
@@ -49,6 +56,19 @@ class EditorFrameTest : public ::testing::Test {
       c.app->requests.view.canvasRect = {kMargin, kMargin, w, h};
     };
     return true;
+  }
+
+  // The pixels `events` paint through the stroke input alone, on the film, view, brush, frame
+  // and layer the window's app starts from; empty when they paint no cel.
+  std::vector<std::uint8_t> DrawnDirectly(const std::vector<PointerEvent>& events) {
+    AppState direct;
+    EXPECT_EQ(BuildFirstDocument(direct, true), kOk);
+    direct.pen = app->pen;
+    direct.editor.playhead = app->editor.playhead;
+    direct.editor.activeLayer = app->editor.activeLayer;
+    direct.View() = app->View();
+    for (const PointerEvent& e : events) HandleStrokeSamples(direct, e, StrokeInputArea{0, 0, 4000, 4000, false});
+    return direct.editor.strokeCel ? direct.editor.strokeCel->raster.pixels : std::vector<std::uint8_t>{};
   }
 
   void TearDown() override {
@@ -136,17 +156,7 @@ TEST_F(EditorFrameTest, PenEventsThroughTheFrameDrawTheSameCelAsTheEditorInOneSt
   ASSERT_NE(drawn, nullptr);
 
   // The same stroke through the Editor alone, on the same film.
-  AppState direct;
-  ASSERT_EQ(BuildFirstDocument(direct, true), kOk);
-  direct.pen = app->pen;
-  direct.editor.playhead = 20;
-  direct.editor.activeLayer = 2;
-  const StrokeInputArea everywhere{0, 0, 4000, 4000, false};
-  direct.View() = app->View();
-  for (const PointerEvent& e : events) HandleStrokeSamples(direct, e, everywhere);
-  const Cel* expected = direct.editor.strokeCel;
-  ASSERT_NE(expected, nullptr);
-  EXPECT_EQ(drawn->raster.pixels, expected->raster.pixels);
+  EXPECT_EQ(drawn->raster.pixels, DrawnDirectly(events));
 }
 
 TEST_F(EditorFrameTest, AScreenshotRunEndsAfterTheThirdFrameAndAFailedWriteFails) {
@@ -169,6 +179,235 @@ TEST_F(EditorFrameTest, AScreenshotRunEndsAfterTheThirdFrameAndAFailedWriteFails
   while (RunFrame(ctx)) {
   }
   EXPECT_EQ(ctx.exitCode, 1) << "a screenshot that was not written fails the run";
+}
+
+// ---- A tablet pen through XInput2 ----
+
+// A Wacom-style stylus as the X server describes it.
+std::vector<XiDeviceInfo> RecordedStylus() {
+  XiDeviceInfo stylus;
+  stylus.id = 12;
+  stylus.name = "Wacom Intuos Pro M Pen stylus";
+  stylus.slavePointer = true;
+  stylus.axes = {{"Abs X", 0, 0, 44800}, {"Abs Y", 1, 0, 29600}, {"Abs Pressure", 2, 0, 65536},
+                 {"Abs Tilt X", 3, -64, 63}, {"Abs Tilt Y", 4, -64, 63}};
+  return {stylus};
+}
+
+// A recorded stroke: a hover, the tip down, `moves` samples 5 ms apart from (x0, y) to (x1, y)
+// with the raw pressure running from p0 to p1, and the tip up.
+std::vector<XiPenEvent> RecordedStroke(double x0, double x1, double y, double p0, double p1, int moves) {
+  std::vector<XiPenEvent> events;
+  std::uint32_t ms = 90000;
+  const auto add = [&](XiEventKind kind, double x, double pressure) {
+    XiPenEvent e;
+    e.kind = kind;
+    e.sourceId = 12;
+    e.button = kind == XiEventKind::kMotion ? 0 : 1;
+    e.x = x;
+    e.y = y;
+    e.time = ms += 5;
+    e.numbers = {2, 3};
+    e.values = {pressure, 20.0};
+    events.push_back(e);
+  };
+  add(XiEventKind::kMotion, x0, 0.0);
+  add(XiEventKind::kButtonPress, x0, p0);
+  for (int i = 1; i <= moves; ++i) add(XiEventKind::kMotion, x0 + (x1 - x0) * i / moves, p0 + (p1 - p0) * i / moves);
+  add(XiEventKind::kButtonRelease, x1, 0.0);
+  return events;
+}
+
+class PenFrameTest : public EditorFrameTest {
+ protected:
+  bool Start() {
+    if (!Open()) return false;
+    app->pen.radius = 6.0f;
+    app->editor.playhead = 20;  // an empty frame of the line layer: the stroke makes a new cel
+    app->editor.activeLayer = 2;
+    return RunFrame(ctx);
+  }
+
+  // The recorded events through the translator into the window's pointer callback, as the
+  // window delivers them: several samples a frame, each with its own time.
+  std::vector<PointerEvent> FeedThroughTheFrame(const std::vector<XiPenEvent>& recorded) {
+    XiPenTranslator pens;
+    std::vector<PointerEvent> delivered;
+    pens.SetDevices(RecordedStylus(), NowSeconds(), delivered);
+    for (std::size_t i = 0; i < recorded.size(); i += 4) {
+      const std::size_t before = delivered.size();
+      for (std::size_t k = i; k < std::min(recorded.size(), i + 4); ++k)
+        pens.Translate(recorded[k], 1.0f, NowSeconds(), delivered);
+      for (std::size_t k = before; k < delivered.size(); ++k) HandlePointerEvent(ctx, delivered[k]);
+      EXPECT_TRUE(RunFrame(ctx));
+    }
+    return delivered;
+  }
+};
+
+TEST_F(PenFrameTest, ARecordedXi2StrokeThroughTheFrameDrawsWhatTheEditorDrawsFromTheSameSamples) {
+  if (!Start()) GTEST_SKIP() << "no display and graphics device could be opened (run under xvfb-run)";
+  const std::vector<XiPenEvent> recorded = RecordedStroke(kMargin + 200, kMargin + 700, kMargin + 300, 20000, 60000, 40);
+  const std::vector<PointerEvent> delivered = FeedThroughTheFrame(recorded);
+  EXPECT_FALSE(app->requests.stroke.strokeActive);
+  ASSERT_EQ(app->editor.history.Count(), 1);
+  const Cel* drawn = app->editor.strokeCel;
+  ASSERT_NE(drawn, nullptr);
+
+  // The same samples written out by hand, given to the Editor's stroke input directly.
+  ASSERT_EQ(delivered.size(), recorded.size());
+  std::vector<PointerEvent> samples;
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    const XiPenEvent& r = recorded[i];
+    PointerEvent e;
+    e.kind = r.kind == XiEventKind::kButtonPress     ? PointerKind::kDown
+             : r.kind == XiEventKind::kButtonRelease ? PointerKind::kUp
+                                                     : PointerKind::kMove;
+    e.source = PointerSource::kPen;
+    e.id = 12;
+    e.x = float(r.x);
+    e.y = float(r.y);
+    e.pressure = i == 0 || e.kind == PointerKind::kUp ? 0.0f : float(r.values[0] / 65536.0);
+    e.tiltX = 20.0f * 3.1415927f / 180.0f;  // reported once, kept for every later sample
+    e.time = delivered[i].time;  // the clock is the translator's own business, tested on its own
+    samples.push_back(e);
+  }
+  EXPECT_EQ(drawn->raster.pixels, DrawnDirectly(samples));
+}
+
+// The painted rows of column x of the cel.
+int InkHeight(const Image& cel, int x) {
+  int rows = 0;
+  for (int y = 0; y < cel.height; ++y) rows += (cel.GetPixel(x, y) >> 24) > 64 ? 1 : 0;
+  return rows;
+}
+
+TEST_F(PenFrameTest, APressureRampThinsTheLine) {
+  if (!Start()) GTEST_SKIP() << "no display and graphics device could be opened (run under xvfb-run)";
+  FeedThroughTheFrame(RecordedStroke(kMargin + 200, kMargin + 800, kMargin + 300, 65536, 6554, 60));
+  const Cel* drawn = app->editor.strokeCel;
+  ASSERT_NE(drawn, nullptr);
+  const int thick = InkHeight(drawn->raster, 230), thin = InkHeight(drawn->raster, 770);
+  EXPECT_GE(thick, 10) << "full pressure: about the brush's width of 12";
+  EXPECT_GE(thin, 1) << "the light end still draws";
+  EXPECT_GE(thick, 3 * thin) << "a tenth of the pressure: a much thinner line";
+  if (const char* shot = std::getenv("VELMO_PEN_SHOT")) {
+    Image screen;
+    ASSERT_EQ(renderer->ReadBackbuffer(screen), kOk);
+    ASSERT_EQ(SavePng(shot, screen), kOk);
+  }
+}
+
+// ---- Restoring recovered work through the frame ----
+
+// A small crash snapshot: six cels of their own drawing exposed one a frame.
+Document SnapshotFilm() {
+  Document doc(64, 48);
+  doc.AddLayer("line");
+  Cut* cut = doc.AddCut("01", 6, 0);
+  for (std::int32_t i = 0; i < 6; ++i) {
+    Cel* cel = doc.NewCel("c" + std::to_string(i));
+    for (std::int32_t x = 0; x < 64; ++x) cel->raster.SetPixel(x, (x + 7 * i) % 48, PackRgba(10 * i, 200, 40, 255));
+    cut->Track(0)->Expose(i, cel->id);
+  }
+  doc.RecountFrames();
+  return doc;
+}
+
+// Every frame of the film as the compositor shows it: equal films look equal frame by frame.
+std::vector<std::vector<std::uint8_t>> Frames(const Document& doc) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::int32_t f = 0; f < doc.frameCount; ++f) {
+    Image image;
+    EXPECT_EQ(RenderFrame(doc, f, image), kOk);
+    frames.push_back(image.pixels);
+  }
+  return frames;
+}
+
+// What a restore must leave alone of the film it did not replace: its size, length and every
+// cel's pixels (hashed: the demo film is too large to composite frame by frame here).
+std::vector<std::size_t> Fingerprint(const Document& doc) {
+  std::vector<std::size_t> print{std::size_t(doc.width), std::size_t(doc.height), std::size_t(doc.frameCount)};
+  for (std::int32_t i = 0; i < doc.CelSlotCount(); ++i) {
+    const Cel* cel = doc.CelAt(i);
+    const auto* bytes = cel ? reinterpret_cast<const char*>(cel->raster.pixels.data()) : "";
+    print.push_back(std::hash<std::string_view>{}(std::string_view(bytes, cel ? cel->raster.pixels.size() : 0)));
+  }
+  return print;
+}
+
+class RestoreFrameTest : public EditorFrameTest {
+ protected:
+  // The window open, the snapshot pending in a folder of the test's own, and the restore asked
+  // for with cel 3's read held: frames run until the card shows the three cels before it read.
+  bool StartHeldRestore() {
+    if (!Open()) return false;
+    app->autosaver.UseFolder(scratch.path());
+    EXPECT_EQ(SaveProject(SnapshotFilm(), app->autosaver.PendingArchivePath(), nullptr), kOk);
+    before = Fingerprint(app->editor.document);
+    app->requests.file.recoverRequested = true;  // the Recovered Work dialog's Restore
+    const ProgressCard& card = app->requests.file.openCard;
+    RunFramesWhile([&] { return card.done < 3; }, "the restore never reported its first three cels");
+    return true;
+  }
+
+  // Frames until `pending` turns false, bounded by a minute.
+  template <typename Pending>
+  void RunFramesWhile(Pending pending, const char* failure) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pending() && std::chrono::steady_clock::now() < deadline) ASSERT_TRUE(RunFrame(ctx));
+    ASSERT_FALSE(pending()) << failure;
+  }
+
+  // A read still held would keep the job's worker, and the app's teardown joins it.
+  void TearDown() override {
+    held.Release();
+    EditorFrameTest::TearDown();
+  }
+
+  testing::ScratchDir scratch{"restore-frame"};
+  testing::HeldRead held{"cels/0003.png"};
+  std::vector<std::size_t> before;
+};
+
+TEST_F(RestoreFrameTest, RestoreReadsOnAWorkerWithProgressWhileFramesGoOn) {
+  if (!StartHeldRestore()) GTEST_SKIP() << "no display and graphics device could be opened (run under xvfb-run)";
+  const ProgressCard& card = app->requests.file.openCard;
+  EXPECT_TRUE(card.shown && app->requests.file.openCardRestores);
+  EXPECT_EQ(card.total, 6);
+  // The read is held at cel 3: the window keeps drawing the film it has, and nothing changes it.
+  const int frame0 = ImGui::GetFrameCount();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(RunFrame(ctx));
+  EXPECT_EQ(ImGui::GetFrameCount(), frame0 + 5);
+  EXPECT_EQ(card.done, 3);
+  EXPECT_TRUE(FilmBusy(*app)) << "edits wait while the restore runs";
+  EXPECT_EQ(Fingerprint(app->editor.document), before);
+
+  held.Release();
+  RunFramesWhile([&] { return app->openJob != nullptr; }, "the restore never finished");
+  EXPECT_FALSE(card.shown);
+  EXPECT_EQ(Frames(app->editor.document), Frames(SnapshotFilm())) << "the film is the snapshot's";
+  EXPECT_TRUE(app->Unsaved());
+  EXPECT_FALSE(app->autosaver.PendingRecoveryExists()) << "the snapshot became this run's recovery file";
+  EXPECT_FALSE(app->requests.imports.importNoticeOpen);
+  app->autosaver.Clear();
+}
+
+TEST_F(RestoreFrameTest, CancelMidwayKeepsTheSnapshotOfferedAndTheFilmUntouched) {
+  if (!StartHeldRestore()) GTEST_SKIP() << "no display and graphics device could be opened (run under xvfb-run)";
+  app->requests.file.openCard.cancelClicked = true;  // the card's Cancel, with cel 3 still being read
+  ASSERT_TRUE(RunFrame(ctx));
+  held.Release();
+  RunFramesWhile([&] { return app->openJob != nullptr; }, "the cancelled restore never ended");
+  EXPECT_FALSE(app->requests.file.openCard.shown);
+  EXPECT_EQ(Fingerprint(app->editor.document), before) << "the film is untouched";
+  EXPECT_TRUE(app->autosaver.PendingRecoveryExists()) << "the snapshot is offered again next time";
+  EXPECT_FALSE(app->requests.imports.importNoticeOpen) << "a cancel is no failure to explain";
+  Document kept;
+  EXPECT_EQ(LoadProject(app->autosaver.PendingArchivePath(), kept, nullptr), kOk);
+  EXPECT_EQ(Frames(kept), Frames(SnapshotFilm()));
+  app->autosaver.ClearPending();
 }
 
 }  // namespace
