@@ -146,7 +146,7 @@ void DrawViewMenu(AppState& app) {
     ImGui::EndMenu();
   }
   ImGui::Separator();
-  Item(app, "Fullscreen", kCmdViewFull, MenuCommand::kFullscreen);
+  Item(app, "Fullscreen", kCmdViewFull, MenuCommand::kFullscreen, true, v.fullscreenShown);
   ImGui::EndMenu();
 }
 
