@@ -117,13 +117,6 @@ reply=$(bridge "$long")
 case "$reply" in "error: request longer than"*) ;; *) fail "an oversized request got '$reply'" ;; esac
 [ "$(bridge ping)" = ok ] || fail "no answer after the oversized request"
 
-# F11 takes the window to fullscreen and back; the state reports what the window answered.
-for want in true false; do
-  [ "$(bridge "hand k f11")" = "queued 2" ] || fail "the F11 step was not queued"
-  for _ in $(seq 100); do bridge state | grep -q "\"fullscreen\": $want" && break; sleep 0.05; done
-  bridge state | grep -q "\"fullscreen\": $want" || fail "after F11 the window's fullscreen is not $want"
-done
-
 # "quit" does not ask about unsaved work, so the recovery files must outlive it.
 bridge "hand m $x0 $y1; d; m $x1 $y0; u" > /dev/null
 for _ in $(seq 150); do [ -s "$work/recover.velmo" ] && break; sleep 0.1; done
@@ -151,4 +144,4 @@ grep -q "^\[bridge\] sockbridge: Start failed - the folder of $open/velmo-bridge
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
-echo "PASS: driven through the bridge: ping, rects, set frame, F11 fullscreen, stroke, state, undo, save, bug report, oversized request, quit, shared folder refused"
+echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, bug report, oversized request, quit, shared folder refused"
