@@ -216,9 +216,9 @@ std::string State(BridgeContext& ctx) {
               Bool(r.playback.playing), double(doc.fps), LoopName(r.playback, custom));
   const std::int32_t tool = std::clamp(std::int32_t(r.tool.activeTool), 0, kToolCount - 1);
   s += Format("  \"shell\": { \"tool\": \"%s\", \"cut\": %d, \"layer\": %d, \"zoom\": %.4f, \"rotation\": %.4f, "
-              "\"unsaved\": %s, \"selection\": %s },\n",
+              "\"unsaved\": %s, \"selection\": %s, \"fullscreen\": %s },\n",
               kToolNames[tool], ed.activeCut, ed.activeLayer, double(r.view.shownZoom), double(r.view.shownRotation),
-              Bool(app.Unsaved()), Bool(r.select.hasSelection));
+              Bool(app.Unsaved()), Bool(r.select.hasSelection), Bool(r.view.fullscreenShown));
   if (ctx.chromeState) s += "  \"chrome\": { " + ctx.chromeState() + " },\n";
   const FloatRect& hole = r.view.canvasRect;
   s += Format("  \"hole\": { \"x\": %.0f, \"y\": %.0f, \"w\": %.0f, \"h\": %.0f },\n", double(hole.x), double(hole.y),

@@ -649,7 +649,8 @@ struct ViewState {
   bool setPanRequested = false;  // the canvas scrollbars: move the view's origin
   float setPanX = 0.0f;
   float setPanY = 0.0f;
-  bool fullscreenRequested = false;
+  bool fullscreenRequested = false;  // F11, View > Fullscreen: toggle
+  bool fullscreenShown = false;      // the window's state as the frame last found it
   bool panActive = false;
   std::int32_t panButton = 0;  // mouse button holding the pan: 0 left (pan tool), 2 middle
   float shownZoom = 1.0f;      // the view as published after navigation, for the interface and the bridge

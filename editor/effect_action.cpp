@@ -7,6 +7,7 @@
 
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
+#include "editor/plugin_options.h"
 #include "model/commands/cel_patch_command.h"
 #include "paint/compositor.h"
 
@@ -24,6 +25,17 @@ PluginFrame FrameOf(Image& image) {
 }
 
 }  // namespace
+
+bool ChooseEffect(AppState& app, std::int32_t index) {
+  const std::vector<PluginMenuEntry>& entries = app.pluginMenus.effectEntries;
+  if (index < 0 || index >= std::int32_t(entries.size())) return false;
+  const PluginMenuEntry& entry = entries[std::size_t(index)];
+  EffectRequest& r = app.requests.effect;
+  r.effectIndex = index;
+  r.effectApplied = false;  // an Apply still being served belongs to the previous choice
+  r.effectOptionValues = BuildPluginOptionValues(entry.options, entry.optionCount);
+  return true;
+}
 
 void ApplyEffectToCel(AppState& app) {
   EffectRequest& r = app.requests.effect;

@@ -6,10 +6,17 @@
 // say why in effectMessage and an "[app] " line.
 // Per frame on the UI thread.
 
+#include <cstdint>
+
 namespace velmo {
 
 struct AppState;
 
 void ApplyEffectToCel(AppState& app);
+
+// The Effects menu's choice: effect entry `index` becomes the chosen one, its option values
+// start from the plug-in's defaults, and the effect dialog opens over them. False (nothing
+// changed) when no entry has the index.
+bool ChooseEffect(AppState& app, std::int32_t index);
 
 }  // namespace velmo

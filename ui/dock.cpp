@@ -2,11 +2,16 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "editor/file_jobs.h"
 #include "editor/scene_edits.h"
+#include "ui/cards/card_widgets.h"
 #include "ui/cards/cards.h"
+#include "ui/dock_drag.h"
 #include "ui/dock_settings.h"
 #include "ui/strip_buttons.h"
 #include "ui/theme.h"
@@ -40,16 +45,39 @@ void DrawIncludeAllButtons(AppState& app, ImVec2 at, float w) {
   ImGui::Dummy(ImVec2(0.0f, 0.0f));
 }
 
+// The frame a drag ended in and its card: the release that ends a drag is no fold click.
+struct DragEnd {
+  int frame = -1;
+  std::int32_t card = -1;
+};
+DragEnd g_dragEnd;
+
+// A drag lasts while the left button is down; letting go keeps the order it reached.
+void EndDockDragOnRelease() {
+  DockDrag& drag = DockDragState();
+  if (drag.card < 0 || ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
+  g_dragEnd = DragEnd{ImGui::GetFrameCount(), drag.card};
+  drag = DockDrag{};
+  static_cast<void>(SaveDockIni());
+}
+
 void DrawCardHeader(AppState& app, std::int32_t card) {
   DockSettings& dock = Dock();
+  DockDrag& drag = DockDragState();
   char id[24];
   std::snprintf(id, sizeof id, "##sechdr%d", int(card));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float w = ImGui::GetContentRegionAvail().x;
   if (card == kCardScenes) ImGui::SetNextItemAllowOverlap();  // the "all" and "none" buttons sit on it
-  if (ImGui::InvisibleButton(id, ImVec2(w > 1 ? w : 1, 18.0f))) {
+  const bool clicked = ImGui::InvisibleButton(id, ImVec2(w > 1 ? w : 1, 18.0f));
+  const bool justDragged = g_dragEnd.card == card && g_dragEnd.frame == ImGui::GetFrameCount();
+  if (clicked && drag.card != card && !justDragged) {
     dock.folded[std::size_t(card)] = !dock.folded[std::size_t(card)];
     static_cast<void>(SaveDockIni());
+  }
+  if (ImGui::IsItemActive() && drag.card < 0 && !ImGui::IsItemHovered()) {
+    const ImVec2 d = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f);
+    if (std::fabs(d.x) > 5.0f || std::fabs(d.y) > 5.0f) drag = DockDrag{card};
   }
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float th = ImGui::GetTextLineHeight();
@@ -63,10 +91,53 @@ void DrawCardHeader(AppState& app, std::int32_t card) {
   DrawFoldChevron(dl, ImVec2(at.x + w - 6, at.y + 9), !dock.folded[std::size_t(card)], Theme().dimText);
 }
 
+// The live part of a drag, once this column's cards are laid out: steps within the card's own
+// column, the drop position when it hovers this column from the other side, and the label that
+// follows the pointer outside its column.
+void FollowDockDrag(int side, const ImVec2& min, const ImVec2& max, const std::vector<CardSpan>& spans) {
+  DockDrag& drag = DockDragState();
+  if (drag.card < 0) return;
+  DockSettings& dock = Dock();
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const bool inside = m.x >= min.x && m.x < max.x && m.y >= min.y && m.y < max.y;
+  if (dock.side[std::size_t(drag.card)] != side) {
+    if (inside) {
+      drag.dropColumn = side;
+      drag.dropBefore = DockDropBefore(spans, m.y);
+      // Where it would land: a line above that card, or below the last one.
+      float y = spans.empty() ? min.y + 30.0f : spans.back().bottom + 3.0f;
+      for (const CardSpan& s : spans)
+        if (s.card == drag.dropBefore) y = s.top - 3.0f;
+      ImGui::GetForegroundDrawList()->AddLine(ImVec2(min.x + 6, y), ImVec2(max.x - 6, y), Theme().accent, 2.0f);
+    } else if (drag.dropColumn == side) {
+      drag.dropColumn = -1;
+    }
+    return;
+  }
+  if (drag.dropColumn >= 0 && drag.dropColumn != side) {
+    MoveCardToSide(dock, drag.card, drag.dropColumn, drag.dropBefore);
+    drag.dropColumn = -1;
+    return;
+  }
+  drag.step = inside ? DockDragStep(spans, drag.card, m.y) : 0;
+  if (drag.step != 0) static_cast<void>(StepCardInOrder(dock, drag.card, drag.step));
+  drag.step = 0;
+  if (!inside) {
+    // On a panel of its own: the label often passes over the white paper.
+    ImDrawList* fg = ImGui::GetForegroundDrawList();
+    const ImVec2 at(m.x + 14, m.y - 8), pad(7, 3);
+    const float textEnd = DrawSpacedCaps(fg, at, 0, CardTitle(drag.card), 1.5f);  // measure only
+    DrawPanelRect(fg, ImVec2(at.x - pad.x, at.y - pad.y),
+                  ImVec2(textEnd + pad.x, at.y + ImGui::GetTextLineHeight() + pad.y), Theme().sunken, true, 4.0f);
+    DrawSpacedCaps(fg, at, Theme().text, CardTitle(drag.card), 1.5f);
+  }
+}
+
 }  // namespace
 
 void DrawDockColumn(AppState& app, float x, float y, float width, float height, int side) {
   EnsureDockLoaded();
+  EndDockDragOnRelease();
   if (width <= 0.0f || height <= 0.0f) return;
   DockSettings& dock = Dock();
   const bool left = side == kSideLeft;
@@ -95,25 +166,33 @@ void DrawDockColumn(AppState& app, float x, float y, float width, float height, 
         static_cast<void>(SaveDockIni());
       }
       ImGui::SetCursorScreenPos(ImVec2(x + 6, y + 27));
-      ImGui::BeginChild("##dockbody", ImVec2(0, 0), ImGuiChildFlags_None);
-      for (std::int32_t i = 0; i < kDockCardCount; ++i) {
-        const std::int32_t card = dock.order[std::size_t(i)];
-        if (!dock.shown[std::size_t(card)] || dock.side[std::size_t(card)] != side) continue;
-        char id[16];
-        std::snprintf(id, sizeof id, "##card%d", int(card));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(9, 7));
-        ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
-        ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
-        ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(Theme().panel));
-        ImGui::BeginChild(id, ImVec2(0, 0),
-                          ImGuiChildFlags_Borders | ImGuiChildFlags_AlwaysUseWindowPadding | ImGuiChildFlags_AutoResizeY);
-        DrawCardHeader(app, card);
-        if (!dock.folded[std::size_t(card)]) DrawCardBody(app, card);
-        ImGui::EndChild();
-        ImGui::PopStyleColor();
-        ImGui::PopStyleVar(3);
+      std::vector<CardSpan> spans;
+      // The program's own scroll region and scrollbar, like every scrolled panel of the cards.
+      if (BeginScrollBox("##dockbody", std::max(1.0f, y + height - 4.0f - (y + 27.0f)), ImVec2(0, 0))) {
+        for (std::int32_t i = 0; i < kDockCardCount; ++i) {
+          const std::int32_t card = dock.order[std::size_t(i)];
+          if (!dock.shown[std::size_t(card)] || dock.side[std::size_t(card)] != side) continue;
+          const bool dragged = DockDragState().card == card;
+          char id[16];
+          std::snprintf(id, sizeof id, "##card%d", int(card));
+          ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(9, 7));
+          ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
+          ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
+          ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(dragged ? Theme().sunken : Theme().panel));
+          ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(dragged ? Theme().accent : Theme().outline));
+          ImGui::BeginChild(id, ImVec2(0, 0),
+                            ImGuiChildFlags_Borders | ImGuiChildFlags_AlwaysUseWindowPadding |
+                                ImGuiChildFlags_AutoResizeY);
+          DrawCardHeader(app, card);
+          if (!dock.folded[std::size_t(card)]) DrawCardBody(app, card);
+          ImGui::EndChild();
+          spans.push_back(CardSpan{card, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().y});
+          ImGui::PopStyleColor(2);
+          ImGui::PopStyleVar(3);
+        }
+        EndScrollBox();
       }
-      ImGui::EndChild();
+      FollowDockDrag(side, ImVec2(x, y), ImVec2(x + width, y + height), spans);
     }
     ImGui::End();
     ImGui::PopStyleVar();

@@ -1,7 +1,9 @@
 #pragma once
 // The two dock columns: the cards shown on a side in the stored order, each with a header that
-// folds it; a collapsed column is a 24-pixel strip with a chevron. An unfolded card draws its
-// body below the header (ui/cards/).
+// folds it when clicked and drags the card when pulled (within its column, or into the other;
+// dock.ini is written when the drag ends, ui/dock_drag.h); a collapsed column is a 24-pixel strip
+// with a chevron. An unfolded card draws its body below the header (ui/cards/); the cards scroll
+// in the program's own scroll region.
 
 #include "editor/app_state.h"
 

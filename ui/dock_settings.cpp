@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ui/dock_drag.h"
+
 namespace velmo {
 namespace {
 
@@ -36,6 +38,7 @@ bool IsCardShown(std::int32_t card) { return card >= 0 && card < kDockCardCount 
 void SetCardShown(std::int32_t card, bool on) {
   if (card < 0 || card >= kDockCardCount || Dock().shown[std::size_t(card)] == on) return;
   Dock().shown[std::size_t(card)] = on;
+  DropDockDrag(card);
   Rewrite();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/product.h"
 #include "io/recent_projects.h"
@@ -145,7 +146,7 @@ void DrawViewMenu(AppState& app) {
     ImGui::EndMenu();
   }
   ImGui::Separator();
-  Item(app, "Fullscreen", kCmdViewFull, MenuCommand::kFullscreen);
+  Item(app, "Fullscreen", kCmdViewFull, MenuCommand::kFullscreen, true, v.fullscreenShown);
   ImGui::EndMenu();
 }
 
@@ -172,10 +173,15 @@ void DrawCutMenu(AppState& app) {
   ImGui::EndMenu();
 }
 
-void DrawEffectsMenu(AppState&) {
+void DrawEffectsMenu(AppState& app) {
   if (!ImGui::BeginMenu("Effects")) return;
-  // Effect plug-ins are listed here once the plug-in host loads them.
-  ImGui::MenuItem("(no effect plugins found)", nullptr, false, false);
+  const std::vector<PluginMenuEntry>& effects = app.pluginMenus.effectEntries;
+  if (effects.empty()) ImGui::MenuItem("(no effect plugins found)", nullptr, false, false);
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    ImGui::PushID(int(i));  // two plug-ins may share a display name
+    Item(app, effects[i].name.c_str(), kNoKey, MenuCommand::kEffect, true, false, float(i));
+    ImGui::PopID();
+  }
   ImGui::EndMenu();
 }
 

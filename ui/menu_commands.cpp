@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "editor/effect_action.h"
 #include "editor/scene_edits.h"
 #include "ui/dock_settings.h"
 #include "ui/shortcut_dispatch.h"
@@ -105,6 +106,7 @@ void ApplyMenuCommand(AppState& app, MenuCommand command, float value) {
     case MenuCommand::kTrace: r.trace.traceDialogOpen = true; break;
     case MenuCommand::kNewCut: AddCutStep(app, false); break;
     case MenuCommand::kNewScene: AddCutStep(app, true); break;
+    case MenuCommand::kEffect: static_cast<void>(ChooseEffect(app, std::int32_t(value))); break;
     case MenuCommand::kNewCel: r.cels.newCelRequested = true; break;
     case MenuCommand::kDuplicateCel: r.cels.newCelCopyRequested = true; break;
     case MenuCommand::kClearCel: r.cels.clearCelRequested = true; break;

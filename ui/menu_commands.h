@@ -26,6 +26,8 @@ enum class MenuCommand : std::int32_t {
   kNewLayer, kDeleteLayer, kDuplicateLayer, kMergeDown, kTrace,
   // Cut
   kNewCut, kNewScene,
+  // Effects
+  kEffect,
   // Animation
   kNewCel, kDuplicateCel, kClearCel, kFlipCel, kRemoveKey, kExposeOn, kFlipBack, kFlipForward, kCameraSetKey,
   kCameraDeleteKey, kCameraReset, kGenerate, kOnionShow, kOnionAllLayers, kFrameRate,
@@ -37,7 +39,8 @@ enum class MenuCommand : std::int32_t {
   kStartScreen, kWhatsNew, kCheckUpdates, kAbout, kReportBug,
 };
 
-// `value`: the sheet frame kind, the expose-on step, the frame rate or the card number.
+// `value`: the sheet frame kind, the expose-on step, the frame rate, the card number or the
+// effect entry.
 void ApplyMenuCommand(AppState& app, MenuCommand command, float value = 0.0f);
 
 // The Frame Rate menu's rates.

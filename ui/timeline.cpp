@@ -1,7 +1,7 @@
 // The timeline panel, in drawing order: header (fold, title, animatic, zoom), fills, cut band,
-// layer buttons, cut-end handles, ruler, grid, onion-skin range, then inside the rows clip the layer column and
-// the cells, the vertical scrollbar, the camera and sound rows, cut boundaries, the playhead,
-// the horizontal scrollbar and the corner.
+// layer buttons, cut-end handles, ruler, the held cut end's length label, grid, onion-skin range
+// (clipped to the cells), then inside the rows clip the layer column and the cells (clipped to the
+// cells area), the camera and sound rows, cut boundaries, the playhead, the scrollbars and the corner.
 #include "ui/timeline.h"
 
 #include <imgui.h>
@@ -299,12 +299,20 @@ bool DrawTimelineWindow(AppState& app, float x, float y, float w, float h) {
       DrawLayerButtons(app, layout);
       DrawCutEnds(app, layout);  // before the ruler's scrub button, so the handles take the press
       DrawRuler(app, layout);
+      DrawCutEndLabel(layout);
       DrawGrid(layout);
+      // Cells, holds, the onion range and the selection begin wherever their frames do, often
+      // left of the view: they are cut at the cells' edge so the layer column stays readable.
+      const ImVec2 cellsMin(layout.cellsLeft, layout.rowsTop), cellsMax(layout.cellsRight, layout.rowsBottom);
+      dl->PushClipRect(cellsMin, cellsMax, true);
       DrawOnionRange(app, layout);
+      dl->PopClipRect();
       dl->PushClipRect(ImVec2(x, layout.rowsTop), ImVec2(x + w - kTlScrollbarSize, layout.rowsBottom), true);
       DrawLayerColumn(app, layout);
       DrawLayerDropTarget(app, layout);
+      dl->PushClipRect(cellsMin, cellsMax, true);
       DrawSheetCells(app, layout);
+      dl->PopClipRect();
       DrawCameraKeyRow(app, layout);
       DrawAudioRows(app, layout);
       DrawCutBoundaries(layout);

@@ -35,6 +35,13 @@ struct CutEndDrag {
   std::int32_t lengthAtPress = 0;
 };
 CutEndDrag g_cutEnd;
+// The held end's "%d f" label, drawn after the ruler so its numbers never cover it.
+struct CutEndLabel {
+  bool shown = false;
+  float x = 0.0f;  // the cut's end
+  char text[24] = {};
+};
+CutEndLabel g_cutEndLabel;
 std::int32_t g_loopHandle = -1;  // 0 left, 1 right, -1 none
 ThumbnailProvider* g_thumbnails = nullptr;
 
@@ -240,7 +247,6 @@ void DrawRuler(AppState& app, TimelineLayout& layout) {
 
 void DrawCutEnds(AppState& app, const TimelineLayout& layout) {
   if (layout.totalFrames < 1) return;
-  ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool busy = FilmBusy(app);  // a job reads the film: no length changes
   bool heldSeen = false;
@@ -262,12 +268,10 @@ void DrawCutEnds(AppState& app, const TimelineLayout& layout) {
     }
     if (ImGui::IsItemActive() && g_cutEnd.cutId == std::int32_t(cut->id)) {
       if (!busy) static_cast<void>(SetCutLengthLive(app.editor, cut->id, CutEndDragLength(layout, s, m.x)));
-      char n[24];
-      std::snprintf(n, sizeof n, "%d f", app.editor.document.CutById(cut->id)->length);
-      const float tw = ImGui::CalcTextSize(n).x;
-      dl->AddRectFilled(ImVec2(b.x1 + 6, layout.rulerTop), ImVec2(b.x1 + 12 + tw, layout.rulerTop + kTlRulerHeight),
-                        0xEB1E1815u);
-      dl->AddText(ImVec2(b.x1 + 9, layout.rulerTop + 3), Theme().text, n);
+      g_cutEndLabel.shown = true;
+      g_cutEndLabel.x = b.x1;
+      std::snprintf(g_cutEndLabel.text, sizeof g_cutEndLabel.text, "%d f",
+                    app.editor.document.CutById(cut->id)->length);
     }
     if (ImGui::IsItemDeactivated() && g_cutEnd.cutId == std::int32_t(cut->id)) {
       static_cast<void>(CommitCutLength(app.editor, cut->id, g_cutEnd.lengthAtPress));
@@ -277,6 +281,15 @@ void DrawCutEnds(AppState& app, const TimelineLayout& layout) {
   }
   // The held cut left the sheet: the drag ends with the length it reached.
   if (g_cutEnd.cutId >= 0 && !heldSeen) EndCutBandDrag(app);
+}
+
+void DrawCutEndLabel(const TimelineLayout& layout) {
+  if (!g_cutEndLabel.shown) return;
+  g_cutEndLabel.shown = false;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float x = g_cutEndLabel.x, tw = ImGui::CalcTextSize(g_cutEndLabel.text).x;
+  dl->AddRectFilled(ImVec2(x + 6, layout.rulerTop), ImVec2(x + 12 + tw, layout.rulerTop + kTlRulerHeight), 0xEB1E1815u);
+  dl->AddText(ImVec2(x + 9, layout.rulerTop + 3), Theme().text, g_cutEndLabel.text);
 }
 
 bool CutBandDragLive() { return g_band.cutId >= 0 || g_cutEnd.cutId >= 0; }

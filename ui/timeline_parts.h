@@ -19,6 +19,7 @@ inline constexpr std::uint32_t kTlRedFill = 0x284C57E2u, kTlRedLine = 0xBE4C57E2
 void DrawCutBand(AppState& app, const TimelineLayout& layout);     // band boxes, names, press and reorder
 void DrawRuler(AppState& app, TimelineLayout& layout);             // numbers, scrub, loop marks, menu
 void DrawCutEnds(AppState& app, const TimelineLayout& layout);     // length handles
+void DrawCutEndLabel(const TimelineLayout& layout);                // the held end's length, over the ruler
 void DrawCutBoundaries(const TimelineLayout& layout);
 void DrawLayerColumn(AppState& app, const TimelineLayout& layout);
 void DrawLayerDropTarget(AppState& app, const TimelineLayout& layout);  // while a layer or group is dragged

@@ -28,6 +28,7 @@
 #include "app/startup.h"
 #include "app/stroke_input.h"
 #include "app/thumbnail_cache.h"
+#include "app/window_requests.h"
 #include "editor/autosave_hook.h"
 #include "editor/camera_overlay_drag.h"
 #include "editor/canvas_navigation.h"
@@ -310,6 +311,7 @@ bool RunFrame(FrameContext& ctx) {
   DrawBrushCursor(ctx);
 
   ServeFrameActions(app, ctx.window ? ctx.window->NativeHandle() : nullptr);
+  if (ctx.window) ServeWindowRequests(app, *ctx.window);
   if (app.requests.file.quitConfirmed) {
     ImGui::EndFrame();
     return true;

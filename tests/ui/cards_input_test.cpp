@@ -1,18 +1,21 @@
 // The dock cards driven through a private interface context with synthetic pointer and key
 // events: palette drags and picks, a recolour through the swatch menu that reaches the
-// composited frame, the Scenes card's double-click rename and length drag, the Tools card's
-// drag that reorders and saves the slots, and typing a value into a brush slider.
+// composited frame, the Scenes card's move arrows, double-click rename and length drag, the
+// Tools card's drag that reorders and saves the slots, and typing a value into a brush slider.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
 #include "editor/palette_edits.h"
+#include "editor/scene_edits.h"
 #include "paint/compositor.h"
+#include "tests/ui/draw_list_probe.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/cards/cards.h"
 #include "ui/dock_settings.h"
@@ -176,6 +179,38 @@ TEST_F(CardsTest, ScenesCardDoubleClickRenamesAndLengthDragIsOneStep) {
   EXPECT_EQ(app->editor.history.Count(), 2);
   ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
   EXPECT_EQ(app->editor.document.CutAt(0)->length, 24);
+}
+
+// The toolbar's move buttons from x 213 and 239 at y 11, 23 x 21: each icon's arrowhead (its
+// wide part) points the way its button moves the active cut.
+TEST_F(CardsTest, ScenesCardArrowsPointTheWayTheirButtonsMoveTheCut) {
+  ASSERT_TRUE(NewCutEdit(app->editor));  // a second cut in the same scene, now active
+  CardDriver d{*app, DrawScenesCard};
+  d.Step(0, 0);
+  const std::vector<test::DrawnVertex> drawn = test::DrawnVertices("##cardtest");
+  auto headUp = [&](float left) {
+    const float cx = left + 11.5f, cy = 21.5f;
+    float sum = 0.0f;
+    int n = 0;
+    for (const test::DrawnVertex& v : drawn) {
+      if (v.colour != Theme().dimText || std::fabs(v.pos.y - cy) > 9.0f || std::fabs(v.pos.x - cx) > 9.0f) continue;
+      if (std::fabs(v.pos.x - cx) < 2.5f) continue;  // the shaft
+      sum += v.pos.y;
+      ++n;
+    }
+    EXPECT_GT(n, 0) << "no arrowhead drawn at x " << left;
+    return n > 0 && sum / float(n) < cy;
+  };
+  struct Case {
+    float left;
+    bool up;
+    std::int32_t cutAfter;
+  };
+  for (const Case c : {Case{213, true, 0}, Case{239, false, 1}}) {
+    EXPECT_EQ(headUp(c.left), c.up) << "the icon at x " << c.left;
+    d.Click(c.left + 11.5f, 21.5f);
+    EXPECT_EQ(app->editor.activeCut, c.cutAfter) << "the button at x " << c.left;
+  }
 }
 
 TEST_F(CardsTest, ToolsCardDragMovesTheSwapCellFirstAndSavesTheOrder) {

@@ -29,10 +29,11 @@ void Plus(ImDrawList* dl, ImVec2 c, ImU32 col) {
   dl->AddLine(ImVec2(c.x, c.y - 5), ImVec2(c.x, c.y + 5), col, 1.5f);
 }
 
+// The head at the end the arrow points to: s is -1 up (screen y grows downward), +1 down.
 void Arrow(ImDrawList* dl, ImVec2 c, bool up, ImU32 col) {
   const float s = up ? -1.0f : 1.0f;
-  dl->AddLine(ImVec2(c.x, c.y - 4 * s), ImVec2(c.x, c.y + 5 * s), col, 1.5f);
-  dl->AddTriangleFilled(ImVec2(c.x, c.y - 6 * s), ImVec2(c.x - 4, c.y - 2 * s), ImVec2(c.x + 4, c.y - 2 * s), col);
+  dl->AddLine(ImVec2(c.x, c.y - 5 * s), ImVec2(c.x, c.y + 4 * s), col, 1.5f);
+  dl->AddTriangleFilled(ImVec2(c.x, c.y + 6 * s), ImVec2(c.x + 4, c.y + 2 * s), ImVec2(c.x - 4, c.y + 2 * s), col);
 }
 
 void Bin(ImDrawList* dl, ImVec2 c, ImU32 col) {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/plugin_options.h"
+#include "editor/effect_action.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/document_dialogs.h"
 #include "ui/dialogs/export_dialogs.h"
@@ -76,11 +76,7 @@ bool SetDialogOpen(AppState& app, const std::string& id, bool open) {
   ExportSettings& r = app.requests;
   if (id == "effect-dialog") {
     if (!open) return r.effect.effectIndex = -1, true;
-    if (app.pluginMenus.effectEntries.empty()) return false;
-    r.effect.effectIndex = 0;
-    const PluginMenuEntry& e = app.pluginMenus.effectEntries.front();
-    r.effect.effectOptionValues = BuildPluginOptionValues(e.options, e.optionCount);
-    return true;
+    return ChooseEffect(app, 0);
   }
   if (id == "canvas-size" && open) {
     const Document& doc = app.editor.document;

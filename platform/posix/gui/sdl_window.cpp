@@ -265,6 +265,8 @@ void SdlWindow::SetFullscreen(bool on) {
   // Desktop fullscreen keeps the display mode; leaving it restores the windowed placement.
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
     fullscreen_ = on;
+  } else {
+    std::fprintf(stderr, "[SdlWindow] SDL_SetWindowFullscreen failed: %s\n", SDL_GetError());
   }
 }
 
