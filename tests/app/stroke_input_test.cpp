@@ -119,6 +119,27 @@ TEST(StrokeInput, ADownOutsideTheCanvasHoleOrOverAWidgetStartsNothing) {
   EXPECT_EQ(app->editor.history.Count(), 0);
 }
 
+TEST(StrokeInput, APressOffThePaperLeavesTheFilmExactlyAsItWas) {
+  // The canvas hole is larger than the paper: a click beside the paper lays no ink.
+  const StrokeInputArea hole{0.0f, 0.0f, 200.0f, 200.0f, false};
+  for (const Tool tool : {Tool::kBrush, Tool::kEraser}) {
+    SCOPED_TRACE(int(tool));
+    auto app = SmallApp();
+    app->requests.tool.activeTool = tool;
+    const std::vector<std::uint32_t> track = app->editor.document.CutAt(0)->Track(0)->cels;
+    for (int i = 0; i < 3; ++i) {
+      HandleStrokeSamples(*app, Event(PointerKind::kDown, 150, 120, 0.1 * i), hole);
+      HandleStrokeSamples(*app, Event(PointerKind::kMove, 160, 130, 0.1 * i + 0.02), hole);
+      HandleStrokeSamples(*app, Event(PointerKind::kUp, 160, 130, 0.1 * i + 0.05), hole);
+    }
+    EXPECT_FALSE(app->requests.stroke.strokeActive);
+    EXPECT_EQ(app->editor.history.Count(), 0);
+    EXPECT_EQ(app->editor.document.CelSlotCount(), 0) << "no blank cel is kept";
+    EXPECT_EQ(app->editor.document.CutAt(0)->Track(0)->cels, track);
+    EXPECT_EQ(app->editor.changeCount, 0u);
+  }
+}
+
 TEST(StrokeInput, TheEraserEndErasesAndIsLabelledSo) {
   auto app = SmallApp();
   for (const PointerEvent& e : Recorded()) HandleStrokeSamples(*app, e, kWholeWindow);
