@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "assets/brush_library.h"
 #include "editor/app_state.h"
@@ -137,16 +142,17 @@ TEST(CameraCard, RequestsBecomeOneCameraKeyStepEach) {
   CameraFilm f;
   CameraPanel& p = f.app.requests.camera;
   ServeCameraCard(f.app);
-  // A drag of the W field: many live edits, one step from the keys before it.
+  // A drag of the W field: many live edits, one step from the keys before it. (It ends away
+  // from 240, the eased camera there: a drag back to where the camera was leaves no key.)
   const CameraKeyList before = f.Keys();
-  for (float w : {200.0f, 220.0f, 240.0f}) {
+  for (float w : {200.0f, 220.0f, 250.0f}) {
     p.cameraRect.width = w;
     p.cameraRectEdit = CameraEdit::kLive;
     ServeCameraCard(f.app);
   }
   EXPECT_EQ(f.app.editor.history.Count(), 0);
   ASSERT_EQ(f.Keys().size(), 3u);  // the playhead frame got a key
-  EXPECT_EQ(f.Keys()[1].w, 240.0f);
+  EXPECT_EQ(f.Keys()[1].w, 250.0f);
   p.cameraRectEdit = CameraEdit::kCommit;
   ServeCameraCard(f.app);
   EXPECT_EQ(f.app.editor.history.Count(), 1);
@@ -188,6 +194,44 @@ TEST(CameraCard, RequestsBecomeOneCameraKeyStepEach) {
   EXPECT_EQ(f.Keys()[0].frame, 0);
   EXPECT_STREQ(f.app.editor.history.UndoLabel(), "Camera Key");
   EXPECT_EQ(f.app.editor.history.Count(), 4);
+}
+
+TEST(CameraCard, AFieldTouchedOrLetGoWithoutACommitClosesTheEdit) {
+  struct Case {
+    const char* name;
+    std::vector<float> heldWidths;  // the W field while held, one frame each; NaN: as shown
+    std::size_t keysAfter;
+    std::int32_t steps;
+  };
+  const float shown = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"touched between keys and let go", {shown, shown, shown}, 2, 0},
+      {"dragged and back where it began", {shown, 200.0f, 260.0f, shown}, 2, 0},
+      {"dragged and let go without a commit", {shown, 200.0f, 250.0f}, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CameraFilm f;
+    CameraPanel& p = f.app.requests.camera;
+    ServeCameraCard(f.app);
+    const float began = p.cameraRect.width;
+    for (const float w : c.heldWidths) {
+      p.cameraRect.width = std::isnan(w) ? began : w;
+      p.cameraRectEdit = CameraEdit::kLive;
+      ServeCameraCard(f.app);
+      EXPECT_TRUE(p.cameraEditing);
+    }
+    ServeCameraCard(f.app);  // the first frame the card holds nothing
+    EXPECT_FALSE(p.cameraEditing);
+    EXPECT_EQ(f.Keys().size(), c.keysAfter);
+    EXPECT_EQ(f.app.editor.history.Count(), c.steps);
+  }
+}
+
+TEST(CameraCard, AnEaseOutsideTheCurvesReadsAsLinear) {
+  const CameraKeyList keys = {{0, 0, 0, 320, 180, kEaseLinear, 1.0f}, {6, 0, 0, 160, 90, kEaseLinear, 1.0f}};
+  for (const std::int32_t ease : {-1, 4, 99}) EXPECT_EQ(KeysWithEase(keys, 0, ease, 0.5f)[0].ease, kEaseLinear) << ease;
+  EXPECT_EQ(KeysWithEase(keys, 0, kEaseBoth, 0.5f)[0].ease, kEaseBoth);
 }
 
 TEST(FillOptions, SlidersRoundAndTheFillUsesThem) {
