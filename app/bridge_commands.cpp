@@ -238,9 +238,13 @@ std::string State(BridgeContext& ctx) {
               r.brushes.eraserPresetIndex);
   const CameraPanel& cam = r.camera;
   s += Format("  \"camera\": { \"keys\": %d, \"hasKey\": %s, \"keyIndex\": %d, \"easeKey\": %d, \"easeMode\": %d, "
-              "\"easeStrength\": %.4f },\n",
+              "\"easeStrength\": %.4f, \"rect\": [%.1f, %.1f, %.1f, %.1f], \"editing\": %s },\n",
               cam.cameraKeyCount, Bool(cam.cameraHasKey), cam.cameraKeyIndex, cam.cameraSegment, cam.segmentEase,
-              double(cam.segmentStrength));
+              double(cam.segmentStrength), double(cam.cameraRect.x), double(cam.cameraRect.y),
+              double(cam.cameraRect.width), double(cam.cameraRect.height), Bool(cam.cameraEditing));
+  const char* undo = ed.history.UndoLabel();
+  s += "  \"history\": { \"steps\": " + std::to_string(ed.history.Cursor()) +
+       ", \"undo\": " + JsonValue(std::string(undo != nullptr ? undo : "")).Dump() + " },\n";
   s += Format("  \"audio\": { \"tracks\": %d, \"audible\": %s, \"scrubGrains\": %d },\n",
               std::int32_t(doc.audioTracks.size()), Bool(doc.HasAudibleAudio()), r.playback.scrubGrains);
   MemoryStats m;

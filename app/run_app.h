@@ -25,6 +25,9 @@ struct RunAppOptions {
   std::function<bool(const std::string& key, std::int32_t value)> setUiOption;
   // The interface snapshot's members for the bridge's "chrome" line; empty: the line is left out.
   std::function<std::string()> chromeState;
+  // The field guide chosen in the interface (0 16:9, 1 3:2, 2 4:3, 3 full field), read before
+  // the first film is made so its camera key frames the paper as the guide does; empty: 16:9.
+  std::function<std::int32_t()> fieldGuide;
 };
 
 // The interactive editor. Returns the process exit code: 0 after a normal run, 1 when the window

@@ -32,7 +32,8 @@ void LoadStartupPrefs(AppState& app, const std::string& prefsPath) {
 Status BuildFirstDocument(AppState& app, bool demo) {
   Document doc;
   const Status built = demo ? BuildDemoDocument(doc)
-                            : BuildDefaultDocument(doc, app.prefs.newW, app.prefs.newH, app.prefs.newFps);
+                            : BuildDefaultDocument(doc, app.prefs.newW, app.prefs.newH, app.prefs.newFps,
+                                                   app.requests.view.sheetFrameKind);
   if (built != kOk) return built;
   app.editor.AdoptDoc(std::move(doc));
   // The pen starts on the "line" layer, as a new film does, not under the paper on "bg".

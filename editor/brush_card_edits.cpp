@@ -34,16 +34,23 @@ std::int32_t ActivePresetSlot(const AppState& app) {
                                                        : app.requests.brushes.penPresetIndex;
 }
 
-Status StoreActivePreset(AppState& app) {
-  const std::int32_t slot = ActivePresetSlot(app);
+namespace {
+
+// Copies the pen's (or the eraser's) settings into its library slot and writes its file.
+Status StoreSlot(AppState& app, bool eraser) {
+  const std::int32_t slot = eraser ? app.requests.brushes.eraserPresetIndex : app.requests.brushes.penPresetIndex;
   if (slot < 0 || slot >= app.brushes.Count()) return kStatusUnavailable;
-  BrushPreset& live = ActiveBrush(app);
+  const BrushPreset& live = eraser ? app.eraser : app.pen;
   if (const Status s = app.brushes.SetPreset(slot, live); s != kOk) return s;
   // The library keeps its own name and mode; the tip and paper are taken as names.
   app.brushes.presets[std::size_t(slot)].tip = live.tip;
   app.brushes.presets[std::size_t(slot)].texture = live.texture;
   return app.brushes.SavePreset(slot);
 }
+
+}  // namespace
+
+Status StoreActivePreset(AppState& app) { return StoreSlot(app, app.requests.tool.activeTool == Tool::kEraser); }
 
 Status SetActiveTip(AppState& app, const std::string& name) {
   BrushPreset& live = ActiveBrush(app);
@@ -61,18 +68,43 @@ Status SetActivePaper(AppState& app, const std::string& name) {
 
 namespace {
 
-// Loads library preset `index` into the pen or the eraser (by its mode), keeping the colour.
-void SelectPreset(AppState& app, std::int32_t index) {
+bool IsEraserPreset(const BrushLibrary& lib, std::int32_t index) {
+  const BrushPreset* p = lib.PresetAt(index);
+  return p != nullptr && p->mode == kBrushEraser;
+}
+
+// Loads library preset `index` into the pen or the eraser slot, keeping that slot's colour.
+bool LoadSlot(AppState& app, std::int32_t index, bool eraser) {
   BrushPreset picked;
-  if (app.brushes.GetPreset(index, picked) != kOk) return;
-  const bool eraser = picked.mode == kBrushEraser;
+  if (app.brushes.GetPreset(index, picked) != kOk) return false;
   BrushPreset& target = eraser ? app.eraser : app.pen;
   picked.color = target.color;
+  if (eraser) picked.mode = kBrushEraser;
   app.brushes.ResolveAssets(picked);
   target = picked;
   (eraser ? app.requests.brushes.eraserPresetIndex : app.requests.brushes.penPresetIndex) = index;
+  return true;
+}
+
+// Loads library preset `index` into the pen or the eraser (by its mode) and picks up that tool.
+void SelectPreset(AppState& app, std::int32_t index) {
+  const bool eraser = IsEraserPreset(app.brushes, index);
+  if (!LoadSlot(app, index, eraser)) return;
   app.requests.tool.activeTool = eraser ? Tool::kEraser
                                         : (app.requests.tool.activeTool == Tool::kLine ? Tool::kLine : Tool::kBrush);
+}
+
+// The preset a slot falls back on when its own was deleted: the one that slid into its index,
+// or the last when the index fell off the end; an eraser preset never goes to the pen, nor a
+// painting one to the eraser, so the nearest of the slot's kind after it, else before it.
+// -1 when the library holds none of that kind.
+std::int32_t PresetForSlot(const BrushLibrary& lib, std::int32_t index, bool eraser) {
+  const std::int32_t n = lib.Count();
+  for (std::int32_t i = std::clamp(index, 0, n); i < n; ++i)
+    if (IsEraserPreset(lib, i) == eraser) return i;
+  for (std::int32_t i = std::min(index, n) - 1; i >= 0; --i)
+    if (IsEraserPreset(lib, i) == eraser) return i;
+  return -1;
 }
 
 // Library positions move under an edit: keep the pen and eraser slots on their presets.
@@ -104,8 +136,9 @@ void ServeBrushCardRequests(AppState& app) {
   r.presetMoveFrom = r.presetMoveTo = -1;
   if (r.addPresetRequested) {
     r.addPresetRequested = false;
-    BrushPreset copy = ActiveBrush(app);
-    const int index = lib.AddPreset(copy);
+    // "Add" keeps the pen's settings as a new preset, whichever tool is in hand.
+    static_cast<void>(StoreSlot(app, false));
+    const int index = lib.AddPreset(app.pen);
     if (index >= 0) SelectPreset(app, index);
   }
   if (r.duplicatePresetRequested >= 0) {
@@ -131,11 +164,16 @@ void ServeBrushCardRequests(AppState& app) {
     const std::int32_t index = r.deletePresetRequested;
     r.deletePresetRequested = -1;
     if (lib.DeletePreset(index) == kOk) {
-      for (std::int32_t* slot : {&r.penPresetIndex, &r.eraserPresetIndex}) {
-        if (*slot == index)
-          *slot = -1;
-        else if (*slot > index)
-          --*slot;
+      for (const bool eraser : {false, true}) {
+        std::int32_t& slot = eraser ? r.eraserPresetIndex : r.penPresetIndex;
+        if (slot > index) {
+          --slot;
+        } else if (slot == index || (!eraser && slot < 0)) {
+          // Edits of the live preset must keep landing in a slot: it takes the preset that slid
+          // into its place. With none of its kind left it keeps its settings, stored nowhere.
+          const std::int32_t next = PresetForSlot(lib, index, eraser);
+          if (next < 0 || !LoadSlot(app, next, eraser)) slot = -1;
+        }
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editor/app_state.h"
+#include "editor/camera_overlay_drag.h"
 #include "editor/editor.h"
 #include "editor/file_jobs.h"
 #include "model/commands/camera_key_command.h"
@@ -101,7 +102,8 @@ CameraKeyList KeysWithoutKey(const CameraKeyList& keys, std::int32_t frame) {
 CameraKeyList KeysWithEase(const CameraKeyList& keys, std::int32_t index, std::int32_t ease, float strength) {
   CameraKeyList out = keys;
   if (CameraKey* k = CameraKeyAt(out, index)) {
-    k->ease = ease;
+    // An ease the curve does not know would fall through to its last branch: it reads as linear.
+    k->ease = ease >= kEaseLinear && ease <= kEaseBoth ? ease : kEaseLinear;
     k->easeStrength = std::clamp(strength, 0.0f, 1.0f);
   }
   return out;
@@ -112,9 +114,10 @@ CameraKeyList ResetKeys(std::int32_t canvasWidth, std::int32_t canvasHeight, std
   return {CameraKey{0, paper.cameraX, paper.cameraY, paper.cameraW, paper.cameraH, kEaseLinear, 1.0f}};
 }
 
-void FillCameraStatus(const Document& doc, std::int32_t playhead, CameraPanel& panel) {
+void FillCameraStatus(const Document& doc, std::int32_t playhead, std::int32_t sheetKind, CameraPanel& panel) {
   std::int32_t frame = 0;
-  const Cut* cut = doc.CutAt(doc.CutAtFrame(playhead, &frame));
+  const std::int32_t cutIndex = doc.CutAtFrame(playhead, &frame);
+  const Cut* cut = doc.CutAt(cutIndex);
   panel.cameraKeyCount = 0;
   panel.cameraKeyIndex = -1;
   panel.cameraHasKey = false;
@@ -131,10 +134,8 @@ void FillCameraStatus(const Document& doc, std::int32_t playhead, CameraPanel& p
     panel.segmentEase = keys[std::size_t(seg)].ease;
     panel.segmentStrength = keys[std::size_t(seg)].easeStrength;
   }
-  if (panel.cameraRectEdit == CameraEdit::kNone) {
-    const CameraKey k = EvaluateCamera(keys, frame);
-    panel.cameraRect = {k.x, k.y, k.w, k.h};
-  }
+  // A cut without keys is filmed through the sheet's frame: the card shows that, not 0 x 0.
+  if (panel.cameraRectEdit == CameraEdit::kNone) panel.cameraRect = CameraRectAt(doc, cutIndex, frame, sheetKind);
 }
 
 std::int32_t CameraJumpTarget(const Document& doc, std::int32_t playhead, std::int32_t step) {
@@ -176,7 +177,7 @@ void ServeCameraCard(AppState& app, std::int32_t sheetKind) {
   CameraPanel& panel = app.requests.camera;
   Editor& ed = app.editor;
   if (FilmBusy(app)) {
-    FillCameraStatus(ed.document, ed.playhead, panel);
+    FillCameraStatus(ed.document, ed.playhead, sheetKind, panel);
     return;
   }
   PlayheadCut at = CutUnderPlayhead(ed.document, ed.playhead);
@@ -187,7 +188,8 @@ void ServeCameraCard(AppState& app, std::int32_t sheetKind) {
     static_cast<void>(PushCameraKeys(ed, editCut, panel.cameraKeysBefore));
     panel.cameraKeysBefore.clear();
   };
-  auto liveEdit = [&](CameraKeyList keys, bool commit) {
+  // Opens the edit on its first frame; `keys` builds the cut's keys from those it began with.
+  auto liveEdit = [&](const auto& keys, bool commit) {
     if (at.cut == nullptr) return;
     if (panel.cameraEditing && editCut != at.cut->id) closeEdit();
     if (!panel.cameraEditing) {
@@ -195,22 +197,38 @@ void ServeCameraCard(AppState& app, std::int32_t sheetKind) {
       panel.cameraKeysBefore = at.cut->cameraKeys;
       editCut = at.cut->id;
     }
-    static_cast<void>(SetKeysLive(ed, *at.cut, std::move(keys)));
+    static_cast<void>(SetKeysLive(ed, *at.cut, keys(panel.cameraKeysBefore)));
     if (commit) closeEdit();
   };
 
+  // A control still held this frame keeps the edit open; any other frame closes it, so a field
+  // that was only touched, or let go without an edit, leaves no edit open.
+  const bool held = panel.cameraRectEdit == CameraEdit::kLive || panel.segmentEaseEdit == CameraEdit::kLive;
   if (panel.cameraRectEdit != CameraEdit::kNone) {
     const bool commit = panel.cameraRectEdit != CameraEdit::kLive;
     panel.cameraRectEdit = CameraEdit::kNone;
-    if (at.cut != nullptr) liveEdit(KeysWithRect(at.cut->cameraKeys, at.frame, panel.cameraRect), commit);
+    const FloatRect rect = panel.cameraRect;
+    // From the keys the edit began with: the camera where it already is adds no key between
+    // keys, and a drag that comes back to where it began ends with the keys it began with.
+    liveEdit(
+        [&](const CameraKeyList& began) {
+          const FloatRect was = CameraRectOf(began, at.frame, ed.document.width, ed.document.height, sheetKind);
+          const bool moved = was.x != rect.x || was.y != rect.y || was.width != rect.width || was.height != rect.height;
+          return moved || KeyIndexAt(began, at.frame) >= 0 ? KeysWithRect(began, at.frame, rect) : began;
+        },
+        commit);
   }
   if (panel.segmentEaseEdit != CameraEdit::kNone) {
     const bool commit = panel.segmentEaseEdit != CameraEdit::kLive;
     panel.segmentEaseEdit = CameraEdit::kNone;
-    if (at.cut != nullptr && panel.cameraSegment >= 0)
-      liveEdit(KeysWithEase(at.cut->cameraKeys, panel.cameraSegment, panel.segmentEase, panel.segmentStrength),
-               commit);
+    if (panel.cameraSegment >= 0)
+      liveEdit(
+          [&](const CameraKeyList&) {
+            return KeysWithEase(at.cut->cameraKeys, panel.cameraSegment, panel.segmentEase, panel.segmentStrength);
+          },
+          commit);
   }
+  if (!held) closeEdit();
   const CameraKeyAction action = panel.cameraKeyRequest;
   panel.cameraKeyRequest = CameraKeyAction::kNone;
   if (action != CameraKeyAction::kNone && at.cut != nullptr) {
@@ -218,9 +236,8 @@ void ServeCameraCard(AppState& app, std::int32_t sheetKind) {
     const CameraKeyList before = at.cut->cameraKeys;
     CameraKeyList after = before;
     if (action == CameraKeyAction::kSet) {
-      const CameraKey k = EvaluateCamera(before, at.frame);
-      after = KeysWithRect(before, at.frame, {k.x, k.y, k.w, k.h});
-      if (before.empty()) after = KeysWithRect(before, at.frame, panel.cameraRect);
+      // Where the camera is: between keys the eased camera, without keys the sheet's frame.
+      after = KeysWithRect(before, at.frame, CameraRectAt(ed.document, at.index, at.frame, sheetKind));
     } else if (action == CameraKeyAction::kDelete) {
       after = KeysWithoutKey(before, at.frame);
     } else if (action == CameraKeyAction::kReset) {
@@ -233,7 +250,7 @@ void ServeCameraCard(AppState& app, std::int32_t sheetKind) {
     panel.cameraJump = 0;
     if (target >= 0) ed.playhead = target;
   }
-  FillCameraStatus(ed.document, ed.playhead, panel);
+  FillCameraStatus(ed.document, ed.playhead, sheetKind, panel);
 }
 
 }  // namespace velmo

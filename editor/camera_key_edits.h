@@ -30,14 +30,14 @@ FloatRect LockedCameraRect(FloatRect edited, bool lock, float aspect, CameraFiel
 CameraKeyList KeysWithRect(const CameraKeyList& keys, std::int32_t frame, const FloatRect& rect);
 // The key list without the key at `frame`; unchanged when there is none.
 CameraKeyList KeysWithoutKey(const CameraKeyList& keys, std::int32_t frame);
-// The key list with the ease of key `index` set.
+// The key list with the ease of key `index` set (an ease outside Linear..Both reads as Linear).
 CameraKeyList KeysWithEase(const CameraKeyList& keys, std::int32_t index, std::int32_t ease, float strength);
 // One key at frame 0 on the sheet's frame of a canvas.
 CameraKeyList ResetKeys(std::int32_t canvasWidth, std::int32_t canvasHeight, std::int32_t sheetKind);
 
 // The camera status of the cut under the playhead (rectangle, key count, key here, the key whose
-// span holds the playhead and its ease).
-void FillCameraStatus(const Document& doc, std::int32_t playhead, CameraPanel& panel);
+// span holds the playhead and its ease); a cut without keys shows the sheet's frame of `sheetKind`.
+void FillCameraStatus(const Document& doc, std::int32_t playhead, std::int32_t sheetKind, CameraPanel& panel);
 // The film frame of the key before (step < 0) or after (step > 0) the playhead in its cut;
 // -1 when there is none.
 std::int32_t CameraJumpTarget(const Document& doc, std::int32_t playhead, std::int32_t step);

@@ -40,14 +40,17 @@ std::int32_t CameraHandleAt(const FloatRect& rect, CanvasPoint p, float reach) {
   return inside ? kHandleMove : kHandleNone;
 }
 
+FloatRect CameraRectOf(const CameraKeyList& keys, std::int32_t cutFrame, std::int32_t width, std::int32_t height,
+                       std::int32_t sheetKind) {
+  const CameraKey k = EvaluateCamera(keys, cutFrame);
+  if (k.w > 0.0f) return {k.x, k.y, k.w, k.h};
+  const PaperLayout paper = ComputePaperLayout(width, height, sheetKind);
+  return {paper.cameraX, paper.cameraY, paper.cameraW, paper.cameraH};
+}
+
 FloatRect CameraRectAt(const Document& doc, std::int32_t cutIndex, std::int32_t cutFrame, std::int32_t sheetKind) {
   const Cut* cut = doc.CutAt(cutIndex);
-  if (cut != nullptr) {
-    const CameraKey k = EvaluateCamera(cut->cameraKeys, cutFrame);
-    if (k.w > 0.0f) return {k.x, k.y, k.w, k.h};
-  }
-  const PaperLayout paper = ComputePaperLayout(doc.width, doc.height, sheetKind);
-  return {paper.cameraX, paper.cameraY, paper.cameraW, paper.cameraH};
+  return CameraRectOf(cut != nullptr ? cut->cameraKeys : CameraKeyList{}, cutFrame, doc.width, doc.height, sheetKind);
 }
 
 bool BeginCameraOverlayDrag(CameraOverlayDrag& d, const FloatRect& rect, const CameraKeyList& keys,

@@ -23,6 +23,9 @@ std::int32_t CameraHandleAt(const FloatRect& rect, CanvasPoint p, float reach);
 // The camera the overlay shows for a cut frame: the keys' camera, or the sheet's frame of the
 // canvas while the cut has no camera of its own.
 FloatRect CameraRectAt(const Document& doc, std::int32_t cutIndex, std::int32_t cutFrame, std::int32_t sheetKind);
+// The same for a key list on a canvas of width x height.
+FloatRect CameraRectOf(const CameraKeyList& keys, std::int32_t cutFrame, std::int32_t width, std::int32_t height,
+                       std::int32_t sheetKind);
 
 // False (the drag stays idle) when the press grabs nothing.
 bool BeginCameraOverlayDrag(CameraOverlayDrag& drag, const FloatRect& rect, const CameraKeyList& keys,

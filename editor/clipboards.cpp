@@ -44,7 +44,10 @@ void ProcessClipboardRequests(AppState& app) {
   Editor& ed = app.editor;
   ClipboardState& clip = app.requests.clipboard;
   // Everything here may change the film except copying; copies wait too, so the order holds.
-  if (!FilmBusy(app) && !app.requests.timeline.sheetDragActive) {
+  // A pen stroke under way has a new or detached cel exposed at the playhead that its pen-up
+  // commits: cutting or pasting frames under it would strand that exposure, so they wait too.
+  const bool penDown = PointerEditLive(app);
+  if (!FilmBusy(app) && !penDown) {
     const bool copyFrames = clip.copyFramesRequested, cutFrames = clip.cutFramesRequested;
     clip.copyFramesRequested = clip.cutFramesRequested = false;
     if ((copyFrames || cutFrames) && !BlockEmpty(app.requests.timeline.sheetBlock)) {
@@ -64,7 +67,7 @@ void ProcessClipboardRequests(AppState& app) {
     }
   }
   clip.clipFrameCount = ed.clipFrames;
-  if (!app.requests.stroke.strokeActive && !app.requests.timeline.sheetDragActive && !FilmBusy(app)) {
+  if (!penDown && !FilmBusy(app)) {
     const bool copy = clip.copyPixelsRequested, cut = clip.cutPixelsRequested, paste = clip.pastePixelsRequested;
     clip.copyPixelsRequested = clip.cutPixelsRequested = clip.pastePixelsRequested = false;
     if (copy || cut) CopyOrCutPixels(app, cut);

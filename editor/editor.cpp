@@ -59,6 +59,7 @@ void Editor::ResetPending() {
   pendingNewCel = false;
   pendingDetached = false;
   fillBehindCel = -1;
+  pendingCel = -1;
 }
 
 std::int32_t Editor::PendingLayerKind() const {
@@ -199,6 +200,7 @@ Cel* Editor::CelForDrawing() {
       detachedFrom = shownId;
       holdStart = start;
       holdEnd = end;
+      pendingCel = std::int32_t(copy->id);
       MarkRedraw();
       result = copy;
     }
@@ -207,8 +209,10 @@ Cel* Editor::CelForDrawing() {
     Cel* cel = document.NewCel(NewCelName(activeLayer, frame));
     if (!cel) return nullptr;
     ExposureTrack* track = document.CutAt(ci)->Track(activeLayer);
+    pendingTrackLength = track->Length();
     track->Expose(frame, cel->id);
     pendingNewCel = true;
+    pendingCel = std::int32_t(cel->id);
     if (frame >= 2 && track->At(frame - 1) < 0) {
       for (std::int32_t k = frame - 1; k >= 0; --k) {
         const std::int32_t earlier = track->At(k);

@@ -94,6 +94,10 @@ class Editor {
   std::int32_t fillBehindCel = -1;
   std::int32_t fillStart = 0;
   std::int32_t fillEnd = 0;
+  // The cel CelForDrawing made for the edit (new, or the copy of a shared one), -1 none, and the
+  // track's length before a new cel grew it: an edit that keeps nothing takes both back.
+  std::int32_t pendingCel = -1;
+  std::int32_t pendingTrackLength = 0;
 
   // Frame clipboard: clipLayers x clipFrames cel ids (-1 empty), layer-major.
   std::int32_t clipLayers = 0;
@@ -134,6 +138,7 @@ class Editor {
   void CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, const char* label, StrokeList beforeStrokes,
                           BatchCommand* batch);
   void MakeExposeCelCommand(BatchCommand& batch, std::int32_t celId);
+  // Empties the frames a pending new cel was exposed on and shortens the track to what it was.
   void ResetPendingExposures();
 
   // ---- Cel operations at the playhead (cel_operations.cpp) ----

@@ -386,7 +386,10 @@ void NewDocument(AppState& app) {
   // still writing the old film would end the process here.
   app.autosaver.StopWorker();
   Document document;
-  if (BuildDefaultDocument(document, dialog.newDocWidth, dialog.newDocHeight, app.prefs.newFps) != kOk) {
+  // The first key frames the paper as the field guide chosen in the interface does, the same
+  // frame Reset Camera gives.
+  if (BuildDefaultDocument(document, dialog.newDocWidth, dialog.newDocHeight, app.prefs.newFps,
+                           app.requests.view.sheetFrameKind) != kOk) {
     std::fprintf(stderr, "[app] a new film of %dx%d cannot be made\n", dialog.newDocWidth, dialog.newDocHeight);
     return;
   }

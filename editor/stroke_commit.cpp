@@ -179,18 +179,24 @@ void PushOrBatch(Editor& ed, std::unique_ptr<Command> command, std::uint32_t cel
   ed.history.Push(std::move(batch));
 }
 
-// Undoes, in place, the exposures the pending edit made: nothing is kept of an empty edit.
+// Undoes, in place, what the pending edit made: nothing is kept of an empty edit, neither the
+// exposures nor the cel made for it (a blank canvas-sized cel that no step or frame names).
 void UnwindPending(Editor& ed) {
   if (ed.pendingNewCel) {
     ed.ResetPendingExposures();
-    ed.MarkRedraw();
   } else if (ed.pendingDetached) {
     Cut* cut = ed.document.CutAt(ed.pendingCut);
     ExposureTrack* track = cut ? cut->Track(ed.pendingLayer) : nullptr;
     if (track)
       for (std::int32_t f = ed.holdStart; f <= ed.holdEnd; ++f) track->Expose(f, std::uint32_t(ed.detachedFrom));
-    ed.MarkRedraw();
+  } else {
+    return;
   }
+  if (ed.pendingCel >= 0) {
+    if (ed.strokeCel != nullptr && ed.strokeCel->id == std::uint32_t(ed.pendingCel)) ed.strokeCel = nullptr;
+    ed.document.DiscardUnusedCel(std::uint32_t(ed.pendingCel));
+  }
+  ed.MarkRedraw();
 }
 
 }  // namespace
@@ -274,8 +280,9 @@ void Editor::ResetPendingExposures() {
   ExposureTrack* track = cut ? cut->Track(pendingLayer) : nullptr;
   if (!track) return;
   track->Expose(pendingFrame, kNoCel);
-  if (fillBehindCel == -1) return;
-  for (std::int32_t f = fillStart; f <= fillEnd; ++f) track->Expose(f, kNoCel);
+  if (fillBehindCel != -1)
+    for (std::int32_t f = fillStart; f <= fillEnd; ++f) track->Expose(f, kNoCel);
+  track->Shorten(pendingTrackLength);  // the frames the new cel's exposure added
 }
 
 }  // namespace velmo

@@ -26,8 +26,9 @@ Cel* AddTestStroke(Editor& editor, const BrushPreset& preset, float x0, float y0
   }
   std::int32_t r[4];
   const bool changed = editor.engine.End(r);
+  const std::uint32_t id = cel->id;
   editor.EndStroke(cel, changed, {r[0], r[1], r[2], r[3]}, "Add Stroke", nullptr);
-  return cel;
+  return editor.document.CelById(id);  // null when the stroke kept nothing and its new cel went
 }
 
 }  // namespace velmo::harness

@@ -377,6 +377,17 @@ void Document::TombstoneCel(std::uint32_t celId) {
   if (celId < cels.size()) cels[celId].reset();
 }
 
+void Document::DiscardUnusedCel(std::uint32_t celId) {
+  GuardMutation("Document::DiscardUnusedCel");
+  if (celId >= cels.size()) return;
+  if (std::size_t(celId) + 1 != cels.size()) {
+    cels[celId].reset();
+    return;
+  }
+  cels.pop_back();
+  nextCelId = std::uint32_t(cels.size());
+}
+
 std::int32_t Document::AddAudioTrack(AudioTrack track) {
   GuardMutation("Document::AddAudioTrack");
   audioTracks.push_back(std::move(track));

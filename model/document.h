@@ -55,7 +55,9 @@ class Document {
   std::vector<LayerGroup> layerGroups;
   std::vector<std::unique_ptr<Cut>> cuts;      // film order
   std::vector<Scene> scenes;
-  std::vector<std::unique_ptr<Cel>> cels;      // by cel id; null once tombstoned, never reused
+  // By cel id; null once tombstoned. An id is never reused once anything could have named it:
+  // only DiscardUnusedCel gives the newest slot back.
+  std::vector<std::unique_ptr<Cel>> cels;
   std::vector<AudioTrack> audioTracks;
   Palette palette;
   std::string title;
@@ -135,6 +137,10 @@ class Document {
   // Null only when the cel ids have run out.
   Cel* NewCel(std::string name = {});
   void TombstoneCel(std::uint32_t celId);
+  // Takes back a cel that an edit made and then kept nothing of, before anything (a command, an
+  // exposure, a save) named it: the newest slot is given back so the next cel takes its id
+  // again, as if it had never been made; an older slot is tombstoned.
+  void DiscardUnusedCel(std::uint32_t celId);
   std::int32_t AddAudioTrack(AudioTrack track);
   void RemoveAudioTrack(std::int32_t index);
   // Sets the two numbers only; the canvas-size command resizes the cels. kStatusInvalid below 1.

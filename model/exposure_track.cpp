@@ -28,6 +28,12 @@ void ExposureTrack::Expose(std::int32_t frame, std::uint32_t celId) {
   cels[at] = celId;
 }
 
+void ExposureTrack::Shorten(std::int32_t length) {
+  if (length < 0 || std::size_t(length) >= cels.size()) return;
+  GuardMutation("ExposureTrack::Shorten");
+  cels.resize(std::size_t(length));
+}
+
 bool ExposureTrack::IsKeyFrame(std::int32_t frame) const {
   if (frame < 0 || std::size_t(frame) >= cels.size()) return false;
   const std::uint32_t id = cels[std::size_t(frame)];

@@ -18,6 +18,8 @@ struct ExposureTrack {
   std::int32_t At(std::int32_t frame) const;
   // Stores the id; a frame past the end grows the track (guarded: it reallocates).
   void Expose(std::int32_t frame, std::uint32_t celId);
+  // Drops the frames from `length` on (guarded: readers may be walking them); no-op when shorter.
+  void Shorten(std::int32_t length);
   // True where a held drawing starts: a cel that differs from the frame before.
   bool IsKeyFrame(std::int32_t frame) const;
   std::int32_t Length() const { return std::int32_t(cels.size()); }

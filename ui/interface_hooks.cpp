@@ -18,6 +18,10 @@ void AttachInterface(RunAppOptions& options) {
     CaptureUiState(state);
     return ChromeStateJson(state) + ", " + StartAndLessonStateJson();
   };
+  options.fieldGuide = [] {
+    EnsureDockLoaded();
+    return Dock().sheetFrameKind;
+  };
   options.chromeRects = [](BridgeChromeRects& out) {
     FloatRect rects[kChromeRectCount];
     GetChromeRects(rects);

@@ -1,6 +1,7 @@
 #include "ui/lesson_chrome_state.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "ui/cards/cards.h"
 #include "ui/start_screen.h"
@@ -10,8 +11,9 @@
 namespace velmo {
 
 std::string StartAndLessonStateJson() {
-  std::string names[3 + kStartPublishedRows + 3 + kPalettePublishedSwatches + 1] = {kStartNewRect, kStartOpenRect,
-                                                                                      kStartSwitchRect};
+  constexpr int kCameraRects = int(std::size(kCameraPublishedRects));
+  std::string names[3 + kStartPublishedRows + 3 + kPalettePublishedSwatches + 1 + kCameraRects] = {
+      kStartNewRect, kStartOpenRect, kStartSwitchRect};
   int n = 3;
   for (int i = 0; i < kStartPublishedRows; ++i) names[n++] = "start.row" + std::to_string(i);
   names[n++] = kTutorialBackRect;
@@ -19,6 +21,7 @@ std::string StartAndLessonStateJson() {
   names[n++] = kTutorialDoneRect;
   for (int i = 0; i < kPalettePublishedSwatches; ++i) names[n++] = "palette.swatch" + std::to_string(i);
   names[n++] = kPaletteRecolorItemRect;
+  for (const char* name : kCameraPublishedRects) names[n++] = name;
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {

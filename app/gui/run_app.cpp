@@ -49,6 +49,7 @@ void LoadInterfaceFont() {
 int RunApp(const RunAppOptions& options) {
   auto app = std::make_unique<AppState>();
   LoadStartupPrefs(*app, PrefsPath());
+  if (options.fieldGuide) app->requests.view.sheetFrameKind = options.fieldGuide();
   if (const Status s = BuildFirstDocument(*app, options.demo || (options.screenshot && options.projectPath.empty()));
       s != kOk) {
     ReportStartupFailure("The first film could not be made.", "There is not enough memory for it.");

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/product.h"
+#include "editor/camera_key_edits.h"
+#include "editor/file_jobs.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -90,6 +92,34 @@ TEST(Startup, FirstFilmAndTitle) {
   ASSERT_NE(demo->editor.strokeCel, nullptr);
   EXPECT_EQ(demo->editor.strokeCel->name, "A1");
   EXPECT_EQ(demo->displayName, "demo");
+}
+
+// The first film and a new one frame the paper as the field guide chosen in the interface does:
+// their first key is the frame Reset Camera then gives.
+TEST(Startup, TheFirstFilmAndANewOneKeyTheChosenFieldGuide) {
+  for (const std::int32_t guide : {0, 1, 2, 3}) {
+    SCOPED_TRACE(guide);
+    auto app = std::make_unique<AppState>();
+    app->prefs.newW = 1920;
+    app->prefs.newH = 1080;
+    app->requests.view.sheetFrameKind = guide;
+    const CameraKey reset = ResetKeys(1920, 1080, guide)[0];
+    ASSERT_EQ(BuildFirstDocument(*app, false), kOk);
+    app->requests.file.newRequested = true;
+    app->requests.newProject.newDocWidth = 1920;
+    app->requests.newProject.newDocHeight = 1080;
+    for (const char* film : {"first", "new"}) {
+      SCOPED_TRACE(film);
+      const CameraKeyList& keys = app->editor.document.CutAt(0)->cameraKeys;
+      ASSERT_EQ(keys.size(), 1u);
+      EXPECT_EQ(keys[0].x, reset.x);
+      EXPECT_EQ(keys[0].y, reset.y);
+      EXPECT_EQ(keys[0].w, reset.w);
+      EXPECT_EQ(keys[0].h, reset.h);
+      NewDocument(*app);
+      EXPECT_FALSE(app->requests.file.newRequested);
+    }
+  }
 }
 
 TEST(Startup, AProjectThatFailsToOpenLeavesTheFirstFilm) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/canvas_composite.h"
+#include "editor/clipboards.h"
 #include "model/cut.h"
 #include "paint/compositor.h"
 
@@ -117,6 +118,72 @@ TEST(StrokeInput, ADownOutsideTheCanvasHoleOrOverAWidgetStartsNothing) {
   HandleStrokeSamples(*app, Event(PointerKind::kDown, 30, 30, 0.0), kWholeWindow);
   EXPECT_FALSE(app->requests.stroke.strokeActive) << "a locked layer takes no stroke";
   EXPECT_EQ(app->editor.history.Count(), 0);
+}
+
+TEST(StrokeInput, APressOffThePaperLeavesTheFilmExactlyAsItWas) {
+  // The canvas hole is larger than the paper: a click beside the paper lays no ink.
+  const StrokeInputArea hole{0.0f, 0.0f, 200.0f, 200.0f, false};
+  for (const Tool tool : {Tool::kBrush, Tool::kEraser}) {
+    SCOPED_TRACE(int(tool));
+    auto app = SmallApp();
+    app->requests.tool.activeTool = tool;
+    const std::vector<std::uint32_t> track = app->editor.document.CutAt(0)->Track(0)->cels;
+    for (int i = 0; i < 3; ++i) {
+      HandleStrokeSamples(*app, Event(PointerKind::kDown, 150, 120, 0.1 * i), hole);
+      HandleStrokeSamples(*app, Event(PointerKind::kMove, 160, 130, 0.1 * i + 0.02), hole);
+      HandleStrokeSamples(*app, Event(PointerKind::kUp, 160, 130, 0.1 * i + 0.05), hole);
+    }
+    EXPECT_FALSE(app->requests.stroke.strokeActive);
+    EXPECT_EQ(app->editor.history.Count(), 0);
+    EXPECT_EQ(app->editor.document.CelSlotCount(), 0) << "no blank cel is kept";
+    EXPECT_EQ(app->editor.document.CutAt(0)->Track(0)->cels, track);
+    EXPECT_EQ(app->editor.changeCount, 0u);
+  }
+}
+
+TEST(StrokeInput, FrameClipboardRequestsWaitForThePenToLift) {
+  struct Case {
+    const char* name;
+    void (*ask)(AppState&);
+    const char* servedLabel;
+  };
+  const Case cases[] = {
+      {"cut frames 1-2",
+       [](AppState& a) {
+         a.requests.timeline.sheetBlock = SheetBlock{0, 1, 1, 3};
+         a.requests.clipboard.cutFramesRequested = true;
+       },
+       "Cut Frames"},
+      {"paste an empty frame over the playhead",
+       [](AppState& a) {
+         a.editor.CutFrames(FrameBlock{0, 1, 3, 4}, false);
+         a.requests.clipboard.pasteFramesRequested = true;
+       },
+       "Paste Frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = SmallApp();
+    app->editor.playhead = 1;
+    const std::vector<PointerEvent> events = Recorded();
+    for (std::size_t i = 0; i < 5; ++i) HandleStrokeSamples(*app, events[i], kWholeWindow);
+    ASSERT_TRUE(app->requests.stroke.strokeActive);
+    c.ask(*app);
+    ProcessClipboardRequests(*app);  // the frame's actions, with the pen still down
+    EXPECT_EQ(app->editor.history.Count(), 0) << "served under the pen";
+    for (std::size_t i = 5; i < events.size(); ++i) HandleStrokeSamples(*app, events[i], kWholeWindow);
+    ProcessClipboardRequests(*app);  // the next frame's actions
+    ASSERT_EQ(app->editor.history.Count(), 2);
+    EXPECT_STREQ(app->editor.history.At(0)->Label(), "Paint Stroke");
+    EXPECT_STREQ(app->editor.history.At(1)->Label(), c.servedLabel);
+    const ExposureTrack& track = *app->editor.document.CutAt(0)->Track(0);
+    EXPECT_EQ(track.At(1), -1) << "served over the finished stroke";
+    // Undoing both steps gives back the empty film: no drawing is left exposed anywhere.
+    ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+    EXPECT_EQ(track.At(1), 0) << "the stroke comes back on its frame";
+    ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+    for (std::int32_t f = 0; f < 4; ++f) EXPECT_EQ(track.At(f), -1) << f;
+  }
 }
 
 TEST(StrokeInput, TheEraserEndErasesAndIsLabelledSo) {

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "assets/brush_library.h"
 #include "editor/app_state.h"
@@ -137,16 +142,17 @@ TEST(CameraCard, RequestsBecomeOneCameraKeyStepEach) {
   CameraFilm f;
   CameraPanel& p = f.app.requests.camera;
   ServeCameraCard(f.app);
-  // A drag of the W field: many live edits, one step from the keys before it.
+  // A drag of the W field: many live edits, one step from the keys before it. (It ends away
+  // from 240, the eased camera there: a drag back to where the camera was leaves no key.)
   const CameraKeyList before = f.Keys();
-  for (float w : {200.0f, 220.0f, 240.0f}) {
+  for (float w : {200.0f, 220.0f, 250.0f}) {
     p.cameraRect.width = w;
     p.cameraRectEdit = CameraEdit::kLive;
     ServeCameraCard(f.app);
   }
   EXPECT_EQ(f.app.editor.history.Count(), 0);
   ASSERT_EQ(f.Keys().size(), 3u);  // the playhead frame got a key
-  EXPECT_EQ(f.Keys()[1].w, 240.0f);
+  EXPECT_EQ(f.Keys()[1].w, 250.0f);
   p.cameraRectEdit = CameraEdit::kCommit;
   ServeCameraCard(f.app);
   EXPECT_EQ(f.app.editor.history.Count(), 1);
@@ -188,6 +194,44 @@ TEST(CameraCard, RequestsBecomeOneCameraKeyStepEach) {
   EXPECT_EQ(f.Keys()[0].frame, 0);
   EXPECT_STREQ(f.app.editor.history.UndoLabel(), "Camera Key");
   EXPECT_EQ(f.app.editor.history.Count(), 4);
+}
+
+TEST(CameraCard, AFieldTouchedOrLetGoWithoutACommitClosesTheEdit) {
+  struct Case {
+    const char* name;
+    std::vector<float> heldWidths;  // the W field while held, one frame each; NaN: as shown
+    std::size_t keysAfter;
+    std::int32_t steps;
+  };
+  const float shown = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"touched between keys and let go", {shown, shown, shown}, 2, 0},
+      {"dragged and back where it began", {shown, 200.0f, 260.0f, shown}, 2, 0},
+      {"dragged and let go without a commit", {shown, 200.0f, 250.0f}, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CameraFilm f;
+    CameraPanel& p = f.app.requests.camera;
+    ServeCameraCard(f.app);
+    const float began = p.cameraRect.width;
+    for (const float w : c.heldWidths) {
+      p.cameraRect.width = std::isnan(w) ? began : w;
+      p.cameraRectEdit = CameraEdit::kLive;
+      ServeCameraCard(f.app);
+      EXPECT_TRUE(p.cameraEditing);
+    }
+    ServeCameraCard(f.app);  // the first frame the card holds nothing
+    EXPECT_FALSE(p.cameraEditing);
+    EXPECT_EQ(f.Keys().size(), c.keysAfter);
+    EXPECT_EQ(f.app.editor.history.Count(), c.steps);
+  }
+}
+
+TEST(CameraCard, AnEaseOutsideTheCurvesReadsAsLinear) {
+  const CameraKeyList keys = {{0, 0, 0, 320, 180, kEaseLinear, 1.0f}, {6, 0, 0, 160, 90, kEaseLinear, 1.0f}};
+  for (const std::int32_t ease : {-1, 4, 99}) EXPECT_EQ(KeysWithEase(keys, 0, ease, 0.5f)[0].ease, kEaseLinear) << ease;
+  EXPECT_EQ(KeysWithEase(keys, 0, kEaseBoth, 0.5f)[0].ease, kEaseBoth);
 }
 
 TEST(FillOptions, SlidersRoundAndTheFillUsesThem) {
@@ -299,6 +343,98 @@ TEST(BrushCard, EditsAreWrittenThroughTheLibraryToTheFile) {
   EXPECT_EQ(app.pen.name, "Renamed");
   ASSERT_EQ(reread.Load(root), kOk);
   EXPECT_EQ(reread.UniquePresetName("Renamed", -1), "Renamed 2");
+}
+
+// A library of painting presets P0..P3 with an eraser preset E at index 2: P0 P1 E P2 P3.
+struct SlotLibrary {
+  testing::ScratchDir scratch{"brush-slots"};
+  AppState app;
+  explicit SlotLibrary(const char* names = "P0 P1 E P2 P3") {
+    EXPECT_EQ(app.brushes.Load(scratch.File("brushes")), kOk);
+    std::istringstream words(names);
+    for (std::string name; words >> name;) {
+      BrushPreset p;
+      p.name = name;
+      p.mode = name[0] == 'E' ? kBrushEraser : kBrushPen;
+      p.radius = float(app.brushes.Count() + 1);
+      EXPECT_GE(app.brushes.AddPreset(p), 0);
+    }
+  }
+  std::string Name(std::int32_t index) const { return app.brushes.presets[std::size_t(index)].name; }
+};
+
+TEST(BrushCard, DeletingASlotsPresetLoadsTheOneThatSlidesIntoItsPlace) {
+  struct Case {
+    const char* name;
+    std::int32_t pen, eraser, deleted;
+    const char* penAfter;  // the pen's preset afterwards, "" none
+    const char* eraserAfter;
+  };
+  const Case cases[] = {
+      {"the pen's preset", 1, 2, 1, "P2", "E"},           // E slides into 1: the pen skips it
+      {"the last preset, the pen's", 4, 2, 4, "P2", "E"},  // off the end: the new last one
+      {"a pen without a slot", -1, 2, 0, "P1", "E"},
+      {"a preset before both", 3, 2, 0, "P2", "E"},        // both move down with the list
+      {"the eraser's, the only eraser", 0, 2, 2, "P0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SlotLibrary lib;
+    BrushRequests& r = lib.app.requests.brushes;
+    r.penPresetIndex = c.pen;
+    r.eraserPresetIndex = c.eraser;
+    if (c.pen >= 0) {
+      ASSERT_EQ(lib.app.brushes.GetPreset(c.pen, lib.app.pen), kOk);
+    }
+    lib.app.pen.color = {9, 8, 7, 255};
+    r.deletePresetRequested = c.deleted;
+    ServeBrushCardRequests(lib.app);
+    ASSERT_EQ(r.penPresetIndex >= 0, c.penAfter[0] != '\0');
+    if (r.penPresetIndex >= 0) {
+      EXPECT_EQ(lib.Name(r.penPresetIndex), c.penAfter);
+      EXPECT_EQ(lib.app.pen.name, c.penAfter);
+      EXPECT_EQ(lib.app.pen.color, (BrushColor{9, 8, 7, 255})) << "the pen keeps its colour";
+    }
+    ASSERT_EQ(r.eraserPresetIndex >= 0, c.eraserAfter[0] != '\0');
+    if (r.eraserPresetIndex >= 0) {
+      EXPECT_EQ(lib.Name(r.eraserPresetIndex), c.eraserAfter);
+    }
+  }
+  // Two erasers: deleting the eraser's preset hands the slot the next one.
+  SlotLibrary two("P0 E1 E2");
+  BrushRequests& r = two.app.requests.brushes;
+  r.eraserPresetIndex = 1;
+  r.deletePresetRequested = 1;
+  ServeBrushCardRequests(two.app);
+  ASSERT_EQ(r.eraserPresetIndex, 1);
+  EXPECT_EQ(two.app.eraser.name, "E2");
+  EXPECT_EQ(two.app.eraser.mode, kBrushEraser);
+}
+
+TEST(BrushCard, AddKeepsThePensSettingsWhateverToolIsInHand) {
+  for (const Tool tool : {Tool::kBrush, Tool::kEraser}) {
+    SCOPED_TRACE(int(tool));
+    SlotLibrary lib;
+    AppState& app = lib.app;
+    ASSERT_EQ(app.brushes.GetPreset(0, app.pen), kOk);
+    ASSERT_EQ(app.brushes.GetPreset(2, app.eraser), kOk);
+    app.requests.brushes.penPresetIndex = 0;
+    app.requests.brushes.eraserPresetIndex = 2;
+    app.pen.radius = 17.0f;
+    app.eraser.radius = 55.0f;
+    app.requests.tool.activeTool = tool;
+    app.requests.brushes.addPresetRequested = true;
+    ServeBrushCardRequests(app);
+    ASSERT_EQ(app.brushes.Count(), 6);
+    const BrushPreset& added = app.brushes.presets[5];
+    EXPECT_NE(added.mode, kBrushEraser);
+    EXPECT_FLOAT_EQ(added.radius, 17.0f);
+    EXPECT_EQ(app.requests.brushes.penPresetIndex, 5);
+    EXPECT_EQ(app.pen.name, added.name);
+    EXPECT_EQ(app.requests.tool.activeTool, Tool::kBrush);
+    EXPECT_FLOAT_EQ(app.brushes.presets[0].radius, 17.0f) << "the pen's own slot was stored first";
+    EXPECT_EQ(app.requests.brushes.eraserPresetIndex, 2);
+  }
 }
 
 }  // namespace

@@ -92,6 +92,33 @@ TEST(CameraKeyRequest, ResetKeysTheChosenSheetFrame) {
   }
 }
 
+// A cut without keys is filmed through the sheet's frame: the card shows it and Set Key keys it.
+TEST(CameraKeyRequest, SetKeyOnACutWithoutKeysKeysTheSheetFrame) {
+  for (const std::int32_t kind : {0, 2, 3}) {
+    SCOPED_TRACE(kind);
+    AppState app;
+    test::BuildFilm(app.editor, {"line"}, {12}, 1920, 1080);
+    app.requests.view.sheetFrameKind = kind;
+    app.editor.playhead = 5;
+    HandleCameraKeyRequest(app);
+    const FloatRect sheet = CameraRectAt(app.editor.document, 0, 5, kind);
+    ASSERT_GT(sheet.width, 0.0f);
+    const FloatRect& shown = app.requests.camera.cameraRect;
+    EXPECT_EQ(shown.width, sheet.width);
+    EXPECT_EQ(shown.height, sheet.height);
+    EXPECT_EQ(shown.x, sheet.x);
+    app.requests.camera.cameraKeyRequest = CameraKeyAction::kSet;
+    HandleCameraKeyRequest(app);
+    const CameraKeyList& keys = app.editor.document.CutAt(0)->cameraKeys;
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].frame, 5);
+    EXPECT_EQ(keys[0].w, sheet.width);
+    EXPECT_EQ(keys[0].h, sheet.height);
+    EXPECT_EQ(keys[0].y, sheet.y);
+    EXPECT_EQ(app.editor.history.Count(), 1);
+  }
+}
+
 TEST(EditorRequests, EachCelRequestIsOneStepAndWaitsForAStroke) {
   AppState app;
   test::BuildFilm(app.editor, {"line"}, {6});

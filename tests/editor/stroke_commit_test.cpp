@@ -84,15 +84,40 @@ TEST(StrokeCommit, AnEditThatChangedNothingLeavesTheFilmAsItWas) {
     ed.document.LayerAt(0)->kind = c.kind;
     PutCel(ed, 0, 0, c.drawn);
     const auto before = AllExposures(ed);
+    const std::vector<std::uint32_t> track = ed.document.CutAt(0)->Track(0)->cels;
+    const std::int32_t slots = ed.document.CelSlotCount();
     ed.playhead = c.playhead;
     Cel* cel = ed.CelForDrawing();
     ASSERT_NE(cel, nullptr);
     ed.beforeImage = cel->raster;
+    ed.strokeCel = cel;
     ed.EndStroke(cel, false, {0, 0, -1, -1}, "Paint Stroke", nullptr);
     EXPECT_EQ(ed.history.Count(), 0);
     EXPECT_EQ(AllExposures(ed), before);
+    EXPECT_EQ(ed.document.CutAt(0)->Track(0)->cels, track) << "the track keeps its length too";
+    // No blank canvas-sized cel is left behind, and the next cel takes the id this one had.
+    EXPECT_EQ(ed.document.CelSlotCount(), slots);
+    EXPECT_EQ(ed.document.nextCelId, std::uint32_t(slots));
+    EXPECT_TRUE(ed.strokeCel == nullptr || ed.document.CelById(ed.strokeCel->id) == ed.strokeCel);
     EXPECT_FALSE(ed.pendingNewCel || ed.pendingDetached);
   }
+}
+
+TEST(StrokeCommit, AnEmptyEditAfterANewerCelTombstonesItsOwn) {
+  // Something else made a cel while the edit was armed: the edit's slot is not the newest, so
+  // it is emptied in place and the newer cel keeps its id.
+  Editor ed;
+  BuildFilm(ed, {"a"}, {8});
+  ed.playhead = 2;
+  Cel* cel = ed.CelForDrawing();
+  ASSERT_NE(cel, nullptr);
+  const std::uint32_t mine = cel->id;
+  const std::uint32_t newer = ed.document.NewCel("later")->id;
+  ed.CommitRasterEdit(cel, false, {0, 0, -1, -1}, "Fill", nullptr, nullptr);
+  EXPECT_EQ(ed.document.CelById(mine), nullptr);
+  ASSERT_NE(ed.document.CelById(newer), nullptr);
+  EXPECT_EQ(ed.document.CelById(newer)->name, "later");
+  EXPECT_EQ(Shown(ed, 0, 0, 2), -1);
 }
 
 TEST(StrokeCommit, InkSwatchLandsOnlyOnChangedSelectedPixels) {

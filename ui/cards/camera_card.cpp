@@ -12,6 +12,7 @@
 #include "ui/dock_settings.h"
 #include "ui/ellipsize_text.h"
 #include "ui/theme.h"
+#include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
 
 namespace velmo {
@@ -22,6 +23,12 @@ struct CameraCardState {
   float aspect = 0.0f;
 };
 CameraCardState g_camera;
+
+// Publishes the last item's rectangle under a name scripts and lessons can find.
+void PublishItem(const char* name) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  RegisterUiRect(name, {a.x, a.y}, {b.x, b.y});
+}
 
 }  // namespace
 
@@ -61,6 +68,7 @@ void DrawCameraCard(AppState& app) {
   ImGui::SameLine(column);
   Field("Y##camy", r.y, CameraField::kY);
   Field("W##camw", r.width, CameraField::kWidth);
+  PublishItem("camera.w");
   ImGui::SameLine(column);
   Field("H##camh", r.height, CameraField::kHeight);
   ImGui::Checkbox("Lock aspect", &g_camera.lockAspect);
@@ -98,11 +106,13 @@ void DrawCameraCard(AppState& app) {
 
   ImGui::BeginDisabled(cam.cameraHasKey);
   if (ImGui::Button("Set Key", ImVec2(hw, 0))) cam.cameraKeyRequest = CameraKeyAction::kSet;
+  PublishItem("camera.setKey");
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) Tooltip("Pin the camera where it is on this frame");
   ImGui::EndDisabled();
   ImGui::SameLine(0, 4);
   ImGui::BeginDisabled(!cam.cameraHasKey);
   if (ImGui::Button("Delete Key", ImVec2(hw, 0))) cam.cameraKeyRequest = CameraKeyAction::kDelete;
+  PublishItem("camera.deleteKey");
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) Tooltip("Take the key on this frame off the track");
   ImGui::EndDisabled();
   ImGui::Dummy(ImVec2(w, 4));
@@ -126,6 +136,7 @@ void DrawCameraCard(AppState& app) {
   if (easeDone) cam.segmentEaseEdit = CameraEdit::kCommit;
   ImGui::Dummy(ImVec2(w, 4));
   if (ImGui::Button("Reset Camera", ImVec2(w, 0))) cam.cameraKeyRequest = CameraKeyAction::kReset;
+  PublishItem("camera.reset");
   if (ImGui::IsItemHovered()) Tooltip("Throw this cut's camera keys away and sit back on the sheet's frame");
 }
 

@@ -35,6 +35,9 @@ ColourRingState& SharedColourRing();
 // "Set to current color" item while that menu is open.
 inline constexpr int kPalettePublishedSwatches = 8;
 inline constexpr const char* kPaletteRecolorItemRect = "palette.recolor";
+// The camera card's controls, published the same way: the W field and the key buttons.
+inline constexpr const char* kCameraPublishedRects[] = {"camera.w", "camera.setKey", "camera.deleteKey",
+                                                       "camera.reset"};
 
 // What the palette card remembers between frames (one palette card).
 struct PaletteCardState {
