@@ -7,9 +7,11 @@
 #include "editor/default_film.h"
 #include "editor/floating_pixels.h"
 #include "editor/inbetween_action.h"
+#include "editor/palette_edits.h"
 #include "editor/retired_film.h"
 #include "editor/selection_actions.h"
 #include "editor/video_import.h"
+#include "io/palette_ini.h"
 #include "io/project_io.h"
 #include "io/recent_projects.h"
 #include "platform/file_dialogs.h"
@@ -197,6 +199,9 @@ bool ReplaceDocument(AppState& app, Document document) {
   // The film that goes is freed off this thread: a large one would hold this frame for long.
   FreeFilmInBackground(std::move(app.editor.document));
   app.editor.AdoptDoc(std::move(document));
+  // A film whose palette is empty gets the start-up colours as it arrives, not as an undo step
+  // the first time the palette card happens to draw.
+  static_cast<void>(SeedEmptyPalette(app.editor, StartupPaletteColours()));
   app.requests.view.viewWidth = w;
   app.requests.view.viewHeight = h;
   app.requests.view.viewFps = fps;
