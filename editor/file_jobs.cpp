@@ -6,6 +6,7 @@
 #include "editor/app_state.h"
 #include "editor/default_film.h"
 #include "editor/floating_pixels.h"
+#include "editor/import_actions.h"
 #include "editor/inbetween_action.h"
 #include "editor/palette_edits.h"
 #include "editor/retired_film.h"
@@ -15,6 +16,7 @@
 #include "io/project_io.h"
 #include "io/recent_projects.h"
 #include "platform/file_dialogs.h"
+#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -24,6 +26,26 @@ const char* Outcome(Status s) { return s == kOk ? "ok" : s == kStatusCancelled ?
 void Report(const char* what, Status s, const std::string& path) {
   std::printf("[app] %s %s -> %s\n", what, Outcome(s), path.c_str());
   std::fflush(stdout);
+}
+
+// The notice of a failed open: the file's name and why, in the artist's words. The reader's own
+// detail (which entry, which cel) is in its log line.
+std::string OpenFailureText(Status status, const std::string& path) {
+  const char* why = "it could not be read.";
+  switch (status) {
+    case kStatusNotFound:
+      why = QueryPath(path) == PathKind::kMissing ? "the file can't be found - it may have been moved, renamed or deleted."
+                                                  : "a part of the project inside it is missing or damaged.";
+      break;
+    case kStatusBadFormat:
+      why = "it isn't a Velmo project this version can read, or the file is damaged.";
+      break;
+    case kStatusInvalid: why = "its canvas size is not one Velmo can open."; break;
+    case kStatusOutOfMemory: why = "there wasn't enough memory to read it."; break;
+    case kStatusUnavailable: why = "the film on screen is being saved or exported. Try again once that is done."; break;
+    default: break;
+  }
+  return "Couldn't open " + FileNameOf(path) + ": " + why + " The film you had open is unchanged.";
 }
 
 void Remember(AppState& app, const std::string& path) {
@@ -123,12 +145,14 @@ void PollOpen(AppState& app) {
   Document document = std::move(job.document);
   app.openJob.reset();
   card.shown = false;
-  if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
+  // A save or an export started meanwhile is reading the film on screen: it cannot go now.
+  if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusUnavailable;
   if (status == kOk) {
     Remember(app, path);
     app.requests.document.unsavedChanges = 0;
   }
   Report("open", status, path);
+  if (status != kOk && status != kStatusCancelled) ShowImportNotice(app, OpenFailureText(status, path), "Open");
 }
 
 void Recover(AppState& app) {
