@@ -10,7 +10,7 @@
 namespace velmo {
 
 std::string StartAndLessonStateJson() {
-  std::string names[3 + kStartPublishedRows + 3 + kPalettePublishedSwatches + 1] = {kStartNewRect, kStartOpenRect,
+  std::string names[3 + kStartPublishedRows + 3 + kPalettePublishedSwatches + 3] = {kStartNewRect, kStartOpenRect,
                                                                                       kStartSwitchRect};
   int n = 3;
   for (int i = 0; i < kStartPublishedRows; ++i) names[n++] = "start.row" + std::to_string(i);
@@ -19,6 +19,8 @@ std::string StartAndLessonStateJson() {
   names[n++] = kTutorialDoneRect;
   for (int i = 0; i < kPalettePublishedSwatches; ++i) names[n++] = "palette.swatch" + std::to_string(i);
   names[n++] = kPaletteRecolorItemRect;
+  names[n++] = "sheet.tween";                // the dope sheet's cell menu item
+  names[n++] = "dialog.import-notice.OK";    // the notice dialog, open
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {
