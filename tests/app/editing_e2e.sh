@@ -137,7 +137,10 @@ wait_field float.active false
 [ "$(field float.hold)" = true ] || fail "the commit button did not hold the tool"
 [ "$(field history.undo)" = Transform ] || fail "the commit button left '$(field history.undo)' to undo"
 
-# A damaged project opened by path: the notice says why, and the film on screen stays.
+# A damaged project opened by path: the notice says why, and the film on screen stays. The film
+# is saved first, so the open asks no question about unsaved work.
+play "k ctrl+s"
+wait_field shell.unsaved false
 printf 'this is not a project' > "$work/damaged.velmo"
 [ "$(bridge "open $work/damaged.velmo")" = ok ] || fail "open was not taken"
 wait_control dialog.import-notice.OK
