@@ -228,6 +228,16 @@ std::string State(BridgeContext& ctx) {
   s += Format("  \"sheetSel\": { \"l0\": %d, \"l1\": %d, \"f0\": %d, \"f1\": %d },\n", b.layer0, b.layer1, b.frame0,
               b.frame1);
   s += Format("  \"clip\": { \"layers\": %d, \"frames\": %d },\n", ed.clipLayers, ed.clipFrames);
+  // What Ctrl+Z and Ctrl+Y would take back or bring again ("" for nothing), and the palette's
+  // size: an outside driver tells an artist's step from one the program made on its own.
+  const char* undo = ed.history.UndoLabel();
+  const char* redo = ed.history.RedoLabel();
+  s += "  \"history\": { \"steps\": " + std::to_string(ed.history.Count()) +
+       ", \"undo\": " + JsonValue(std::string(undo ? undo : "")).Dump() +
+       ", \"redo\": " + JsonValue(std::string(redo ? redo : "")).Dump() + " },\n";
+  s += Format("  \"palette\": { \"swatches\": %d },\n", doc.palette.SwatchCount());
+  s += Format("  \"float\": { \"active\": %s, \"hold\": %s },\n", Bool(r.floating.floatActive),
+              Bool(r.floating.floatHold));
   // Lesson names and plug-in ids come from users' files: written as JSON strings, escaped.
   s += "  \"tutorial\": { \"lesson\": " + JsonValue(r.lesson.lessonName).Dump() +
        ", \"step\": " + std::to_string(r.lesson.lessonStep) + " },\n";

@@ -8,7 +8,9 @@
 #include "io/recent_projects.h"
 #include "editor/default_film.h"
 #include "editor/demo_film.h"
+#include "editor/palette_edits.h"
 #include "editor/prefs_apply.h"
+#include "io/palette_ini.h"
 #include "io/project_io.h"
 
 namespace velmo {
@@ -36,6 +38,7 @@ Status BuildFirstDocument(AppState& app, bool demo) {
                                                    app.requests.view.sheetFrameKind);
   if (built != kOk) return built;
   app.editor.AdoptDoc(std::move(doc));
+  static_cast<void>(SeedEmptyPalette(app.editor, StartupPaletteColours()));
   // The pen starts on the "line" layer, as a new film does, not under the paper on "bg".
   if (app.editor.document.LayerCount() > 2) app.editor.activeLayer = 2;
   if (demo) {
@@ -67,6 +70,7 @@ bool OpenStartupProject(AppState& app, const std::string& path) {
   const bool ok = LoadProject(path, doc, nullptr) == kOk;
   if (ok) {
     app.editor.AdoptDoc(std::move(doc));
+    static_cast<void>(SeedEmptyPalette(app.editor, StartupPaletteColours()));
     app.projectPath = path;
     app.displayName = ProjectDisplayName(path);
     app.requests.view.viewManual = false;

@@ -549,7 +549,7 @@ struct TraceState {
 };
 
 // Set by the Animation menu, shortcuts and the dope sheet; served by the editor-requests action,
-// except pendingFlip (the chrome's flip step) and the tween frame (the tween action).
+// except pendingFlip (the chrome's flip step).
 struct CelRequests {
   bool newCelRequested = false;
   bool newCelCopyRequested = false;  // from the previous drawing

@@ -8,6 +8,7 @@
 #include "editor/brush_card_edits.h"
 #include "editor/camera_key_edits.h"
 #include "editor/file_jobs.h"
+#include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
 #include "platform/file_dialogs.h"
 #include "platform/path_ops.h"
@@ -105,6 +106,18 @@ void ProcessEditorRequests(AppState& app) {
     const std::int32_t n = r.exposeOnRequested;
     r.exposeOnRequested = 0;
     if (n > 0) ed.ExposeOn(n);
+  }
+  if (r.tweenFrameRequested >= 0) {
+    const std::int32_t frame = r.tweenFrameRequested;
+    r.tweenFrameRequested = -1;
+    // A float holds the pending record of its cel: baked in first, as leaving its frame would.
+    if (app.requests.floating.floatActive) CommitFloat(app);
+    // The menu offers the tween only where it can act; a refusal here means the film changed
+    // between the menu and this frame, and nothing was touched.
+    if (const char* why = ed.Tween(frame)) {
+      std::printf("[app] tween at frame %d: %s\n", frame, why);
+      std::fflush(stdout);
+    }
   }
 }
 

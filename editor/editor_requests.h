@@ -13,7 +13,8 @@ namespace velmo {
 
 struct AppState;
 
-// New cel, new cel from the previous drawing, clear, flip, remove key and expose-on, in that order.
+// New cel, new cel from the previous drawing, clear, flip, remove key, expose-on and the tween to
+// the next key, in that order.
 void ProcessEditorRequests(AppState& app);
 
 // The span (key i to key i + 1) holding the frame: the last key at or before it when a later key

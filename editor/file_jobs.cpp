@@ -8,12 +8,15 @@
 #include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
 #include "editor/inbetween_action.h"
+#include "editor/palette_edits.h"
 #include "editor/retired_film.h"
 #include "editor/selection_actions.h"
 #include "editor/video_import.h"
+#include "io/palette_ini.h"
 #include "io/project_io.h"
 #include "io/recent_projects.h"
 #include "platform/file_dialogs.h"
+#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -28,6 +31,26 @@ const char* Outcome(Status s) { return s == kOk ? "ok" : s == kStatusCancelled ?
 void Report(const char* what, Status s, const std::string& path) {
   std::printf("[app] %s %s -> %s\n", what, Outcome(s), path.c_str());
   std::fflush(stdout);
+}
+
+// The notice of a failed open: the file's name and why, in the artist's words. The reader's own
+// detail (which entry, which cel) is in its log line.
+std::string OpenFailureText(Status status, const std::string& path) {
+  const char* why = "it could not be read.";
+  switch (status) {
+    case kStatusNotFound:
+      why = QueryPath(path) == PathKind::kMissing ? "the file can't be found - it may have been moved, renamed or deleted."
+                                                  : "a part of the project inside it is missing or damaged.";
+      break;
+    case kStatusBadFormat:
+      why = "it isn't a Velmo project this version can read, or the file is damaged.";
+      break;
+    case kStatusInvalid: why = "its canvas size is not one Velmo can open."; break;
+    case kStatusOutOfMemory: why = "there wasn't enough memory to read it."; break;
+    case kStatusUnavailable: why = "the film on screen is being saved or exported. Try again once that is done."; break;
+    default: break;
+  }
+  return "Couldn't open " + FileNameOf(path) + ": " + why + " The film you had open is unchanged.";
 }
 
 void Remember(AppState& app, const std::string& path) {
@@ -154,12 +177,14 @@ void PollOpen(AppState& app) {
     FinishRestore(app, status, std::move(document), kept, path);
     return;
   }
-  if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
+  // A save or an export started meanwhile is reading the film on screen: it cannot go now.
+  if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusUnavailable;
   if (status == kOk) {
     Remember(app, path);
     app.requests.document.unsavedChanges = 0;
   }
   Report("open", status, path);
+  if (status != kOk && status != kStatusCancelled) ShowImportNotice(app, OpenFailureText(status, path), "Open");
 }
 
 // Reads `path` into a film of the job's own on a worker; the film is taken in when collected.
@@ -236,6 +261,9 @@ bool ReplaceDocument(AppState& app, Document document) {
   // The film that goes is freed off this thread: a large one would hold this frame for long.
   FreeFilmInBackground(std::move(app.editor.document));
   app.editor.AdoptDoc(std::move(document));
+  // A film whose palette is empty gets the start-up colours as it arrives, not as an undo step
+  // the first time the palette card happens to draw.
+  static_cast<void>(SeedEmptyPalette(app.editor, StartupPaletteColours()));
   app.requests.view.viewWidth = w;
   app.requests.view.viewHeight = h;
   app.requests.view.viewFps = fps;

@@ -402,6 +402,29 @@ std::int32_t PickTransformHandle(const TransformBox& box, ViewPoint p) {
   return pos && neg ? kHandleNone : kHandleMove;
 }
 
+FloatButtons PlaceFloatButtons(const TransformBox& box, const FloatRect& bounds) {
+  float x0 = box.corners[0].x, x1 = x0, y0 = box.corners[0].y, y1 = y0;
+  for (const ViewPoint& c : box.corners) {
+    x0 = std::min(x0, c.x);
+    x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y);
+    y1 = std::max(y1, c.y);
+  }
+  const float r = kFloatButtonRadius;
+  const float top = bounds.y + r, bottom = bounds.y + bounds.height - r;
+  float y = y1 + kFloatButtonGap;
+  if (y > bottom) y = y0 - kFloatButtonGap >= top ? y0 - kFloatButtonGap : bottom;
+  const float edge = kFloatButtonSpread + r;  // the middle keeps both buttons whole in the hole
+  const float left = bounds.x + edge, right = bounds.x + bounds.width - edge;
+  const float mid = left <= right ? std::clamp((x0 + x1) * 0.5f, left, right) : bounds.x + bounds.width * 0.5f;
+  return FloatButtons{{mid - kFloatButtonSpread, y}, {mid + kFloatButtonSpread, y}};
+}
+
+bool OverFloatButton(ViewPoint centre, ViewPoint pointer) {
+  const float dx = pointer.x - centre.x, dy = pointer.y - centre.y;
+  return dx * dx + dy * dy <= kFloatButtonRadius * kFloatButtonRadius;
+}
+
 void BeginTransformDrag(AppState& app, std::int32_t handle, float canvasX, float canvasY) {
   FloatState& f = app.requests.floating;
   f.floatHandle = handle;
@@ -470,7 +493,15 @@ void TransformBoxInput(AppState& app, const TransformBoxInputs& in) {
     return;
   }
   if (!in.freshClick) return;
-  const std::int32_t handle = PickTransformHandle(TransformBoxOnScreen(app), in.pointer);
+  const TransformBox box = TransformBoxOnScreen(app);
+  const FloatButtons buttons = PlaceFloatButtons(box, app.requests.view.canvasRect);
+  if (OverFloatButton(buttons.commit, in.pointer) || OverFloatButton(buttons.cancel, in.pointer)) {
+    if (OverFloatButton(buttons.commit, in.pointer)) CommitFloat(app);
+    else CancelFloat(app);
+    f.floatHold = true;
+    return;
+  }
+  const std::int32_t handle = PickTransformHandle(box, in.pointer);
   if (handle != kHandleNone) BeginTransformDrag(app, handle, m.x, m.y);
 }
 

@@ -16,6 +16,7 @@ namespace velmo {
 
 struct AppState;
 struct Cel;
+struct FloatRect;
 
 // Lifts the selection (or the whole cel) at the playhead; false when there is nothing to lift.
 bool LiftFloat(AppState& app);
@@ -68,6 +69,24 @@ void BeginTransformDrag(AppState& app, std::int32_t handle, float canvasX, float
 // Shift snaps rotation to 15 degrees and frees the scale ratio.
 FreeTransform DraggedTransform(const AppState& app, float mx, float my, bool shift);
 
+// The round commit and cancel buttons under the box: centres kFloatButtonSpread left (commit)
+// and right (cancel) of the box's middle, kFloatButtonGap below its lowest point, or as far above
+// its highest point when they would leave `bounds` (the canvas hole, where clicks reach the
+// tool); a box taller than the hole keeps them on the hole's bottom edge. They never leave the
+// hole sideways either.
+inline constexpr float kFloatButtonRadius = 13.0f;
+inline constexpr float kFloatButtonSpread = 16.0f;
+inline constexpr float kFloatButtonGap = 29.0f;
+
+struct FloatButtons {
+  ViewPoint commit;
+  ViewPoint cancel;
+};
+
+FloatButtons PlaceFloatButtons(const TransformBox& box, const FloatRect& bounds);
+// Within the button's radius: hovered, and a click there presses it.
+bool OverFloatButton(ViewPoint centre, ViewPoint pointer);
+
 // What the transform tool reads of the pointer and keys in one frame.
 struct TransformBoxInputs {
   bool enter = false;
@@ -78,8 +97,9 @@ struct TransformBoxInputs {
   ViewPoint pointer;        // screen
 };
 
-// The transform tool's per-frame handler: leaving the frame commits, Enter commits, Escape
-// cancels, a click picks a handle, a drag moves it. The buttons are the interface's.
+// The transform tool's per-frame handler: leaving the frame commits, Enter or a click on the
+// commit button commits, Escape or the cancel button cancels, a click picks a handle, a drag
+// moves it. The buttons sit in the canvas hole (`canvasRect`); the interface only draws them.
 void TransformBoxInput(AppState& app, const TransformBoxInputs& in);
 
 }  // namespace velmo

@@ -286,25 +286,25 @@ void ImportGif(AppState& app, void* window) {
     return;
   }
   if (status == kStatusOutOfMemory) {
-    // The reader's own count (frames and its working screens) against its own cap. Megabytes
-    // rounded up below 10 GB, so a GIF just past the cap never reads as equal to it.
-    const double mib = 1048576.0;
-    const double need = double(GifDecodeBytes(info));
+    // The reader refuses on the frames plus its working screens (GifDecodeBytes); the artist is
+    // told the film's own size, width x height x 4 x frames, and, when that alone would fit, the
+    // decoding size too, so the message never names a figure below the cap as the reason.
+    const double gib = 1073741824.0;
     if (GifDecodeBytes(info) <= kMaxGifDecodedBytes) {
       // Within the cap, but the allocation itself failed.
       im.importMessage = "There wasn't enough memory to decode that GIF.";
       return;
     }
-    char size[64];
-    if (need < 10.0 * 1024.0 * mib)
-      std::snprintf(size, sizeof size, "%.0f MB", std::ceil(need / mib));
-    else
-      std::snprintf(size, sizeof size, "%.1f GB", need / (1024.0 * mib));
+    char size[96];
+    const int used = std::snprintf(size, sizeof size, "%.1f GB once decoded", double(info.decodedBytes) / gib);
+    if (info.decodedBytes <= kMaxGifDecodedBytes && used > 0)
+      std::snprintf(size + used, sizeof size - std::size_t(used), " and %.1f GB while decoding",
+                    double(GifDecodeBytes(info)) / gib);
     char text[384];
     std::snprintf(text, sizeof text,
-                  "That GIF is %dx%d and %d frames - %s once decoded, past the %.0f MB this import will hold. "
+                  "That GIF is %dx%d and %d frames - %s, past the %.0f MB this import will hold. "
                   "Try File > Import > Video instead; it streams and takes a cap.",
-                  info.width, info.height, info.frameCount, size, double(kMaxGifDecodedBytes) / mib);
+                  info.width, info.height, info.frameCount, size, double(kMaxGifDecodedBytes) / 1048576.0);
     im.importMessage = text;
     return;
   }

@@ -1,7 +1,6 @@
 #include "editor/palette_edits.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -35,18 +34,11 @@ void PushSwatchEdit(Editor& ed, std::uint32_t kind, std::int32_t index, const Sw
 bool SeedEmptyPalette(Editor& ed, const std::vector<std::uint32_t>& colours) {
   Palette& palette = ed.document.palette;
   if (palette.SwatchCount() > 0 || colours.empty()) return false;
-  const char* redo = ed.history.RedoLabel();
-  if (redo != nullptr && std::strcmp(redo, kSeedPaletteLabel) == 0) return false;
-  // A film nobody has touched yet stays unchanged: dropping it and opening it again seeds the
-  // same colours, so there is nothing to save.
-  const bool pristine = ed.history.Count() == 0 && ed.changed != nullptr && *ed.changed == 0;
   ed.StandDownWriter();
-  Palette before = palette;
   for (std::uint32_t c : colours) {
     if (palette.Add({}, c | kOpaque, 0) == kNoId) break;
   }
-  PushPaletteReplace(ed, kSeedPaletteLabel, std::move(before));
-  if (pristine) *ed.changed = 0;
+  ed.MarkRedraw();
   return true;
 }
 

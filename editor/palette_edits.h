@@ -21,17 +21,15 @@ namespace velmo {
 class Editor;
 struct AppState;
 
-inline constexpr const char* kSeedPaletteLabel = "Seed Palette";
-
 // Pushes a PaletteReplaceCommand from `before` to the palette as it now stands.
 void PushPaletteReplace(Editor& ed, const char* label, Palette before);
 // Pushes a PaletteSwatchCommand (kSwatchRecolor, kSwatchAdd, kSwatchRemove) of an edit already made.
 void PushSwatchEdit(Editor& ed, std::uint32_t kind, std::int32_t index, const Swatch& swatch, std::uint32_t previous);
 
-// Fills a palette that holds no swatch with `colours` (group 0, no names) as one undoable
-// "Seed Palette" step. Nothing happens while the palette has swatches, and nothing while the
-// step to redo is a seed: the artist has just undone it and wants the empty palette. The film is
-// marked changed unless nothing was ever done to it (an empty history and no unsaved change).
+// Fills a palette that holds no swatch with `colours` (group 0, no names), in list order. This is
+// no edit of the artist's: it records no undo step and leaves the changed flag alone, so the next
+// Ctrl+Z still takes back what the artist last did. Runs when a film is adopted and whenever the
+// palette card finds the palette empty (after the last swatch was removed).
 bool SeedEmptyPalette(Editor& ed, const std::vector<std::uint32_t>& colours);
 
 // The add cell: a swatch of `colour` (alpha forced to 255) at the end of `group`.

@@ -12,7 +12,7 @@ namespace velmo {
 
 std::string StartAndLessonStateJson() {
   constexpr int kCameraRects = int(std::size(kCameraPublishedRects));
-  std::string names[3 + kStartPublishedRows + 3 + kPalettePublishedSwatches + 1 + kCameraRects] = {
+  std::string names[3 + kStartPublishedRows + 3 + kPalettePublishedSwatches + 3 + kCameraRects] = {
       kStartNewRect, kStartOpenRect, kStartSwitchRect};
   int n = 3;
   for (int i = 0; i < kStartPublishedRows; ++i) names[n++] = "start.row" + std::to_string(i);
@@ -22,6 +22,8 @@ std::string StartAndLessonStateJson() {
   for (int i = 0; i < kPalettePublishedSwatches; ++i) names[n++] = "palette.swatch" + std::to_string(i);
   names[n++] = kPaletteRecolorItemRect;
   for (const char* name : kCameraPublishedRects) names[n++] = name;
+  names[n++] = "sheet.tween";                // the dope sheet's cell menu item
+  names[n++] = "dialog.import-notice.OK";    // the notice dialog, open
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {

@@ -16,6 +16,7 @@
 #include "ui/theme.h"
 #include "ui/timeline_hits.h"
 #include "ui/timeline_parts.h"
+#include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
 
 namespace velmo {
@@ -316,8 +317,10 @@ void CellMenu(AppState& app, const TimelineLayout& layout) {
       ImGui::Separator();
       const SheetSegment& g = layout.segments[std::size_t(s)];
       const char* reason = TweenMenuReason(ed.document, g.cutIndex, layer, frame - g.start);
-      if (ImGui::MenuItem("Tween to Next Key", nullptr, false, reason == nullptr && !locked && !busy))
-        app.requests.cels.tweenFrameRequested = frame;
+      const bool tween = ImGui::MenuItem("Tween to Next Key", nullptr, false, reason == nullptr && !locked && !busy);
+      RegisterUiRect("sheet.tween", {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                     {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y});
+      if (tween) app.requests.cels.tweenFrameRequested = frame;
       if (reason != nullptr && !locked) ImGui::TextDisabled("%s", reason);
     }
     ImGui::Separator();

@@ -17,10 +17,15 @@
 namespace velmo {
 namespace {
 
-constexpr ImU32 kShadow = IM_COL32(0, 0, 0, 200);
+constexpr ImU32 kShadow = IM_COL32(16, 16, 16, 200);
 constexpr ImU32 kInk = IM_COL32(255, 255, 255, 235);
-constexpr ImU32 kHandleFill = IM_COL32(255, 255, 255, 255);
-constexpr float kHandleHalf = 4.0f;  // screen pixels
+constexpr ImU32 kLassoClosing = IM_COL32(255, 255, 255, 110);
+// The transform box: teal, so it never reads as the selection's black and white.
+constexpr ImU32 kBoxLine = IM_COL32(79, 199, 194, 220);
+constexpr ImU32 kBoxFill = IM_COL32(79, 199, 194, 255);
+constexpr ImU32 kBoxRing = IM_COL32(32, 36, 36, 255);
+constexpr float kCornerHalf = 5.0f;  // corner squares 10 screen pixels across
+constexpr float kKnobRadius = 6.0f;
 constexpr float kNoticeRadius = 14.0f;
 
 ImVec2 Screen(const AppState& app, float x, float y) { return CanvasToScreenPoint(app.View(), x, y); }
@@ -41,23 +46,27 @@ void DrawSelectionOutline(ImDrawList* dl, const AppState& app, double seconds) {
     AntLine(dl, Screen(app, seg[i], seg[i + 1]), Screen(app, seg[i + 2], seg[i + 3]), seconds, dashes);
 }
 
-void DrawSelectionDrag(ImDrawList* dl, const AppState& app, double seconds) {
+// A shape being dragged is drawn solid, 3 pixels dark under 1 pixel light, so it reads apart
+// from the crawling outline of the selection it will change.
+void DrawSelectionDrag(ImDrawList* dl, const AppState& app) {
   const SelectionState& s = app.requests.select;
   if (!s.selectDragging) return;
-  std::vector<OutlineDash> dashes;
+  std::vector<ImVec2> path;
+  bool closed = false;
   if (app.requests.tool.activeTool == Tool::kMarquee) {
     const CanvasCorners& r = s.marqueeRect;
-    const ImVec2 c[4] = {Screen(app, r.x0, r.y0), Screen(app, r.x1, r.y0), Screen(app, r.x1, r.y1),
-                         Screen(app, r.x0, r.y1)};
-    for (int i = 0; i < 4; ++i) AntLine(dl, c[i], c[(i + 1) % 4], seconds, dashes);
-    return;
+    path = {Screen(app, r.x0, r.y0), Screen(app, r.x1, r.y0), Screen(app, r.x1, r.y1), Screen(app, r.x0, r.y1)};
+    closed = true;
+  } else {
+    const std::vector<float>& p = s.lassoPoints;
+    for (std::size_t i = 0; i + 1 < p.size(); i += 2) path.push_back(Screen(app, p[i], p[i + 1]));
   }
-  const std::vector<float>& p = s.lassoPoints;
-  for (std::size_t i = 2; i + 1 < p.size(); i += 2)
-    AntLine(dl, Screen(app, p[i - 2], p[i - 1]), Screen(app, p[i], p[i + 1]), seconds, dashes);
-  // The closing edge the lasso will add, fainter: it is not drawn yet.
-  if (p.size() >= 6)
-    dl->AddLine(Screen(app, p[p.size() - 2], p.back()), Screen(app, p[0], p[1]), IM_COL32(255, 255, 255, 90), 1.0f);
+  if (path.size() < 2) return;
+  const ImDrawFlags flags = closed ? ImDrawFlags_Closed : ImDrawFlags_None;
+  dl->AddPolyline(path.data(), int(path.size()), kShadow, flags, 3.0f);
+  dl->AddPolyline(path.data(), int(path.size()), kInk, flags, 1.0f);
+  // The edge the lasso will close with, faint: it is not part of the path yet.
+  if (!closed) dl->AddLine(path.back(), path.front(), kLassoClosing, 1.0f);
 }
 
 void DrawLinePreview(ImDrawList* dl, const AppState& app) {
@@ -70,6 +79,26 @@ void DrawLinePreview(ImDrawList* dl, const AppState& app) {
   dl->AddLine(a, b, IM_COL32(c.r, c.g, c.b, 255), width);
 }
 
+// One round commit (a check mark) or cancel (a cross) button, lit while the pointer is over it.
+// The click itself is the transform tool's (TransformBoxInput), so drawing only reads.
+void FloatButton(ImDrawList* dl, ViewPoint centre, bool isCommit, ViewPoint pointer) {
+  const bool hovered = OverFloatButton(centre, pointer) && !ImGui::GetIO().WantCaptureMouse;
+  const ImU32 fill = isCommit ? (hovered ? IM_COL32(107, 201, 119, 255) : IM_COL32(87, 182, 97, 235))
+                              : (hovered ? IM_COL32(226, 106, 96, 255) : IM_COL32(208, 85, 75, 235));
+  const ImVec2 c{centre.x, centre.y};
+  dl->AddCircleFilled(c, kFloatButtonRadius, fill, 24);
+  dl->AddCircle(c, kFloatButtonRadius, kBoxRing, 24, 1.5f);
+  const ImU32 white = IM_COL32(255, 255, 255, 255);
+  if (isCommit) {
+    const ImVec2 tick[3] = {{c.x - 5.5f, c.y + 0.5f}, {c.x - 1.5f, c.y + 4.5f}, {c.x + 5.5f, c.y - 4.0f}};
+    dl->AddPolyline(tick, 3, white, ImDrawFlags_None, 2.0f);
+  } else {
+    dl->AddLine({c.x - 4.5f, c.y - 4.5f}, {c.x + 4.5f, c.y + 4.5f}, white, 2.0f);
+    dl->AddLine({c.x - 4.5f, c.y + 4.5f}, {c.x + 4.5f, c.y - 4.5f}, white, 2.0f);
+  }
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
 void DrawTransformBox(ImDrawList* dl, const AppState& app) {
   if (!app.requests.floating.floatActive || app.requests.tool.activeTool != Tool::kTransform) return;
   const TransformBox box = TransformBoxOnScreen(app);
@@ -77,15 +106,19 @@ void DrawTransformBox(ImDrawList* dl, const AppState& app) {
   for (int i = 0; i < 4; ++i) c[i] = {box.corners[std::size_t(i)].x, box.corners[std::size_t(i)].y};
   const ImVec2 top{(c[0].x + c[1].x) * 0.5f, (c[0].y + c[1].y) * 0.5f};
   const ImVec2 knob{box.knob.x, box.knob.y};
-  dl->AddPolyline(c, 4, kShadow, ImDrawFlags_Closed, 3.0f);
-  dl->AddPolyline(c, 4, kInk, ImDrawFlags_Closed, 1.0f);
-  dl->AddLine(top, knob, kInk, 1.0f);
+  dl->AddPolyline(c, 4, kBoxLine, ImDrawFlags_Closed, 2.0f);
+  dl->AddLine(top, knob, kBoxLine, 2.0f);
+  dl->AddCircleFilled(knob, kKnobRadius, kBoxFill, 20);
+  dl->AddCircle(knob, kKnobRadius, kBoxRing, 20, 1.0f);
   for (const ImVec2& p : c) {
-    dl->AddRectFilled({p.x - kHandleHalf, p.y - kHandleHalf}, {p.x + kHandleHalf, p.y + kHandleHalf}, kHandleFill);
-    dl->AddRect({p.x - kHandleHalf, p.y - kHandleHalf}, {p.x + kHandleHalf, p.y + kHandleHalf}, kShadow);
+    dl->AddRectFilled({p.x - kCornerHalf, p.y - kCornerHalf}, {p.x + kCornerHalf, p.y + kCornerHalf}, kBoxFill);
+    dl->AddRect({p.x - kCornerHalf, p.y - kCornerHalf}, {p.x + kCornerHalf, p.y + kCornerHalf}, kBoxRing);
   }
-  dl->AddCircleFilled(knob, kHandleHalf + 1.0f, kHandleFill, 16);
-  dl->AddCircle(knob, kHandleHalf + 1.0f, kShadow, 16);
+  dl->AddText({c[0].x + 6.0f, c[0].y - 16.0f}, kBoxLine, "XFORM");
+  const FloatButtons buttons = PlaceFloatButtons(box, app.requests.view.canvasRect);
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  FloatButton(dl, buttons.commit, true, {mouse.x, mouse.y});
+  FloatButton(dl, buttons.cancel, false, {mouse.x, mouse.y});
 }
 
 // The camera of the cut at the playhead, with its corner handles while the camera tool is held.
@@ -143,7 +176,7 @@ void DrawCanvasOverlays(AppState& app, double seconds) {
   dl->PushClipRect({hole.x, hole.y}, {hole.x + hole.width, hole.y + hole.height}, false);
   DrawPaperHud(dl, app);
   DrawSelectionOutline(dl, app, seconds);
-  DrawSelectionDrag(dl, app, seconds);
+  DrawSelectionDrag(dl, app);
   DrawLinePreview(dl, app);
   DrawTransformBox(dl, app);
   DrawCameraKeyOverlay(dl, app);

@@ -140,6 +140,48 @@ TEST(EditorRequests, EachCelRequestIsOneStepAndWaitsForAStroke) {
   EXPECT_FALSE(app.requests.cels.removeKeyRequested);
 }
 
+// "Tween to Next Key" from the cell menu: the frame request is served by the tween, one undo
+// step on a linework layer; on a cel layer it changes nothing; either way it is cleared once.
+TEST(EditorRequests, TweenRequestFillsTheGapAsOneStepOnLineworkOnly) {
+  for (const bool linework : {true, false}) {
+    AppState app;
+    test::BuildFilm(app.editor, {"lines"}, {8}, 64, 48);
+    Document& doc = app.editor.document;
+    doc.LayerAt(0)->kind = linework ? kLayerLinework : kLayerCel;
+    for (const int frame : {0, 4}) {
+      Cel* key = doc.NewCel("K");
+      LineStroke s;
+      s.points = {{4.0f + float(frame), 10, 2}, {40.0f + float(frame), 30, 2}};
+      s.SetRgba(0xFF202020u);
+      key->strokes = {s};
+      doc.CutAt(0)->Track(0)->Expose(frame, key->id);
+    }
+    app.editor.activeLayer = 0;
+    app.requests.cels.tweenFrameRequested = 2;
+    app.requests.stroke.strokeActive = true;
+    ProcessEditorRequests(app);
+    EXPECT_EQ(app.requests.cels.tweenFrameRequested, 2) << "waits while the pen is down";
+    app.requests.stroke.strokeActive = false;
+    ProcessEditorRequests(app);
+    EXPECT_EQ(app.requests.cels.tweenFrameRequested, -1);
+    if (!linework) {
+      EXPECT_EQ(app.editor.history.Count(), 0);
+      EXPECT_EQ(test::Shown(app.editor, 0, 0, 2), -1);
+      continue;
+    }
+    EXPECT_EQ(app.editor.history.Count(), 1);
+    EXPECT_STREQ(app.editor.history.UndoLabel(), "Tween");
+    for (const int f : {1, 2, 3}) {
+      const Cel* between = doc.CelAt(test::Shown(app.editor, 0, 0, f));
+      ASSERT_NE(between, nullptr) << "frame " << f;
+      EXPECT_TRUE(between->generated);
+      EXPECT_FALSE(between->strokes.empty());
+    }
+    ASSERT_EQ(app.editor.history.Undo(doc), kOk);
+    EXPECT_EQ(test::Shown(app.editor, 0, 0, 2), -1);
+  }
+}
+
 TEST(BrushFileRequests, TipImportAndPackRoundTripThroughTheDialog) {
   testing::ScratchDir dir("brushfiles");
   AppState app;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -157,6 +158,52 @@ TEST(FileJobThreads, ANewFilmAskedForWhileAnAutosaveWritesStandsTheWriterDownBef
   EXPECT_EQ(app->editor.document.CelSlotCount(), 0);
   EXPECT_FALSE(app->Unsaved());
   app->autosaver.Clear();
+}
+
+// An open that fails, asked by path as the start screen's recent list and File > Open ask it,
+// says why in the notice dialog; the film on screen, its name and its unsaved work stay.
+TEST(FileJobThreads, ADamagedProjectSaysWhyAndKeepsTheFilmOnScreen) {
+  testing::ScratchDir scratch("file-job-threads");
+  const std::string good = scratch.File("good.velmo");
+  ASSERT_EQ(SaveProject(ManyCels(8), good, nullptr), kOk);
+  std::vector<std::uint8_t> half = Bytes(good);
+  half.resize(half.size() / 2);
+  const struct {
+    const char* file;
+    std::vector<std::uint8_t> bytes;  // none: the file is not there
+    const char* why;
+  } cases[] = {
+      {"gone.velmo", {}, "can't be found"},
+      {"text.velmo", {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'}, "isn't a Velmo project"},
+      {"half.velmo", half, "isn't a Velmo project"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = scratch.File(c.file);
+    if (!c.bytes.empty()) {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+      std::fclose(f);
+    }
+    auto app = AppWith(ManyCels(5), scratch);
+    app->displayName = "walk";
+    app->requests.document.unsavedChanges = 1;
+    app->requests.file.openPath = path;
+    app->requests.file.skipUnsavedPrompt = true;  // Don't Save was answered
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    const ImportRequests& im = app->requests.imports;
+    EXPECT_TRUE(im.importNoticeOpen);
+    EXPECT_EQ(im.importNoticeTitle, "Open");
+    EXPECT_EQ(im.importNotice.rfind(std::string("Couldn't open ") + c.file, 0), 0u) << im.importNotice;
+    EXPECT_NE(im.importNotice.find(c.why), std::string::npos) << im.importNotice;
+    EXPECT_EQ(app->editor.document.CelSlotCount(), 5);
+    EXPECT_EQ(app->displayName, "walk");
+    EXPECT_TRUE(app->projectPath.empty());
+    EXPECT_TRUE(app->Unsaved());
+    EXPECT_TRUE(app->recentProjects.empty());
+  }
 }
 
 }  // namespace

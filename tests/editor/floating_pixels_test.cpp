@@ -349,5 +349,59 @@ TEST(TransformBox, EnterCommitsAndHoldsUntilTheNextClick) {
   EXPECT_FALSE(app->requests.floating.floatActive);  // held: no new lift without a click
 }
 
+TEST(TransformBox, RoundButtonsSitUnderTheBoxOrAboveItAndStayInTheHole) {
+  const FloatRect hole{0, 0, 800, 600};
+  const struct {
+    const char* what;
+    float x0, y0, x1, y1;       // the box on screen
+    float commitX, cancelX, y;  // the buttons' centres
+  } cases[] = {
+      {"room below", 100, 100, 300, 200, 184, 216, 229},
+      {"near the hole's foot: above", 100, 450, 300, 580, 184, 216, 421},
+      {"taller than the hole: on its foot", 100, 5, 300, 590, 184, 216, 587},
+      {"half off the left edge", -200, 100, 20, 200, 13, 45, 229},
+  };
+  for (const auto& c : cases) {
+    TransformBox box;
+    box.corners = {ViewPoint{c.x0, c.y0}, ViewPoint{c.x1, c.y0}, ViewPoint{c.x1, c.y1}, ViewPoint{c.x0, c.y1}};
+    const FloatButtons b = PlaceFloatButtons(box, hole);
+    EXPECT_NEAR(b.commit.x, c.commitX, 1e-3f) << c.what;
+    EXPECT_NEAR(b.cancel.x, c.cancelX, 1e-3f) << c.what;
+    EXPECT_NEAR(b.commit.y, c.y, 1e-3f) << c.what;
+    EXPECT_NEAR(b.cancel.y, c.y, 1e-3f) << c.what;
+  }
+  EXPECT_TRUE(OverFloatButton({100, 100}, {109, 109}));
+  EXPECT_FALSE(OverFloatButton({100, 100}, {110, 110}));
+}
+
+// A click on the round commit button bakes the moved float in as one step; on the cancel button
+// it puts the cel back; either way the tool holds until the next click. A click just off a
+// button is no press.
+TEST(TransformBox, TheRoundButtonsCommitAndCancel) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "cancel");
+    auto app = FloatApp();
+    app->requests.view.canvasRect = {0, 0, 200, 200};
+    const std::int32_t id = InkedCel(*app, {0}, 5, 5);
+    TransformBoxInputs in;
+    TransformBoxInput(*app, in);  // lifts the whole 32 x 24 cel at zoom 1
+    ASSERT_TRUE(app->requests.floating.floatActive);
+    MoveFloat(*app, 4, 2);
+    const FloatButtons b = PlaceFloatButtons(TransformBoxOnScreen(*app), app->requests.view.canvasRect);
+    in.freshClick = true;
+    in.pointer = {b.commit.x - 14.0f, b.commit.y};
+    TransformBoxInput(*app, in);
+    EXPECT_TRUE(app->requests.floating.floatActive) << "off the button";
+    EXPECT_EQ(app->requests.floating.floatHandle, kHandleNone);
+    in.pointer = commit ? b.commit : b.cancel;
+    TransformBoxInput(*app, in);
+    EXPECT_FALSE(app->requests.floating.floatActive);
+    EXPECT_TRUE(app->requests.floating.floatHold);
+    EXPECT_EQ(app->editor.history.Count(), commit ? 1 : 0);
+    EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), commit ? kInk : 0u);
+    EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), commit ? 0u : kInk);
+  }
+}
+
 }  // namespace
 }  // namespace velmo

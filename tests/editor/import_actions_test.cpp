@@ -310,10 +310,16 @@ TEST_F(ImportActionsTest, GifsPastTheDecodeCapOrTheDrawingLimitAreRefusedBeforeD
     const char* message;  // the start of it
   };
   const Case cases[] = {
-      // 40 bytes that would take the screen, a saved rectangle and a frame: 3 GiB.
-      {"huge.gif", testing::EmptyFramesGif(16384, 16384, 1, true), "That GIF is 16384x16384 and 1 frames - "},
-      // Its frames alone are 768 MB, within the cap; with the decoder's two working screens 1280 MB.
-      {"near.gif", testing::EmptyFramesGif(8192, 8192, 3), "That GIF is 8192x8192 and 3 frames - 1280 MB once"},
+      // The film itself past the cap: its size in gigabytes of width x height x 4 x frames.
+      {"film.gif", testing::EmptyFramesGif(8000, 8000, 5),
+       "That GIF is 8000x8000 and 5 frames - 1.2 GB once decoded, past the 1024 MB this import will hold. "
+       "Try File > Import > Video instead; it streams and takes a cap."},
+      // Frames within the cap, refused for the decoder's two working screens: both figures are
+      // shown, so the message never names a size below the cap as the reason.
+      {"huge.gif", testing::EmptyFramesGif(16384, 16384, 1, true),
+       "That GIF is 16384x16384 and 1 frames - 1.0 GB once decoded and 3.0 GB while decoding, past the 1024 MB"},
+      {"near.gif", testing::EmptyFramesGif(8192, 8192, 3),
+       "That GIF is 8192x8192 and 3 frames - 0.8 GB once decoded and 1.2 GB while decoding, past the 1024 MB"},
       // Tiny frames but more than one import places: refused by count, not after decoding them all.
       {"many.gif", testing::EmptyFramesGif(1, 1, std::size_t(kImportDrawingsMax) + 1), "That's 2001 drawings at 64x48"},
   };
@@ -329,15 +335,6 @@ TEST_F(ImportActionsTest, GifsPastTheDecodeCapOrTheDrawingLimitAreRefusedBeforeD
     Import(&ImportRequests::importGifRequested, path);
     const std::string& message = app.requests.imports.importMessage;
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
-    // The size shown is the one the reader refused, above the cap it names.
-    const std::size_t dash = message.find(" - ");
-    if (message.rfind("That GIF is", 0) != 0 || dash == std::string::npos) continue;
-    double figure = 0, cap = 0;
-    char unit[3] = {};
-    ASSERT_EQ(std::sscanf(message.c_str() + dash, " - %lf %2s once decoded, past the %lf MB", &figure, unit, &cap), 3)
-        << message;
-    EXPECT_EQ(cap * 1048576.0, double(kMaxGifDecodedBytes)) << message;
-    EXPECT_GT(figure * (std::string(unit) == "GB" ? 1024.0 : 1.0), cap) << message;
   }
   EXPECT_EQ(test::AllExposures(app.editor), before);
   EXPECT_EQ(app.editor.document.CelSlotCount(), cels);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/app_state.h"
+#include "editor/file_jobs.h"
 #include "editor/palette_edits.h"
 #include "io/palette_ini.h"
 #include "paint/compositor.h"
@@ -176,42 +177,42 @@ TEST(PaletteEdits, RecolourAndRemoveReachTheLinkedPixels) {
   EXPECT_EQ(LinkedPixel(f.ed), kBlue);
 }
 
-TEST(PaletteEdits, ReseedIsOneUndoableStepThatUndoDoesNotFightBack) {
+// Filling an empty palette is no edit of the artist's: it records no step, so undo after it
+// still takes back the last thing the artist did, and the film is not marked changed by it.
+TEST(PaletteEdits, ReseedingAfterTheLastSwatchGoesIsNoUndoStep) {
   PaletteFilm f;
   ASSERT_TRUE(RemoveSwatchGroup(f.ed, 1));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(RemoveSwatch(f.ed, 0));
   ASSERT_EQ(f.ed.document.palette.SwatchCount(), 0);
   const std::int32_t steps = f.ed.history.Count();
 
-  const auto& colours = BuiltInStartupColours();
   f.changed = 0;  // saved after the removals
-  ASSERT_TRUE(SeedEmptyPalette(f.ed, colours));
-  EXPECT_EQ(f.changed, 1);
+  ASSERT_TRUE(SeedEmptyPalette(f.ed, BuiltInStartupColours()));
+  EXPECT_EQ(f.changed, 0);
   EXPECT_EQ(f.ed.document.palette.SwatchCount(), 24);
   EXPECT_EQ(f.ed.document.palette.swatches[0].rgba, 0xFF0F1312u);  // 12130F
-  EXPECT_EQ(f.ed.history.Count(), steps + 1);
-  EXPECT_STREQ(f.ed.history.UndoLabel(), "Seed Palette");
+  EXPECT_EQ(f.ed.history.Count(), steps);
+  EXPECT_STREQ(f.ed.history.UndoLabel(), "Remove Swatch");
+  EXPECT_EQ(f.ed.history.RedoLabel(), nullptr);
+  EXPECT_FALSE(SeedEmptyPalette(f.ed, BuiltInStartupColours())) << "a palette with swatches is left alone";
 
-  // Undoing the seed leaves the palette empty: the next draw must not seed it again.
+  // Undo takes back the artist's removal, beside the colours the seed brought.
   ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
-  EXPECT_EQ(f.ed.document.palette.SwatchCount(), 0);
-  EXPECT_FALSE(SeedEmptyPalette(f.ed, colours));
-  ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
-  EXPECT_STREQ(f.ed.history.RedoLabel(), "Remove Swatch");
-  EXPECT_EQ(f.ed.document.palette.SwatchCount(), 1);
-  ASSERT_EQ(f.ed.history.Redo(f.ed.document), kOk);
-  ASSERT_EQ(f.ed.history.Redo(f.ed.document), kOk);
-  EXPECT_EQ(f.ed.document.palette.SwatchCount(), 24);
+  EXPECT_EQ(f.ed.document.palette.SwatchCount(), 25);
 }
 
-TEST(PaletteEdits, SeedingAnUntouchedFilmLeavesItUnchanged) {
-  Editor ed;
-  test::BuildFilm(ed, {"ink"}, {4});
-  std::uint8_t changed = 0;
-  ed.changed = &changed;
-  ASSERT_TRUE(SeedEmptyPalette(ed, BuiltInStartupColours()));
-  EXPECT_EQ(changed, 0);
-  EXPECT_STREQ(ed.history.UndoLabel(), "Seed Palette");
+// A film is seeded when it is adopted, before any card draws: a fresh start has nothing to undo.
+TEST(PaletteEdits, AnAdoptedFilmWithAnEmptyPaletteIsSeededWithoutAStep) {
+  AppState app;
+  Document doc(32, 24);
+  doc.AddLayer("ink");
+  doc.AddCut("01", 4, 0);
+  doc.RecountFrames();
+  ASSERT_EQ(doc.palette.SwatchCount(), 0);
+  ASSERT_TRUE(ReplaceDocument(app, std::move(doc)));
+  EXPECT_EQ(app.editor.document.palette.SwatchCount(), std::int32_t(StartupPaletteColours().size()));
+  EXPECT_EQ(app.editor.history.Count(), 0);
+  EXPECT_EQ(app.requests.document.unsavedChanges, 0);
 }
 
 TEST(PaletteEdits, PickTakesRgbIntoTheActiveBrushAndKeepsItsAlpha) {

@@ -86,8 +86,9 @@ TEST_F(CardsTest, PaletteDragReordersAndAShortPressPicks) {
   CardDriver d{*app, DrawPaletteCard};
   d.Step(0, 0);
   Palette& pal = app->editor.document.palette;
-  ASSERT_EQ(pal.SwatchCount(), 24);  // seeded on the first draw
+  ASSERT_EQ(pal.SwatchCount(), 24);  // seeded on the first draw, as no step of the artist's
   EXPECT_EQ(app->requests.document.unsavedChanges, 0);
+  EXPECT_EQ(app->editor.history.Count(), 0);
   const std::uint32_t first = pal.swatches[0].id;
 
   // A press that moves 10 px is a pick.
@@ -98,7 +99,7 @@ TEST_F(CardsTest, PaletteDragReordersAndAShortPressPicks) {
   d.Step(s1.x + 6, s1.y + 8, 0, false);
   EXPECT_EQ(app->requests.tool.selectedSwatch, std::int32_t(pal.swatches[1].id));
   EXPECT_EQ(BrushColorToRgba(app->pen.color) & 0xFFFFFFu, pal.swatches[1].rgba & 0xFFFFFFu);
-  EXPECT_EQ(app->editor.history.Count(), 1);
+  EXPECT_EQ(app->editor.history.Count(), 0);
 
   // A drag onto the fourth cell is one "Reorder Swatch" step.
   const ImVec2 s0 = SwatchCentre(0), s3 = SwatchCentre(3);
@@ -110,7 +111,7 @@ TEST_F(CardsTest, PaletteDragReordersAndAShortPressPicks) {
   d.Step(s3.x, s3.y);
   EXPECT_EQ(pal.swatches[3].id, first);
   EXPECT_STREQ(app->editor.history.UndoLabel(), "Reorder Swatch");
-  EXPECT_EQ(app->editor.history.Count(), 2);
+  EXPECT_EQ(app->editor.history.Count(), 1);
   EXPECT_EQ(app->requests.document.unsavedChanges, 1);
 }
 
