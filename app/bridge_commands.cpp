@@ -228,11 +228,12 @@ std::string State(BridgeContext& ctx) {
   s += Format("  \"sheetSel\": { \"l0\": %d, \"l1\": %d, \"f0\": %d, \"f1\": %d },\n", b.layer0, b.layer1, b.frame0,
               b.frame1);
   s += Format("  \"clip\": { \"layers\": %d, \"frames\": %d },\n", ed.clipLayers, ed.clipFrames);
-  // What Ctrl+Z and Ctrl+Y would take back or bring again ("" for nothing), and the palette's
-  // size: an outside driver tells an artist's step from one the program made on its own.
+  // The steps done, what Ctrl+Z and Ctrl+Y would take back or bring again ("" for nothing), and
+  // the palette's size: an outside driver tells an artist's step from one the program made on
+  // its own.
   const char* undo = ed.history.UndoLabel();
   const char* redo = ed.history.RedoLabel();
-  s += "  \"history\": { \"steps\": " + std::to_string(ed.history.Count()) +
+  s += "  \"history\": { \"steps\": " + std::to_string(ed.history.Cursor()) +
        ", \"undo\": " + JsonValue(std::string(undo ? undo : "")).Dump() +
        ", \"redo\": " + JsonValue(std::string(redo ? redo : "")).Dump() + " },\n";
   s += Format("  \"palette\": { \"swatches\": %d },\n", doc.palette.SwatchCount());
@@ -252,9 +253,6 @@ std::string State(BridgeContext& ctx) {
               cam.cameraKeyCount, Bool(cam.cameraHasKey), cam.cameraKeyIndex, cam.cameraSegment, cam.segmentEase,
               double(cam.segmentStrength), double(cam.cameraRect.x), double(cam.cameraRect.y),
               double(cam.cameraRect.width), double(cam.cameraRect.height), Bool(cam.cameraEditing));
-  const char* undo = ed.history.UndoLabel();
-  s += "  \"history\": { \"steps\": " + std::to_string(ed.history.Cursor()) +
-       ", \"undo\": " + JsonValue(std::string(undo != nullptr ? undo : "")).Dump() + " },\n";
   s += Format("  \"audio\": { \"tracks\": %d, \"audible\": %s, \"scrubGrains\": %d },\n",
               std::int32_t(doc.audioTracks.size()), Bool(doc.HasAudibleAudio()), r.playback.scrubGrains);
   MemoryStats m;
