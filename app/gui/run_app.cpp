@@ -15,6 +15,7 @@
 #include "app/bridge.h"
 #include "app/bridge_commands.h"
 #include "app/frame_context.h"
+#include "app/interface_font.h"
 #include "app/gui/hand_player.h"
 #include "app/gui/run_frame.h"
 #include "io/recent_projects.h"
@@ -24,6 +25,8 @@
 #include "editor/demo_film.h"
 #include "editor/plugin_setup.h"
 #include "io/prefs.h"
+#include "platform/file_ops.h"
+#include "platform/font_folders.h"
 #include "platform/interface_backend.h"
 #include "platform/paths.h"
 #include "platform/renderer.h"
@@ -32,14 +35,15 @@
 namespace velmo {
 namespace {
 
-// The interface font: the system's UI font at 15 px when one is found, else the library's own.
+// The interface font: the system's UI font when one is found, else the library's own. A file
+// is checked for before the library is given it: the library asserts on one it cannot open.
 void LoadInterfaceFont() {
   ImGuiIO& io = ImGui::GetIO();
-  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
-    if (std::FILE* f = std::fopen(path, "rb")) {
-      std::fclose(f);
-      if (io.Fonts->AddFontFromFileTTF(path, 15.0f) != nullptr) return;
-    }
+  for (const std::string& path : InterfaceFontPaths(SystemFontFolders())) {
+    std::FILE* f = OpenFile(path, "rb");
+    if (f == nullptr) continue;
+    std::fclose(f);
+    if (io.Fonts->AddFontFromFileTTF(path.c_str(), kInterfaceFontPixels) != nullptr) return;
   }
   io.Fonts->AddFontDefault();
 }
