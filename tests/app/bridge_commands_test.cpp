@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/bug_report.h"
 #include "io/json.h"
@@ -201,6 +202,27 @@ TEST(BridgeCommands, StateStaysValidJsonWhateverALessonIsCalled) {
   std::string error;
   ASSERT_TRUE(JsonValue::Parse(f("state"), state, &error)) << error;
   EXPECT_EQ(state.Get("tutorial").Get("lesson").AsString(), name);
+}
+
+// A script reads the state a line at a time: every field is one line, whatever its text holds.
+TEST(BridgeCommands, StateIsOneLinePerField) {
+  Fixture f;
+  f.app->requests.lesson.lessonName = "Line\nbreak";
+  f.ctx.chromeState = [] { return std::string("\"timelineFold\": true"); };
+  const std::string s = f("state");
+  std::vector<std::string> keys;
+  std::size_t at = 0;
+  while (at < s.size()) {
+    const std::size_t end = s.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = s.substr(at, end - at);
+    at = end + 1;
+    if (line == "{" || line == "}") continue;
+    ASSERT_EQ(line.rfind("  \"", 0), 0u) << "a line that is no field: " << line;
+    keys.push_back(line.substr(3, line.find('"', 3) - 3));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"doc", "playhead", "shell", "chrome", "hole", "window", "sheetSel", "clip",
+                                            "tutorial", "brush", "camera", "audio", "memory", "plugins"}));
 }
 
 TEST(BridgeCommands, QuitConfirmsWithoutAskingAndIsRemembered) {

@@ -40,6 +40,9 @@ state=$(bridge state)
 read -r hx hy hw hh < <(echo "$state" | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p')
 [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $state"
 x0=$((hx + hw / 4)); y0=$((hy + hh / 3)); x1=$((hx + hw / 2)); y1=$((hy + hh / 2))
+# One line per field, the plug-in list (here the service itself) included.
+echo "$state" | grep -qv '^\({\|}\|  "[A-Za-z]*": .*\)$' && fail "a state line that is no field: $state"
+echo "$state" | grep -q '^  "plugins": \[ *"sockbridge" *\]$' || fail "the plug-ins are not one line: $state"
 echo "$state" | grep -q '"unsaved": false' || fail "a film just opened has unsaved changes"
 echo "$state" | grep -q '"doc": { "w": 320, "h": 240, "frames": 8, ' || fail "not the film opened: $state"
 
