@@ -137,7 +137,7 @@ int RunApp(const RunAppOptions& options) {
   app->requests.startup.startScreenShown = !opened && !options.demo && !options.screenshot;
 
   // The remote-control bridge, only when asked for: it lets another program of this user drive
-  // the editor. Commands are answered between this frame's drawing and the next one.
+  // the editor. Commands are answered inside the frame, after drawing and before presenting.
   HandQueue hand;
   BridgeContext bridgeCtx;
   bridgeCtx.app = app.get();
@@ -153,6 +153,7 @@ int RunApp(const RunAppOptions& options) {
   Bridge bridge;
   if (options.bridge) {
     ctx.handStep = [&hand](FrameContext& c) { PlayHandStep(c, hand); };
+    ctx.bridge = &bridge;  // served by the frame, between drawing and presenting
     static_cast<void>(bridge.Start(app->pluginRegistry, [&bridgeCtx, &ctx](const std::string& request) {
       bridgeCtx.windowWidth = ctx.logicalWidth;
       bridgeCtx.windowHeight = ctx.logicalHeight;
@@ -169,7 +170,6 @@ int RunApp(const RunAppOptions& options) {
       continue;
     }
     if (!RunFrame(ctx)) break;
-    bridge.Poll();
     if (app->requests.file.quitConfirmed) break;
   }
   bridge.Stop();
