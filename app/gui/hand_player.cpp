@@ -1,6 +1,7 @@
 #include "app/gui/hand_player.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/gui/run_frame.h"
 
@@ -67,7 +68,8 @@ void PlayHandStep(FrameContext& ctx, HandQueue& hand) {
   // The platform back end may have just reported the system pointer; while the hand plays, the
   // interface sees the hand's cursor instead.
   if (hand.placed) io.AddMousePosEvent(hand.x, hand.y);
-  const HandStep* step = TakeHandStep(hand, FilmBusy(*ctx.app));
+  // A modal card (the progress of a save, open or export) takes every click and key there is.
+  const HandStep* step = TakeHandStep(hand, FilmBusy(*ctx.app), ImGui::GetTopMostPopupModal() != nullptr);
   if (step == nullptr) return;
   const HandStep& s = *step;
   switch (s.kind) {

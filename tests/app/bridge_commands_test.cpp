@@ -382,23 +382,49 @@ TEST(HandSteps, AQueuePlayedToItsEndLetsGoOfItsButtonsButNotItsKeys) {
   EXPECT_EQ(EndPlayedHandQueue(q), 0);
 }
 
-TEST(HandSteps, OneStepPerFrameWaitsBurnFramesAndABusyFilmHoldsTheQueue) {
+TEST(HandSteps, OneStepPerFrameWaitsBurnFramesAndABusyFilmHoldsAPress) {
   HandQueue q;
   std::string error;
   ASSERT_TRUE(ParseHandSteps("m 1 2; w 2; d", nullptr, q.steps, error)) << error;
-  EXPECT_EQ(TakeHandStep(q, true), nullptr);  // a save or open job reads the film
-  EXPECT_EQ(q.cursor, 0u);
   const HandStep* s = TakeHandStep(q, false);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->kind, HandStepKind::kMove);
   EXPECT_EQ(TakeHandStep(q, false), nullptr);  // first frame of the wait
   ASSERT_NE(TakeHandStep(q, false), nullptr);  // second: the wait ends
-  EXPECT_EQ(TakeHandStep(q, true), nullptr);
+  EXPECT_EQ(TakeHandStep(q, true), nullptr);  // a save, open or export job reads the film
+  EXPECT_EQ(q.cursor, 2u);
   s = TakeHandStep(q, false);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->kind, HandStepKind::kPress);
   EXPECT_EQ(TakeHandStep(q, false), nullptr);
   EXPECT_EQ(q.Waiting(), 0u);
+}
+
+// While a job holds the film a script can still reach the progress card: aiming, the wheel and
+// letting go always play; a press, a key or typing plays only while a card is in front to take
+// it, and otherwise waits (with every step behind it) for the job to end.
+TEST(HandSteps, WhileAJobHoldsTheFilmOnlyWhatTheInterfaceTakesPlays) {
+  struct Case {
+    const char* step;
+    bool cardInFront;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"m 5 5", false, true},    {"s -2", false, true},    {"u", false, true},      {"ku ctrl+z", false, true},
+      {"w 1", false, true},      {"d", false, false},      {"d r", false, false},   {"d", true, true},
+      {"k ctrl+z", false, false}, {"k escape", true, true}, {"t hi", false, false}, {"t hi", true, true},
+  };
+  const HandKeyLookup keys = [](const std::string& name) { return name == "z" ? 600 : name == "escape" ? 526 : -1; };
+  for (const Case& c : cases) {
+    for (const bool busy : {false, true}) {
+      HandQueue q;
+      std::string error;
+      ASSERT_TRUE(ParseHandSteps(c.step, keys, q.steps, error)) << error;
+      const bool played = TakeHandStep(q, busy, c.cardInFront) != nullptr;
+      EXPECT_EQ(played, !busy || c.plays) << c.step << (busy ? " during a job" : "") << (c.cardInFront ? ", card up" : "");
+      EXPECT_EQ(q.cursor, played ? 1u : 0u) << c.step;
+    }
+  }
 }
 
 }  // namespace
