@@ -121,17 +121,8 @@ int RunApp(const RunAppOptions& options) {
   ctx.pixelWidth = -1;  // the first frame takes the window's size
 
   LoadRecentProjects(app->recentProjects);
-  // What a crashed run left is set aside first, whether or not it is offered now, so nothing
-  // this run writes or removes can touch it.
-  const bool recovery = app->autosaver.SetAsidePendingRecovery();
-  if (opened) {
-    static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
-  } else if (recovery) {
-    app->requests.startup.offerRecovery = true;
-    app->requests.startup.recoveryName = ProjectDisplayName(app->autosaver.ReadPendingRecoverPath());
-    std::printf("[app] recovered work offered: %s\n", app->requests.startup.recoveryName.c_str());
-    std::fflush(stdout);
-  }
+  if (opened) static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
+  OfferRecovery(app->autosaver, app->requests.startup, opened, options.screenshot);
   // Without a project the start screen floats over the blank sheet; the demo film and the
   // screenshot runs have no use for it.
   app->requests.startup.startScreenShown = !opened && !options.demo && !options.screenshot;
@@ -178,8 +169,7 @@ int RunApp(const RunAppOptions& options) {
     // A quit the user confirmed needs no recovery. A bridge "quit" skips the unsaved-changes
     // question, and a run ended from outside (a signal, the session logging out) asked nothing:
     // the recovery files are all that is left of unsaved work then.
-    const bool asked = app->requests.file.quitConfirmed && !bridgeCtx.quitRequested;
-    if (asked || !app->Unsaved()) app->autosaver.Clear();
+    SettleRecoveryAtExit(app->autosaver, app->Unsaved(), app->requests.file.quitConfirmed && !bridgeCtx.quitRequested);
     StoreBrushesAtExit(*app);
   }
   ShutdownInterfaceBackends();

@@ -134,6 +134,22 @@ pid=""
 [ -s "$work/recover.velmo" ] || fail "quit with unsaved changes deleted the recovery files"
 grep -q "^\[bridge\] sockbridge down\$" "$work/velmo-bridge.txt" || fail "no down line in the log"
 
+# The next start offers the work back as what it is: kept by a quit, not left by a crash. A
+# screenshot run offers nothing and leaves the files where they are.
+[ -e "$work/recover.closed" ] || fail "the quit did not mark its snapshot as kept"
+"$work/velmo" --screenshot "$work/offer-shot.png" > "$work/shot.log" 2>&1 || fail "the screenshot run failed"
+grep -q "recovered work offered" "$work/shot.log" && fail "a screenshot run offered recovery: $(cat "$work/shot.log")"
+[ -s "$work/recover.velmo" ] || fail "a screenshot run moved the recovery files"
+: > "$work/run.log"
+bridge_start
+grep -q "^\[app\] recovered work offered: .* (kept at exit)\$" "$work/run.log" ||
+  fail "the offer after a quit is worded as a crash"
+bridge "shot $work/offer.png" > /dev/null
+[ -n "${VELMO_E2E_KEEP:-}" ] && cp "$work/offer.png" "$VELMO_E2E_KEEP"
+[ "$(bridge quit)" = ok ] || fail "quit was not answered"
+wait "$pid" || fail "the editor exited with $?"
+pid=""
+
 # A socket in a folder other users may write to could be swapped for theirs: nothing is served.
 open="$work/shared"
 mkdir "$open"

@@ -2,8 +2,9 @@
 # The editor ended from outside while it holds unsaved work. Killed outright (SIGKILL): the
 # autosave's recovery files survive whole, and the next start sets them aside and offers them.
 # Told to stop (SIGTERM, as a logout does): nobody was asked about the work, so the recovery
-# files stay too. Each run uses a copy of the program in a folder of its own (the data folder
-# is the program's folder), draws a stroke with the X test extension and waits for the autosave.
+# files stay too, marked as kept at exit. A screenshot run in between offers nothing. Each run
+# uses a copy of the program in a folder of its own (the data folder is the program's folder),
+# draws a stroke with the X test extension and waits for the autosave.
 set -euo pipefail
 exe=$1
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 0; }
@@ -46,6 +47,7 @@ kill -0 "$pid" 2>/dev/null && { echo "FAIL: the editor did not stop on SIGTERM";
 wait "$pid" 2>/dev/null || true
 pid=""
 [ -s "$work/recover.velmo" ] || { echo "FAIL: a stop from outside deleted the unsaved work's recovery files"; exit 1; }
+[ -e "$work/recover.closed" ] || { echo "FAIL: a stop from outside did not mark its snapshot as kept"; exit 1; }
 
 draw_and_autosave
 kill -9 "$pid"
@@ -53,14 +55,26 @@ wait "$pid" 2>/dev/null || true
 pid=""
 [ -s "$work/recover.velmo" ] || { echo "FAIL: the recovery file did not survive the kill"; exit 1; }
 unzip -tq "$work/recover.velmo" >/dev/null || { echo "FAIL: the recovery file is not a whole archive"; exit 1; }
+[ -e "$work/recover.closed" ] && { echo "FAIL: a killed run's snapshot is marked as kept at exit"; exit 1; }
 cp "$work/recover.velmo" "$work/snapshot.velmo"
 
-"$work/velmo" --screenshot "$work/second.png" > "$work/second.log" 2>&1 || true
+# A screenshot run offers nothing and leaves the files alone.
+"$work/velmo" --screenshot "$work/shot.png" > "$work/shot.log" 2>&1 || true
+grep -q "recovered work offered" "$work/shot.log" && { echo "FAIL: a screenshot run offered recovery"; exit 1; }
+cmp -s "$work/snapshot.velmo" "$work/recover.velmo" || { echo "FAIL: a screenshot run moved the recovery file"; exit 1; }
+
+"$work/velmo" > "$work/second.log" 2>&1 &
+pid=$!
+for _ in $(seq 150); do grep -q "^\[app\] recovered work offered: " "$work/second.log" && break; sleep 0.1; done
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
 grep -q "^\[app\] recovered work offered: " "$work/second.log" || {
   echo "FAIL: the next start did not offer the recovered work"
   cat "$work/second.log"
   exit 1
 }
+grep -q "(kept at exit)" "$work/second.log" && { echo "FAIL: a crash's snapshot was offered as kept at exit"; exit 1; }
 # Set aside until it is answered for, where this run's autosaves and exit cannot reach it.
 cmp -s "$work/snapshot.velmo" "$work/recover-pending.velmo" || { echo "FAIL: the snapshot was not set aside whole"; exit 1; }
 [ -e "$work/recover.velmo" ] && { echo "FAIL: the snapshot is still where autosaves write"; exit 1; }
