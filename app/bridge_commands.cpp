@@ -240,7 +240,7 @@ std::string State(BridgeContext& ctx) {
   s += Format("  \"float\": { \"active\": %s, \"hold\": %s },\n", Bool(r.floating.floatActive),
               Bool(r.floating.floatHold));
   // Lesson names and plug-in ids come from users' files: written as JSON strings, escaped.
-  s += "  \"tutorial\": { \"lesson\": " + JsonValue(r.lesson.lessonName).Dump() +
+  s += "  \"tutorial\": { \"lesson\": " + JsonQuoted(r.lesson.lessonName) +
        ", \"step\": " + std::to_string(r.lesson.lessonStep) + " },\n";
   const float active = r.stroke.strokeActive ? app.ActivePreset().radius : 0.0f;
   s += Format("  \"brush\": { \"pen\": %.2f, \"eraser\": %.2f, \"active\": %.2f, \"activePreset\": %d, "
@@ -264,7 +264,7 @@ std::string State(BridgeContext& ctx) {
               (unsigned long long)m.audio, total, m.liveCels, m.emptyCels, (unsigned long long)ed.history.Held());
   s += "  \"plugins\": [";
   for (std::int32_t i = 0; i < app.pluginRegistry.Count(); ++i)
-    s += (i ? ", " : "") + JsonValue(app.pluginRegistry.At(i)->id).Dump();
+    s += (i ? ", " : "") + JsonQuoted(app.pluginRegistry.At(i)->id);
   s += " ]\n}\n";
   return s;
 }

@@ -24,6 +24,7 @@
 namespace velmo {
 
 class ThumbnailCache;
+struct Bridge;
 struct FrameContext;
 struct BridgeChromeRects;
 
@@ -47,6 +48,11 @@ struct FrameContext {
   // Plays at most one queued remote-control hand step; runs right after the back ends' new frame
   // so the step's mouse position is the last one the interface library sees. Unset: no bridge.
   std::function<void(FrameContext&)> handStep;
+
+  // The remote-control bridge, served once a frame between drawing and presenting, so a "shot"
+  // reads the frame just drawn (a flip swap chain leaves the back buffer undefined after it is
+  // presented) and what a command requests runs in the next frame. Null: no bridge.
+  Bridge* bridge = nullptr;
 
   std::vector<PointerEvent> pointerQueue;  // filled by the window's pointer callback
   TouchGestureTracker touch;

@@ -143,9 +143,19 @@ bool ParseHandSteps(const std::string& text, const HandKeyLookup& keys, std::vec
   return true;
 }
 
-const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy) {
-  if (queue.Waiting() == 0 || filmBusy) return nullptr;
+bool HandStepWaitsForJob(const HandStep& step, bool cardInFront) {
+  switch (step.kind) {
+    case HandStepKind::kPress:
+    case HandStepKind::kKeyDown:
+    case HandStepKind::kText: return !cardInFront;
+    default: return false;
+  }
+}
+
+const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy, bool cardInFront) {
+  if (queue.Waiting() == 0) return nullptr;
   HandStep& step = queue.steps[queue.cursor];
+  if (filmBusy && HandStepWaitsForJob(step, cardInFront)) return nullptr;
   if (step.kind == HandStepKind::kWait && --step.frames > 0) return nullptr;
   ++queue.cursor;
   const auto sameKey = [&](const HandStep& held) { return held.key == step.key; };

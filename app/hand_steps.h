@@ -49,11 +49,16 @@ using HandKeyLookup = std::function<std::int32_t(const std::string& name)>;
 bool ParseHandSteps(const std::string& text, const HandKeyLookup& keys, std::vector<HandStep>& out,
                     std::string& error);
 
-// The step to play this frame, or null: none waiting, a wait step still burning frames, or the
-// film busy under a save or open job (a hand stroke started then would be dropped, so the whole
-// queue waits for the job instead). The step is taken off the queue, and what the hand holds
-// is kept up to date.
-const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy);
+// Whether the step must wait while a save, open or export job holds the film. Aiming, the wheel,
+// waiting and letting go only reach the interface; a press, a key or typing could start an edit
+// (a stroke would be dropped, a shortcut refused), unless a card is in front to take it: the
+// progress card's Cancel and keys must stay within a script's reach.
+bool HandStepWaitsForJob(const HandStep& step, bool cardInFront);
+
+// The step to play this frame, or null: none waiting, a wait step still burning frames, or a
+// step that waits for the job holding the film (with every step behind it, so they keep their
+// order). The step is taken off the queue, and what the hand holds is kept up to date.
+const HandStep* TakeHandStep(HandQueue& queue, bool filmBusy, bool cardInFront = false);
 
 // Drops the steps still waiting and queues the release of every button and key the hand holds,
 // so a cleared hand never leaves a stroke, a drag or a modifier down.

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "platform/pen_trace.h"
+
 namespace velmo {
 namespace {
 
@@ -48,6 +50,16 @@ float Distance2(const CanvasPoint& a, float x, float y) {
 
 bool FingerBusy(const PointerGestureState& g) { return g.liveTouch || g.pending || g.scrolling; }
 
+const char* KindName(PointerKind kind) {
+  switch (kind) {
+    case PointerKind::kDown: return "down";
+    case PointerKind::kMove: return "move";
+    case PointerKind::kUp: return "up";
+    case PointerKind::kCancel: return "cancel";
+  }
+  return "?";
+}
+
 // A tap's or a press verdict's ending: the finger now presses the interface where it is.
 void PressHere(PointerGestureState& g, GestureOutput& out) {
   g.pending = false;
@@ -80,6 +92,9 @@ void PointerArbiter::Route(PointerGestureState& g, TimelineState& timeline, cons
   if (TouchGestureActive(g)) {
     // A hovering pen is only on its way; the finger keeps the interface until the pen lands.
     if (hover) return Queue(out, e);
+    PenTraceLog("swipe: KILLED by %s %s p=%.2f (live=%d pend=%d scroll=%d tap=%d)", pen ? "pen" : "mouse",
+                KindName(e.kind), double(e.pressure), int(g.liveTouch), int(g.pending), int(g.scrolling),
+                int(g.tapFrames));
     if (g.liveTouch) Button(out, Source::kTouch, 0, false);
     g.liveTouch = false;
     g.touchLifted = 0;
@@ -132,6 +147,7 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
       g.touchId = e.id;
       g.lastPosition = g.startPosition = g.holdAnchor = {e.x, e.y};
       g.holdAnchorTime = e.time;
+      PenTraceLog("swipe: pend id=%u at (%.0f,%.0f)", unsigned(e.id), double(e.x), double(e.y));
       return;
     }
   }
@@ -140,7 +156,10 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
     const bool a = e.id == g.pinchFingerA;
     if (e.kind == PointerKind::kUp || e.kind == PointerKind::kCancel) {
       (a ? g.fingerALifted : g.fingerBLifted) = true;
-      if (g.fingerALifted && g.fingerBLifted) g.pinch = false;
+      if (g.fingerALifted && g.fingerBLifted) {
+        PenTraceLog("pinch: END (both up)");
+        g.pinch = false;
+      }
       return;
     }
     (a ? g.lastPosition : g.fingerBPosition) = {e.x, e.y};
@@ -165,16 +184,20 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
     g.fingerALifted = g.fingerBLifted = false;
     g.fingerBPosition = {e.x, e.y};
     g.pinchSpan = std::sqrt(Distance2(g.lastPosition, e.x, e.y));
+    PenTraceLog("pinch: START a=%u b=%u span=%.1f", unsigned(g.pinchFingerA), unsigned(g.pinchFingerB),
+                double(g.pinchSpan));
     return;
   }
 
   if (g.pending && e.id == g.touchId) {
     if (e.kind == PointerKind::kCancel) {
+      PenTraceLog("swipe: pend id=%u CANCELLED by the platform", unsigned(e.id));
       g.pending = false;
       return;
     }
     g.lastPosition = {e.x, e.y};
     if (e.kind == PointerKind::kUp) {
+      PenTraceLog("swipe: TAP verdict id=%u", unsigned(e.id));
       g.tapFrames = kTapReleaseFrames;
       return PressHere(g, out);
     }
@@ -185,12 +208,14 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
     if (Distance2(g.startPosition, e.x, e.y) <= kGestureVerdictDistance * kGestureVerdictDistance) return;
     const float dx = e.x - g.startPosition.x, dy = e.y - g.startPosition.y;
     if (2.0f * std::fabs(dy) > std::fabs(dx)) {
+      PenTraceLog("swipe: SCROLL verdict id=%u dy=%.1f", unsigned(e.id), double(dy));
       g.scrolling = true;
       g.pending = false;
       g.scrollAnchor = {e.x, e.y};
       Wheel(out, e.x, e.y, GestureStep(dy, scene.fontSize));
       return;
     }
+    PenTraceLog("swipe: PRESS verdict id=%u (sideways)", unsigned(e.id));
     g.liveTouch = true;
     return PressHere(g, out);
   }
@@ -199,9 +224,13 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
     if (e.kind == PointerKind::kMove) {
       const float notches = GestureStep(e.y - g.lastPosition.y, scene.fontSize);
       Wheel(out, e.x, e.y, notches);
+      PenTraceLog("swipe: wheel %+.4f at (%.0f,%.0f)", double(notches), double(e.x), double(e.y));
     }
     if (e.kind != PointerKind::kCancel) g.lastPosition = {e.x, e.y};
-    if (e.kind == PointerKind::kUp || e.kind == PointerKind::kCancel) g.scrolling = false;
+    if (e.kind == PointerKind::kUp || e.kind == PointerKind::kCancel) {
+      PenTraceLog("swipe: scroll END id=%u (%s)", unsigned(e.id), e.kind == PointerKind::kUp ? "lifted" : "CANCEL");
+      g.scrolling = false;
+    }
     return;
   }
 
@@ -240,6 +269,7 @@ void TickPointerGestures(PointerGestureState& g, const GestureFrameInput& in, Ge
   }
   if (in.handStepWaiting) return;
   if (g.pending && in.now - g.holdAnchorTime > kGestureHoldSeconds) {
+    PenTraceLog("swipe: HOLD promotion after %.0fms still", (in.now - g.holdAnchorTime) * 1000.0);
     g.liveTouch = true;
     PressHere(g, out);
   }

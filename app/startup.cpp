@@ -11,6 +11,7 @@
 #include "editor/palette_edits.h"
 #include "editor/prefs_apply.h"
 #include "io/palette_ini.h"
+#include "io/autosave.h"
 #include "io/project_io.h"
 
 namespace velmo {
@@ -94,6 +95,24 @@ void StoreBrushesAtExit(AppState& app) {
 
 std::string WindowTitle(const AppState& app) {
   return ProductTitle() + " - " + (app.Unsaved() ? "*" : "") + app.displayName;
+}
+
+void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot) {
+  if (screenshot) return;
+  if (!saver.SetAsidePendingRecovery() || projectOpened) return;
+  offers.offerRecovery = true;
+  offers.recoveryName = ProjectDisplayName(saver.ReadPendingRecoverPath());
+  offers.recoveryKeptAtExit = saver.PendingKeptAtExit();
+  std::printf("[app] recovered work offered: %s%s\n", offers.recoveryName.c_str(),
+              offers.recoveryKeptAtExit ? " (kept at exit)" : "");
+  std::fflush(stdout);
+}
+
+void SettleRecoveryAtExit(Autosaver& saver, bool unsaved, bool quitAsked) {
+  if (quitAsked || !unsaved)
+    saver.Clear();
+  else
+    saver.MarkKeptAtExit();
 }
 
 }  // namespace velmo

@@ -29,6 +29,14 @@ bool OpenStartupProject(AppState& app, const std::string& path);
 // library is written; a failure is reported, never silently dropped.
 void StoreBrushesAtExit(AppState& app);
 
+// The crash-recovery check: a snapshot an earlier run left is set aside (where this run's
+// autosaves and exit cannot reach it) and, when no project was opened, offered, worded for how
+// that run ended. A screenshot run leaves the recovery files alone and offers nothing.
+void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot);
+// At the end of a run (not a screenshot run): a quit the user was asked about, or nothing
+// unsaved, needs no recovery; otherwise (a bridge "quit", a stop from outside) the snapshot is
+// all that is left of the work, so it stays, marked as kept by a run that ended in order.
+void SettleRecoveryAtExit(Autosaver& saver, bool unsaved, bool quitAsked);
 // The title bar's text: the product, "*" while there are unsaved changes, and the film's name.
 std::string WindowTitle(const AppState& app);
 

@@ -6,6 +6,7 @@
 #include "app/tool_input.h"
 #include "model/layer.h"
 #include "model/palette.h"
+#include "platform/pen_trace.h"
 
 namespace velmo {
 namespace {
@@ -100,6 +101,12 @@ void HandleStrokeSamples(AppState& app, const PointerEvent& e, const StrokeInput
     }
     case PointerKind::kUp:
       ToolPointerUp(app, e, CanvasAt(app, e), Keys(area));
+      if (app.requests.stroke.strokeActive) {
+        // How densely the device reported: the first thing to look at when a tablet draws badly.
+        const char* source = e.source == PointerSource::kPen ? "pen" : e.source == PointerSource::kTouch ? "touch" : "mouse";
+        PenTraceLog("stroke: %s %d samples, %.0f/sec", source, int(app.editor.engine.SampleCount()),
+                    double(app.editor.engine.SamplesPerSecond()));
+      }
       FinishStroke(app);
       return;
     case PointerKind::kCancel:

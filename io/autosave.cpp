@@ -42,6 +42,8 @@ void Autosaver::UseFolder(const std::string& folder) {
   folder_ = folder;
   pendingArchive_ = folder + PathSeparator() + "recover-pending.velmo";
   pendingPathFile_ = folder + PathSeparator() + "recover-pending.path";
+  closedFile_ = folder + PathSeparator() + "recover.closed";
+  pendingClosedFile_ = folder + PathSeparator() + "recover-pending.closed";
 }
 
 Autosaver::~Autosaver() {
@@ -98,6 +100,7 @@ void Autosaver::Clear() {
   StopWorker();
   RemoveFile(archive_);
   RemoveFile(pathFile_);
+  RemoveFile(closedFile_);
 }
 
 bool Autosaver::RecoveryExists() const { return QueryPath(archive_) == PathKind::kFile; }
@@ -120,10 +123,28 @@ bool Autosaver::SetAsidePendingRecovery() {
       break;
     }
   }
-  if (!ReplaceFileWith(archive_, pendingArchive_)) return PendingRecoveryExists();
+  // The mark belongs to the archive it was written beside and to no later one.
+  RemoveFile(pendingClosedFile_);
+  if (!ReplaceFileWith(archive_, pendingArchive_)) {
+    RemoveFile(closedFile_);
+    return PendingRecoveryExists();
+  }
   RemoveFile(pendingPathFile_);
   if (QueryPath(pathFile_) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile_, pendingPathFile_));
+  if (QueryPath(closedFile_) == PathKind::kFile) static_cast<void>(ReplaceFileWith(closedFile_, pendingClosedFile_));
   return true;
+}
+
+void Autosaver::MarkKeptAtExit() {
+  if (!RecoveryExists()) return;
+  if (std::FILE* f = OpenFile(closedFile_, "wb")) {
+    std::fputs("closed with unsaved work\n", f);
+    std::fclose(f);
+  }
+}
+
+bool Autosaver::PendingKeptAtExit() const {
+  return PendingRecoveryExists() && QueryPath(pendingClosedFile_) == PathKind::kFile;
 }
 
 void Autosaver::AdoptPendingRecovery() {
@@ -132,11 +153,13 @@ void Autosaver::AdoptPendingRecovery() {
   RemoveFile(pathFile_);
   if (!ReplaceFileWith(pendingArchive_, archive_)) dirty_ = 1;  // write a fresh one after the pause
   if (QueryPath(pendingPathFile_) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pendingPathFile_, pathFile_));
+  RemoveFile(pendingClosedFile_);  // from here on the film is this run's: a crash is a crash
 }
 
 void Autosaver::ClearPending() {
   RemoveFile(pendingArchive_);
   RemoveFile(pendingPathFile_);
+  RemoveFile(pendingClosedFile_);
 }
 
 std::string Autosaver::ReadSideFile(const std::string& file) {

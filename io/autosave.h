@@ -74,6 +74,13 @@ class Autosaver {
   void AdoptPendingRecovery();
   // Discard: deletes the pending pair only.
   void ClearPending();
+
+  // The run ends in order but keeps its unsaved work (a bridge "quit", a stop from outside):
+  // "recover.closed" beside the pair says so, and travels with it when it is set aside, so the
+  // next start tells a closed run from a crashed one. Nothing without a recovery archive.
+  void MarkKeptAtExit();
+  // The pending snapshot was kept by a run that ended in order, not left by a crash.
+  bool PendingKeptAtExit() const;
   const std::string& ArchivePath() const { return archive_; }
   const std::string& PathFile() const { return pathFile_; }
 
@@ -94,6 +101,8 @@ class Autosaver {
   std::string folder_;
   std::string pendingArchive_;
   std::string pendingPathFile_;
+  std::string closedFile_;
+  std::string pendingClosedFile_;
 };
 
 // "recover.velmo" and "recover.path" in the data folder.

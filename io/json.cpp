@@ -277,6 +277,12 @@ void WriteValue(TextOut& out, const JsonValue& v, int depth) {
 
 }  // namespace
 
+std::string JsonQuoted(const std::string& text) {
+  TextOut out;
+  WriteString(out, text);
+  return out.Join();
+}
+
 std::string JsonValue::Dump() const {
   TextOut out;
   WriteValue(out, *this, 0);

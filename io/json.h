@@ -65,6 +65,10 @@ struct JsonValue {
   static bool Parse(const char* data, std::size_t size, JsonValue& value, std::string* error);
 };
 
+// `text` as one JSON string literal, quotes and escapes included, on one line (control
+// characters are escaped): for writers that lay out their own lines.
+std::string JsonQuoted(const std::string& text);
+
 // The shared immutable null value and empty string (thread-safe first use).
 const JsonValue& JsonNull();
 const std::string& JsonEmptyString();

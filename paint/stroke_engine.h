@@ -55,6 +55,8 @@ class StrokeEngine {
   bool End(std::int32_t rect[4]);
   void Reset();
   float SamplesPerSecond() const;
+  // Samples given to this stroke, the first one included.
+  std::int32_t SampleCount() const { return sampleCount; }
   // Composites the stroke so far onto any image of the target's size (a live-preview copy).
   void Composite(Image& image) const;
   void Stamp(Image& image) const { Composite(image); }

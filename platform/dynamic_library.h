@@ -9,7 +9,8 @@ struct DynamicLibrary {
   void* handle = nullptr;
 };
 
-// Null handle on failure, with the system's reason in `error`.
+// Null handle on failure, with the system's reason in `error`: the error number on Windows,
+// the loader's text elsewhere.
 DynamicLibrary LoadDynamicLibrary(const std::string& path, std::string* error);
 void* FindExport(const DynamicLibrary& library, const char* name);
 void UnloadDynamicLibrary(DynamicLibrary& library);

@@ -1,6 +1,7 @@
 #include "app/gui/hand_player.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/gui/run_frame.h"
 
@@ -29,10 +30,29 @@ void InjectHandPointer(FrameContext& ctx, const HandQueue& hand, PointerKind kin
   HandlePointerEvent(ctx, e);
 }
 
+// The left-hand key and the modifier flag together, as a keyboard sends them: a widget may ask
+// for either (the line tool's snap reads the flag, a key field the key).
 void Modifiers(ImGuiIO& io, const HandStep& s, bool down) {
-  if (s.ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, down);
-  if (s.shift) io.AddKeyEvent(ImGuiMod_Shift, down);
-  if (s.alt) io.AddKeyEvent(ImGuiMod_Alt, down);
+  if (s.ctrl) {
+    io.AddKeyEvent(ImGuiKey_LeftCtrl, down);
+    io.AddKeyEvent(ImGuiMod_Ctrl, down);
+  }
+  if (s.shift) {
+    io.AddKeyEvent(ImGuiKey_LeftShift, down);
+    io.AddKeyEvent(ImGuiMod_Shift, down);
+  }
+  if (s.alt) {
+    io.AddKeyEvent(ImGuiKey_LeftAlt, down);
+    io.AddKeyEvent(ImGuiMod_Alt, down);
+  }
+}
+
+// A left press outside the canvas is a long-press candidate, as a pen's is: held still there it
+// becomes a right click. Letting go ends the candidate.
+void NoteLeftButton(AppState& app, const HandQueue& hand, bool down) {
+  PointerGestureState& g = app.requests.gesture;
+  g.penDownOutsideCanvas = down && !InsideRect(app.requests.view.canvasRect, hand.x, hand.y);
+  g.longPressPromoted = false;
 }
 
 // A queue played to its end lets go of every button it still holds: a press the client never
@@ -43,7 +63,10 @@ void ReleaseHeldButtons(FrameContext& ctx, HandQueue& hand) {
   for (const HandButton button : {HandButton::kLeft, HandButton::kRight, HandButton::kMiddle}) {
     if ((held & (1u << unsigned(button))) == 0) continue;
     io.AddMouseButtonEvent(int(button), false);
-    if (button == HandButton::kLeft) InjectHandPointer(ctx, hand, PointerKind::kUp);
+    if (button == HandButton::kLeft) {
+      InjectHandPointer(ctx, hand, PointerKind::kUp);
+      NoteLeftButton(*ctx.app, hand, false);
+    }
   }
 }
 
@@ -67,7 +90,8 @@ void PlayHandStep(FrameContext& ctx, HandQueue& hand) {
   // The platform back end may have just reported the system pointer; while the hand plays, the
   // interface sees the hand's cursor instead.
   if (hand.placed) io.AddMousePosEvent(hand.x, hand.y);
-  const HandStep* step = TakeHandStep(hand, FilmBusy(*ctx.app));
+  // A modal card (the progress of a save, open or export) takes every click and key there is.
+  const HandStep* step = TakeHandStep(hand, FilmBusy(*ctx.app), ImGui::GetTopMostPopupModal() != nullptr);
   if (step == nullptr) return;
   const HandStep& s = *step;
   switch (s.kind) {
@@ -83,7 +107,10 @@ void PlayHandStep(FrameContext& ctx, HandQueue& hand) {
       const bool down = s.kind == HandStepKind::kPress;
       io.AddMousePosEvent(hand.x, hand.y);
       io.AddMouseButtonEvent(int(s.button), down);
-      if (s.button == HandButton::kLeft) InjectHandPointer(ctx, hand, down ? PointerKind::kDown : PointerKind::kUp);
+      if (s.button == HandButton::kLeft) {
+        InjectHandPointer(ctx, hand, down ? PointerKind::kDown : PointerKind::kUp);
+        NoteLeftButton(*ctx.app, hand, down);
+      }
       break;
     }
     case HandStepKind::kWheel:

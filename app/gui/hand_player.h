@@ -12,8 +12,8 @@
 
 namespace velmo {
 
-// Plays at most one step before the frame. While a save or open job reads the film the queue
-// waits: a hand stroke started then would be dropped by stroke input.
+// Plays at most one step before the frame. While a save, open or export job reads the film,
+// a press, key or typing waits unless a modal card is in front (see HandStepWaitsForJob).
 void PlayHandStep(FrameContext& ctx, HandQueue& hand);
 
 // The interface library's named key called `name`, compared without regard to ASCII case; -1.

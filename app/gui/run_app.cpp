@@ -15,6 +15,7 @@
 #include "app/bridge.h"
 #include "app/bridge_commands.h"
 #include "app/frame_context.h"
+#include "app/interface_font.h"
 #include "app/gui/hand_player.h"
 #include "app/gui/run_frame.h"
 #include "io/recent_projects.h"
@@ -24,6 +25,8 @@
 #include "editor/demo_film.h"
 #include "editor/plugin_setup.h"
 #include "io/prefs.h"
+#include "platform/file_ops.h"
+#include "platform/font_folders.h"
 #include "platform/interface_backend.h"
 #include "platform/paths.h"
 #include "platform/renderer.h"
@@ -32,14 +35,15 @@
 namespace velmo {
 namespace {
 
-// The interface font: the system's UI font at 15 px when one is found, else the library's own.
+// The interface font: the system's UI font when one is found, else the library's own. A file
+// is checked for before the library is given it: the library asserts on one it cannot open.
 void LoadInterfaceFont() {
   ImGuiIO& io = ImGui::GetIO();
-  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
-    if (std::FILE* f = std::fopen(path, "rb")) {
-      std::fclose(f);
-      if (io.Fonts->AddFontFromFileTTF(path, 15.0f) != nullptr) return;
-    }
+  for (const std::string& path : InterfaceFontPaths(SystemFontFolders())) {
+    std::FILE* f = OpenFile(path, "rb");
+    if (f == nullptr) continue;
+    std::fclose(f);
+    if (io.Fonts->AddFontFromFileTTF(path.c_str(), kInterfaceFontPixels) != nullptr) return;
   }
   io.Fonts->AddFontDefault();
 }
@@ -118,23 +122,14 @@ int RunApp(const RunAppOptions& options) {
   ctx.pixelWidth = -1;  // the first frame takes the window's size
 
   LoadRecentProjects(app->recentProjects);
-  // What a crashed run left is set aside first, whether or not it is offered now, so nothing
-  // this run writes or removes can touch it.
-  const bool recovery = app->autosaver.SetAsidePendingRecovery();
-  if (opened) {
-    static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
-  } else if (recovery) {
-    app->requests.startup.offerRecovery = true;
-    app->requests.startup.recoveryName = ProjectDisplayName(app->autosaver.ReadPendingRecoverPath());
-    std::printf("[app] recovered work offered: %s\n", app->requests.startup.recoveryName.c_str());
-    std::fflush(stdout);
-  }
+  if (opened) static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
+  OfferRecovery(app->autosaver, app->requests.startup, opened, options.screenshot);
   // Without a project the start screen floats over the blank sheet; the demo film and the
   // screenshot runs have no use for it.
   app->requests.startup.startScreenShown = !opened && !options.demo && !options.screenshot;
 
   // The remote-control bridge, only when asked for: it lets another program of this user drive
-  // the editor. Commands are answered between this frame's drawing and the next one.
+  // the editor. Commands are answered inside the frame, after drawing and before presenting.
   HandQueue hand;
   BridgeContext bridgeCtx;
   bridgeCtx.app = app.get();
@@ -150,6 +145,7 @@ int RunApp(const RunAppOptions& options) {
   Bridge bridge;
   if (options.bridge) {
     ctx.handStep = [&hand](FrameContext& c) { PlayHandStep(c, hand); };
+    ctx.bridge = &bridge;  // served by the frame, between drawing and presenting
     static_cast<void>(bridge.Start(app->pluginRegistry, [&bridgeCtx, &ctx](const std::string& request) {
       bridgeCtx.windowWidth = ctx.logicalWidth;
       bridgeCtx.windowHeight = ctx.logicalHeight;
@@ -166,7 +162,6 @@ int RunApp(const RunAppOptions& options) {
       continue;
     }
     if (!RunFrame(ctx)) break;
-    bridge.Poll();
     if (app->requests.file.quitConfirmed) break;
   }
   bridge.Stop();
@@ -175,8 +170,7 @@ int RunApp(const RunAppOptions& options) {
     // A quit the user confirmed needs no recovery. A bridge "quit" skips the unsaved-changes
     // question, and a run ended from outside (a signal, the session logging out) asked nothing:
     // the recovery files are all that is left of unsaved work then.
-    const bool asked = app->requests.file.quitConfirmed && !bridgeCtx.quitRequested;
-    if (asked || !app->Unsaved()) app->autosaver.Clear();
+    SettleRecoveryAtExit(app->autosaver, app->Unsaved(), app->requests.file.quitConfirmed && !bridgeCtx.quitRequested);
     StoreBrushesAtExit(*app);
   }
   ShutdownInterfaceBackends();

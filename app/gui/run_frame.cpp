@@ -7,7 +7,8 @@
 //   6. autosave stood down under input             12. the requested actions
 //   7. queued pointer events                       13-14. airbrush deposit, autosave tick
 //  16. sound  17-18. editing overlays, thumbnails and the canvas composite  19. upload HUD
-//  20. drawing  21. thumbnails released  24-25. screenshot or present
+//  20. drawing  21. thumbnails released  22. the bridge served  23. bug report
+//  24-25. screenshot or present
 #include "app/gui/run_frame.h"
 
 #include <imgui.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/bridge.h"
 #include "app/bug_report.h"
 #include "app/canvas_composite.h"
 #include "app/bridge_commands.h"
@@ -337,6 +339,9 @@ bool RunFrame(FrameContext& ctx) {
   }
   ctx.renderer->DrawInterface();
   if (ctx.thumbnails) ctx.thumbnails->EndFrame();
+  // Before presenting: a "shot" reads this frame, and the window's own frames during a modal
+  // size or move serve the bridge too.
+  if (ctx.bridge) ctx.bridge->Poll();
   SaveBugReport(app, *ctx.renderer);  // the screenshot is this frame as drawn
 
   if (ctx.screenshot) {

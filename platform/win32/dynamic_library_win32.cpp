@@ -10,7 +10,8 @@ namespace velmo {
 DynamicLibrary LoadDynamicLibrary(const std::string& path, std::string* error) {
   DynamicLibrary lib;
   lib.handle = reinterpret_cast<void*>(LoadLibraryW(WidenUtf8(path).c_str()));
-  if (!lib.handle && error) *error = "LoadLibrary failed, error " + std::to_string(GetLastError());
+  // The bare error number: the host's line already says which call failed.
+  if (!lib.handle && error) *error = std::to_string(GetLastError());
   return lib;
 }
 

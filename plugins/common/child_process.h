@@ -44,7 +44,8 @@ inline const char* FfmpegStartFailure(int status, ChildPipe pipe, const char* wh
   switch (status) {
     case kChildRefused: return why;
     case kChildNoPipe:
-      return pipe == ChildPipe::kOutput ? "the pipe from ffmpeg could not be made" : "the pipe to ffmpeg could not be made";
+      // The exporter names the call that failed; the export card shows the text as it is.
+      return pipe == ChildPipe::kOutput ? "the pipe from ffmpeg could not be made" : "CreatePipe failed";
     case kChildOutOfMemory: return "out of memory";
     default: return "could not start ffmpeg - is it installed / on PATH?";
   }

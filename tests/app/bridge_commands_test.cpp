@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/bug_report.h"
 #include "io/json.h"
@@ -203,6 +204,27 @@ TEST(BridgeCommands, StateStaysValidJsonWhateverALessonIsCalled) {
   EXPECT_EQ(state.Get("tutorial").Get("lesson").AsString(), name);
 }
 
+// A script reads the state a line at a time: every field is one line, whatever its text holds.
+TEST(BridgeCommands, StateIsOneLinePerField) {
+  Fixture f;
+  f.app->requests.lesson.lessonName = "Line\nbreak";
+  f.ctx.chromeState = [] { return std::string("\"timelineFold\": true"); };
+  const std::string s = f("state");
+  std::vector<std::string> keys;
+  std::size_t at = 0;
+  while (at < s.size()) {
+    const std::size_t end = s.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = s.substr(at, end - at);
+    at = end + 1;
+    if (line == "{" || line == "}") continue;
+    ASSERT_EQ(line.rfind("  \"", 0), 0u) << "a line that is no field: " << line;
+    keys.push_back(line.substr(3, line.find('"', 3) - 3));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"doc", "playhead", "shell", "chrome", "hole", "window", "sheetSel", "clip",
+                                            "tutorial", "brush", "camera", "audio", "memory", "plugins"}));
+}
+
 TEST(BridgeCommands, QuitConfirmsWithoutAskingAndIsRemembered) {
   Fixture f;
   f.app->requests.document.unsavedChanges = 1;
@@ -360,23 +382,49 @@ TEST(HandSteps, AQueuePlayedToItsEndLetsGoOfItsButtonsButNotItsKeys) {
   EXPECT_EQ(EndPlayedHandQueue(q), 0);
 }
 
-TEST(HandSteps, OneStepPerFrameWaitsBurnFramesAndABusyFilmHoldsTheQueue) {
+TEST(HandSteps, OneStepPerFrameWaitsBurnFramesAndABusyFilmHoldsAPress) {
   HandQueue q;
   std::string error;
   ASSERT_TRUE(ParseHandSteps("m 1 2; w 2; d", nullptr, q.steps, error)) << error;
-  EXPECT_EQ(TakeHandStep(q, true), nullptr);  // a save or open job reads the film
-  EXPECT_EQ(q.cursor, 0u);
   const HandStep* s = TakeHandStep(q, false);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->kind, HandStepKind::kMove);
   EXPECT_EQ(TakeHandStep(q, false), nullptr);  // first frame of the wait
   ASSERT_NE(TakeHandStep(q, false), nullptr);  // second: the wait ends
-  EXPECT_EQ(TakeHandStep(q, true), nullptr);
+  EXPECT_EQ(TakeHandStep(q, true), nullptr);  // a save, open or export job reads the film
+  EXPECT_EQ(q.cursor, 2u);
   s = TakeHandStep(q, false);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->kind, HandStepKind::kPress);
   EXPECT_EQ(TakeHandStep(q, false), nullptr);
   EXPECT_EQ(q.Waiting(), 0u);
+}
+
+// While a job holds the film a script can still reach the progress card: aiming, the wheel and
+// letting go always play; a press, a key or typing plays only while a card is in front to take
+// it, and otherwise waits (with every step behind it) for the job to end.
+TEST(HandSteps, WhileAJobHoldsTheFilmOnlyWhatTheInterfaceTakesPlays) {
+  struct Case {
+    const char* step;
+    bool cardInFront;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"m 5 5", false, true},    {"s -2", false, true},    {"u", false, true},      {"ku ctrl+z", false, true},
+      {"w 1", false, true},      {"d", false, false},      {"d r", false, false},   {"d", true, true},
+      {"k ctrl+z", false, false}, {"k escape", true, true}, {"t hi", false, false}, {"t hi", true, true},
+  };
+  const HandKeyLookup keys = [](const std::string& name) { return name == "z" ? 600 : name == "escape" ? 526 : -1; };
+  for (const Case& c : cases) {
+    for (const bool busy : {false, true}) {
+      HandQueue q;
+      std::string error;
+      ASSERT_TRUE(ParseHandSteps(c.step, keys, q.steps, error)) << error;
+      const bool played = TakeHandStep(q, busy, c.cardInFront) != nullptr;
+      EXPECT_EQ(played, !busy || c.plays) << c.step << (busy ? " during a job" : "") << (c.cardInFront ? ", card up" : "");
+      EXPECT_EQ(q.cursor, played ? 1u : 0u) << c.step;
+    }
+  }
 }
 
 }  // namespace

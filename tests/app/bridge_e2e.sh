@@ -37,6 +37,9 @@ grep -q "^\[bridge\] sockbridge up on $sock\$" "$work/velmo-bridge.txt" || fail 
 front=$(bridge front)
 case "$front" in "ok - foreground" | "asked, but windows kept focus where it was") ;; *) fail "front answered '$front'" ;; esac
 state=$(bridge state)
+# One line per field, the plug-in list (here the service itself) included.
+echo "$state" | grep -qv '^\({\|}\|  "[A-Za-z]*": .*\)$' && fail "a state line that is no field: $state"
+echo "$state" | grep -q '^  "plugins": \[ *"sockbridge" *\]$' || fail "the plug-ins are not one line: $state"
 echo "$state" | grep -q '"unsaved": false' || fail "a film just opened has unsaved changes"
 echo "$state" | grep -q '"doc": { "w": 320, "h": 240, "frames": 8, ' || fail "not the film opened: $state"
 
@@ -137,6 +140,22 @@ bridge_quit
 [ -e "$sock" ] && fail "the socket was left behind"
 [ -s "$work/recover.velmo" ] || fail "quit with unsaved changes deleted the recovery files"
 grep -q "^\[bridge\] sockbridge down\$" "$work/velmo-bridge.txt" || fail "no down line in the log"
+
+# The next start offers the work back as what it is: kept by a quit, not left by a crash. A
+# screenshot run offers nothing and leaves the files where they are.
+[ -e "$work/recover.closed" ] || fail "the quit did not mark its snapshot as kept"
+"$work/velmo" --screenshot "$work/offer-shot.png" > "$work/shot.log" 2>&1 || fail "the screenshot run failed"
+grep -q "recovered work offered" "$work/shot.log" && fail "a screenshot run offered recovery: $(cat "$work/shot.log")"
+[ -s "$work/recover.velmo" ] || fail "a screenshot run moved the recovery files"
+: > "$work/run.log"
+bridge_start
+grep -q "^\[app\] recovered work offered: .* (kept at exit)\$" "$work/run.log" ||
+  fail "the offer after a quit is worded as a crash"
+bridge "shot $work/offer.png" > /dev/null
+[ -n "${VELMO_E2E_KEEP:-}" ] && cp "$work/offer.png" "$VELMO_E2E_KEEP"
+[ "$(bridge quit)" = ok ] || fail "quit was not answered"
+wait "$pid" || fail "the editor exited with $?"
+pid=""
 
 # A socket in a folder other users may write to could be swapped for theirs: nothing is served.
 open="$work/shared"

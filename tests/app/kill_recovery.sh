@@ -2,9 +2,9 @@
 # The editor ended from outside while it holds unsaved work. Killed outright (SIGKILL): the
 # autosave's recovery files survive whole, and the next start sets them aside and offers them.
 # Told to stop (SIGTERM, as a logout does): nobody was asked about the work, so the recovery
-# files stay too. Each run uses a copy of the program in a folder of its own (the data folder
-# is the program's folder), draws a stroke with hand steps over the bridge and waits for the
-# autosave.
+# files stay too, marked as kept at exit. Each run uses a copy of the program in a folder of its
+# own (the data folder is the program's folder), draws a stroke with hand steps over the bridge
+# and waits for the autosave.
 # usage: kill_recovery.sh <velmo> <sockbridge> <velmo-bridge client>
 set -euo pipefail
 exe=$1
@@ -39,6 +39,7 @@ wait_for "the editor to stop on SIGTERM" editor_gone
 wait "$pid" 2>/dev/null || true
 pid=""
 [ -s "$work/recover.velmo" ] || fail "a stop from outside deleted the unsaved work's recovery files"
+[ -e "$work/recover.closed" ] || fail "a stop from outside did not mark its snapshot as kept"
 
 draw_and_autosave
 kill -9 "$pid"
@@ -46,13 +47,26 @@ wait "$pid" 2>/dev/null || true
 pid=""
 [ -s "$work/recover.velmo" ] || fail "the recovery file did not survive the kill"
 unzip -tq "$work/recover.velmo" >/dev/null || fail "the recovery file is not a whole archive"
+[ -e "$work/recover.closed" ] && fail "a killed run's snapshot is marked as kept at exit"
 cp "$work/recover.velmo" "$work/snapshot.velmo"
 
-"$work/velmo" --screenshot "$work/second.png" > "$work/second.log" 2>&1 || true
+# A screenshot run offers nothing and leaves the files alone.
+"$work/velmo" --screenshot "$work/shot.png" > "$work/shot.log" 2>&1 || true
+grep -q "recovered work offered" "$work/shot.log" && fail "a screenshot run offered recovery"
+cmp -s "$work/snapshot.velmo" "$work/recover.velmo" || fail "a screenshot run moved the recovery file"
+
+"$work/velmo" > "$work/second.log" 2>&1 &
+pid=$!
+offered() { grep -q "^\[app\] recovered work offered: " "$work/second.log"; }
+wait_for "the next start to offer the recovered work" offered
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
 grep -q "^\[app\] recovered work offered: " "$work/second.log" || {
   cat "$work/second.log"
   fail "the next start did not offer the recovered work"
 }
+grep -q "(kept at exit)" "$work/second.log" && fail "a crash's snapshot was offered as kept at exit"
 # Set aside until it is answered for, where this run's autosaves and exit cannot reach it.
 cmp -s "$work/snapshot.velmo" "$work/recover-pending.velmo" || fail "the snapshot was not set aside whole"
 [ -e "$work/recover.velmo" ] && fail "the snapshot is still where autosaves write"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pen_trace.h"
+
 namespace velmo {
 namespace {
 
@@ -160,6 +162,38 @@ TEST(PointerGestures, ArbitrationTable) {
     EXPECT_EQ(run.mouse, c.mouse) << c.name;
     EXPECT_EQ(run.queue.size(), c.queued) << c.name;
     EXPECT_EQ(TouchGestureActive(run.g), c.gestureActiveAfter) << c.name;
+  }
+}
+
+// The pen trace says why a gesture went the way it did, one line per verdict.
+TEST(PointerGestures, EveryVerdictLeavesItsTraceLine) {
+  struct TraceCase {
+    std::vector<Step> steps;
+    std::vector<std::string> lines;
+  };
+  const TraceCase cases[] = {
+      {{Touch(kD, 1, 100, 100, 0), Touch(kM, 1, 100, 109, 0.05), Touch(kM, 1, 100, 174, 0.1), Touch(kU, 1, 100, 174, 0.2)},
+       {"swipe: pend id=1 at (100,100)", "swipe: SCROLL verdict id=1 dy=9.0", "swipe: wheel +1.0000 at (100,174)",
+        "swipe: scroll END id=1 (lifted)"}},
+      {{Touch(kD, 2, 100, 100, 0), Touch(kM, 2, 109, 100, 0.05)},
+       {"swipe: pend id=2 at (100,100)", "swipe: PRESS verdict id=2 (sideways)"}},
+      {{Touch(kD, 3, 100, 100, 0), Touch(kU, 3, 103, 100, 0.05)}, {"swipe: pend id=3 at (100,100)", "swipe: TAP verdict id=3"}},
+      {{Touch(kD, 4, 100, 100, 0), {'T', PointerKind::kCancel, 4, 100, 100, 0.05}},
+       {"swipe: pend id=4 at (100,100)", "swipe: pend id=4 CANCELLED by the platform"}},
+      {{Touch(kD, 5, 100, 100, 0), Tick(0.25)}, {"swipe: pend id=5 at (100,100)", "swipe: HOLD promotion after 250ms still"}},
+      {{Touch(kD, 6, 100, 100, 0), Touch(kM, 6, 100, 109, 0.05), Pen(kD, 300, 100, 0.5, 0.75f)},
+       {"swipe: pend id=6 at (100,100)", "swipe: SCROLL verdict id=6 dy=9.0",
+        "swipe: KILLED by pen down p=0.75 (live=0 pend=0 scroll=1 tap=0)"}},
+      {{Touch(kD, 1, 850, 700, 0), Touch(kD, 2, 750, 700, 0.01), Touch(kU, 1, 850, 700, 0.1), Touch(kU, 2, 750, 700, 0.2)},
+       {"pinch: START a=1 b=2 span=100.0", "pinch: END (both up)"}},
+  };
+  for (const TraceCase& c : cases) {
+    std::vector<std::string> lines;
+    CapturePenTrace(&lines);
+    Script run;
+    run.Play(c.steps);
+    CapturePenTrace(nullptr);
+    EXPECT_EQ(lines, c.lines) << c.lines.front();
   }
 }
 

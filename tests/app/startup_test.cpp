@@ -10,6 +10,7 @@
 #include "app/product.h"
 #include "editor/camera_key_edits.h"
 #include "editor/file_jobs.h"
+#include "io/autosave.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -130,6 +131,39 @@ TEST(Startup, AProjectThatFailsToOpenLeavesTheFirstFilm) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "[app] open FAILED -> /nonexistent/walk.velmo\n");
   EXPECT_TRUE(app->projectPath.empty());
   EXPECT_EQ(app->editor.document.LayerCount(), 3);
+}
+
+// How a run ends decides how the next start words its offer; a screenshot run neither offers
+// nor moves the recovery files.
+TEST(Startup, TheRecoveryOfferSaysHowTheLastRunEnded) {
+  struct Case {
+    const char* name;
+    bool unsaved, quitAsked;  // how the last run ended, when it ended in order
+    bool crashed;             // it never reached its exit
+    bool offered, keptAtExit;
+  };
+  const Case cases[] = {
+      {"bridge quit with unsaved work", true, false, false, true, true},
+      {"a crash", true, false, true, true, false},
+      {"a quit the user was asked about", true, true, false, false, false},
+      {"nothing unsaved", false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    Autosaver last(folder.dir.string());
+    std::ofstream(last.ArchivePath(), std::ios::binary) << "snapshot";
+    if (!c.crashed) SettleRecoveryAtExit(last, c.unsaved, c.quitAsked);
+
+    Autosaver next(folder.dir.string());
+    StartupOffers shot;
+    OfferRecovery(next, shot, false, true);
+    EXPECT_FALSE(shot.offerRecovery) << c.name << ": a screenshot run";
+    EXPECT_EQ(next.RecoveryExists(), c.offered) << c.name << ": a screenshot run moves nothing";
+    StartupOffers offers;
+    OfferRecovery(next, offers, false, false);
+    EXPECT_EQ(offers.offerRecovery, c.offered) << c.name;
+    EXPECT_EQ(offers.recoveryKeptAtExit, c.keptAtExit) << c.name;
+  }
 }
 
 }  // namespace

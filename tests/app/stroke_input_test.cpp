@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/canvas_composite.h"
 #include "editor/clipboards.h"
 #include "model/cut.h"
 #include "paint/compositor.h"
+#include "platform/pen_trace.h"
 
 namespace velmo {
 namespace {
@@ -102,6 +104,31 @@ TEST(StrokeInput, EveryUpOrCancelEndsTheStrokeWhereverThePointerIs) {
     EXPECT_FALSE(app->requests.stroke.strokeActive);
     EXPECT_FALSE(app->editor.engine.Active());
     EXPECT_EQ(app->editor.history.Count(), 1) << "what was drawn is kept as one step";
+  }
+}
+
+// A finished stroke's trace line tells the device and how densely it reported; a cancelled
+// stroke has none.
+TEST(StrokeInput, AFinishedStrokeLeavesOnePenTraceLine) {
+  struct Case {
+    PointerSource source;
+    PointerKind last;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {PointerSource::kPen, PointerKind::kUp, {"stroke: pen 21 samples, 100/sec"}},
+      {PointerSource::kMouse, PointerKind::kUp, {"stroke: mouse 21 samples, 100/sec"}},
+      {PointerSource::kPen, PointerKind::kCancel, {}},
+  };
+  for (const Case& c : cases) {
+    auto app = SmallApp();
+    std::vector<std::string> lines;
+    CapturePenTrace(&lines);
+    for (PointerEvent e : Recorded(c.last)) {
+      e.source = c.source;
+      HandleStrokeSamples(*app, e, kWholeWindow);
+    }
+    CapturePenTrace(nullptr);
+    EXPECT_EQ(lines, c.lines);
   }
 }
 

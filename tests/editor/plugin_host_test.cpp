@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "editor/plugin_host.h"
 #include "editor/plugin_menus.h"
+#include "platform/dynamic_library.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -63,6 +66,30 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"short_exporter", 0, true},    // 56 < 64
                     LoadCase{"null_apply", 0, true},        // a required operation is null
                     LoadCase{"no_such_tree", 0, false}));
+
+// A file that is no library at all: one line naming the file and the system's reason, which on
+// Windows is the bare error number (193: not a valid program).
+TEST(PluginRegistry, AFileThatIsNoLibrarySaysWhyInOneLine) {
+  const std::string name = std::string("velmo-not-a-library") + DynamicLibraryExtension();
+  const std::string path = TempFolder() + PathSeparator() + name;
+  {
+    std::ofstream junk(path, std::ios::binary);
+    junk << "this is text, not a library";
+  }
+  const PluginHostTable host = RecordingHost();
+  PluginRecord record;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PluginRegistry::LoadOne(path, kPluginEffect, &host, record));
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::remove(path.c_str());
+#if defined(_WIN32)
+  EXPECT_EQ(err, "[plugin] " + name + ": LoadLibrary failed (193)\n");
+#else
+  EXPECT_EQ(err.rfind("[plugin] " + name + ": LoadLibrary failed (", 0), 0u) << err;
+  EXPECT_EQ(err.find("LoadLibrary failed (LoadLibrary"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+#endif
+}
 
 TEST(PluginRegistry, SecondOfTwoEqualIdsIsShutDownAndTheFirstStays) {
   g_log.clear();

@@ -172,5 +172,39 @@ TEST(Autosaver, ACrashSnapshotIsSetAsideUntilItIsAnsweredFor) {
   EXPECT_TRUE(saver.RecoveryExists());
 }
 
+// A run that ends in order with unsaved work (a bridge quit, a stop from outside) keeps its
+// snapshot and says so; a crash leaves no such mark, and the mark never outlives its snapshot.
+TEST(Autosaver, ASnapshotKeptAtExitIsToldFromACrash) {
+  ScratchDir dir("autosave-closed");
+  Autosaver saver(dir.path());
+  saver.MarkKeptAtExit();
+  EXPECT_EQ(QueryPath(dir.File("recover.closed")), PathKind::kMissing) << "no snapshot, nothing to mark";
+
+  ASSERT_TRUE(WriteWhole(saver.ArchivePath(), "quit with work"));
+  saver.MarkKeptAtExit();
+  ASSERT_TRUE(saver.SetAsidePendingRecovery());
+  EXPECT_TRUE(saver.PendingKeptAtExit());
+  EXPECT_EQ(QueryPath(dir.File("recover.closed")), PathKind::kMissing);
+
+  // "Not Now", then this run crashes: the newer snapshot is a crash's.
+  ASSERT_TRUE(WriteWhole(saver.ArchivePath(), "crashed"));
+  ASSERT_TRUE(saver.SetAsidePendingRecovery());
+  EXPECT_FALSE(saver.PendingKeptAtExit());
+
+  for (const bool restore : {true, false}) {
+    ASSERT_TRUE(WriteWhole(saver.ArchivePath(), "quit again"));
+    saver.MarkKeptAtExit();
+    ASSERT_TRUE(saver.SetAsidePendingRecovery());
+    ASSERT_TRUE(saver.PendingKeptAtExit());
+    if (restore) saver.AdoptPendingRecovery(); else saver.ClearPending();
+    ASSERT_TRUE(WriteWhole(saver.PendingArchivePath(), "a later crash"));
+    EXPECT_FALSE(saver.PendingKeptAtExit()) << (restore ? "restored" : "discarded");
+    saver.ClearPending();
+  }
+  saver.MarkKeptAtExit();
+  saver.Clear();
+  EXPECT_EQ(QueryPath(dir.File("recover.closed")), PathKind::kMissing) << "a clean exit takes the mark too";
+}
+
 }  // namespace
 }  // namespace velmo

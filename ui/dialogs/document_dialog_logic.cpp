@@ -141,9 +141,17 @@ std::string UnsavedQuestion(SaveFollowUp followUp, const std::string& projectNam
   return "Save changes to " + (projectName.empty() ? std::string("this project") : projectName) + " " + when;
 }
 
-std::string RecoveryQuestion(const std::string& snapshotName) {
-  return "Velmo didn't close properly last time. There's recovered work from " +
-         (snapshotName.empty() ? std::string("an unsaved project") : snapshotName) + " - restore it?";
+std::string RecoveryQuestion(const std::string& snapshotName, bool keptAtExit) {
+  const std::string from = snapshotName.empty() ? std::string("an unsaved project") : snapshotName;
+  if (keptAtExit) return "Velmo was closed last time without saving. Its unsaved work from " + from + " was kept - restore it?";
+  return "Velmo didn't close properly last time. There's recovered work from " + from + " - restore it?";
+}
+
+const char* RecoveryNote(bool keptAtExit) {
+  return keptAtExit ? "This is the last thing saved automatically before the app was closed. Restoring opens it "
+                      "unsaved, so you can look it over before you keep it."
+                    : "This is the last thing saved automatically before the app went down. Restoring opens it "
+                      "unsaved, so you can look it over before you keep it.";
 }
 
 }  // namespace velmo

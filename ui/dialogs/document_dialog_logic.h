@@ -72,7 +72,10 @@ inline constexpr std::int32_t kTraceInkMax = 200;
 std::string PurgeSummary(std::int32_t count, std::int64_t bytes);
 // "Save changes to walk before closing?"
 std::string UnsavedQuestion(SaveFollowUp followUp, const std::string& projectName);
-std::string RecoveryQuestion(const std::string& snapshotName);
+// The offer of a snapshot, worded for how the last run ended: a crash, or a close that kept its
+// unsaved work (keptAtExit); and the dim note under it.
+std::string RecoveryQuestion(const std::string& snapshotName, bool keptAtExit = false);
+const char* RecoveryNote(bool keptAtExit);
 
 inline constexpr std::int32_t kXsheetFramesMin = 24;
 inline constexpr std::int32_t kXsheetFramesMax = 96;

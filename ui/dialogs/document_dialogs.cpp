@@ -19,9 +19,8 @@ namespace velmo {
 void DrawRecoveryDialog(AppState& app) {
   StartupOffers& s = app.requests.startup;
   if (!BeginDialog(s.offerRecovery, "Recovered Work###recover-dialog", 390.0f)) return;
-  Wrapped("%s", RecoveryQuestion(s.recoveryName).c_str());
-  DimWrapped("This is the last thing saved automatically before the app went down. Restoring opens it unsaved, so "
-             "you can look it over before you keep it.");
+  Wrapped("%s", RecoveryQuestion(s.recoveryName, s.recoveryKeptAtExit).c_str());
+  DimWrapped("%s", RecoveryNote(s.recoveryKeptAtExit));
   ImGui::Separator();
   if (DialogButton("Restore")) {
     app.requests.file.recoverRequested = true;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/gui/pen_trace.h"
+#include "platform/pen_trace.h"
 #include "platform/win32/gui/pointer_api.h"
 #include "platform/win32/gui/win32_window.h"
 

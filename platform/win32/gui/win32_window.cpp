@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/win32/gui/pen_trace.h"
+#include "platform/pen_trace.h"
 #include "platform/win32/gui/pointer_api.h"
 #include "platform/win32/utf8.h"
 #include "platform/window_title.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/win32/gui/pen_trace.h"
+#include "platform/pen_trace.h"
 
 namespace velmo {
 namespace {

@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <string>
 #include <vector>
 
+#include "app/bridge.h"
+#include "app/bridge_commands.h"
 #include "app/startup.h"
 #include "editor/file_jobs.h"
 #include "io/project_io.h"
@@ -157,6 +160,90 @@ TEST_F(EditorFrameTest, PenEventsThroughTheFrameDrawTheSameCelAsTheEditorInOneSt
 
   // The same stroke through the Editor alone, on the same film.
   EXPECT_EQ(drawn->raster.pixels, DrawnDirectly(events));
+}
+
+// The real renderer, with every call that shapes or reads the back buffer written down in order.
+class RecordingRenderer final : public Renderer {
+ public:
+  explicit RecordingRenderer(Renderer& inner) : inner_(inner) {}
+  Status Init(void* w, std::int32_t width, std::int32_t height) override { return inner_.Init(w, width, height); }
+  void Resize(std::int32_t width, std::int32_t height) override { inner_.Resize(width, height); }
+  void BeginFrame(float r, float g, float b, float a) override {
+    calls.push_back("begin");
+    inner_.BeginFrame(r, g, b, a);
+  }
+  Status DrawCanvas(const Image& canvas, const CanvasView& view, const PixelRect* dirty) override {
+    return inner_.DrawCanvas(canvas, view, dirty);
+  }
+  void DrawInterface() override {
+    calls.push_back("interface");
+    inner_.DrawInterface();
+  }
+  void Present(bool vsync) override {
+    calls.push_back("present");
+    inner_.Present(vsync);
+  }
+  TextureHandle CreateTexture(const Image& image) override { return inner_.CreateTexture(image); }
+  void UpdateTexture(TextureHandle t, const Image& image) override { inner_.UpdateTexture(t, image); }
+  void ReleaseTexture(TextureHandle t) override { inner_.ReleaseTexture(t); }
+  const char* Name() const override { return inner_.Name(); }
+  Status ReadBackbuffer(Image& out) override {
+    calls.push_back("read");
+    return inner_.ReadBackbuffer(out);
+  }
+  void SetScale(float scale) override { inner_.SetScale(scale); }
+  std::size_t UploadedBytes() const override { return inner_.UploadedBytes(); }
+  const char* LastError() const override { return inner_.LastError(); }
+
+  std::vector<std::string> calls;
+
+ private:
+  Renderer& inner_;
+};
+
+// A service that asks for one "shot" at every poll and keeps the reply.
+std::string g_shotRequest, g_shotReply;
+void PollOneShot(void* user) {
+  auto* bridge = static_cast<Bridge*>(user);
+  char out[1024];
+  if (bridge->host.dispatch(bridge->host.user, g_shotRequest.c_str(), out, sizeof out) >= 0) g_shotReply = out;
+}
+void StopNothing(void*) {}
+
+TEST_F(EditorFrameTest, TheBridgeIsServedInTheFrameAndAShotIsTheFrameJustDrawn) {
+  OPEN_OR_SKIP();
+  SetBridgeLogPath((std::filesystem::path(TempFolder()) / "velmo-frame-bridge.txt").string());
+  const std::filesystem::path png = std::filesystem::path(TempFolder()) / "velmo-frame-bridge-shot.png";
+  std::filesystem::remove(png);
+  RecordingRenderer recorder(*renderer);
+  BridgeContext commands;
+  commands.app = app.get();
+  commands.renderer = &recorder;
+  static const BridgeServiceTable service{32, 0, nullptr, PollOneShot, StopNothing};
+  Bridge bridge;
+  bridge.table = &service;
+  bridge.host.user = &bridge;
+  bridge.host.dispatch = BridgeDispatch;
+  bridge.handler = [&commands](const std::string& request) { return HandleBridgeCommand(commands, request); };
+  bridge.running = true;
+  ctx.renderer = &recorder;
+  ctx.bridge = &bridge;
+  g_shotRequest = "shot " + png.string();
+  g_shotReply.clear();
+  ctx.clearColor[0] = 1.0f;  // a red backdrop: the frame drawn, not a cleared or stale buffer
+  ctx.clearColor[1] = ctx.clearColor[2] = 0.0f;
+
+  ASSERT_TRUE(RunFrame(ctx));
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"begin", "interface", "read", "present"}))
+      << "the shot is read between drawing and presenting";
+  EXPECT_EQ(g_shotReply, png.string() + " " + std::to_string(window->Width()) + "x" +
+                             std::to_string(window->Height()) + "\n");
+  Image shot;
+  ASSERT_EQ(LoadPng(png.string(), shot), kOk);
+  EXPECT_EQ(shot.GetPixel(std::int32_t(kMargin) - 4, std::int32_t(kMargin) - 4), PackRgba(255, 0, 0, 255));
+  std::filesystem::remove(png);
+  ctx.bridge = nullptr;
+  ctx.renderer = renderer.get();
 }
 
 TEST_F(EditorFrameTest, AScreenshotRunEndsAfterTheThirdFrameAndAFailedWriteFails) {

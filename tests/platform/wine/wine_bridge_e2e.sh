@@ -2,7 +2,7 @@
 # The Windows editor driven through the bridge under wine, over the named pipe: velmo.exe with
 # the pipe service beside it, started with --bridge on a virtual X display in a wine prefix of
 # its own, answered through bridge_pipe_client.exe: ping, front, set frame, a stroke drawn with hand
-# steps, state, an oversized request refused whole, and quit.
+# steps, state, a shot, an oversized request refused whole, and quit.
 #   wine_bridge_e2e.sh <wine prefix> <velmo.exe> <pipebridge.dll> <bridge_pipe_client.exe>
 set -u
 export WINEPREFIX=$1
@@ -54,6 +54,13 @@ mkdir -p "$WINEPREFIX"
   held=$(bridge state | sed -n "s/.*\"undoHeld\": \([0-9]*\).*/\1/p")
   [[ ${held:-0} -gt ${held0:-0} ]] || fail "the stroke left no undo step ($held0 -> $held)"
 
+  # A shot of the frame the stroke is in, served inside the frame before it is presented; the
+  # state lists the plug-ins on one line.
+  reply=$(bridge shot)
+  [[ $reply == *bridge.png\ [0-9]*x[0-9]* ]] || fail "shot answered \"$reply\""
+  [[ -s bridge.png ]] || fail "the shot was not written"
+  bridge state | grep -q "^  \"plugins\": \[ *\"pipebridge\" *\]" || fail "the plug-ins are not one line: $(bridge state)"
+
   long="ping$(printf " x%.0s" $(seq 3000))"
   reply=$(bridge "$long")
   [[ $reply == "error: request longer than"* ]] || fail "an oversized request got \"$reply\""
@@ -64,5 +71,5 @@ mkdir -p "$WINEPREFIX"
   wait_for "the editor to quit" gone
   grep -q "^\[bridge\] pipebridge down" velmo-bridge.txt || fail "no down line in the log"
   wineserver -k >/dev/null 2>&1
-  echo "PASS: driven through the named pipe under wine: ping, front, set frame, stroke, state, oversized request, quit"
+  echo "PASS: driven through the named pipe under wine: ping, front, set frame, stroke, state, shot, oversized request, quit"
 ' wine-bridge "$work" "$(cd "$(dirname "$0")/../.." && pwd)/e2e_wait.sh"

@@ -144,6 +144,10 @@ TEST(DocumentDialogTexts, PurgeUnsavedAndRecovery) {
   EXPECT_EQ(UnsavedQuestion(SaveFollowUp::kOpenDialog, "walk"), "Save changes to walk before opening another?");
   EXPECT_EQ(RecoveryQuestion(""),
             "Velmo didn't close properly last time. There's recovered work from an unsaved project - restore it?");
+  // A run closed on purpose with its work unsaved (a bridge quit, a stop from outside) did not crash.
+  EXPECT_EQ(RecoveryQuestion("walk", true),
+            "Velmo was closed last time without saving. Its unsaved work from walk was kept - restore it?");
+  EXPECT_EQ(std::string(RecoveryNote(true)).find("went down"), std::string::npos);
   EXPECT_STREQ(ModifyModeWord(ModifyMode::kContract), "Contract");
   EXPECT_STREQ(ModifyModeWord(ModifyMode(7)), "Feather");
 }

@@ -1,4 +1,4 @@
-#include "platform/win32/gui/pen_trace.h"
+#include "platform/pen_trace.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -18,6 +18,7 @@ constexpr std::size_t kMaxLineChars = 1024;
 
 std::atomic<int> linesSpent{0};
 bool opened = false;  // guarded by the UI thread: tracing happens there only
+std::vector<std::string>* captured = nullptr;
 
 }  // namespace
 
@@ -43,15 +44,21 @@ const std::string& PenTraceFilePath() {
   return path;
 }
 
+void CapturePenTrace(std::vector<std::string>* lines) { captured = lines; }
+
 void PenTraceLog(const char* format, ...) {
-  if (!IsPenTraceOn()) return;
-  // Each line spends one, written or not, so a file that cannot be opened costs nothing more.
-  if (linesSpent.fetch_add(1) >= kMaxTraceLines) return;
+  if (captured == nullptr && !IsPenTraceOn()) return;
   char line[kMaxLineChars];
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  if (captured != nullptr) {
+    captured->push_back(line);
+    return;
+  }
+  // Each line spends one, written or not, so a file that cannot be opened costs nothing more.
+  if (linesSpent.fetch_add(1) >= kMaxTraceLines) return;
   // Opened and closed per line, so the file survives a crash; the first open of the run starts
   // the file afresh.
   std::FILE* f = OpenFile(PenTraceFilePath(), opened ? "ab" : "wb");
