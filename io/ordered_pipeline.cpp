@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -9,6 +10,12 @@
 namespace velmo {
 
 std::int32_t DefaultPipelineHelpers() {
+  // VELMO_THREADS=n runs n threads in all, the caller among them (benchmarks measure scaling
+  // with it; a user may keep cores free with it).
+  if (const char* env = std::getenv("VELMO_THREADS")) {
+    const long n = std::strtol(env, nullptr, 10);
+    if (n >= 1) return std::int32_t(std::min(n, 32L) - 1);
+  }
   const unsigned cores = std::thread::hardware_concurrency();
   return cores > 1 ? std::int32_t(std::min(cores, 32u)) : 0;
 }
