@@ -1,50 +1,22 @@
 // One 1080p cel encoded and decoded on one core, by today's codec beside its references in the
 // same run: libpng at zlib level 8 (its default adaptive filters) and the stb writer the program
-// used before. Two cels: sparse (a drawn line over about 5% of a transparent cel, as an animator's
-// drawings mostly are) and dense (40 inked strokes across the whole cel). Counters: bytes.
+// used before, on the sparse and the dense cel of drawn_cel.h. Counters: bytes, the drawn share.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 
 #include <png.h>
 
 #include "bench/bench_status.h"
+#include "bench/drawn_cel.h"
 #include "bench/png_before.h"
 #include "io/png_io.h"
-#include "paint/stroke_engine.h"
 
 namespace velmo {
 namespace {
 
-Image Cel(bool dense) {
-  Image cel(1920, 1080);
-  BrushPreset pen;
-  pen.radius = dense ? 6.0f : 9.0f;
-  const int lines = dense ? 40 : 4;
-  for (int line = 0; line < lines; ++line) {
-    std::vector<StrokeSample> s;
-    for (int i = 0; i < 60; ++i) {
-      StrokeSample q;
-      q.x = float(100 + i * 28);
-      q.y = float((dense ? 40 + line * 25 : 300 + line * 140) + (dense ? 12.0 : 90.0) * std::sin(i * 0.3 + line));
-      q.pressure = 0.7f;
-      q.time = i * 0.01;
-      s.push_back(q);
-    }
-    pen.color = BrushColorFromRgba(0xFF000000u | std::uint32_t(line * 6000));
-    if (ReplayStroke(cel, pen, s) != kOk) {
-      std::fprintf(stderr, "the fixture cel's stroke failed\n");
-      std::abort();
-    }
-  }
-  return cel;
-}
-
 const Image& Fixture(std::int64_t dense) {
-  static const Image sparse = Cel(false), full = Cel(true);
+  static const Image sparse = bench::DrawnCel(false), full = bench::DrawnCel(true);
   return dense ? full : sparse;
 }
 
