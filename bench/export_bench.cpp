@@ -1,7 +1,8 @@
 // Export of a 240-frame 1920 x 1080 film with 4 layers through the frame driver: to a PNG
 // sequence and, through the video plug-in and ffmpeg, to an MP4. Reports frames per second and
-// where the time went: compositing (on the render worker) against the exporter's own calls, and
-// how long the exporter sat waiting for a frame.
+// where the time went: compositing (summed over the threads) against the exporter's own calls,
+// and how long the exporter sat waiting for a frame. The PNG sequence runs on one thread (the
+// reference) and on eight.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -77,6 +78,7 @@ void Report(benchmark::State& state, const ExportStats& s, double seconds) {
 
 void BM_ExportPngSequence(benchmark::State& state) {
   const Document& doc = Film();
+  setenv("VELMO_THREADS", std::to_string(state.range(0)).c_str(), 1);
   const std::string dir = TempFolder() + PathSeparator() + "velmo_bench_export_seq";
   for (auto _ : state) {
     static_cast<void>(RemoveTree(dir));
@@ -87,8 +89,9 @@ void BM_ExportPngSequence(benchmark::State& state) {
     Report(state, stats, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   static_cast<void>(RemoveTree(dir));
+  unsetenv("VELMO_THREADS");
 }
-BENCHMARK(BM_ExportPngSequence)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ExportPngSequence)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ExportMp4(benchmark::State& state) {
   const Document& doc = Film();

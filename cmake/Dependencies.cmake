@@ -1,8 +1,20 @@
 # stb from libstb-dev (headers only: we compile the implementations ourselves so the Windows build
 # uses the same code) and Dear ImGui 1.92 from third_party/imgui or VELMO_IMGUI_DIR.
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-add_library(velmo_stb STATIC ${CMAKE_SOURCE_DIR}/cmake/stb_impl.c ${CMAKE_SOURCE_DIR}/cmake/stb_png_unfiltered.c)
+add_library(velmo_stb STATIC ${CMAKE_SOURCE_DIR}/cmake/stb_impl.c)
 target_include_directories(velmo_stb SYSTEM PUBLIC ${STB_INCLUDE_DIR})
+
+# libdeflate (libdeflate-dev) deflates and inflates PNG image data and index planes. Debian ships
+# no mingw build of it, so the Windows build keeps stb's zlib behind the same interface
+# (io/zlib_codec): its files are larger and slower to write, and read the same everywhere.
+add_library(velmo_deflate INTERFACE)
+if(NOT WIN32)
+  find_path(LIBDEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
+  find_library(LIBDEFLATE_LIBRARY NAMES deflate REQUIRED)
+  target_include_directories(velmo_deflate SYSTEM INTERFACE ${LIBDEFLATE_INCLUDE_DIR})
+  target_link_libraries(velmo_deflate INTERFACE ${LIBDEFLATE_LIBRARY})
+  target_compile_definitions(velmo_deflate INTERFACE VELMO_HAVE_LIBDEFLATE=1)
+endif()
 
 if(VELMO_GUI)
   if(DEFINED ENV{VELMO_IMGUI_DIR})

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "io/ordered_pipeline.h"
 #include "io/wav_io.h"
 #include "model/audio_mix.h"
 #include "model/camera_key.h"
@@ -54,116 +53,104 @@ void FlattenOntoPaper(Image& image) {
   }
 }
 
-// Composites film frames on a thread of its own, a few frames ahead of the exporter, so the
-// encoder never sits idle while the next frame is drawn. Frames come out strictly in order.
-class RenderAhead {
- public:
-  static constexpr std::size_t kSlots = 3;
-
-  RenderAhead(const Document& doc, ExportRange range, std::int32_t width, std::int32_t height)
-      : doc_(doc), range_(range) {
-    for (Image& s : slots_) s = Image(width, height);
-    thread_ = std::thread([this] { Run(); });
+// The compositing of one film frame: render, the camera's rectangle scaled to the output, paper.
+Status ComposeFrame(const Document& doc, std::int32_t f, Image& canvas, Image& out) {
+  if (const Status s = RenderFrameOnThisThread(doc, f, canvas); s != kOk) return s;
+  CameraKey cam;
+  float x = 0, y = 0, w = float(doc.width), h = float(doc.height);
+  if (CameraAt(doc, f, cam)) {
+    x = cam.x;
+    y = cam.y;
+    w = cam.w;
+    h = cam.h;
   }
-  ~RenderAhead() { Stop(); }
-  RenderAhead(const RenderAhead&) = delete;
-  RenderAhead& operator=(const RenderAhead&) = delete;
+  if (const Status s = ResampleRegion(canvas, x, y, w, h, out); s != kOk) return s;
+  FlattenOntoPaper(out);
+  return kOk;
+}
 
-  // Stops the render thread and joins it; afterwards ComposeSeconds may be read.
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  // Waits for the next frame in order; kOk with the image, or the render's failing status.
-  Status Next(const Image*& image, double& waitedSeconds) {
-    const Clock::time_point t0 = Clock::now();
-    std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait(lock, [this] { return produced_ > consumed_ || failure_ != kOk; });
-    waitedSeconds += SecondsSince(t0);
-    if (produced_ > consumed_) {
-      image = &slots_[consumed_ % kSlots];
-      return kOk;
-    }
-    return failure_;
-  }
-  // The exporter is done with the frame Next gave.
-  void Release() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++consumed_;
-    }
-    wake_.notify_all();
-  }
-  double ComposeSeconds() const { return composeSeconds_; }  // read after the thread ended
-
- private:
-  void Run() {
-    Image canvas;
-    for (std::int32_t i = 0; i < range_.count; ++i) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stop_ || std::size_t(i) - consumed_ < kSlots; });
-        if (stop_) return;
-      }
-      const Clock::time_point t0 = Clock::now();
-      Image& out = slots_[std::size_t(i) % kSlots];
-      const Status s = Compose(range_.first + i, canvas, out);
-      composeSeconds_ += SecondsSince(t0);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (s != kOk) failure_ = s;
-        else ++produced_;
-      }
-      wake_.notify_all();
-      if (s != kOk) return;
-    }
-  }
-
-  Status Compose(std::int32_t f, Image& canvas, Image& out) {
-    if (const Status s = RenderFrame(doc_, f, canvas); s != kOk) return s;
-    CameraKey cam;
-    float x = 0, y = 0, w = float(doc_.width), h = float(doc_.height);
-    if (CameraAt(doc_, f, cam)) {
-      x = cam.x;
-      y = cam.y;
-      w = cam.w;
-      h = cam.h;
-    }
-    if (const Status s = ResampleRegion(canvas, x, y, w, h, out); s != kOk) return s;
-    FlattenOntoPaper(out);
-    return kOk;
-  }
-
-  const Document& doc_;
-  const ExportRange range_;
-  std::array<Image, kSlots> slots_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::size_t produced_ = 0;  // guarded by mutex_
-  std::size_t consumed_ = 0;
-  Status failure_ = kOk;
-  bool stop_ = false;
-  double composeSeconds_ = 0.0;  // the render thread's own
-  std::thread thread_;  // last: started once everything above exists
+// One film frame in flight: frames are composited (and prepared by the exporter) side by side,
+// so each has its own canvas and output.
+struct FrameSlot {
+  Image canvas, out;
+  std::vector<std::uint8_t> prepared;
 };
 
-Status AddCardFrames(Exporter& exporter, const Image& card, std::int32_t times, JobProgress* progress,
-                     ExportStats& stats) {
-  for (std::int32_t i = 0; i < times; ++i) {
-    if (CancelRequested(progress)) return kStatusCancelled;
+// Frames in flight at 1080p (two 8 MB images each) fit this on every core; a huge canvas gets
+// fewer slots rather than gigabytes.
+constexpr std::uint64_t kFrameSlotBudgetBytes = std::uint64_t(768) << 20;
+
+std::int64_t NanosSince(Clock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+}
+
+// Film frames through the ordered pipeline the project save uses: composited and prepared on
+// every core, handed to the exporter strictly in frame order, with the save's progress and
+// cancel (checked before each frame reaches the exporter).
+Status ExportFilmFrames(const Document& doc, Exporter& exporter, const ExportRange& range, std::int32_t W,
+                        std::int32_t H, JobProgress* progress, ExportStats& stats) {
+  const std::uint64_t slotBytes =
+      (std::uint64_t(W) * std::uint64_t(H) + std::uint64_t(doc.width) * std::uint64_t(doc.height)) * 4;
+  const std::int32_t byMemory =
+      std::int32_t(std::clamp<std::uint64_t>(kFrameSlotBudgetBytes / std::max<std::uint64_t>(slotBytes, 1), 2, 64));
+  // A frame per core and two to spare, so no helper waits for the exporter to take a frame.
+  const std::int32_t window = std::min(std::max(DefaultPipelineHelpers(), 1) + 2, byMemory);
+  const std::int32_t helpers = std::min(DefaultPipelineHelpers(), window - 1);
+  std::vector<FrameSlot> slots(static_cast<std::size_t>(window));
+  std::atomic<std::int64_t> composeNanos{0}, prepareNanos{0};
+  std::int64_t addNanos = 0;
+  PipelineStep step;
+  step.produce = [&](std::int32_t i) -> Status {
+    FrameSlot& slot = slots[std::size_t(i % window)];
+    if (slot.out.width != W || slot.out.height != H)
+      if (const Status s = slot.out.Resize(W, H); s != kOk) return s;
+    Clock::time_point t0 = Clock::now();
+    const Status s = ComposeFrame(doc, range.first + i, slot.canvas, slot.out);
+    composeNanos.fetch_add(NanosSince(t0));
+    if (s != kOk) return s;
+    t0 = Clock::now();
+    const Status p = exporter.PrepareFrame(slot.out, slot.prepared);
+    prepareNanos.fetch_add(NanosSince(t0));
+    return p;
+  };
+  step.consume = [&](std::int32_t i, Status produced) -> Status {
+    if (produced != kOk) return produced;
+    FrameSlot& slot = slots[std::size_t(i % window)];
     const Clock::time_point t0 = Clock::now();
-    const Status s = exporter.AddFrame(card);
-    stats.encodeSeconds += SecondsSince(t0);
+    const Status s = exporter.AddPreparedFrame(slot.out, slot.prepared);
+    addNanos += NanosSince(t0);
     if (s != kOk) return s;
     ++stats.framesWritten;
     if (progress) progress->done.fetch_add(1);
+    return kOk;
+  };
+  const Clock::time_point t0 = Clock::now();
+  const Status status = RunOrderedPipeline(range.count, helpers, window, step, progress);
+  // The exporter's thread is idle whenever it is not inside the exporter's in-order call.
+  stats.encoderIdleSeconds += std::max(0.0, SecondsSince(t0) - double(addNanos) * 1e-9);
+  stats.composeSeconds += double(composeNanos.load()) * 1e-9;
+  stats.encodeSeconds += double(prepareNanos.load() + addNanos) * 1e-9;
+  return status;
+}
+
+// The card is prepared once and handed to the exporter as often as it is shown.
+Status AddCardFrames(Exporter& exporter, const Image& card, std::int32_t times, JobProgress* progress,
+                     ExportStats& stats) {
+  if (times <= 0) return kOk;
+  Clock::time_point t0 = Clock::now();
+  std::vector<std::uint8_t> prepared;
+  Status s = exporter.PrepareFrame(card, prepared);
+  stats.encodeSeconds += SecondsSince(t0);
+  for (std::int32_t i = 0; i < times && s == kOk; ++i) {
+    if (CancelRequested(progress)) return kStatusCancelled;
+    t0 = Clock::now();
+    s = exporter.AddPreparedFrame(card, prepared);
+    stats.encodeSeconds += SecondsSince(t0);
+    if (s != kOk) break;
+    ++stats.framesWritten;
+    if (progress) progress->done.fetch_add(1);
   }
-  return kOk;
+  return s;
 }
 
 Status DriveExport(const Document& doc, Exporter& exporter, const std::string& path, const TitleCardSettings& card,
@@ -183,27 +170,7 @@ Status DriveExport(const Document& doc, Exporter& exporter, const std::string& p
   Image cardImage;
   if (before != 0 || after != 0) status = RenderTitleCard(W, H, cardImage);
   if (status == kOk) status = AddCardFrames(exporter, cardImage, before, progress, stats);
-  if (status == kOk && range.count > 0) {
-    RenderAhead ahead(doc, range, W, H);
-    for (std::int32_t i = 0; i < range.count && status == kOk; ++i) {
-      const Image* frame = nullptr;
-      status = ahead.Next(frame, stats.encoderIdleSeconds);
-      if (status != kOk) break;
-      if (CancelRequested(progress)) {
-        status = kStatusCancelled;
-        break;
-      }
-      const Clock::time_point t0 = Clock::now();
-      status = exporter.AddFrame(*frame);
-      stats.encodeSeconds += SecondsSince(t0);
-      ahead.Release();
-      if (status != kOk) break;
-      ++stats.framesWritten;
-      if (progress) progress->done.fetch_add(1);
-    }
-    ahead.Stop();
-    stats.composeSeconds += ahead.ComposeSeconds();
-  }
+  if (status == kOk && range.count > 0) status = ExportFilmFrames(doc, exporter, range, W, H, progress, stats);
   if (status == kOk) status = AddCardFrames(exporter, cardImage, after, progress, stats);
   if (status != kOk) {
     exporter.Abort();

@@ -1,8 +1,9 @@
 #pragma once
 // The frame driver of an export: fixes the frame range and the output size from the camera (or the
-// canvas), renders every frame through the compositor on a worker of its own while the exporter
-// writes the previous one, crops and scales each to its camera rectangle, flattens it onto the
-// paper colour, adds title-card frames, reports progress and honours cancel. Also the sound
+// canvas), renders every frame through the compositor, crops and scales each to its camera
+// rectangle and flattens it onto the paper colour on every core (frames side by side, with the
+// exporter's own per-frame preparation), hands them to the exporter in frame order, adds
+// title-card frames, reports progress and honours cancel. Also the sound
 // mixdown that lines up with the exported frames.
 
 #include <cstdint>
@@ -29,7 +30,8 @@ struct ExportRange {
 ExportRange ClampExportRange(std::int32_t frames, std::int32_t first, std::int32_t last);
 
 // Where the time of an export went, for the benchmarks: compositing (render, resample, flatten,
-// on the render worker), the exporter's own calls, and the exporter waiting for a frame.
+// summed over the threads), the exporter's own calls (its preparation summed over the threads),
+// and the exporter's thread waiting for the next frame in order.
 struct ExportStats {
   double composeSeconds = 0.0;
   double encodeSeconds = 0.0;

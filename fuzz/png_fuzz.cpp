@@ -1,7 +1,9 @@
 // Decodes arbitrary bytes as PNG: a status comes back, a failure leaves the image untouched,
-// and a success holds exactly width x height premultiplied pixels.
+// and a success holds exactly width x height premultiplied pixels that our writer encodes and
+// our reader decodes back to the same pixels.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "io/png_io.h"
 
@@ -17,5 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < image.pixels.size(); i += 4)
     for (int c = 0; c < 3; ++c)
       if (image.pixels[i + c] > image.pixels[i + 3]) __builtin_trap();
+  if (image.pixels.size() <= 256 * 256 * 4) {
+    std::vector<std::uint8_t> png;
+    velmo::Image back;
+    if (velmo::EncodePng(image, png, velmo::PngEncodeCores::kOne) != velmo::kOk ||
+        velmo::DecodePng(png.data(), png.size(), back) != velmo::kOk || back.pixels != image.pixels)
+      __builtin_trap();
+  }
   return 0;
 }

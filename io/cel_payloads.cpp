@@ -3,20 +3,13 @@
 // Sections: [Index plane] VIX1 encode and decode, [Linework] VGLN encode and decode.
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-
-#include <stb_image.h>
 
 #include "io/byte_order.h"
+#include "io/zlib_codec.h"
 #include "model/ids.h"
 #include "model/image.h"
-
-// stb_image_write exports its zlib compressor without declaring it in the header's API part.
-extern "C" unsigned char* stbi_zlib_compress(unsigned char* data, int data_len, int* out_len, int quality);
 
 namespace velmo {
 namespace {
@@ -25,9 +18,6 @@ constexpr std::uint8_t kIndexMagic[4] = {'V', 'I', 'X', '1'};
 constexpr std::uint8_t kLineMagic[4] = {'V', 'G', 'L', 'N'};
 constexpr std::size_t kRunBytes = 6;
 constexpr std::uint64_t kMaxPlanePixels = kMaxImageBytes / 4;
-// The first inflate attempt; a plane of one run needs 6 bytes, so most cels never grow past it.
-constexpr std::size_t kFirstInflateBytes = 64 * 1024;
-
 void Append32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   std::uint8_t b[4];
   Put32(b, v);
@@ -52,27 +42,6 @@ void EmptyPlane(SwatchIndexPlane& plane) {
   plane.height = 0;
 }
 
-// Inflates a zlib stream into at most `cap` bytes. stb's decoder into a fixed buffer cannot
-// grow, so a stream that may be larger is retried in a buffer eight times the size, up to the cap:
-// a hostile stream costs at most the cap, never what it claims to unpack to.
-bool InflateBounded(const std::uint8_t* in, std::size_t in_size, std::size_t cap, std::unique_ptr<char[]>& out,
-                    std::size_t& out_size) {
-  if (in_size > std::size_t(INT_MAX) || cap > std::size_t(INT_MAX)) return false;
-  std::size_t n = std::min(cap, kFirstInflateBytes);
-  for (;;) {
-    out = std::make_unique_for_overwrite<char[]>(n ? n : 1);
-    const int got = stbi_zlib_decode_buffer(out.get(), int(n), reinterpret_cast<const char*>(in), int(in_size));
-    if (got >= 0) {
-      out_size = std::size_t(got);
-      return true;
-    }
-    if (n >= cap) break;
-    n = std::min(cap, n * 8);
-  }
-  out.reset();
-  return false;
-}
-
 Status DecodeIndexed(const std::uint8_t* data, std::size_t size, SwatchIndexPlane& plane, bool expect,
                      std::int32_t expectedWidth, std::int32_t expectedHeight) {
   EmptyPlane(plane);  // every failure leaves the plane empty, never half-filled
@@ -85,14 +54,14 @@ Status DecodeIndexed(const std::uint8_t* data, std::size_t size, SwatchIndexPlan
   const std::uint64_t pixels = std::uint64_t(w) * h;
   if ((expect && (std::int64_t(w) != expectedWidth || std::int64_t(h) != expectedHeight)) || pixels > kMaxPlanePixels)
     return kStatusBadFormat;
-  std::unique_ptr<char[]> runs;
-  std::size_t runs_size = 0;
-  if (!InflateBounded(data + 12, size - 12, std::size_t(pixels * kRunBytes), runs, runs_size)) return kStatusBadFormat;
+  std::vector<std::uint8_t> runs;
+  if (!ZlibInflateBounded(data + 12, size - 12, std::size_t(pixels * kRunBytes), runs)) return kStatusBadFormat;
+  const std::size_t runs_size = runs.size();
   if (runs_size % kRunBytes != 0) return kStatusBadFormat;  // a partial run
   plane.width = std::int32_t(w);
   plane.height = std::int32_t(h);
   plane.ids.assign(std::size_t(pixels), kNoSwatch);
-  const auto* r = reinterpret_cast<const std::uint8_t*>(runs.get());
+  const std::uint8_t* r = runs.data();
   std::uint64_t filled = 0;  // 64-bit: u32 run lengths could wrap a 32-bit sum
   for (std::size_t at = 0; at < runs_size; at += kRunBytes) {
     const std::uint16_t id = std::uint16_t(Get16(r + at));
@@ -134,19 +103,13 @@ Status EncodeIndexedCel(std::vector<std::uint8_t>& out, const SwatchIndexPlane& 
     runs.insert(runs.end(), run, run + kRunBytes);
     i = j;
   }
-  if (runs.size() > std::size_t(INT_MAX)) return kStatusBadFormat;
-  int packed_size = 0;
-  unsigned char* packed = stbi_zlib_compress(runs.data(), int(runs.size()), &packed_size, 8);
-  if (!packed || packed_size < 0) {
-    std::free(packed);
-    return kStatusBadFormat;
-  }
-  out.reserve(12 + std::size_t(packed_size));
   out.insert(out.end(), kIndexMagic, kIndexMagic + 4);
   Append32(out, std::uint32_t(plane.width));
   Append32(out, std::uint32_t(plane.height));
-  out.insert(out.end(), packed, packed + packed_size);
-  std::free(packed);  // stb_image_write allocates with malloc
+  if (!ZlibCompress(runs.data(), runs.size(), out)) {
+    out.clear();
+    return kStatusBadFormat;
+  }
   return kOk;
 }
 

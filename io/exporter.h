@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/image.h"
 #include "model/status.h"
@@ -21,6 +22,19 @@ class Exporter {
   virtual Status Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) = 0;
   // `frame` is premultiplied RGBA of the size given to Begin.
   virtual Status AddFrame(const Image& frame) = 0;
+  // The part of a frame's work that needs nothing from the frames before it (a PNG sequence's
+  // encode): the driver may run it on any thread, several frames at once, then hands each
+  // result to AddPreparedFrame in frame order. The default prepares nothing.
+  virtual Status PrepareFrame(const Image& frame, std::vector<std::uint8_t>& prepared) const {
+    (void)frame;
+    prepared.clear();
+    return kOk;
+  }
+  // Takes a frame with what PrepareFrame made of it; the default is AddFrame.
+  virtual Status AddPreparedFrame(const Image& frame, const std::vector<std::uint8_t>& prepared) {
+    (void)prepared;
+    return AddFrame(frame);
+  }
   virtual Status Finish() = 0;
   virtual void Abort() = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,6 +15,12 @@ std::atomic<std::int32_t> g_threads{0};
 }  // namespace
 
 std::int32_t DefaultPipelineHelpers() {
+  // VELMO_THREADS=n runs n threads in all, the caller among them (benchmarks measure scaling
+  // with it; a user may keep cores free with it).
+  if (const char* env = std::getenv("VELMO_THREADS")) {
+    const long n = std::strtol(env, nullptr, 10);
+    if (n >= 1) return std::int32_t(std::min(n, 32L) - 1);
+  }
   const unsigned cores = std::thread::hardware_concurrency();
   // With helpers the caller mostly waits, so n threads are n helpers.
   if (const std::int32_t fixed = g_threads.load(); fixed > 0) return fixed > 1 ? fixed : 0;

@@ -21,7 +21,8 @@ struct PipelineStep {
 
 // Helper threads the cel pipelines use: one per core, since the caller mostly waits for the
 // next item in order and only consumes it (writing an archive entry takes a sliver of the time
-// encoding it does). 0 on a single core.
+// encoding it does). 0 on a single core. The environment variable VELMO_THREADS=n (1 to 32)
+// asks for n threads in all instead: n - 1 helpers beside the caller.
 std::int32_t DefaultPipelineHelpers();
 
 // Fixes the threads the cel pipelines use from now on (1: the serial loop; at most 32; 0 goes

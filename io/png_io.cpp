@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include <stb_image.h>
-#include <stb_image_write.h>
 
-#include "cmake/stb_png_unfiltered.h"
+#include "io/png_codec.h"
 #include "io/read_file.h"
 #include "platform/file_ops.h"
 
@@ -20,19 +20,6 @@ constexpr std::int64_t kParallelEncodePixels = 512 * 512;
 constexpr std::uint64_t kMaxPixelsPerByte = 4096;
 
 std::atomic<bool> gSmallerFiles{true};
-
-void AppendChunk(void* context, void* data, int size) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  if (size > 0) out->insert(out->end(), bytes, bytes + size);
-}
-
-// The shared encoder copy keeps its default automatic filter: nothing in the program changes
-// it. The unfiltered copy is switched to filter 0 once, before its first use.
-void EnsureUnfilteredEncoder() {
-  static const bool ready = (velmo_png_unfiltered_init(), true);
-  (void)ready;
-}
 
 bool ReadPngFile(const std::string& path, std::vector<std::uint8_t>& bytes, const char** why) {
   switch (ReadWholeFile(path, kMaxPngFileBytes, bytes)) {
@@ -92,6 +79,8 @@ Status DecodeInto(const std::uint8_t* data, std::size_t size, Image& out, const 
     return kStatusBadFormat;
   }
   if (!PngStructureIsPlausible(data, size, why)) return kStatusBadFormat;
+  // The layout the program writes (every cel) skips the general decoder.
+  if (IsRgba8Png(data, size)) return ReadRgbaPng(data, size, out, why);
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) {
     *why = stbi_failure_reason() ? stbi_failure_reason() : "unknown";
@@ -177,33 +166,28 @@ Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std:
   if (straightRgba == nullptr || width <= 0 || height <= 0 ||
       std::uint64_t(width) * std::uint64_t(height) * 4u > kMaxImageBytes)
     return kStatusBadFormat;
-  auto encodeAutomatic = [&](std::vector<std::uint8_t>& bytes) {
-    return stbi_write_png_to_func(AppendChunk, &bytes, width, height, 4, straightRgba, width * 4) != 0;
-  };
-  std::vector<std::uint8_t> automatic;
-  if (!gSmallerFiles.load()) {
-    if (!encodeAutomatic(automatic)) return kStatusBadFormat;
-    out = std::move(automatic);
-    return kOk;
-  }
-  EnsureUnfilteredEncoder();
-  std::vector<std::uint8_t> unfiltered;
+  // With the smaller-files flag the image is also written with filter 0 on every row, unless it is
+  // blank (an empty cel): the automatic choice takes filter 0 on every blank row, so both files
+  // would be the same.
+  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+  const bool blank = straightRgba[0] == 0 && std::memcmp(straightRgba, straightRgba + 1, bytes - 1) == 0;
+  const bool both = gSmallerFiles.load() && !blank;
+  std::vector<std::uint8_t> automatic, unfiltered;
   bool okAuto = false, okRaw = false;
-  // The two encoders share nothing, so a large image encodes both ways at once.
-  if (cores == PngEncodeCores::kUpToTwo && std::int64_t(width) * height >= kParallelEncodePixels) {
-    std::thread raw([&] { okRaw = velmo_png_write_unfiltered(AppendChunk, &unfiltered, width, height, straightRgba) != 0; });
-    okAuto = encodeAutomatic(automatic);
+  if (both && cores == PngEncodeCores::kUpToTwo && std::int64_t(width) * height >= kParallelEncodePixels) {
+    // The two encodes share nothing, so a large image encodes both ways at once.
+    std::thread raw([&] { okRaw = WriteRgbaPng(straightRgba, width, height, PngRowFilters::kNone, unfiltered); });
+    okAuto = WriteRgbaPng(straightRgba, width, height, PngRowFilters::kAutomatic, automatic);
     raw.join();
   } else {
-    okAuto = encodeAutomatic(automatic);
-    okRaw = velmo_png_write_unfiltered(AppendChunk, &unfiltered, width, height, straightRgba) != 0;
+    okAuto = WriteRgbaPng(straightRgba, width, height, PngRowFilters::kAutomatic, automatic);
+    if (both) okRaw = WriteRgbaPng(straightRgba, width, height, PngRowFilters::kNone, unfiltered);
   }
-  if (okAuto && okRaw) {
-    out = unfiltered.size() < automatic.size() ? std::move(unfiltered) : std::move(automatic);
+  // The unfiltered file only when strictly shorter: on a tie the automatic one stays.
+  if (okRaw && (!okAuto || unfiltered.size() < automatic.size())) {
+    out = std::move(unfiltered);
   } else if (okAuto) {
     out = std::move(automatic);
-  } else if (okRaw) {
-    out = std::move(unfiltered);
   } else {
     return kStatusBadFormat;
   }
@@ -228,6 +212,10 @@ Status SavePng(const std::string& path, const Image& image) {
     std::fprintf(stderr, "[png_io] encode failed: %s\n", path.c_str());
     return kStatusBadFormat;
   }
+  return WritePngFile(path, png);
+}
+
+Status WritePngFile(const std::string& path, const std::vector<std::uint8_t>& png) {
   std::FILE* f = OpenFile(path, "wb");
   if (f == nullptr) {
     std::fprintf(stderr, "[png_io] write failed: %s\n", path.c_str());

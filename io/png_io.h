@@ -1,6 +1,8 @@
 #pragma once
 // png_io: the one place where images become PNG bytes and PNG bytes become images. Files hold
-// straight-alpha 8-bit RGBA; an Image holds premultiplied RGBA.
+// straight-alpha 8-bit RGBA; an Image holds premultiplied RGBA. The layout the program writes
+// (8-bit RGBA, not interlaced) is read by png_codec, with every chunk's CRC checked; any other
+// PNG, and the other image formats, by the general decoder.
 //
 // Limits: a PNG file above 1 GiB is not read, and a PNG whose header promises more than
 // kMaxImageBytes of pixels is refused before any pixel is decoded.
@@ -26,10 +28,11 @@ Status DecodePng(const std::uint8_t* data, std::size_t size, Image& out);
 // threads would start a second one and the machine would be oversubscribed twice over.
 enum class PngEncodeCores { kUpToTwo, kOne };
 
-// Straight-alpha RGBA, stride width * 4, into PNG bytes (old contents replaced). kOk;
-// kStatusBadFormat on failure. With the smaller-files flag on, the rows are also encoded
-// unfiltered and the shorter result kept (the automatic one on a tie). Thread-safe without a
-// lock: each filter setting has its own encoder copy. The bytes do not depend on `cores`.
+// Straight-alpha RGBA, stride width * 4, into PNG bytes (old contents replaced): 8-bit RGBA,
+// deflated at level 8. kOk; kStatusBadFormat on failure. The rows get the automatic per-row
+// filter choice; with the smaller-files flag on they are also encoded with filter 0 and the
+// shorter result kept (the automatic one on a tie). Thread-safe without a lock: every encode has
+// its own buffers and its thread's own compressor. The bytes do not depend on `cores`.
 Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height,
                       std::vector<std::uint8_t>& out, PngEncodeCores cores = PngEncodeCores::kUpToTwo);
 // kOk; kStatusInvalid for an image without pixels; else EncodePngBytes' status (with a message when not kOk).
@@ -37,6 +40,10 @@ Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCo
 // kOk; kStatusInvalid for an image without pixels; kStatusBadFormat when encoding or creating the file
 // fails; kStatusWriteFailed on a short write or a failing close (the partial file is left where it is).
 Status SavePng(const std::string& path, const Image& image);
+// Writes encoded PNG bytes to a file: kOk; kStatusBadFormat when the file cannot be created
+// ("[png_io] write failed: %s"); kStatusWriteFailed on a short write or a failing close
+// ("[png_io] write short: %s"; the partial file is left where it is).
+Status WritePngFile(const std::string& path, const std::vector<std::uint8_t>& png);
 // The "smallerfiles" preference; initially on. Takes effect from the next encode.
 void SetSmallerPngFiles(bool on);
 bool SmallerPngFiles();

@@ -33,11 +33,23 @@ Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width,
 }
 
 Status PngSequenceExporter::AddFrame(const Image& frame) {
+  std::vector<std::uint8_t> png;
+  if (const Status s = PrepareFrame(frame, png); s != kOk) return s;
+  return AddPreparedFrame(frame, png);
+}
+
+Status PngSequenceExporter::PrepareFrame(const Image& frame, std::vector<std::uint8_t>& png) const {
   if (folder_.empty()) return kStatusInvalid;
   if (frame.width != width_ || frame.height != height_) return kStatusSizeMismatch;
+  // The driver encodes a frame per core already: a second core per encode would oversubscribe.
+  return EncodePng(frame, png, PngEncodeCores::kOne);
+}
+
+Status PngSequenceExporter::AddPreparedFrame(const Image&, const std::vector<std::uint8_t>& png) {
+  if (folder_.empty()) return kStatusInvalid;
   char name[32];
   std::snprintf(name, sizeof name, "%04d.png", int(framesWritten_) + 1);
-  const Status status = SavePng(folder_ + PathSeparator() + name, frame);
+  const Status status = WritePngFile(folder_ + PathSeparator() + name, png);
   if (status == kOk) ++framesWritten_;
   return status;
 }

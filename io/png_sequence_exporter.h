@@ -20,6 +20,11 @@ class PngSequenceExporter final : public Exporter {
   // kStatusInvalid when not begun; kStatusSizeMismatch for another size; else SavePng's status. Only kOk
   // counts the frame.
   Status AddFrame(const Image& frame) override;
+  // The PNG encode, safe on any thread while the exporter is begun: the same statuses as AddFrame
+  // short of writing.
+  Status PrepareFrame(const Image& frame, std::vector<std::uint8_t>& png) const override;
+  // Writes the next numbered file from PrepareFrame's bytes; WritePngFile's status.
+  Status AddPreparedFrame(const Image& frame, const std::vector<std::uint8_t>& png) override;
   Status Finish() override;
   void Abort() override;
 

@@ -63,15 +63,18 @@ void Image::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t rgba) {
 Status Image::SetFromStraightRgba(const std::uint8_t* src, std::int32_t w, std::int32_t h) {
   if (src == nullptr) return kStatusInvalid;
   if (Status s = Resize(w, h); s != kOk) return s;
-  const std::size_t n = pixels.size();
-  for (std::size_t i = 0; i < n; i += 4) {
-    const unsigned a = src[i + 3];
-    pixels[i + 0] = std::uint8_t((src[i + 0] * a + 127) / 255);
-    pixels[i + 1] = std::uint8_t((src[i + 1] * a + 127) / 255);
-    pixels[i + 2] = std::uint8_t((src[i + 2] * a + 127) / 255);
-    pixels[i + 3] = std::uint8_t(a);
-  }
+  PremultiplyStraightRgba(src, pixels.data(), PixelCount());
   return kOk;
+}
+
+void PremultiplyStraightRgba(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
+  for (std::size_t i = 0; i < count * 4; i += 4) {
+    const unsigned a = src[i + 3];
+    dst[i + 0] = std::uint8_t((src[i + 0] * a + 127) / 255);
+    dst[i + 1] = std::uint8_t((src[i + 1] * a + 127) / 255);
+    dst[i + 2] = std::uint8_t((src[i + 2] * a + 127) / 255);
+    dst[i + 3] = std::uint8_t(a);
+  }
 }
 
 }  // namespace velmo

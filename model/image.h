@@ -2,6 +2,7 @@
 // Image: the one raster type. Premultiplied RGBA bytes, rows top to bottom, no padding.
 // A packed 32-bit RGBA value has R in the low byte, so its little-endian bytes are the pixel.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,5 +44,9 @@ struct Image {
 inline constexpr std::uint32_t PackRgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16) | (std::uint32_t(a) << 24);
 }
+
+// Premultiplies `count` straight-alpha RGBA pixels from src into dst with the rounding of
+// SetFromStraightRgba; decoders that produce a row at a time share it.
+void PremultiplyStraightRgba(const std::uint8_t* src, std::uint8_t* dst, std::size_t count);
 
 }  // namespace velmo

@@ -182,12 +182,10 @@ void BlendPixel(const std::uint8_t s[4], std::uint8_t d[4], float opacity, std::
   BlendKernel<-1>(sc, cs, as, d, mode);
 }
 
-Status RenderFrame(const Document& doc, std::int32_t filmFrame, Image& target) {
-  return RenderFrameEx(doc, filmFrame, target, nullptr, nullptr);
-}
+namespace {
 
-Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target, const PixelRect* rect,
-                     const LiveOverride* live, CompositorPool* pool) {
+Status Render(const Document& doc, std::int32_t filmFrame, Image& target, const PixelRect* rect,
+              const LiveOverride* live, CompositorPool* pool, bool ownThreads) {
   const std::int32_t W = doc.width, H = doc.height;
   if (W < 1 || H < 1) return kStatusInvalid;
   PixelRect r{0, 0, W - 1, H - 1};
@@ -218,7 +216,7 @@ Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target,
   const unsigned cores = std::thread::hardware_concurrency();
   if (pool != nullptr && pool->Workers() > 0 && work >= kPoolWork && rows >= 2 * kMinBandRows) {
     pool->Run(bandsFor(std::int32_t(pool->Workers()) + 1), band);
-  } else if (work >= kOwnThreadsWork && cores > 1 && rows >= 2 * kMinBandRows) {
+  } else if (ownThreads && work >= kOwnThreadsWork && cores > 1 && rows >= 2 * kMinBandRows) {
     // Threads of our own claim bands from the moment they start, so none waits for the others.
     const std::int32_t bands = bandsFor(std::int32_t(std::min(cores, 16u)));
     std::atomic<std::int32_t> next{0};
@@ -234,6 +232,21 @@ Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target,
     RenderRows(plans, doc.palette, target, W, r.x0, r.x1, r.y0, r.y1);
   }
   return kOk;
+}
+
+}  // namespace
+
+Status RenderFrame(const Document& doc, std::int32_t filmFrame, Image& target) {
+  return Render(doc, filmFrame, target, nullptr, nullptr, nullptr, true);
+}
+
+Status RenderFrameOnThisThread(const Document& doc, std::int32_t filmFrame, Image& target) {
+  return Render(doc, filmFrame, target, nullptr, nullptr, nullptr, false);
+}
+
+Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target, const PixelRect* rect,
+                     const LiveOverride* live, CompositorPool* pool) {
+  return Render(doc, filmFrame, target, rect, live, pool, true);
 }
 
 Status ResolveCel(const Cel& cel, const Palette& palette, Image& out) {

@@ -26,6 +26,8 @@ struct LiveOverride {
 
 // RenderFrameEx over the whole canvas without an override.
 Status RenderFrame(const Document& doc, std::int32_t filmFrame, Image& target);
+// The same, entirely on the calling thread: for callers that already render one frame per core.
+Status RenderFrameOnThisThread(const Document& doc, std::int32_t filmFrame, Image& target);
 
 // kStatusInvalid for a canvas below 1 x 1; the resize status when the target cannot take the canvas size.
 // A target of another size is resized and rendered whole; otherwise only the rectangle (clamped

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editor/export_frames.h"
+#include "io/png_io.h"
+#include "io/png_sequence_exporter.h"
 #include "io/wav_io.h"
 #include "model/camera_key.h"
 #include "platform/paths.h"
+#include "tests/io/external_tools.h"
 
 namespace velmo {
 namespace {
@@ -49,7 +53,7 @@ struct RangeCase {
   std::int32_t frames, first, last;
   ExportRange expected;
 };
-class ExportRangeTest : public testing::TestWithParam<RangeCase> {};
+class ExportRangeTest : public ::testing::TestWithParam<RangeCase> {};
 TEST_P(ExportRangeTest, ClampsIntoTheFilm) {
   const RangeCase& c = GetParam();
   const ExportRange r = ClampExportRange(c.frames, c.first, c.last);
@@ -58,7 +62,7 @@ TEST_P(ExportRangeTest, ClampsIntoTheFilm) {
   EXPECT_EQ(r.count, c.expected.count);
 }
 INSTANTIATE_TEST_SUITE_P(Ranges, ExportRangeTest,
-                         testing::Values(RangeCase{8, 0, -1, {0, 7, 8}}, RangeCase{8, 2, 4, {2, 4, 3}},
+                         ::testing::Values(RangeCase{8, 0, -1, {0, 7, 8}}, RangeCase{8, 2, 4, {2, 4, 3}},
                                          RangeCase{8, -3, 100, {0, 7, 8}}, RangeCase{8, 20, 25, {7, 7, 1}},
                                          RangeCase{0, 0, -1, {0, -1, 0}}));
 
@@ -67,7 +71,7 @@ struct SizeCase {
   std::int32_t scale;
   std::int32_t w, h;
 };
-class ExportSizeTest : public testing::TestWithParam<SizeCase> {};
+class ExportSizeTest : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(ExportSizeTest, CameraEvenedAndScaled) {
   const SizeCase& c = GetParam();
   Document doc = Film(1920, 1080, 2);
@@ -78,7 +82,7 @@ TEST_P(ExportSizeTest, CameraEvenedAndScaled) {
   EXPECT_EQ(h, c.h);
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, ExportSizeTest,
-                         testing::Values(SizeCase{0, 0, 100, 1920, 1080}, SizeCase{0, 0, 50, 960, 540},
+                         ::testing::Values(SizeCase{0, 0, 100, 1920, 1080}, SizeCase{0, 0, 50, 960, 540},
                                          SizeCase{641, 479, 100, 640, 478}, SizeCase{1, 1, 100, 2, 2},
                                          SizeCase{0, 0, 0, 1920, 1080}, SizeCase{0, 0, 150, 1920, 1080}));
 
@@ -128,6 +132,80 @@ TEST(ExportFrames, TitleCardFramesComeFirstAndCountInTheTotal) {
   ASSERT_EQ(ExportFrames(doc, e, "x", {true, false}, &p, 100, 0, -1), kOk);
   EXPECT_EQ(e.frames.size(), 51u);
   EXPECT_EQ(p.total.load(), 51);
+}
+
+// A film whose frame f shows one opaque dot at (f, 0), so the order of frames can be read back.
+Document DottedFilm(std::int32_t frames) {
+  Document doc = Film(frames + 2, 4, frames);
+  for (std::int32_t f = 0; f < frames; ++f) {
+    Cel* cel = doc.NewCel("dot");
+    cel->raster.SetPixel(f, 0, PackRgba(200, 10, 10, 255));
+    doc.CutAt(0)->Track(0)->Expose(f, cel->id);
+  }
+  return doc;
+}
+
+std::int32_t DotAt(const Image& frame) {
+  for (std::int32_t x = 0; x < frame.width; ++x)
+    if (frame.GetPixel(x, 0) == PackRgba(200, 10, 10, 255)) return x;
+  return -1;
+}
+
+// Prepares each frame into its dot's position on any thread; checks that every frame comes back
+// with its own preparation, in order.
+class PreparingExporter final : public Exporter {
+ public:
+  const char* Name() const override { return "preparing"; }
+  const char* Extension() const override { return ""; }
+  Status Begin(const std::string&, std::int32_t, std::int32_t, double) override { return kOk; }
+  Status AddFrame(const Image&) override { return kStatusInvalid; }  // the driver prepares every frame
+  Status PrepareFrame(const Image& frame, std::vector<std::uint8_t>& prepared) const override {
+    prepared.assign(1, std::uint8_t(DotAt(frame) + 1));
+    return kOk;
+  }
+  Status AddPreparedFrame(const Image& frame, const std::vector<std::uint8_t>& prepared) override {
+    EXPECT_EQ(prepared, std::vector<std::uint8_t>(1, std::uint8_t(DotAt(frame) + 1)));
+    order.push_back(DotAt(frame));
+    return order.size() == failAt ? kStatusWriteFailed : kOk;
+  }
+  Status Finish() override { return kOk; }
+  void Abort() override { ++aborted; }
+  std::vector<std::int32_t> order;
+  std::size_t failAt = 0;
+  std::int32_t aborted = 0;
+};
+
+TEST(ExportFrames, FramesPreparedSideBySideReachTheExporterInFilmOrder) {
+  const Document doc = DottedFilm(40);
+  PreparingExporter e;
+  JobProgress p;
+  ASSERT_EQ(ExportFrames(doc, e, "x", {}, &p, 100, 0, -1), kOk);
+  std::vector<std::int32_t> expected(40);
+  for (std::int32_t f = 0; f < 40; ++f) expected[std::size_t(f)] = f;
+  EXPECT_EQ(e.order, expected);
+  EXPECT_EQ(p.done.load(), 40);
+  // A failing frame stops the export there and aborts it.
+  PreparingExporter failing;
+  failing.failAt = 7;
+  EXPECT_EQ(ExportFrames(doc, failing, "x", {}, &p, 100, 0, -1), kStatusWriteFailed);
+  EXPECT_EQ(failing.order.size(), 7u);
+  EXPECT_EQ(failing.aborted, 1);
+  EXPECT_EQ(p.done.load(), 6);
+}
+
+TEST(ExportFrames, PngSequenceWritesEveryFrameUnderItsOwnNumber) {
+  const Document doc = DottedFilm(24);
+  testing::ScratchFolder dir("velmo-export-order");
+  const std::string folder = dir.File("frames");
+  PngSequenceExporter seq;
+  ASSERT_EQ(ExportFrames(doc, seq, folder, {}, nullptr, 100, 0, -1), kOk);
+  for (std::int32_t f = 0; f < 24; ++f) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.png", int(f) + 1);
+    Image back;
+    ASSERT_EQ(LoadPng(folder + PathSeparator() + name, back), kOk) << name;
+    EXPECT_EQ(DotAt(back), f) << name;
+  }
 }
 
 TEST(WriteExportMixdown, LeadingCardIsSilenceAndLengthMatchesTheFrames) {

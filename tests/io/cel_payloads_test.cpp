@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <stb_image.h>
@@ -80,6 +81,38 @@ TEST(IndexPlanePayload, EncodesMaximalRuns) {
 
   EXPECT_EQ(EncodeIndexedCel(out, SwatchIndexPlane{}), kStatusInvalid);
   EXPECT_TRUE(out.empty());
+}
+
+TEST(IndexPlanePayload, RoundTripsATableOfPlanes) {
+  std::mt19937 rng(3);
+  const auto make = [](std::int32_t w, std::int32_t h, auto rule) {
+    std::vector<std::uint16_t> ids(std::size_t(w) * std::size_t(h));
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = rule(std::int32_t(i % std::size_t(w)), std::int32_t(i / std::size_t(w)));
+    return Plane(w, h, std::move(ids));
+  };
+  const struct {
+    const char* name;
+    SwatchIndexPlane plane;
+  } cases[] = {
+      {"empty", make(64, 32, [](std::int32_t, std::int32_t) { return kNoSwatch; })},
+      {"full", make(64, 32, [](std::int32_t, std::int32_t) { return std::uint16_t(3); })},
+      {"sparse", make(201, 97, [](std::int32_t x, std::int32_t y) { return std::abs(y - x / 3 - 10) < 3 ? std::uint16_t(1) : kNoSwatch; })},
+      {"noise", make(61, 17, [&](std::int32_t, std::int32_t) { const std::uint16_t v = std::uint16_t(rng() % 7); return v == 6 ? kNoSwatch : v; })},
+      {"one pixel", make(1, 1, [](std::int32_t, std::int32_t) { return std::uint16_t(9); })},
+      {"odd 3x5", make(3, 5, [](std::int32_t x, std::int32_t y) { return std::uint16_t((x + y) % 2); })},
+      {"one row", make(37, 1, [](std::int32_t x, std::int32_t) { return std::uint16_t(x / 5); })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes payload;
+    ASSERT_EQ(EncodeIndexedCel(payload, c.plane), kOk);
+    // Another inflater reads the stream too: it is plain zlib, whoever wrote it.
+    EXPECT_EQ(InflatedRuns(payload).size() % 6, 0u);
+    EXPECT_FALSE(InflatedRuns(payload).empty());
+    SwatchIndexPlane back;
+    ASSERT_EQ(DecodeIndexedCel(payload.data(), payload.size(), back, c.plane.width, c.plane.height), kOk);
+    EXPECT_EQ(back.ids, c.plane.ids);
+  }
 }
 
 TEST(IndexPlanePayload, RoundTripsAgainstTheExpectedSize) {

@@ -74,6 +74,17 @@ TEST(ProjectIo, RoundTripKeepsTheWholeFilm) {
   ExpectSameFilm(saved, loaded);
 }
 
+TEST(ProjectIo, ProjectsWrittenByTheEarlierCelEncoderOpenUnchanged) {
+  // The sample film as the build before libdeflate saved it: its cels were deflated by another
+  // compressor with other row filters, and must read back pixel for pixel.
+  Document expected;
+  BuildSampleFilm(expected);
+  Document loaded;
+  ASSERT_EQ(LoadProject(std::string(VELMO_TEST_DATA) + "/sample_film_earlier_writer.velmo", loaded, nullptr), kOk);
+  EXPECT_EQ(expected.DropEmptyLayerGroups(), 1);
+  ExpectSameFilm(expected, loaded);
+}
+
 TEST(ProjectIo, ArchivesPassUnzipAndUnpackedFoldersOpenTheSame) {
   ScratchDir dir("proj");
   Document saved;
