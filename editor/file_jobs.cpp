@@ -13,6 +13,7 @@
 #include "io/project_io.h"
 #include "io/recent_projects.h"
 #include "platform/file_dialogs.h"
+#include "platform/main_loop_wake.h"
 
 namespace velmo {
 namespace {
@@ -81,6 +82,7 @@ void StartSave(AppState& app, void* window) {
   job->thread = std::thread([raw, document, path] {
     raw->status = SaveProject(*document, path, &raw->progress);
     raw->done.exchange(1);
+    WakeMainLoop();
   });
   app.saveJob = std::move(job);
   file.saveCard = ProgressCard{true, 0, 0, false};
@@ -216,6 +218,7 @@ bool StartOpenJob(AppState& app, const std::string& path) {
   job->thread = std::thread([raw, path] {
     raw->status = LoadProject(path, raw->document, &raw->progress);
     raw->done.exchange(1);
+    WakeMainLoop();
   });
   app.openJob = std::move(job);
   app.requests.file.openCard = ProgressCard{true, 0, 0, false};

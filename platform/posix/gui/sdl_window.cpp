@@ -1,9 +1,12 @@
 #include "platform/posix/gui/sdl_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
+#include "platform/main_loop_wake.h"
 #include "platform/posix/gui/sdl_display_scale.h"
 #include "platform/posix/gui/sdl_pointer_input.h"
 #include "platform/window_title.h"
@@ -28,9 +31,22 @@ int WindowUnits(float physical, float density) {
   return int(std::ceil(physical / density - 0.001f));
 }
 
+// The event a wake pushes: registered once per process, (Uint32)-1 when SDL had none left.
+std::atomic<Uint32> gWakeEventType{Uint32(-1)};
+
+// Any thread: SDL's queue is thread-safe, and a push also ends a wait in SDL_WaitEventTimeout.
+void PushWakeEvent() {
+  const Uint32 type = gWakeEventType.load();
+  if (type == Uint32(-1)) return;
+  SDL_Event event{};
+  event.type = type;
+  SDL_PushEvent(&event);
+}
+
 }  // namespace
 
 SdlWindow::~SdlWindow() {
+  SetMainLoopWaker(nullptr);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -77,6 +93,8 @@ Status SdlWindow::Open(const std::string& title, std::int32_t width, std::int32_
     return kStatusDevice;
   }
   windowId_ = SDL_GetWindowID(window_);
+  if (gWakeEventType.load() == Uint32(-1)) gWakeEventType.store(SDL_RegisterEvents(1));
+  SetMainLoopWaker(&PushWakeEvent);
 
   // The scale is known only once the window sits on a display; it is still hidden, so sizing
   // it now shows no jump.
@@ -111,13 +129,26 @@ void SdlWindow::RefreshSize() {
 }
 
 bool SdlWindow::PumpEvents() {
+  ClearMainLoopWake();
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
+    ++eventsTaken_;
+    if (event.type == gWakeEventType.load()) continue;  // its work is the frame that follows
     // The interface library sees every event first and may keep it to itself.
     if (callbacks_.raw && callbacks_.raw(RawMessage{&event})) continue;
     Dispatch(event);
   }
   return !quit_;
+}
+
+void SdlWindow::WaitEvents(double seconds) {
+  if (!(seconds > 0.0)) return;
+  // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
+  if (seconds >= double(std::numeric_limits<int>::max() / 1000)) {
+    SDL_WaitEvent(nullptr);
+  } else {
+    SDL_WaitEventTimeout(nullptr, int(std::ceil(seconds * 1000.0)));
+  }
 }
 
 void SdlWindow::Dispatch(const SDL_Event& event) {

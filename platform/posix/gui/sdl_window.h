@@ -28,6 +28,8 @@ class SdlWindow final : public Window {
   Status Open(const std::string& title, std::int32_t width, std::int32_t height);
 
   bool PumpEvents() override;
+  void WaitEvents(double seconds) override;
+  std::uint64_t EventsTaken() const override { return eventsTaken_; }
   void* NativeHandle() const override { return window_; }
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
@@ -61,6 +63,7 @@ class SdlWindow final : public Window {
   bool minimised_ = false;
   bool fullscreen_ = false;
   bool quit_ = false;        // once set, stays set
+  std::uint64_t eventsTaken_ = 0;
   // Pointers pressed and not yet lifted: losing the focus cancels them, since their release may
   // never reach this window.
   std::optional<PointerEvent> mouseHeld_;
