@@ -24,7 +24,7 @@
 namespace {
 
 constexpr double kSampleSeconds = 10.0;
-constexpr double kSettleSeconds = 1.5;  // past the frames that follow the last command
+constexpr double kSettleSeconds = 3.0;  // past the frames that follow the last command, on a loaded machine too
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -12,7 +12,7 @@ namespace velmo {
 inline constexpr double kNoFrameWish = std::numeric_limits<double>::infinity();
 
 // Steps of what animates, in seconds: fast enough to read as motion, far below flat out.
-inline constexpr double kCrawlStepSeconds = 1.0 / 20.0;     // selection outlines
+inline constexpr double kCrawlStepSeconds = 1.0 / 10.0;     // selection outlines: the classic ant step
 inline constexpr double kPulseStepSeconds = 1.0 / 30.0;     // lesson frame, pending in-betweens
 inline constexpr double kProgressStepSeconds = 1.0 / 15.0;  // progress cards
 inline constexpr double kFadeStepSeconds = 1.0 / 30.0;      // the layer notice

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "editor/plugin_host.h"
 #include "editor/plugin_menus.h"
+#include "platform/main_loop_wake.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -131,8 +133,13 @@ TEST(PluginHostProgress, StoresTheFractionAndAnswersZeroOnceCancelled) {
 
 TEST(PluginHostTable, IsFilledAsThePluginsExpectIt) {
   const PluginHostTable t = MakePluginHostTable();
-  EXPECT_EQ(t.size, 40u);
+  EXPECT_EQ(t.size, 48u);  // the first 40 bytes as every host gives them, then the wake call
   EXPECT_EQ(t.apiVersion, 5u);
+  EXPECT_TRUE(PluginHostHas(&t, offsetof(PluginHostTable, wake)));
+  EXPECT_EQ(t.wake, &WakeMainLoop);
+  PluginHostTable older = t;
+  older.size = kPluginHostTableBaseSize;
+  EXPECT_FALSE(PluginHostHas(&older, offsetof(PluginHostTable, wake))) << "an older host has no wake call";
   void* p = t.alloc(16);
   ASSERT_NE(p, nullptr);
   t.free(p);

@@ -130,25 +130,35 @@ void SdlWindow::RefreshSize() {
 
 bool SdlWindow::PumpEvents() {
   ClearMainLoopWake();
-  SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) {
-    ++eventsTaken_;
-    if (event.type == gWakeEventType.load()) continue;  // its work is the frame that follows
-    // The interface library sees every event first and may keep it to itself.
-    if (callbacks_.raw && callbacks_.raw(RawMessage{&event})) continue;
-    Dispatch(event);
+  if (waited_) {
+    const SDL_Event first = *waited_;
+    waited_.reset();
+    Take(first);
   }
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) Take(event);
   return !quit_;
 }
 
+void SdlWindow::Take(const SDL_Event& event) {
+  ++eventsTaken_;
+  if (event.type == gWakeEventType.load()) return;  // its work is the frame that follows
+  // The interface library sees every event first and may keep it to itself.
+  if (callbacks_.raw && callbacks_.raw(RawMessage{&event})) return;
+  Dispatch(event);
+}
+
 void SdlWindow::WaitEvents(double seconds) {
-  if (!(seconds > 0.0)) return;
+  if (!(seconds > 0.0) || waited_) return;
+  // The event that ends the wait is taken and kept for the next pump, first of all: left in the
+  // queue it could sit behind SDL's poll sentinel and miss the pump that follows, and the frame
+  // after it would be drawn without it.
+  SDL_Event event;
   // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
-  if (seconds >= double(std::numeric_limits<int>::max() / 1000)) {
-    SDL_WaitEvent(nullptr);
-  } else {
-    SDL_WaitEventTimeout(nullptr, int(std::ceil(seconds * 1000.0)));
-  }
+  const int got = seconds >= double(std::numeric_limits<int>::max() / 1000)
+                      ? SDL_WaitEvent(&event)
+                      : SDL_WaitEventTimeout(&event, int(std::ceil(seconds * 1000.0)));
+  if (got == 1) waited_ = event;
 }
 
 void SdlWindow::Dispatch(const SDL_Event& event) {
