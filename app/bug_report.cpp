@@ -14,6 +14,7 @@
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "platform/main_loop_wake.h"
 
 namespace velmo {
 namespace {
@@ -167,6 +168,7 @@ void StartBugReport(AppState& app, Renderer& renderer) {
                              request = b.reportRequest, path = b.reportPath] {
     raw->status = WriteBugReportZip(doctor, project, shot.get(), request, path);
     raw->done.store(1);
+    WakeMainLoop();
   });
   app.bugReportJob = std::move(job);
   app.requests.bugReport.reportMessage = "Writing the report...";

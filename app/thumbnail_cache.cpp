@@ -32,7 +32,10 @@ TextureHandle ThumbnailCache::GetThumbnail(std::int32_t cutIndex, std::int32_t f
   const std::uint64_t key = Key(cut->id, frame, sizeKind);
   if (const auto hit = textures_.find(key); hit != textures_.end()) return hit->second;
 
-  if (budget_ < 1) return 0;
+  if (budget_ < 1) {
+    starved_ = true;
+    return 0;
+  }
   const std::int32_t start = document_->CutStartFrame(cutIndex);
   if (start < 0) return 0;  // a cut outside the timeline has no film frames
   if (RenderFrame(*document_, start + frame, frame_) != kOk || frame_.width < 1 || frame_.height < 1) return 0;

@@ -42,7 +42,12 @@ class ThumbnailCache final : public ThumbnailProvider {
   // failed render or upload, or when this frame's budget is spent (ask again next frame).
   TextureHandle GetThumbnail(std::int32_t cutIndex, std::int32_t frame, std::int32_t sizeKind) override;
   // Start of a frame: the budget is four new thumbnails again.
-  void BeginFrame() { budget_ = kThumbnailsPerFrame; }
+  void BeginFrame() {
+    budget_ = kThumbnailsPerFrame;
+    starved_ = false;
+  }
+  // A thumbnail was refused this frame for want of budget: the next frame must come soon.
+  bool Starved() const { return starved_; }
   // The film's pictures changed: every texture moves to the release list.
   void InvalidateAll();
   // After the frame's interface is drawn: the release list is released.
@@ -68,6 +73,7 @@ class ThumbnailCache final : public ThumbnailProvider {
   const Document* document_;
   Renderer* renderer_;
   std::int32_t budget_ = kThumbnailsPerFrame;
+  bool starved_ = false;
   std::unordered_map<std::uint64_t, TextureHandle> textures_;
   std::vector<TextureHandle> releases_;
   Image frame_;      // scratch: the rendered frame, reused between misses

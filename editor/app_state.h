@@ -18,6 +18,7 @@
 #include "editor/bug_report_job.h"
 #include "editor/editor.h"
 #include "editor/file_jobs.h"
+#include "editor/frame_wishes.h"
 #include "editor/job_worker.h"
 #include "editor/export_job.h"
 #include "editor/plugin_host.h"
@@ -59,6 +60,10 @@ struct AppState {
 
   Autosaver autosaver;
   Prefs prefs;
+
+  // What animates asks for its next frame; emptied at each frame's start. Mutable: the drawing
+  // code that asks mostly holds the state read-only.
+  mutable FrameWishes frameWishes;
 
   // What the canvas shows and what must be redrawn; where it sits is requests.view.canvasView.
   CanvasDamage damage;  // grown by every edit (redraw: the whole canvas); emptied by the composite

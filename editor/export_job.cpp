@@ -16,6 +16,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "platform/main_loop_wake.h"
 
 namespace velmo {
 namespace {
@@ -178,6 +179,7 @@ void RunExportJob(ExportJobArgs& args) {
   exporter.reset();  // destroyed on this thread: a plug-in exporter's calls all come from here
   args.job->status.store(status);
   args.job->done.exchange(1);
+  WakeMainLoop();
 }
 
 void ExportJobThreadMain(std::unique_ptr<ExportJobArgs> args) { RunExportJob(*args); }

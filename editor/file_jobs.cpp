@@ -16,6 +16,7 @@
 #include "io/project_io.h"
 #include "io/recent_projects.h"
 #include "platform/file_dialogs.h"
+#include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
 
 namespace velmo {
@@ -110,6 +111,7 @@ void StartSave(AppState& app, void* window) {
   job->thread = std::thread([raw, document, path] {
     raw->status = SaveProject(*document, path, &raw->progress);
     raw->done.exchange(1);
+    WakeMainLoop();
   });
   app.saveJob = std::move(job);
   file.saveCard = ProgressCard{true, 0, 0, false};
@@ -203,6 +205,7 @@ bool StartReadJob(AppState& app, const std::string& path, bool restore, std::str
   job->thread = std::thread([raw, path, read = std::move(read)] {
     raw->status = read(path, raw->document, &raw->progress);
     raw->done.exchange(1);
+    WakeMainLoop();
   });
   app.openJob = std::move(job);
   app.requests.file.openCard = ProgressCard{true, 0, 0, false};

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/main_loop_wake.h"
+
 namespace velmo {
 
 JobWorker::~JobWorker() { Join(); }
@@ -101,8 +103,11 @@ void JobWorker::Run() {
       request.job = &job->call;
       RunInbetween(*job->backend, request, job->outcome);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_.push_back(std::move(running_));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_.push_back(std::move(running_));
+    }
+    WakeMainLoop();  // the in-betweening action takes it in the next frame
   }
 }
 

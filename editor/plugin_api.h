@@ -62,15 +62,29 @@ struct PluginInfo {
 };
 
 // One per process, passed to every VelmoPluginInit; the plug-in may keep the pointer.
+// The table grows only at its end, without a new API version: a plug-in reads a field past the
+// first kPluginHostTableBaseSize bytes only when `size` covers it and it is not null, so it runs
+// under an older host as well, and an older plug-in never looks that far.
 struct PluginHostTable {
-  std::uint32_t size;        // 40
+  std::uint32_t size;        // 48; hosts before the wake call gave 40
   std::uint32_t apiVersion;  // 5
   void* (*alloc)(std::size_t bytes);
   void (*free)(void* pointer);
   void (*log)(const char* id, const char* text);
   // Stores the fraction for the job and answers 0 once the job was cancelled; a null job answers 1.
   std::int32_t (*progress)(void* job, float fraction);
+  // Any thread, never blocks: the editor's loop, which rests while nothing moves, runs a frame
+  // soon. A service calls it when a request arrives, so the request is polled at once.
+  void (*wake)();
 };
+
+// The part of PluginHostTable every host gives; fields after it are there when `size` says so.
+inline constexpr std::uint32_t kPluginHostTableBaseSize = 40;
+
+// Whether `host` carries the field at byte `offset` (a pointer wide).
+inline bool PluginHostHas(const PluginHostTable* host, std::size_t offset) {
+  return host != nullptr && host->size >= offset + sizeof(void*);
+}
 
 // The one image currency: premultiplied RGBA, 8 bits per channel, rows top to bottom.
 struct PluginFrame {
@@ -203,7 +217,7 @@ static_assert(sizeof(PluginInfo) == 40);
 static_assert(offsetof(PluginInfo, apiVersion) == 4 && offsetof(PluginInfo, category) == 8);
 static_assert(offsetof(PluginInfo, id) == 16 && offsetof(PluginInfo, name) == 24 && offsetof(PluginInfo, version) == 32);
 
-static_assert(sizeof(PluginHostTable) == 40);
+static_assert(sizeof(PluginHostTable) == 48 && offsetof(PluginHostTable, wake) == kPluginHostTableBaseSize);
 static_assert(offsetof(PluginHostTable, apiVersion) == 4 && offsetof(PluginHostTable, alloc) == 8);
 static_assert(offsetof(PluginHostTable, free) == 16 && offsetof(PluginHostTable, log) == 24);
 static_assert(offsetof(PluginHostTable, progress) == 32);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -239,6 +240,7 @@ PluginHostTable MakePluginHostTable() {
   t.free = [](void* pointer) { std::free(pointer); };
   t.log = &PluginHostLog;
   t.progress = &PluginHostProgress;
+  t.wake = &WakeMainLoop;
   return t;
 }
 

@@ -72,7 +72,7 @@ struct PluginCallJob {
 void PluginHostLog(const char* id, const char* text);
 // A null job answers 1; otherwise stores the fraction and answers 0 once the job is cancelled.
 std::int32_t PluginHostProgress(void* job, float fraction);
-// {40, 5, malloc, free, PluginHostLog, PluginHostProgress}.
+// {48, 5, malloc, free, PluginHostLog, PluginHostProgress, WakeMainLoop}.
 PluginHostTable MakePluginHostTable();
 
 // The folder of the running executable; "plugins" sits beside it.

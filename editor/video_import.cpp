@@ -12,6 +12,7 @@
 #include "editor/import_actions.h"
 #include "platform/path_ops.h"
 #include "platform/pointer_event.h"
+#include "platform/main_loop_wake.h"
 
 namespace velmo {
 namespace {
@@ -53,6 +54,7 @@ void RunVideoImportJob(VideoImportArgs& args) {
   if (status != 0 || handle == nullptr) {
     job.status.store(status != 0 ? status : std::int32_t(kStatusInvalid));
     job.done.exchange(1);
+    WakeMainLoop();
     return;
   }
   for (std::int32_t i = 0; i < args.cap; ++i) {
@@ -70,12 +72,16 @@ void RunVideoImportJob(VideoImportArgs& args) {
     PluginFrame out{frame.pixels.data(), frame.width, frame.height, frame.width * 4, 0};
     status = t.readFrame(handle, &out);
     if (status != 0) break;
-    std::lock_guard<std::mutex> lock(job.mutex);
-    job.queue.push_back(std::move(frame));
+    {
+      std::lock_guard<std::mutex> lock(job.mutex);
+      job.queue.push_back(std::move(frame));
+    }
+    WakeMainLoop();  // the import lands it in the next frame
   }
   t.close(handle);
   job.status.store(status);
   job.done.exchange(1);
+  WakeMainLoop();
 }
 
 std::vector<PluginOptionValue> VideoImportOptions(const PluginOptionDesc* options, std::int32_t count,

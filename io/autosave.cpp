@@ -1,11 +1,14 @@
 #include "io/autosave.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "io/project_io.h"
 #include "io/replace_file.h"
 #include "platform/file_ops.h"
+#include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -25,6 +28,7 @@ void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::s
   if (status == kOk) WritePathFile(pathFile, projectPath);
   job->status.store(status);
   job->done.exchange(1);
+  WakeMainLoop();  // the next frame's tick collects the write
 }
 
 }  // namespace
@@ -79,6 +83,11 @@ void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool 
   if (!enabled_ || busy || !unsavedChanges || !dirty_) return;
   if (now - lastChange_ < grace_ || now - lastSave_ < cool_) return;
   StartWrite(doc, projectPath);
+}
+
+double Autosaver::SecondsToNextWrite(double now, bool unsavedChanges, bool busy) const {
+  if (worker_ || !enabled_ || busy || !unsavedChanges || !dirty_) return std::numeric_limits<double>::infinity();
+  return std::max(0.0, std::max(lastChange_ + grace_, lastSave_ + cool_) - now);
 }
 
 void Autosaver::StartWrite(const Document& doc, const std::string& projectPath) {

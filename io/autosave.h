@@ -47,6 +47,10 @@ class Autosaver {
   // collected write have passed. `doc` must stay unchanged until the write is collected or
   // stood down.
   void Tick(double now, const Document& doc, bool unsavedChanges, bool busy, const std::string& projectPath);
+  // Seconds from `now` until a Tick with the same film state would start a write; infinity when
+  // none is coming (disabled, nothing dirty or unsaved, busy, or a write already runs: its end
+  // wakes the main loop).
+  double SecondsToNextWrite(double now, bool unsavedChanges, bool busy) const;
   // Cancels and joins a running write and marks the film dirty again; nothing without one.
   void StopWorker();
   // StopWorker, then deletes both recovery files.

@@ -41,6 +41,12 @@ class Window {
   virtual ~Window() = default;
   // Takes every waiting system message without blocking; false once the window wants to quit.
   virtual bool PumpEvents() = 0;
+  // Sleeps until a system message is waiting, the main loop is woken (WakeMainLoop) or `seconds`
+  // have passed, whichever comes first; the message stays for the next PumpEvents. At or below
+  // 0 it returns at once; an infinite time waits for a message or a wake alone.
+  virtual void WaitEvents(double seconds) { static_cast<void>(seconds); }
+  // Messages PumpEvents has taken since the window was made, the main loop's wakes among them.
+  virtual std::uint64_t EventsTaken() const { return 0; }
   virtual void* NativeHandle() const = 0;
   virtual std::int32_t Width() const = 0;   // client area, physical pixels; 0 x 0 when minimised
   virtual std::int32_t Height() const = 0;

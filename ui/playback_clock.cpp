@@ -1,5 +1,7 @@
 #include "ui/playback_clock.h"
 
+#include <limits>
+
 #include "model/document.h"
 
 namespace velmo {
@@ -31,6 +33,15 @@ bool GetLoopRange(const Document& doc, const PlaybackState& playback, std::int32
     }
   }
   return true;
+}
+
+double SecondsToNextFrame(const PlaybackClock& clock, std::int32_t playhead, const Document& doc, double now) {
+  if (clock.lastShown == -1) return std::numeric_limits<double>::infinity();
+  const double fps = doc.fps > 0.0f ? double(doc.fps) : 24.0;
+  // The clock shows anchorFrame + whole frames elapsed; the next one is due one frame on. Half a
+  // millisecond later, so rounding in the clock's product never finds the same frame again.
+  const double due = clock.anchorTime + double(playhead - clock.anchorFrame + 1) / fps + 0.0005;
+  return due > now ? due - now : 0.0;
 }
 
 void AdvancePlaybackClock(PlaybackClock& clock, PlaybackState& playback, std::int32_t& playhead, const Document& doc,

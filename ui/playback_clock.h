@@ -26,5 +26,8 @@ bool GetLoopRange(const Document& doc, const PlaybackState& playback, std::int32
 // and marks a seek so the sound restarts there.
 void AdvancePlaybackClock(PlaybackClock& clock, PlaybackState& playback, std::int32_t& playhead, const Document& doc,
                           double now);
+// Seconds from `now` until the running clock moves the playhead on (0 when overdue), so the
+// loop draws playback at the film's rate. Infinity while the clock is stopped.
+double SecondsToNextFrame(const PlaybackClock& clock, std::int32_t playhead, const Document& doc, double now);
 
 }  // namespace velmo

@@ -113,6 +113,7 @@ const std::unordered_map<std::uint32_t, std::int32_t>& CachedCelNumbers(const Ed
 void DrawPendingInbetweens(const AppState& app, const TimelineLayout& layout, std::int32_t layer, float y) {
   const InbetweenState& s = app.requests.inbetween;
   if (!s.inbetweenAvailable || s.pendingInbetweenFrames.empty()) return;
+  app.frameWishes.Within(kPulseStepSeconds);
   const float pulse = float(std::sin(ImGui::GetTime() * 4.0) * 0.35 + 0.55);
   const auto alpha = std::uint32_t(std::clamp(pulse, 0.0f, 1.0f) * 255.0f);
   const std::uint32_t colour = (alpha << 24) | (214u << 16) | (143u << 8) | 61u;

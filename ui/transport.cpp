@@ -47,6 +47,7 @@ void DrawTransport(AppState& app, float x, float y, float width) {
   PlaybackState& p = r.playback;
   const Document& doc = app.editor.document;
   AdvancePlaybackClock(g_clock, p, app.editor.playhead, doc, ImGui::GetTime());
+  if (p.playing) app.frameWishes.Within(SecondsToNextFrame(g_clock, app.editor.playhead, doc, ImGui::GetTime()));
   if (width <= 0.0f) return;
   DockSettings& dock = Dock();
   const bool locked = dock.transportLock;

@@ -58,7 +58,11 @@ void DrawTutorialOverlay(AppState& app) {
   const std::int32_t count = std::int32_t(lesson->steps.size());
   const bool done = LessonComplete();
   const LessonStep* step = done ? nullptr : &lesson->steps[std::size_t(Runner().step)];
-  if (step) DrawPointerFrame(step->point);
+  if (step) {
+    DrawPointerFrame(step->point);
+    // The frame round the pointed-at item pulses; without one the step's check still comes round.
+    app.frameWishes.Within(step->point.empty() ? kPollStepSeconds : kPulseStepSeconds);
+  }
 
   const FloatRect& hole = app.requests.view.canvasRect;
   ImGui::SetNextWindowPos(ImVec2(hole.x + hole.width - 16.0f, hole.y + hole.height - 16.0f), ImGuiCond_FirstUseEver,

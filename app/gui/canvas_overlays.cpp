@@ -41,6 +41,7 @@ void AntLine(ImDrawList* dl, ImVec2 a, ImVec2 b, double seconds, std::vector<Out
 
 void DrawSelectionOutline(ImDrawList* dl, const AppState& app, double seconds) {
   const std::vector<float>& seg = app.requests.select.selectionOutline;
+  if (seg.size() >= 4) app.frameWishes.Within(kCrawlStepSeconds);  // the dashes crawl
   std::vector<OutlineDash> dashes;
   for (std::size_t i = 0; i + 3 < seg.size(); i += 4)
     AntLine(dl, Screen(app, seg[i], seg[i + 1]), Screen(app, seg[i + 2], seg[i + 3]), seconds, dashes);

@@ -6,17 +6,16 @@
 
 #include <imgui.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/bridge.h"
 #include "app/bridge_commands.h"
 #include "app/frame_context.h"
 #include "app/interface_font.h"
 #include "app/gui/hand_player.h"
+#include "app/gui/loop_pacing.h"
 #include "app/gui/run_frame.h"
 #include "io/recent_projects.h"
 #include "app/startup.h"
@@ -154,15 +153,19 @@ int RunApp(const RunAppOptions& options) {
   }
 
   window->SetEventHandler([&ctx] { static_cast<void>(RunFrame(ctx)); });
+  LoopRestTracker rest;
   while (window->PumpEvents()) {
+    rest.BeforeFrame(window->EventsTaken(), NowSeconds());
     if (window->Minimized() && !ctx.screenshot) {
-      // Nothing to draw into: wait for the window to come back instead of spinning.
-      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      // Nothing to draw into: wait for the window to come back (or a bridge request).
+      window->WaitEvents(kNoFrameWish);
       bridge.Poll();
       continue;
     }
     if (!RunFrame(ctx)) break;
     if (app->requests.file.quitConfirmed) break;
+    // Nothing moving and nothing due: sleep until an event, a wake or the next due thing.
+    window->WaitEvents(RestSeconds(GatherLoopMoment(ctx, rest, NowSeconds())));
   }
   bridge.Stop();
 

@@ -284,6 +284,7 @@ void HandlePointerEvent(FrameContext& ctx, const PointerEvent& event) {
 
 bool RunFrame(FrameContext& ctx) {
   AppState& app = *ctx.app;
+  app.frameWishes = FrameWishes{};  // what animates asks again as it is drawn
   SyncWindowSize(ctx);
   SyncTitle(ctx);
   InterfaceBackendsNewFrame();

@@ -5,12 +5,22 @@
 // answered with the editor's reply as one message, after which the connection is let go.
 // Everything runs inside the host's Poll on the UI thread with overlapped I/O, so a slow or
 // silent client never holds the editor up.
+//
+// The editor rests while nothing moves, so Poll may not come round for a long time. A watcher
+// thread waits on the events of the instances Poll left under way and, when one is set, calls
+// the host's wake: the next frame polls at once. The watcher waits on copies of those events
+// (a closed handle under a wait is undefined) and never touches a pipe.
 #include <windows.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin_api.h"
@@ -82,6 +92,27 @@ std::unique_ptr<Instance> gListener;
 std::vector<std::unique_ptr<Instance>> gClients;
 std::vector<char> gReply;
 std::string gLastError;
+
+// What the watcher waits on, handed over by each Poll: duplicated event handles it owns once it
+// takes them. `generation` tells a wait overtaken by a newer Poll from one that saw real work.
+struct Watch {
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable armedChanged;
+  std::vector<HANDLE> handed;  // the latest Poll's copies, not yet taken by the watcher
+  DWORD timeoutMs = INFINITE;  // the soonest idle client's time
+  std::uint64_t generation = 0;
+  bool armed = false;
+  bool stop = false;
+  HANDLE interrupt = nullptr;  // auto-reset: a new arming or Stop ends a wait under way
+};
+Watch gWatch;
+void (*gWake)() = nullptr;
+
+void CloseAll(std::vector<HANDLE>& handles) {
+  for (HANDLE h : handles) CloseHandle(h);
+  handles.clear();
+}
 
 void Log(const std::string& text) {
   if (gHost != nullptr && gHost->log != nullptr) gHost->log(kInfo.id, text.c_str());
@@ -208,6 +239,100 @@ bool Step(Instance& in) {
   }
 }
 
+void WatchLoop() {
+  std::vector<HANDLE> set;
+  for (;;) {
+    std::uint64_t generation = 0;
+    DWORD timeout = INFINITE;
+    {
+      std::unique_lock<std::mutex> lock(gWatch.mutex);
+      gWatch.armedChanged.wait(lock, [] { return gWatch.stop || gWatch.armed; });
+      if (gWatch.stop) break;
+      generation = gWatch.generation;
+      timeout = gWatch.timeoutMs;
+      CloseAll(set);
+      set.push_back(gWatch.interrupt);  // not owned: left out of CloseAll below
+      set.insert(set.end(), gWatch.handed.begin(), gWatch.handed.end());
+      gWatch.handed.clear();
+    }
+    const DWORD r = WaitForMultipleObjects(DWORD(set.size()), set.data(), FALSE, timeout);
+    set.erase(set.begin());  // the interrupt
+    if (r == WAIT_OBJECT_0) {
+      // A newer Poll: take its handles. Without one (this wait's own set) nothing changed.
+      std::lock_guard<std::mutex> lock(gWatch.mutex);
+      if (gWatch.handed.empty() && gWatch.generation == generation && !gWatch.stop) {
+        gWatch.handed.swap(set);
+      }
+      continue;
+    }
+    {
+      std::lock_guard<std::mutex> lock(gWatch.mutex);
+      if (gWatch.generation != generation || !gWatch.armed) continue;
+      gWatch.armed = false;  // until the Poll this wake brings about arms it again
+    }
+    gWake();
+  }
+  CloseAll(set);
+}
+
+// End of every Poll: watch the instances still under way until the next one.
+void ArmWatch() {
+  if (!gWatch.thread.joinable()) return;
+  std::vector<HANDLE> copies;
+  const HANDLE self = GetCurrentProcess();
+  ULONGLONG soonest = INFINITE;
+  const ULONGLONG now = GetTickCount64();
+  auto add = [&](const Instance& in, bool idles) {
+    HANDLE copy = nullptr;
+    if (in.io.hEvent != nullptr && DuplicateHandle(self, in.io.hEvent, self, &copy, SYNCHRONIZE, FALSE, 0))
+      copies.push_back(copy);
+    if (idles) {
+      const ULONGLONG left = in.since + kIdleMilliseconds > now ? in.since + kIdleMilliseconds - now : 0;
+      soonest = std::min(soonest, left);
+    }
+  };
+  if (gListener) add(*gListener, false);
+  for (const auto& c : gClients) add(*c, true);
+  {
+    std::lock_guard<std::mutex> lock(gWatch.mutex);
+    CloseAll(gWatch.handed);
+    gWatch.handed.swap(copies);
+    // A millisecond past the idle time, so the Poll it brings finds the client overdue.
+    gWatch.timeoutMs = soonest == ULONGLONG(INFINITE) ? INFINITE : DWORD(std::min<ULONGLONG>(soonest + 1, 0x7FFFFFFF));
+    ++gWatch.generation;
+    gWatch.armed = true;
+  }
+  gWatch.armedChanged.notify_one();
+  SetEvent(gWatch.interrupt);
+  // A listener connected the moment it was made has no operation under way to set its event.
+  if (gListener && !gListener->pending) gWake();
+}
+
+void StartWatch() {
+  if (!velmo::PluginHostHas(gHost, offsetof(PluginHostTable, wake)) || gHost->wake == nullptr) return;
+  gWatch.interrupt = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (gWatch.interrupt == nullptr) return;  // served as before, at the frame's pace
+  gWake = gHost->wake;
+  gWatch.stop = false;
+  gWatch.armed = false;
+  gWatch.thread = std::thread(WatchLoop);
+}
+
+void StopWatch() {
+  if (gWatch.thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(gWatch.mutex);
+      gWatch.stop = true;
+    }
+    gWatch.armedChanged.notify_one();
+    SetEvent(gWatch.interrupt);
+    gWatch.thread.join();
+  }
+  CloseAll(gWatch.handed);
+  if (gWatch.interrupt != nullptr) CloseHandle(gWatch.interrupt);
+  gWatch.interrupt = nullptr;
+}
+
 std::int32_t Start(BridgeHost* host) {
   if (host == nullptr || host->size < sizeof(BridgeHost) || host->dispatch == nullptr) return Fail("bad host record");
   if (gListener) return Fail("already serving");
@@ -219,6 +344,8 @@ std::int32_t Start(BridgeHost* host) {
   }
   gFirstCreated = true;
   gBridge = host;
+  StartWatch();
+  ArmWatch();
   Log("serving \\\\.\\pipe\\velmo-bridge");
   return velmo::kPluginOk;
 }
@@ -250,9 +377,11 @@ void Poll(void*) {
       gClients.erase(gClients.begin() + std::ptrdiff_t(i));
     }
   }
+  ArmWatch();
 }
 
 void Stop(void*) {
+  StopWatch();
   gClients.clear();
   gListener.reset();
   gBridge = nullptr;

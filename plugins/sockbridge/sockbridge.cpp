@@ -4,20 +4,31 @@
 // closing. Everything runs inside the host's Poll on the UI thread, without blocking on a
 // client: a connection is read only when it has bytes waiting.
 //
+// The editor rests while nothing moves, so Poll may not come round for a long time. A watcher
+// thread sleeps on the sockets Poll left open and, when one stirs, calls the host's wake: the
+// next frame polls at once. The watcher only watches; every read and write stays in Poll.
+//
 // The socket is the path in VELMO_BRIDGE_SOCKET, else "velmo-bridge.sock" beside the program
 // (the editor's data folder), which is what the client scripts/velmo-bridge uses by default.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin_api.h"
@@ -66,6 +77,22 @@ std::string gPath;
 std::vector<Client> gClients;
 std::vector<char> gReply;
 std::string gLastError;
+
+// What the watcher sleeps on, handed over by each Poll. `generation` tells a watch that was
+// overtaken by a newer Poll (its sockets may be closed by now) from one that saw real work.
+struct Watch {
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable armedChanged;
+  std::vector<int> fds;
+  int timeoutMs = -1;  // the soonest idle client's time; -1 none
+  std::uint64_t generation = 0;
+  bool armed = false;
+  bool stop = false;
+  int interrupt[2] = {-1, -1};  // a pipe: a new arming or Stop ends a poll under way
+};
+Watch gWatch;
+void (*gWake)() = nullptr;
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -184,6 +211,89 @@ bool Pump(Client& c, double now) {
   }
 }
 
+void WatchLoop() {
+  std::vector<pollfd> set;
+  for (;;) {
+    std::uint64_t generation = 0;
+    int timeout = -1;
+    {
+      std::unique_lock<std::mutex> lock(gWatch.mutex);
+      gWatch.armedChanged.wait(lock, [] { return gWatch.stop || gWatch.armed; });
+      if (gWatch.stop) return;
+      generation = gWatch.generation;
+      timeout = gWatch.timeoutMs;
+      set.assign(1, pollfd{gWatch.interrupt[0], POLLIN, 0});
+      for (const int fd : gWatch.fds) set.push_back(pollfd{fd, POLLIN, 0});
+    }
+    const int n = poll(set.data(), nfds_t(set.size()), timeout);
+    if (n < 0 && errno == EINTR) continue;
+    if (set[0].revents != 0) {
+      char drain[64];
+      while (read(gWatch.interrupt[0], drain, sizeof drain) > 0) {
+      }
+    }
+    bool stirred = n <= 0;  // an idle client's time ran out, or poll failed: Poll sorts it out
+    for (std::size_t i = 1; i < set.size(); ++i) stirred = stirred || set[i].revents != 0;
+    if (!stirred) continue;
+    {
+      std::lock_guard<std::mutex> lock(gWatch.mutex);
+      if (gWatch.generation != generation || !gWatch.armed) continue;
+      gWatch.armed = false;  // until the Poll this wake brings about arms it again
+    }
+    gWake();
+  }
+}
+
+// End of every Poll: watch the sockets still open until the next one.
+void ArmWatch(double now) {
+  if (!gWatch.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(gWatch.mutex);
+    gWatch.fds.clear();
+    gWatch.fds.push_back(gListen);
+    double soonest = -1.0;
+    for (const Client& c : gClients) {
+      gWatch.fds.push_back(c.fd);
+      const double left = c.since + kIdleSeconds - now;
+      if (soonest < 0.0 || left < soonest) soonest = left;
+    }
+    // A millisecond past the idle time, so the Poll it brings finds the client overdue.
+    gWatch.timeoutMs = soonest < 0.0 ? -1 : int(std::ceil(std::max(soonest, 0.0) * 1000.0)) + 1;
+    ++gWatch.generation;
+    gWatch.armed = true;
+  }
+  gWatch.armedChanged.notify_one();
+  const char poke = 1;
+  static_cast<void>(write(gWatch.interrupt[1], &poke, 1));  // a full pipe already says the same
+}
+
+void StartWatch() {
+  if (!velmo::PluginHostHas(gHost, offsetof(PluginHostTable, wake)) || gHost->wake == nullptr) return;
+  if (pipe2(gWatch.interrupt, O_NONBLOCK | O_CLOEXEC) != 0) return;  // served as before, at the frame's pace
+  gWake = gHost->wake;
+  gWatch.stop = false;
+  gWatch.armed = false;
+  gWatch.thread = std::thread(WatchLoop);
+}
+
+void StopWatch() {
+  if (gWatch.thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(gWatch.mutex);
+      gWatch.stop = true;
+    }
+    gWatch.armedChanged.notify_one();
+    const char poke = 1;
+    static_cast<void>(write(gWatch.interrupt[1], &poke, 1));
+    gWatch.thread.join();
+  }
+  for (int& fd : gWatch.interrupt) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  gWatch.fds.clear();
+}
+
 std::int32_t Start(BridgeHost* host) {
   if (host == nullptr || host->size < sizeof(BridgeHost) || host->dispatch == nullptr) return Fail("bad host record");
   if (gListen >= 0) return Fail("already serving");
@@ -218,6 +328,8 @@ std::int32_t Start(BridgeHost* host) {
   gListen = fd;
   gPath = path;
   gBridge = host;
+  StartWatch();
+  ArmWatch(Now());
   Log("serving " + path);
   return velmo::kPluginOk;
 }
@@ -242,9 +354,11 @@ void Poll(void*) {
       ++i;
     }
   }
+  ArmWatch(now);
 }
 
 void Stop(void*) {
+  StopWatch();  // first: it must not sleep on sockets about to close
   for (Client& c : gClients) close(c.fd);
   gClients.clear();
   if (gListen >= 0) {

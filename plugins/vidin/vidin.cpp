@@ -130,7 +130,7 @@ const ImporterTable kTable = {sizeof(ImporterTable), 0, VidinExtensions, VidinOp
 VELMO_PLUGIN_EXPORT const PluginInfo* VelmoPluginGetInfo() { return &kInfo; }
 
 VELMO_PLUGIN_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
-  if (!host || host->size < sizeof(PluginHostTable)) return Fail("bad host api", 2);
+  if (!host || host->size < velmo::kPluginHostTableBaseSize) return Fail("bad host api", 2);
   g_host.store(host);
   return 0;
 }

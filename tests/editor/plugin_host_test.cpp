@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "editor/plugin_host.h"
 #include "editor/plugin_menus.h"
 #include "platform/dynamic_library.h"
+#include "platform/main_loop_wake.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -158,8 +160,13 @@ TEST(PluginHostProgress, StoresTheFractionAndAnswersZeroOnceCancelled) {
 
 TEST(PluginHostTable, IsFilledAsThePluginsExpectIt) {
   const PluginHostTable t = MakePluginHostTable();
-  EXPECT_EQ(t.size, 40u);
+  EXPECT_EQ(t.size, 48u);  // the first 40 bytes as every host gives them, then the wake call
   EXPECT_EQ(t.apiVersion, 5u);
+  EXPECT_TRUE(PluginHostHas(&t, offsetof(PluginHostTable, wake)));
+  EXPECT_EQ(t.wake, &WakeMainLoop);
+  PluginHostTable older = t;
+  older.size = kPluginHostTableBaseSize;
+  EXPECT_FALSE(PluginHostHas(&older, offsetof(PluginHostTable, wake))) << "an older host has no wake call";
   void* p = t.alloc(16);
   ASSERT_NE(p, nullptr);
   t.free(p);

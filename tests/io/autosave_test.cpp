@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "io/project_io.h"
@@ -50,6 +51,36 @@ TEST(Autosaver, WaitsForGraceAndCoolThenWrites) {
   saver.Tick(t + 1.0, doc, true, false, "");
   t = Land(saver, t + 1.0, doc, "");
   EXPECT_EQ(testing::ReadWhole(saver.PathFile()), "");
+}
+
+// The main loop sleeps until the next write is due: the time it is told must be the tick that
+// starts the write, and nothing when no write is coming.
+TEST(Autosaver, TellsWhenTheNextWriteIsDue) {
+  ScratchDir dir("autosave-due");
+  Document doc;
+  BuildSampleFilm(doc);
+  Autosaver saver(dir.path());
+  saver.Configure(true, 2.0, 5.0);
+  const double never = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(saver.SecondsToNextWrite(1.0, true, false), never) << "nothing changed yet";
+  saver.NoteChange(10.0);
+  struct Case {
+    double now;
+    bool unsaved, busy;
+    double due;
+  } cases[] = {{10.5, true, false, 1.5}, {12.5, true, false, 0.0}, {10.5, false, false, never},
+               {10.5, true, true, never}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(saver.SecondsToNextWrite(c.now, c.unsaved, c.busy), c.due) << c.now;
+  saver.Tick(11.9, doc, true, false, "a.velmo");
+  EXPECT_FALSE(saver.Writing());
+  saver.Tick(10.0 + saver.SecondsToNextWrite(10.0, true, false), doc, true, false, "a.velmo");
+  EXPECT_TRUE(saver.Writing()) << "the tick at the due time writes";
+  EXPECT_EQ(saver.SecondsToNextWrite(12.0, true, false), never) << "the write's end wakes the loop instead";
+  const double t = Land(saver, 12.0, doc, "a.velmo");
+  saver.NoteChange(t);  // the cool time since the last write now rules
+  EXPECT_DOUBLE_EQ(saver.SecondsToNextWrite(t, true, false), 5.0);
+  saver.Configure(false, 2.0, 5.0);
+  EXPECT_EQ(saver.SecondsToNextWrite(t, true, false), never);
 }
 
 TEST(Autosaver, FailedWriteIsRetriedAndNeverPairsAPathWithAnOlderArchive) {

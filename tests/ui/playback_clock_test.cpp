@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/default_film.h"
+#include "editor/frame_wishes.h"
 #include "model/document.h"
 
 namespace velmo {
@@ -82,6 +83,33 @@ TEST(PlaybackClock, FrameRateChangeTakesEffectOnTheNextAnchor) {
   doc.fps = 12;
   AdvancePlaybackClock(clock, p, playhead, doc, 1.0);
   EXPECT_EQ(playhead, 12);
+}
+
+// The loop sleeps until the clock says the next frame is due: waking then shows exactly the
+// next frame, never the same one again and never one skipped, at any rate and across a wrap.
+TEST(PlaybackClock, WakingWhenTheNextFrameIsDueShowsIt) {
+  for (const float fps : {24.0f, 23.976f, 12.0f, 30.0f, 60.0f}) {
+    SCOPED_TRACE(fps);
+    const Document doc = ThreeCuts(fps);
+    PlaybackState p;
+    p.playing = true;
+    p.loopOn = true;
+    PlaybackClock clock;
+    std::int32_t playhead = 20;  // the cut 12-23 loops
+    double now = 1000.1;
+    AdvancePlaybackClock(clock, p, playhead, doc, now);
+    for (int i = 0; i < 40; ++i) {
+      const std::int32_t before = playhead;
+      const double wait = SecondsToNextFrame(clock, playhead, doc, now);
+      ASSERT_GT(wait, 0.0);
+      ASSERT_LE(wait, 1.0 / fps + 0.001);
+      now += wait;
+      AdvancePlaybackClock(clock, p, playhead, doc, now);
+      ASSERT_EQ(playhead, before == 23 ? 12 : before + 1) << "step " << i;
+    }
+  }
+  PlaybackClock stopped;
+  EXPECT_EQ(SecondsToNextFrame(stopped, 0, ThreeCuts(24), 5.0), kNoFrameWish);
 }
 
 TEST(PlaybackClock, StoppedClockForgetsItsAnchor) {

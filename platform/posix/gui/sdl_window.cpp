@@ -1,9 +1,12 @@
 #include "platform/posix/gui/sdl_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
+#include "platform/main_loop_wake.h"
 #include "platform/posix/gui/sdl_display_scale.h"
 #include "platform/posix/gui/sdl_pointer_input.h"
 #include "platform/window_title.h"
@@ -28,9 +31,22 @@ int WindowUnits(float physical, float density) {
   return int(std::ceil(physical / density - 0.001f));
 }
 
+// The event a wake pushes: registered once per process, (Uint32)-1 when SDL had none left.
+std::atomic<Uint32> gWakeEventType{Uint32(-1)};
+
+// Any thread: SDL's queue is thread-safe, and a push also ends a wait in SDL_WaitEventTimeout.
+void PushWakeEvent() {
+  const Uint32 type = gWakeEventType.load();
+  if (type == Uint32(-1)) return;
+  SDL_Event event{};
+  event.type = type;
+  SDL_PushEvent(&event);
+}
+
 }  // namespace
 
 SdlWindow::~SdlWindow() {
+  SetMainLoopWaker(nullptr);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -77,6 +93,8 @@ Status SdlWindow::Open(const std::string& title, std::int32_t width, std::int32_
     return kStatusDevice;
   }
   windowId_ = SDL_GetWindowID(window_);
+  if (gWakeEventType.load() == Uint32(-1)) gWakeEventType.store(SDL_RegisterEvents(1));
+  SetMainLoopWaker(&PushWakeEvent);
 
   // The scale is known only once the window sits on a display; it is still hidden, so sizing
   // it now shows no jump.
@@ -112,16 +130,26 @@ void SdlWindow::RefreshSize() {
 }
 
 bool SdlWindow::PumpEvents() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) {
-    // Pen samples were translated while SDL read the events queued ahead of this one.
-    DeliverPenEvents();
-    // The interface library sees every event first and may keep it to itself.
-    if (callbacks_.raw && callbacks_.raw(RawMessage{&event})) continue;
-    Dispatch(event);
+  ClearMainLoopWake();
+  if (waited_) {
+    const SDL_Event first = *waited_;
+    waited_.reset();
+    Take(first);
   }
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) Take(event);
   DeliverPenEvents();
   return !quit_;
+}
+
+void SdlWindow::Take(const SDL_Event& event) {
+  ++eventsTaken_;
+  // Pen samples were translated while SDL read the events queued ahead of this one.
+  DeliverPenEvents();
+  if (event.type == gWakeEventType.load()) return;  // its work is the frame that follows
+  // The interface library sees every event first and may keep it to itself.
+  if (callbacks_.raw && callbacks_.raw(RawMessage{&event})) return;
+  Dispatch(event);
 }
 
 void SdlWindow::DeliverPenEvents() {
@@ -133,6 +161,19 @@ void SdlWindow::DeliverPenEvents() {
     NoteHeld(e);
     if (callbacks_.pointer) callbacks_.pointer(e);
   }
+}
+
+void SdlWindow::WaitEvents(double seconds) {
+  if (!(seconds > 0.0) || waited_) return;
+  // The event that ends the wait is taken and kept for the next pump, first of all: left in the
+  // queue it could sit behind SDL's poll sentinel and miss the pump that follows, and the frame
+  // after it would be drawn without it.
+  SDL_Event event;
+  // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
+  const int got = seconds >= double(std::numeric_limits<int>::max() / 1000)
+                      ? SDL_WaitEvent(&event)
+                      : SDL_WaitEventTimeout(&event, int(std::ceil(seconds * 1000.0)));
+  if (got == 1) waited_ = event;
 }
 
 void SdlWindow::Dispatch(const SDL_Event& event) {

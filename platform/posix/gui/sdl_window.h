@@ -29,6 +29,8 @@ class SdlWindow final : public Window {
   Status Open(const std::string& title, std::int32_t width, std::int32_t height);
 
   bool PumpEvents() override;
+  void WaitEvents(double seconds) override;
+  std::uint64_t EventsTaken() const override { return eventsTaken_; }
   void* NativeHandle() const override { return window_; }
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
@@ -41,6 +43,8 @@ class SdlWindow final : public Window {
   bool BringToFront() override;
 
  private:
+  // Counts an event and hands it to the interface library, then to the callbacks.
+  void Take(const SDL_Event& event);
   void Dispatch(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   // Keeps mouseHeld_ and fingersHeld_ up to date with a pointer event about to be delivered.
@@ -64,6 +68,8 @@ class SdlWindow final : public Window {
   bool minimised_ = false;
   bool fullscreen_ = false;
   bool quit_ = false;        // once set, stays set
+  std::uint64_t eventsTaken_ = 0;
+  std::optional<SDL_Event> waited_;  // the event that ended the last wait, for the next pump
   // Pointers pressed and not yet lifted: losing the focus cancels them, since their release may
   // never reach this window.
   std::optional<PointerEvent> mouseHeld_;

@@ -1,10 +1,12 @@
 #include "platform/win32/gui/win32_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
+#include "platform/main_loop_wake.h"
 #include "platform/pen_trace.h"
 #include "platform/win32/gui/pointer_api.h"
 #include "platform/win32/utf8.h"
@@ -35,9 +37,21 @@ void EnableDpiAwareness() {
   });
 }
 
+// What a wake sets and the loop's wait watches beside the message queue. Made once and never
+// closed: a worker may still wake while the window goes away, and setting a live event is harmless.
+HANDLE WakeEvent() {
+  static const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // auto-reset
+  return event;
+}
+
+void SetWakeEvent() {
+  if (const HANDLE event = WakeEvent()) SetEvent(event);
+}
+
 }  // namespace
 
 Win32Window::~Win32Window() {
+  SetMainLoopWaker(nullptr);
   wintab_.Close();
   if (window_ != nullptr) {
     // The procedure must not reach a half-destroyed object.
@@ -108,17 +122,31 @@ Status Win32Window::Create(const std::string& title, std::int32_t width, std::in
   }
   wintab_.Open(window_, scale_, callbacks_.pointer);
   PenTraceLog("%s", wintab_.Status().c_str());
+  if (WakeEvent() != nullptr) SetMainLoopWaker(&SetWakeEvent);
   return kOk;
 }
 
 bool Win32Window::PumpEvents() {
+  ClearMainLoopWake();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ++eventsTaken_;
     if (msg.message == WM_QUIT) quit_ = true;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
   return !quit_;
+}
+
+void Win32Window::WaitEvents(double seconds) {
+  if (!(seconds > 0.0)) return;
+  HANDLE wake = WakeEvent();
+  // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
+  const DWORD ms = seconds >= 4.0e6 ? INFINITE : DWORD(std::ceil(seconds * 1000.0));
+  // MWMO_INPUTAVAILABLE: input already queued but not yet looked at also ends the wait.
+  const DWORD r = MsgWaitForMultipleObjectsEx(wake != nullptr ? 1 : 0, wake != nullptr ? &wake : nullptr, ms,
+                                              QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (r == WAIT_OBJECT_0 && wake != nullptr) ++eventsTaken_;  // the wake: its work is the next frame
 }
 
 void Win32Window::SetTitle(const std::string& utf8) {

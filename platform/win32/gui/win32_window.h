@@ -35,6 +35,8 @@ class Win32Window final : public Window {
   Status Create(const std::string& title, std::int32_t width, std::int32_t height);
 
   bool PumpEvents() override;
+  void WaitEvents(double seconds) override;
+  std::uint64_t EventsTaken() const override { return eventsTaken_; }
   void* NativeHandle() const override { return window_; }
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
@@ -68,6 +70,7 @@ class Win32Window final : public Window {
   std::int32_t height_ = 0;
   float scale_ = 1.0f;
   bool quit_ = false;
+  std::uint64_t eventsTaken_ = 0;
   WindowCallbacks callbacks_;
   std::function<void()> frame_;
   bool fullscreen_ = false;

@@ -7,7 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/main_loop_wake.h"
 
 namespace velmo {
 namespace {
@@ -81,6 +84,26 @@ TEST_F(Win32WindowTest, TheModalTimerRunsTheFrameButNeverInsideItself) {
   Send(WM_TIMER, 2);  // not ours
   Send(WM_EXITSIZEMOVE);
   EXPECT_EQ(frames, 2);
+}
+
+// The loop's rest: a wake from another thread ends the wait, and a message already posted ends
+// it at once and stays for the pump.
+TEST_F(Win32WindowTest, TheWaitEndsOnAWakeOrAPostedMessage) {
+  WINDOW_OR_SKIP();
+  window->PumpEvents();
+  std::uint64_t taken = window->EventsTaken();
+  std::thread worker([] { WakeMainLoop(); });
+  window->WaitEvents(30.0);  // bounded: a lost wake fails below instead of hanging
+  worker.join();
+  EXPECT_EQ(window->EventsTaken(), taken + 1) << "the wait ended on the wake";
+  EXPECT_TRUE(window->PumpEvents());
+
+  ASSERT_TRUE(PostMessageW(hwnd, WM_NULL, 0, 0));
+  taken = window->EventsTaken();
+  window->WaitEvents(30.0);
+  EXPECT_EQ(window->EventsTaken(), taken) << "a message is counted by the pump, not the wait";
+  EXPECT_TRUE(window->PumpEvents());
+  EXPECT_GE(window->EventsTaken(), taken + 1) << "the wait left the message for the pump";
 }
 
 TEST_F(Win32WindowTest, ClosingOnlyAsksTheShell) {

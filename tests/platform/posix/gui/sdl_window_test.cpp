@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/main_loop_wake.h"
 #include "tests/platform/posix/gui/gui_session.h"
 
 namespace velmo {
@@ -71,6 +73,30 @@ TEST_F(WindowTest, SmallerThanTheMinimumIsRaisedToIt) {
   EXPECT_EQ(minWidth, int(std::floor(kMinWindowWidth * scale)));
   EXPECT_EQ(minHeight, int(std::floor(kMinWindowHeight * scale)));
   EXPECT_FALSE(window->Minimized());
+}
+
+// The loop's rest: a wake from another thread ends the wait, wakes before one pump reach the
+// window once, and a message already queued ends it at once and stays for the pump.
+TEST_F(WindowTest, TheWaitEndsOnAWakeOrAQueuedMessage) {
+  VELMO_OPEN_OR_SKIP(OpenWindow());
+  (void)window->PumpEvents();
+  const int seen = rawSeen;
+  std::uint64_t taken = window->EventsTaken();
+  std::thread worker([] {
+    WakeMainLoop();
+    WakeMainLoop();
+  });
+  window->WaitEvents(30.0);  // bounded: a lost wake fails below instead of hanging
+  worker.join();
+  EXPECT_TRUE(window->PumpEvents());
+  EXPECT_EQ(window->EventsTaken(), taken + 1) << "two wakes before a pump are one event";
+  EXPECT_EQ(rawSeen, seen) << "a wake is the loop's own: the interface never sees it";
+
+  taken = window->EventsTaken();
+  Push(WindowEvent(*window, SDL_WINDOWEVENT_EXPOSED));
+  window->WaitEvents(30.0);
+  EXPECT_TRUE(window->PumpEvents());
+  EXPECT_EQ(window->EventsTaken(), taken + 1) << "the wait left the message for the pump";
 }
 
 TEST_F(WindowTest, StartsHiddenAtTheRequestedLogicalSize) {
