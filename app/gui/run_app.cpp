@@ -23,6 +23,7 @@
 #include "app/thumbnail_cache.h"
 #include "editor/demo_film.h"
 #include "editor/plugin_setup.h"
+#include "editor/startup_offers.h"
 #include "io/prefs.h"
 #include "platform/interface_backend.h"
 #include "platform/paths.h"
@@ -120,17 +121,18 @@ int RunApp(const RunAppOptions& options) {
   // What a crashed run left is set aside first, whether or not it is offered now, so nothing
   // this run writes or removes can touch it.
   const bool recovery = app->autosaver.SetAsidePendingRecovery();
-  if (opened) {
-    static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
-  } else if (recovery) {
-    app->requests.startup.offerRecovery = true;
-    app->requests.startup.recoveryName = ProjectDisplayName(app->autosaver.ReadPendingRecoverPath());
-    std::printf("[app] recovered work offered: %s\n", app->requests.startup.recoveryName.c_str());
+  if (opened) static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
+  // Without a project the start screen floats over the blank sheet (the demo film and the
+  // screenshot runs have no use for it), after the recovery question when there is one.
+  const bool offerRecovery = recovery && !opened;
+  OfferStartupQuestions(app->requests.startup, offerRecovery,
+                        offerRecovery ? app->autosaver.ReadPendingRecoverPath() : std::string(),
+                        !opened && !options.demo && !options.screenshot);
+  if (offerRecovery) {
+    const std::string& name = app->requests.startup.recoveryName;
+    std::printf("[app] recovered work offered: %s\n", name.empty() ? "an unsaved project" : name.c_str());
     std::fflush(stdout);
   }
-  // Without a project the start screen floats over the blank sheet; the demo film and the
-  // screenshot runs have no use for it.
-  app->requests.startup.startScreenShown = !opened && !options.demo && !options.screenshot;
 
   // The remote-control bridge, only when asked for: it lets another program of this user drive
   // the editor. Commands are answered between this frame's drawing and the next one.
