@@ -10,13 +10,15 @@
 namespace velmo {
 
 std::string StartAndLessonStateJson() {
-  std::string names[3 + kStartPublishedRows + 3 + kPalettePublishedSwatches + 1] = {kStartNewRect, kStartOpenRect,
+  std::string names[3 + kStartPublishedRows + 5 + kPalettePublishedSwatches + 1] = {kStartNewRect, kStartOpenRect,
                                                                                       kStartSwitchRect};
   int n = 3;
   for (int i = 0; i < kStartPublishedRows; ++i) names[n++] = "start.row" + std::to_string(i);
   names[n++] = kTutorialBackRect;
   names[n++] = kTutorialNextRect;
   names[n++] = kTutorialDoneRect;
+  names[n++] = kTutorialPointerRect;
+  names[n++] = kTutorialHintRect;
   for (int i = 0; i < kPalettePublishedSwatches; ++i) names[n++] = "palette.swatch" + std::to_string(i);
   names[n++] = kPaletteRecolorItemRect;
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";

@@ -65,8 +65,39 @@ click tutorial.done
 [ "$(state "s['tutorial']['lesson']")" = "" ] || fail "Done did not end the lesson"
 expect_step -1 "after Done"
 
-[ "$(bridge quit)" = ok ] || fail "quit was not answered"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the editor did not quit"
-pid=""
+quit_editor() {
+  [ "$(bridge quit)" = ok ] || fail "quit was not answered"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the editor did not quit"
+  pid=""
+}
+quit_editor
+rm -f "$work"/recover*  # the strokes' autosave would be offered back first
+
+# "Your First Drawing" at the default window size: every step that points at a control frames
+# it where the user can see it (inside the window and, for a tool, inside the dock), never a
+# control scrolled out of sight.
+bridge_start
+click start.tutorials
+click start.row2
+[ "$(state "s['tutorial']['lesson']")" = "Your First Drawing" ] || fail "the drawing lesson did not start"
+read -r wx wy < <(state "'%d %d' % (s['window']['w'], s['window']['h'])")
+[ "$wx $wy" = "1600 1000" ] || fail "not the default window size: $wx x $wy"
+dock=$(bridge rects | python3 -c "import json, sys; r = json.load(sys.stdin)['dockLeft']; print(r['y'] + r['h'])")
+points=(strip.dockLeft tool.brush - tool.eraser toolbar.undo tool.fill tool.marquee - strip.menu tool.text -)
+for i in "${!points[@]}"; do
+  expect_step "$i" "walking the drawing lesson"
+  point=${points[$i]}
+  if [ "$point" != - ]; then
+    shown=$(state "' '.join(str(int(v)) for v in s['chrome']['controls'].get('tutorial.pointer', []))")
+    [ -n "$shown" ] || { bridge "shot $out/drawing-step$((i + 1)).png" > /dev/null; fail "step $((i + 1)) frames nothing for $point"; }
+    read -r px py pw ph <<< "$shown"
+    [ $((py + ph)) -le "$wy" ] || fail "step $((i + 1)): the frame for $point runs off the window"
+    case $point in tool.*) [ $((py + ph)) -le "${dock%.*}" ] || fail "step $((i + 1)): $point is framed below the dock";; esac
+  fi
+  [ "$i" = 6 ] && bridge "shot $out/drawing-marquee.png" > /dev/null
+  click tutorial.next
+done
+expect_step 11 "after the drawing lesson's last step"
+quit_editor
 echo "lesson e2e: ok"
