@@ -12,6 +12,7 @@
 #include "ui/dock_settings.h"
 #include "ui/ellipsize_text.h"
 #include "ui/theme.h"
+#include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
 
 namespace velmo {
@@ -91,9 +92,13 @@ void DrawCameraCard(AppState& app) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) Tooltip("Jump to the camera key after the playhead");
   if (!anyKey) ImGui::EndDisabled();
   ImGui::SameLine(0, 6);
-  // A narrow column ends the status with an ellipsis rather than cutting it at the card's edge.
+  // Beside the jump buttons when it fits there, else on a line of its own under them; only a
+  // column too narrow even for that ends it with an ellipsis.
+  if (ImGui::CalcTextSize(status).x > ImGui::GetContentRegionAvail().x) ImGui::NewLine();
   const std::string shown = EllipsizeText(status, ImGui::GetContentRegionAvail().x);
   ImGui::TextDisabled("%s", shown.c_str());
+  RegisterUiRect(kCameraKeyStatusRect, {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                 {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y});
   if (shown != status && ImGui::IsItemHovered()) Tooltip("%s", status);
 
   ImGui::BeginDisabled(cam.cameraHasKey);

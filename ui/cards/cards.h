@@ -35,6 +35,8 @@ ColourRingState& SharedColourRing();
 // "Set to current color" item while that menu is open.
 inline constexpr int kPalettePublishedSwatches = 8;
 inline constexpr const char* kPaletteRecolorItemRect = "palette.recolor";
+// The camera card's key status ("between keys · 2 in this cut") as drawn.
+inline constexpr const char* kCameraKeyStatusRect = "camera.keyStatus";
 
 // What the palette card remembers between frames (one palette card).
 struct PaletteCardState {
