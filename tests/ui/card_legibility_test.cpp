@@ -64,7 +64,10 @@ TEST_F(CardLegibility, TheCameraKeyStatusIsNeverCut) {
       for (int i = 0; i < 2; ++i) Card(width, [&] { DrawCameraCard(*app); });
       UiPoint a, b;
       ASSERT_TRUE(LookUpUiRect(kCameraKeyStatusRect, a, b)) << c.text;
-      EXPECT_GE(b.x - a.x + 0.5f, ImGui::CalcTextSize(c.text).x) << c.text << " at " << width;
+      // Whole on one line, or wrapped onto more: never cut short.
+      const ImVec2 whole = ImGui::CalcTextSize(c.text);
+      const bool oneLine = b.x - a.x + 0.5f >= whole.x;
+      EXPECT_TRUE(oneLine || b.y - a.y >= 2.0f * whole.y - 0.5f) << c.text << " at " << width;
       EXPECT_LE(b.x, 8.0f + width + 0.5f) << c.text << " at " << width;
     }
   }

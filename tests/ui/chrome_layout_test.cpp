@@ -110,11 +110,13 @@ TEST(UiRectRegistry, AControlScrolledOutOfItsRegionIsHidden) {
       {{10, 40}, {50, 70}, UiRectSight::kHidden, 0, 0},        // scrolled off the top
       {{190, 110}, {250, 140}, UiRectSight::kHidden, 0, 0},    // mostly right of it
   };
+  int n = 0;
   for (const Case& c : cases) {
-    RegisterClippedUiRectAt("test.clipped", c.min, c.max, clipMin, clipMax, 20);
+    const std::string name = "test.clipped" + std::to_string(n++);
+    RegisterClippedUiRectAt(name, c.min, c.max, clipMin, clipMax, 20);
     UiPoint a, b;
-    EXPECT_EQ(FindUiRectAt("test.clipped", 20, a, b), c.sight) << c.min.y;
-    EXPECT_EQ(LookUpUiRectAt("test.clipped", 20, a, b), c.sight == UiRectSight::kShown) << c.min.y;
+    EXPECT_EQ(FindUiRectAt(name, 20, a, b), c.sight) << c.min.y;
+    EXPECT_EQ(LookUpUiRectAt(name, 20, a, b), c.sight == UiRectSight::kShown) << c.min.y;
     if (c.sight != UiRectSight::kShown) continue;
     EXPECT_EQ(a.y, c.shownTop);
     EXPECT_EQ(b.y, c.shownBottom);
