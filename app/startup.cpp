@@ -10,6 +10,7 @@
 #include "editor/demo_film.h"
 #include "editor/palette_edits.h"
 #include "editor/prefs_apply.h"
+#include "editor/startup_offers.h"
 #include "io/palette_ini.h"
 #include "io/autosave.h"
 #include "io/project_io.h"
@@ -97,13 +98,14 @@ std::string WindowTitle(const AppState& app) {
   return ProductTitle() + " - " + (app.Unsaved() ? "*" : "") + app.displayName;
 }
 
-void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot) {
-  if (screenshot) return;
-  if (!saver.SetAsidePendingRecovery() || projectOpened) return;
-  offers.offerRecovery = true;
-  offers.recoveryName = ProjectDisplayName(saver.ReadPendingRecoverPath());
+void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot, bool startScreen) {
+  // A screenshot run must not even set the snapshot aside: the files stay for the next real start.
+  const bool recovery = !screenshot && saver.SetAsidePendingRecovery() && !projectOpened;
+  OfferStartupQuestions(offers, recovery, recovery ? saver.ReadPendingRecoverPath() : std::string(), startScreen);
+  if (!recovery) return;
   offers.recoveryKeptAtExit = saver.PendingKeptAtExit();
-  std::printf("[app] recovered work offered: %s%s\n", offers.recoveryName.c_str(),
+  std::printf("[app] recovered work offered: %s%s\n",
+              offers.recoveryName.empty() ? "an unsaved project" : offers.recoveryName.c_str(),
               offers.recoveryKeptAtExit ? " (kept at exit)" : "");
   std::fflush(stdout);
 }

@@ -31,8 +31,10 @@ void StoreBrushesAtExit(AppState& app);
 
 // The crash-recovery check: a snapshot an earlier run left is set aside (where this run's
 // autosaves and exit cannot reach it) and, when no project was opened, offered, worded for how
-// that run ended. A screenshot run leaves the recovery files alone and offers nothing.
-void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot);
+// that run ended; the start screen, when asked for, waits for the answer. A screenshot run leaves
+// the recovery files alone and offers nothing.
+void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot,
+                   bool startScreen = false);
 // At the end of a run (not a screenshot run): a quit the user was asked about, or nothing
 // unsaved, needs no recovery; otherwise (a bridge "quit", a stop from outside) the snapshot is
 // all that is left of the work, so it stays, marked as kept by a run that ended in order.

@@ -281,8 +281,9 @@ struct NewProjectDialog {
 struct StartupOffers {
   bool startScreenShown = false;  // no project named on the command line
   bool offerRecovery = false;     // "Recovered Work": an autosave snapshot was found
-  std::string recoveryName;       // display name of the snapshot's project
+  std::string recoveryName;       // display name of the snapshot's project; "" when never saved
   bool recoveryKeptAtExit = false;  // the last run was closed keeping unsaved work: no crash
+  bool startScreenAfterRecovery = false;  // the start screen waits for the recovery answer
   bool whatsNewPending = false;   // prefs.ini came from another build; opens once the start screen is gone
   bool whatsNewOpen = false;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editor/lesson_library.h"
+#include "editor/tool_order.h"
 #include "io/text_lines.h"
 
 namespace velmo {
@@ -56,7 +57,7 @@ const Lesson* Current() {
 
 void Publish(AppState& app) {
   const Lesson* lesson = Current();
-  app.requests.lesson.lessonName = lesson ? lesson->name : std::string();
+  app.requests.lesson.lessonName = lesson ? LessonTitle(*lesson) : std::string();
   app.requests.lesson.lessonStep = lesson ? Runner().step : -1;
 }
 
@@ -88,10 +89,23 @@ LessonPreview LessonPreviewText(std::int32_t index) {
   LessonPreview preview;
   const Lesson* lesson = LessonAt(index);
   if (!lesson) return preview;
-  preview.name = lesson->name;
+  preview.name = LessonTitle(*lesson);
   preview.error = lesson->error;
   if (!lesson->steps.empty() && !lesson->steps.front().say.empty()) preview.firstParagraph = lesson->steps.front().say.front();
   return preview;
+}
+
+std::string HiddenPointHint(std::string_view point) {
+  constexpr std::string_view kTool = "tool.";
+  if (point.substr(0, kTool.size()) == kTool) {
+    for (std::int32_t t = 0; t < kToolCount; ++t) {
+      const ToolInfo& info = ToolInfoFor(t);
+      if (point.substr(kTool.size()) == info.rectId)
+        return std::string("The ") + info.displayName +
+               " tool is scrolled out of sight: scroll the dock until the Tools panel shows it.";
+    }
+  }
+  return "What this step points at is scrolled out of sight: scroll the panel it sits in to bring it back.";
 }
 
 bool StepWaitsForAction(std::string_view until) {

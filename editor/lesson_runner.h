@@ -38,6 +38,10 @@ struct LessonPreview {
 // All empty for an index outside the list.
 LessonPreview LessonPreviewText(std::int32_t index);
 
+// What the lesson card says when the control a step points at was drawn but is scrolled out of
+// sight, so there is no frame to show: where to find it.
+std::string HiddenPointHint(std::string_view point);
+
 bool StepWaitsForAction(std::string_view until);
 // Whether `until` holds now; "stroke" and "did" compare with the runner's baseline.
 bool EvalLessonCondition(const AppState& app, std::string_view until);

@@ -61,35 +61,26 @@ void ParseLessonText(std::string_view text, Lesson& lesson, std::vector<std::str
       Warn(warnings, lineNumber, "no key before '=' - skipped");
       continue;
     }
-    const bool stepKey = key == "say" || key == "point" || key == "until";
     if (key == "name") {
-      // A lesson without a name could not be told apart in a menu: keep the one it has.
-      if (value.empty()) {
-        Warn(warnings, lineNumber, "name= has no text - skipped");
-        continue;
-      }
+      // Even an empty one: the menus show the file's stem for a lesson without a name.
       lesson.name = std::string(value);
       continue;
     }
-    if (!stepKey) {
-      Warn(warnings, lineNumber, "unknown key " + Quoted(key) + " - skipped");
-      continue;
-    }
+    // Before the first step no other key means anything: a misspelt or misplaced one would
+    // otherwise lose its text without a word, so the lesson says why it cannot run.
     if (lesson.steps.empty()) {
-      lesson.error = std::string(key) + "= before the first [step]";
+      lesson.error = Quoted(key) + "= before the first [step]";
       return;
     }
     LessonStep& step = lesson.steps.back();
     if (key == "say") {
-      if (value.empty()) {
-        Warn(warnings, lineNumber, "say= has no text - skipped");
-        continue;
-      }
-      step.say.emplace_back(value);
+      step.say.emplace_back(value);  // an empty paragraph still counts: the step says something
     } else if (key == "point") {
       step.point = std::string(value);
-    } else {
+    } else if (key == "until") {
       step.until = std::string(value);
+    } else {
+      Warn(warnings, lineNumber, "unknown key " + Quoted(key) + " - skipped");
     }
   }
   if (lesson.steps.empty()) {
@@ -116,6 +107,10 @@ void ParseLessonFile(const std::string& path, Lesson& lesson) {
   std::vector<std::string> warnings;
   ParseLessonText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), lesson, &warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "[lesson] %s: %s\n", path.c_str(), w.c_str());
+}
+
+std::string LessonTitle(const Lesson& lesson) {
+  return lesson.name.empty() ? FileStemOf(lesson.path) : lesson.name;
 }
 
 std::int32_t StockLessonRevisionOf(std::string_view firstLine) {

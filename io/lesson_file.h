@@ -8,9 +8,9 @@
 //
 // An optional UTF-8 byte-order mark is dropped, every line is trimmed of blanks, CR and LF, and
 // keys and values are case-sensitive. A line that cannot be read (too long, not text, an unknown
-// key or section, a key without a value) is skipped with a warning; a known step key before the
-// first "[step]" ends the parse with an error, as does a file without a step or a step that says
-// nothing.
+// section, an unknown key inside a step) is skipped with a warning; any key but `name` before the
+// first "[step]" ends the parse with an error, as does a file without a step or a step without a
+// `say` line. An empty `name=` empties the name and an empty `say=` is an empty paragraph.
 //
 // Limits: a lesson file above kLessonFileMaxBytes is not read; lines longer than
 // kLessonLineMaxBytes are skipped.
@@ -49,6 +49,10 @@ void ParseLessonText(std::string_view text, Lesson& lesson, std::vector<std::str
 // that cannot be read gets the error "could not open the file" (or "the file is too large").
 // Skipped lines are printed to standard error as "[lesson] <path>: line N: ...".
 void ParseLessonFile(const std::string& path, Lesson& lesson);
+
+// What menus and the lesson card call the lesson: its name, or its file's stem when the file
+// emptied the name.
+std::string LessonTitle(const Lesson& lesson);
 
 // The revision of a stock lesson from its first line (a leading byte-order mark is dropped):
 // the digits after kStockLessonHeader (0 when none follow), or -1 without the header.

@@ -15,6 +15,7 @@
 #include "ui/dock_settings.h"
 #include "ui/strip_buttons.h"
 #include "ui/theme.h"
+#include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
 
 namespace velmo {
@@ -189,6 +190,12 @@ void DrawDockColumn(AppState& app, float x, float y, float width, float height, 
           spans.push_back(CardSpan{card, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().y});
           ImGui::PopStyleColor(2);
           ImGui::PopStyleVar(3);
+        }
+        // A lesson pointing at a control scrolled out of this column brings it into view.
+        UiPoint a, b;
+        if (TakeUiRectReveal(x, x + width, a, b)) {
+          const float top = ImGui::GetWindowPos().y, bottom = top + ImGui::GetWindowHeight();
+          ImGui::SetScrollY(ImGui::GetScrollY() + RevealScrollDelta(a.y, b.y, top, bottom));
         }
         EndScrollBox();
       }

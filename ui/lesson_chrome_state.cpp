@@ -12,13 +12,15 @@ namespace velmo {
 
 std::string StartAndLessonStateJson() {
   constexpr int kCameraRects = int(std::size(kCameraPublishedRects));
-  std::string names[3 + kStartPublishedRows + 3 + kPalettePublishedSwatches + 3 + kCameraRects] = {
+  std::string names[3 + kStartPublishedRows + 5 + kPalettePublishedSwatches + 3 + kCameraRects] = {
       kStartNewRect, kStartOpenRect, kStartSwitchRect};
   int n = 3;
   for (int i = 0; i < kStartPublishedRows; ++i) names[n++] = "start.row" + std::to_string(i);
   names[n++] = kTutorialBackRect;
   names[n++] = kTutorialNextRect;
   names[n++] = kTutorialDoneRect;
+  names[n++] = kTutorialPointerRect;
+  names[n++] = kTutorialHintRect;
   for (int i = 0; i < kPalettePublishedSwatches; ++i) names[n++] = "palette.swatch" + std::to_string(i);
   names[n++] = kPaletteRecolorItemRect;
   for (const char* name : kCameraPublishedRects) names[n++] = name;

@@ -15,6 +15,9 @@ namespace {
 constexpr float kWrap = 320.0f;
 
 bool g_popupAtLastDraw = false;  // a popup was open when the card was last drawn
+// The lesson step whose control was last looked for: a control out of sight is brought into view
+// once, when its step begins, so the user can scroll away from it afterwards.
+std::int32_t g_lookedLesson = -1, g_lookedStep = -1;
 
 void PublishLastItem(const char* name) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -27,15 +30,26 @@ void WrappedText(const char* text) {
   ImGui::PopTextWrapPos();
 }
 
-void DrawPointerFrame(const std::string& point) {
+// Draws the frame around the step's control when it shows; false when it was drawn but is
+// scrolled out of sight (the card then says where it is). Not drawn at all: nothing to say.
+bool DrawPointerFrame(const std::string& point) {
   UiPoint a, b;
-  if (point.empty() || !LookUpUiRect(point, a, b)) return;  // not drawn this frame: nothing to point at
+  if (point.empty()) return true;
+  const UiRectSight sight = FindUiRect(point, a, b);
+  if (sight != UiRectSight::kAbsent && (g_lookedLesson != Runner().lesson || g_lookedStep != Runner().step)) {
+    g_lookedLesson = Runner().lesson;
+    g_lookedStep = Runner().step;
+    if (sight == UiRectSight::kHidden) RequestUiRectReveal(point);
+  }
+  if (sight != UiRectSight::kShown) return sight == UiRectSight::kAbsent;
+  RegisterUiRect(kTutorialPointerRect, a, b);
   const float pulse = std::sin(float(ImGui::GetTime()) * 4.0f) * 0.5f + 0.5f;
   const float grow = pulse * 2.0f + 4.0f;
   const std::uint32_t accent = Theme().accent & 0x00FFFFFFu;
   const std::uint32_t alpha = std::uint32_t(pulse * 100.0f + 140.0f);
   ImGui::GetForegroundDrawList()->AddRect(ImVec2(a.x - grow, a.y - grow), ImVec2(b.x + grow, b.y + grow),
                                           accent | (alpha << 24), 4.0f, 0, 2.0f);
+  return true;
 }
 
 bool AnyPopupOpen() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
@@ -47,7 +61,10 @@ void DrawTutorialOverlay(AppState& app) {
   // same key press must not end the lesson as well.
   const bool popupBefore = g_popupAtLastDraw;
   g_popupAtLastDraw = AnyPopupOpen();
-  if (!AdvanceLesson(app)) return;
+  if (!AdvanceLesson(app)) {
+    g_lookedLesson = g_lookedStep = -1;
+    return;
+  }
   if (ImGui::IsKeyPressed(ImGuiKey_Escape, true) && !popupBefore && !g_popupAtLastDraw &&
       !ImGui::GetIO().WantTextInput) {
     StopLesson(app);
@@ -58,11 +75,9 @@ void DrawTutorialOverlay(AppState& app) {
   const std::int32_t count = std::int32_t(lesson->steps.size());
   const bool done = LessonComplete();
   const LessonStep* step = done ? nullptr : &lesson->steps[std::size_t(Runner().step)];
-  if (step) {
-    DrawPointerFrame(step->point);
-    // The frame round the pointed-at item pulses; without one the step's check still comes round.
-    app.frameWishes.Within(step->point.empty() ? kPollStepSeconds : kPulseStepSeconds);
-  }
+  const bool pointShows = !step || DrawPointerFrame(step->point);
+  // The frame round the pointed-at item pulses; without one the step's check still comes round.
+  if (step) app.frameWishes.Within(step->point.empty() ? kPollStepSeconds : kPulseStepSeconds);
 
   const FloatRect& hole = app.requests.view.canvasRect;
   ImGui::SetNextWindowPos(ImVec2(hole.x + hole.width - 16.0f, hole.y + hole.height - 16.0f), ImGuiCond_FirstUseEver,
@@ -71,7 +86,7 @@ void DrawTutorialOverlay(AppState& app) {
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNavFocus;
   if (ImGui::Begin("Tutorial", &open, flags)) {
-    ImGui::TextUnformatted(lesson->name.c_str());
+    ImGui::TextUnformatted(LessonTitle(*lesson).c_str());
     if (done) {
       ImGui::Separator();
       WrappedText("Lesson complete.");
@@ -86,6 +101,13 @@ void DrawTutorialOverlay(AppState& app) {
       ImGui::Separator();
       for (const std::string& paragraph : step->say) {
         WrappedText(paragraph.c_str());
+        ImGui::Spacing();
+      }
+      if (!pointShows) {
+        ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
+        WrappedText(HiddenPointHint(step->point).c_str());
+        ImGui::PopStyleColor();
+        PublishLastItem(kTutorialHintRect);
         ImGui::Spacing();
       }
       ImGui::Spacing();

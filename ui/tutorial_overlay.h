@@ -15,5 +15,9 @@ void DrawTutorialsMenu(AppState& app);
 inline constexpr const char* kTutorialBackRect = "tutorial.back";
 inline constexpr const char* kTutorialNextRect = "tutorial.next";
 inline constexpr const char* kTutorialDoneRect = "tutorial.done";
+// The control the pulsing frame is drawn around, and the card's line that says where to find a
+// control scrolled out of sight; each registered only while it shows.
+inline constexpr const char* kTutorialPointerRect = "tutorial.pointer";
+inline constexpr const char* kTutorialHintRect = "tutorial.hint";
 
 }  // namespace velmo

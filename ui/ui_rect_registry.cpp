@@ -2,16 +2,24 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <string>
 #include <unordered_map>
 
 namespace velmo {
 namespace {
 
 struct UiRectEntry {
-  UiPoint min;
+  UiPoint min;  // the part that shows; the whole control when hidden
   UiPoint max;
   std::int32_t frame = 0;
+  bool shown = true;
 };
+
+std::string& PendingReveal() {
+  static std::string name;
+  return name;
+}
 
 // Entries are never removed: a control that stops being drawn simply goes stale.
 std::unordered_map<std::string, UiRectEntry>& Registry() {
@@ -32,12 +40,64 @@ void RegisterUiRectAt(const std::string& name, UiPoint min, UiPoint max, std::in
   Registry()[name] = UiRectEntry{min, max, frame};
 }
 
-bool LookUpUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max) {
+UiRectSight FindUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max) {
   const auto it = Registry().find(name);
-  if (it == Registry().end() || it->second.frame < currentFrame - 1) return false;
+  if (it == Registry().end() || it->second.frame < currentFrame - 1) return UiRectSight::kAbsent;
   min = it->second.min;
   max = it->second.max;
+  return it->second.shown ? UiRectSight::kShown : UiRectSight::kHidden;
+}
+
+bool LookUpUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max) {
+  return FindUiRectAt(name, currentFrame, min, max) == UiRectSight::kShown;
+}
+
+bool ClipUiRect(UiPoint& min, UiPoint& max, UiPoint clipMin, UiPoint clipMax) {
+  const float w = max.x - min.x, h = max.y - min.y;
+  min = UiPoint{std::max(min.x, clipMin.x), std::max(min.y, clipMin.y)};
+  max = UiPoint{std::min(max.x, clipMax.x), std::min(max.y, clipMax.y)};
+  return w > 0.0f && h > 0.0f && (max.x - min.x) * 2.0f >= w && (max.y - min.y) * 2.0f >= h;
+}
+
+void RegisterClippedUiRectAt(const std::string& name, UiPoint min, UiPoint max, UiPoint clipMin, UiPoint clipMax,
+                             std::int32_t frame) {
+  UiPoint shownMin = min, shownMax = max;
+  const bool shown = ClipUiRect(shownMin, shownMax, clipMin, clipMax);
+  const auto it = Registry().find(name);
+  if (!shown && it != Registry().end() && it->second.shown && it->second.frame == frame) return;
+  Registry()[name] = shown ? UiRectEntry{shownMin, shownMax, frame, true} : UiRectEntry{min, max, frame, false};
+}
+
+void RegisterClippedUiRect(const std::string& name, UiPoint min, UiPoint max) {
+  // The draw list's clip rect is what the window lets show: its inner area, inside every
+  // parent's, less the rows scrolled away.
+  const ImVec2 a = ImGui::GetWindowDrawList()->GetClipRectMin(), b = ImGui::GetWindowDrawList()->GetClipRectMax();
+  RegisterClippedUiRectAt(name, min, max, UiPoint{a.x, a.y}, UiPoint{b.x, b.y}, CurrentFrame());
+}
+
+UiRectSight FindUiRect(const std::string& name, UiPoint& min, UiPoint& max) {
+  return FindUiRectAt(name, CurrentFrame(), min, max);
+}
+
+void RequestUiRectReveal(const std::string& name) { PendingReveal() = name; }
+
+bool TakeUiRectReveal(float left, float right, UiPoint& min, UiPoint& max) {
+  std::string& name = PendingReveal();
+  if (name.empty()) return false;
+  if (FindUiRect(name, min, max) != UiRectSight::kHidden) {
+    name.clear();  // shown by now, or gone: nothing left to bring into view
+    return false;
+  }
+  if (min.x < left || max.x > right) return false;  // another region's
+  name.clear();
   return true;
+}
+
+float RevealScrollDelta(float top, float bottom, float visibleTop, float visibleBottom) {
+  constexpr float kMargin = 12.0f;  // room for the lesson's pulsing frame around the control
+  if (top - kMargin < visibleTop) return top - kMargin - visibleTop;
+  if (bottom + kMargin > visibleBottom) return std::min(bottom + kMargin - visibleBottom, top - kMargin - visibleTop);
+  return 0.0f;
 }
 
 void RegisterUiRect(const std::string& name, UiPoint min, UiPoint max) {

@@ -23,6 +23,36 @@ bool LookUpUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint&
 void RegisterUiRect(const std::string& name, UiPoint min, UiPoint max);
 bool LookUpUiRect(const std::string& name, UiPoint& min, UiPoint& max);
 
+// A control inside a scrolled region (a dock card, a list) may lie partly or wholly outside the
+// part of the region that shows. Cuts [min, max] to the clip rect; true when at least half of
+// the control's width and of its height show, so a user can find and click it there.
+bool ClipUiRect(UiPoint& min, UiPoint& max, UiPoint clipMin, UiPoint clipMax);
+// Registers the part of a control that shows inside [clipMin, clipMax]; one mostly out of
+// sight is registered as hidden: LookUpUiRect does not find it, FindUiRect says it is hidden.
+// A name registered as shown in a frame keeps that rect over a hidden one of the same frame
+// (a tool drawn both as a mark on screen and in a grid scrolled away).
+void RegisterClippedUiRectAt(const std::string& name, UiPoint min, UiPoint max, UiPoint clipMin, UiPoint clipMax,
+                             std::int32_t frame);
+// The same at the current frame, clipped to the current window's visible area.
+void RegisterClippedUiRect(const std::string& name, UiPoint min, UiPoint max);
+
+enum class UiRectSight { kAbsent, kHidden, kShown };
+// Whether the control was drawn in this or the previous frame, and whether it shows. For a shown
+// one min and max are the part that shows; for a hidden one, where the whole control lies out
+// of sight.
+UiRectSight FindUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max);
+UiRectSight FindUiRect(const std::string& name, UiPoint& min, UiPoint& max);
+
+// Asks the scrolled region that holds a hidden control to bring it into view once (a lesson
+// pointing at a tool scrolled out of the dock). The region takes the request when it draws.
+void RequestUiRectReveal(const std::string& name);
+// The pending request, if the control it names lies hidden between `left` and `right` (the
+// region's columns): true with the control's whole rect, and the request is dropped.
+bool TakeUiRectReveal(float left, float right, UiPoint& min, UiPoint& max);
+// How far to scroll a region showing [visibleTop, visibleBottom] so [top, bottom] shows with a
+// margin: negative to scroll up, 0 when it shows already.
+float RevealScrollDelta(float top, float bottom, float visibleTop, float visibleBottom);
+
 void GetChromeRects(FloatRect (&out)[kChromeRectCount]);
 // The first seven; the sheet rect stays as the timeline set it.
 void SetChromeRects(const FloatRect (&rects)[kChromeRectCount]);

@@ -6,6 +6,7 @@
 
 #include "app/product.h"
 #include "editor/release_notes.h"
+#include "editor/startup_offers.h"
 #include "ui/stale_popup.h"
 #include "ui/theme.h"
 
@@ -54,7 +55,7 @@ void DrawNotes() {
 
 void DrawWhatsNewDialog(AppState& app) {
   StartupOffers& s = app.requests.startup;
-  if (s.whatsNewPending && !s.startScreenShown) {
+  if (s.whatsNewPending && StartupQuestionsAnswered(s)) {
     s.whatsNewOpen = true;
     s.whatsNewPending = false;
   }

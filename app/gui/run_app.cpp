@@ -23,6 +23,7 @@
 #include "app/thumbnail_cache.h"
 #include "editor/demo_film.h"
 #include "editor/plugin_setup.h"
+#include "editor/startup_offers.h"
 #include "io/prefs.h"
 #include "platform/file_ops.h"
 #include "platform/font_folders.h"
@@ -122,10 +123,10 @@ int RunApp(const RunAppOptions& options) {
 
   LoadRecentProjects(app->recentProjects);
   if (opened) static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
-  OfferRecovery(app->autosaver, app->requests.startup, opened, options.screenshot);
-  // Without a project the start screen floats over the blank sheet; the demo film and the
-  // screenshot runs have no use for it.
-  app->requests.startup.startScreenShown = !opened && !options.demo && !options.screenshot;
+  // Without a project the start screen floats over the blank sheet (the demo film and the
+  // screenshot runs have no use for it), after the recovery question when there is one.
+  OfferRecovery(app->autosaver, app->requests.startup, opened, options.screenshot,
+                !opened && !options.demo && !options.screenshot);
 
   // The remote-control bridge, only when asked for: it lets another program of this user drive
   // the editor. Commands are answered inside the frame, after drawing and before presenting.

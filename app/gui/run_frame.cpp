@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/bridge.h"
 #include "app/bug_report.h"
@@ -31,6 +32,7 @@
 #include "app/stroke_input.h"
 #include "app/thumbnail_cache.h"
 #include "app/window_requests.h"
+#include "app/upload_hud.h"
 #include "editor/autosave_hook.h"
 #include "editor/camera_overlay_drag.h"
 #include "editor/canvas_navigation.h"
@@ -193,21 +195,15 @@ void DriveNodeEdit(AppState& app) {
   static_cast<void>(BeginNodeEdit(edit, app.editor, app.View(), mouse, retaper));
 }
 
-void DrawUploadHud(FrameContext& ctx) {
+void DrawUploadHud(FrameContext& ctx, const FloatRect& hole) {
   if (ImGui::IsKeyPressed(ImGuiKey_F10, false)) ctx.uploadHud = !ctx.uploadHud;
   if (!ctx.uploadHud) return;
-  const std::size_t bytes = ctx.renderer->UploadedBytes();
-  char text[64];
-  if (bytes >= 1048576)
-    std::snprintf(text, sizeof text, "upload %.2f MB", double(bytes) / 1048576.0);
-  else if (bytes >= 1024)
-    std::snprintf(text, sizeof text, "upload %.1f KB", double(bytes) / 1024.0);
-  else
-    std::snprintf(text, sizeof text, "upload %zu B", bytes);
+  const std::string text = UploadHudText(ctx.renderer->UploadedBytes());
+  const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+  const FloatRect box = UploadHudBox(hole, size.x, size.y);
   ImDrawList* dl = ImGui::GetForegroundDrawList();
-  const float y = ImGui::GetIO().DisplaySize.y - 22.0f;
-  dl->AddText(ImVec2(9.0f, y + 1.0f), IM_COL32(0, 0, 0, 0xC8), text);
-  dl->AddText(ImVec2(8.0f, y), IM_COL32(255, 255, 255, 0xDC), text);
+  dl->AddText(ImVec2(box.x + 1.0f, box.y + 1.0f), IM_COL32(0, 0, 0, 0xC8), text.c_str());
+  dl->AddText(ImVec2(box.x, box.y), IM_COL32(255, 255, 255, 0xDC), text.c_str());
 }
 
 bool TakeScreenshot(FrameContext& ctx) {
@@ -331,7 +327,7 @@ bool RunFrame(FrameContext& ctx) {
   DrawCanvasOverlays(app, ImGui::GetTime());
   TextToolDialog(app);
   const CompositeResult composite = CompositeCanvas(app, ctx.composite, ctx.pool.get());
-  DrawUploadHud(ctx);
+  DrawUploadHud(ctx, app.requests.view.canvasRect);
 
   ImGui::Render();
   ctx.renderer->BeginFrame(ctx.clearColor[0], ctx.clearColor[1], ctx.clearColor[2], ctx.clearColor[3]);

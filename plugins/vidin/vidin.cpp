@@ -43,7 +43,7 @@ struct VidinSession {
 };
 
 const PluginInfo kInfo = {sizeof(PluginInfo), velmo::kPluginApiVersion, velmo::kPluginImporter, 0,
-                          "zav.vidin", "Video (ffmpeg)", "1.0"};
+                          "zav.vidin", "Video import (ffmpeg)", "1.0"};
 
 const PluginOptionDesc kOptions[] = {
     {"start", "Start (seconds)", velmo::kOptionReal, 0, 0.0, 86400.0, 0.0, nullptr, nullptr},

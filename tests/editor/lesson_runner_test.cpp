@@ -93,6 +93,14 @@ TEST_F(LessonRunnerTest, Preview) {
   EXPECT_TRUE(none.name.empty() && none.firstParagraph.empty() && none.error.empty());
 }
 
+TEST(LessonHint, SaysWhereAControlOutOfSightIs) {
+  EXPECT_EQ(HiddenPointHint("tool.marquee"),
+            "The Marquee tool is scrolled out of sight: scroll the dock until the Tools panel shows it.");
+  EXPECT_NE(HiddenPointHint("tool.text").find("The Text tool"), std::string::npos);
+  for (const char* other : {"palette.swatch3", "tool.", "tool.nosuch", ""})
+    EXPECT_NE(HiddenPointHint(other).find("scroll the panel it sits in"), std::string::npos) << other;
+}
+
 TEST_F(LessonRunnerTest, RunsToTheEndOverRecordedStateChanges) {
   AppState& app = *app_;
   app.requests.tool.activeTool = Tool::kEraser;

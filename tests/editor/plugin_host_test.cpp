@@ -143,6 +143,21 @@ TEST(PluginMenus, ExporterEntriesCarryExtensionsAndOptions) {
   EXPECT_FALSE(menus.importerAvailable);
 }
 
+// The loader lines and --doctor list plug-ins by display name: the video importer and the video
+// exporter must read as two different things there.
+TEST(PluginRegistry, TheVideoImporterAndExporterHaveTheirOwnNames) {
+  const PluginHostTable host = MakePluginHostTable();
+  PluginRecord exporter, importer;
+  ASSERT_TRUE(PluginRegistry::LoadOne(VELMO_MOVIQ, kPluginExporter, &host, exporter));
+  ASSERT_TRUE(PluginRegistry::LoadOne(VELMO_VIDIN, kPluginImporter, &host, importer));
+  EXPECT_EQ(exporter.name, "Video (ffmpeg)");
+  EXPECT_EQ(importer.name, "Video import (ffmpeg)");
+  for (PluginRecord* r : {&exporter, &importer}) {
+    reinterpret_cast<VelmoPluginShutdownFn>(FindExport(r->library, kExportShutdown))();
+    UnloadDynamicLibrary(r->library);
+  }
+}
+
 TEST(PluginMenus, SplitDropsEmptyPieces) {
   EXPECT_EQ(SplitSemicolons("a;;b;"), (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(SplitSemicolons(nullptr).empty());

@@ -63,7 +63,9 @@ TEST(LessonFile, Errors) {
       {"name=Nothing here\n", "no [step] in the file", 0},
       {"", "no [step] in the file", 0},
       {"[step]\nsay=a\n[step]\npoint=strip.hole\n", "a [step] with nothing to say", 2},
-      {"[step]\nsay=\n", "a [step] with nothing to say", 1},  // an empty say says nothing
+      {"author=me\n[step]\nsay=a\n", "author= before the first [step]", 0},
+      {"name=A\nsay_=x\n[step]\nsay=a\n", "say_= before the first [step]", 0},
+      {"[step]\npoint=strip.hole\nsay\n", "a [step] with nothing to say", 1},  // no '=': not a say line
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.text);
@@ -104,8 +106,6 @@ TEST(LessonFile, HostileLinesAreSkippedWithAWarning) {
       {"[chapter]", "unknown section [chapter]"},
       {"just some words", "no '='"},
       {"=value", "no key"},
-      {"name=", "name= has no text"},
-      {"say=   ", "say= has no text"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse("name=Kept\n[step]\nsay=good\n" + c.line + "\nsay=after\n");
@@ -119,10 +119,30 @@ TEST(LessonFile, HostileLinesAreSkippedWithAWarning) {
   }
 }
 
-TEST(LessonFile, UnknownKeyBeforeTheFirstStepIsSkippedNotFatal) {
-  const Parsed p = Parse("author=me\n[step]\nsay=a\n");
-  EXPECT_EQ(p.lesson.error, "");
-  EXPECT_EQ(p.warnings.size(), 1u);
+// An empty name= empties the name (the menus then show the file's stem); an empty say= is an
+// empty paragraph, so its step has something to say.
+TEST(LessonFile, EmptyNameAndSayLines) {
+  struct Case {
+    const char* text;
+    const char* name;
+    std::vector<std::string> say;
+  };
+  const Case cases[] = {
+      {"name=Set\nname=\n[step]\nsay=a\n", "", {"a"}},
+      {"name=\n[step]\nname=Late\nsay=a\n", "Late", {"a"}},
+      {"[step]\nsay=\n", "stem", {""}},
+      {"[step]\nsay=a\nsay=   \nsay=b\n", "stem", {"a", "", "b"}},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.text);
+    p.lesson.path = "/lessons/07 Mine.ini";
+    EXPECT_EQ(p.lesson.error, "") << c.text;
+    EXPECT_EQ(p.lesson.name, c.name) << c.text;
+    EXPECT_EQ(LessonTitle(p.lesson), c.name[0] ? c.name : "07 Mine") << c.text;
+    ASSERT_EQ(p.lesson.steps.size(), 1u) << c.text;
+    EXPECT_EQ(p.lesson.steps[0].say, c.say) << c.text;
+    EXPECT_TRUE(p.warnings.empty()) << c.text;
+  }
 }
 
 TEST(LessonFile, BinaryJunkFileGivesAnErrorNotACrash) {

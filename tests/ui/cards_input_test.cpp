@@ -17,6 +17,7 @@
 #include "paint/compositor.h"
 #include "tests/ui/draw_list_probe.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/cards/card_widgets.h"
 #include "ui/cards/cards.h"
 #include "ui/dock_settings.h"
 #include "ui/inline_rename.h"
@@ -239,7 +240,7 @@ TEST_F(CardsTest, ToolsCardDragMovesTheSwapCellFirstAndSavesTheOrder) {
 TEST_F(CardsTest, BrushSliderTakesATypedValue) {
   CardDriver d{*app, DrawBrushCard};
   d.Step(0, 0);
-  // Tool marks (8..35), a 2 px gap, Size at y 47, Hardness at y 71 from x 70.
+  // Tool marks (8..35), a 2 px gap, Size at y 47, Hardness at y 71, tracks right of the labels.
   d.Click(180, 78);
   d.Click(180, 78);
   d.Step(180, 78);
@@ -247,9 +248,10 @@ TEST_F(CardsTest, BrushSliderTakesATypedValue) {
   d.Key(ImGuiKey_Enter);
   EXPECT_FLOAT_EQ(app->pen.hardness, 1.0f);
   // A press on the Size track jumps the radius to the mouse: the track's middle is about 50 px.
-  d.Step(70 + 111, 54);
-  d.Step(70 + 111, 54, 0, true);
-  d.Step(70 + 111, 54, 0, false);
+  const float left = 8 + LabeledSliderColumn(), middle = left + (292 - left) / 2;
+  d.Step(middle, 54);
+  d.Step(middle, 54, 0, true);
+  d.Step(middle, 54, 0, false);
   EXPECT_NEAR(app->pen.radius, 50.25f, 0.5f);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
+#include "tests/ui/ui_test_support.h"
 #include "ui/ui_rect_registry.h"
 
 namespace velmo {
@@ -88,6 +91,79 @@ TEST(UiRectRegistry, NamesAreComparedWholeAndWithCase) {
   EXPECT_FALSE(LookUpUiRectAt("test.case", 5, a, b));
   EXPECT_FALSE(LookUpUiRectAt("test.Cas", 5, a, b));
   EXPECT_TRUE(LookUpUiRectAt("test.Case", 5, a, b));
+}
+
+// A control in a scrolled dock: only the part that shows is registered, and one mostly out of
+// sight is hidden, never pointed at where it would lie (over the timeline below the dock).
+TEST(UiRectRegistry, AControlScrolledOutOfItsRegionIsHidden) {
+  const UiPoint clipMin{0, 100}, clipMax{200, 300};
+  struct Case {
+    UiPoint min, max;
+    UiRectSight sight;
+    float shownTop, shownBottom;
+  };
+  const Case cases[] = {
+      {{10, 110}, {50, 140}, UiRectSight::kShown, 110, 140},   // inside
+      {{10, 280}, {50, 310}, UiRectSight::kShown, 280, 300},   // two thirds show: cut at the edge
+      {{10, 290}, {50, 320}, UiRectSight::kHidden, 0, 0},      // one third shows
+      {{10, 310}, {50, 340}, UiRectSight::kHidden, 0, 0},      // below the region
+      {{10, 40}, {50, 70}, UiRectSight::kHidden, 0, 0},        // scrolled off the top
+      {{190, 110}, {250, 140}, UiRectSight::kHidden, 0, 0},    // mostly right of it
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "test.clipped" + std::to_string(n++);
+    RegisterClippedUiRectAt(name, c.min, c.max, clipMin, clipMax, 20);
+    UiPoint a, b;
+    EXPECT_EQ(FindUiRectAt(name, 20, a, b), c.sight) << c.min.y;
+    EXPECT_EQ(LookUpUiRectAt(name, 20, a, b), c.sight == UiRectSight::kShown) << c.min.y;
+    if (c.sight != UiRectSight::kShown) continue;
+    EXPECT_EQ(a.y, c.shownTop);
+    EXPECT_EQ(b.y, c.shownBottom);
+  }
+  UiPoint a, b;
+  EXPECT_EQ(FindUiRectAt("test.never", 20, a, b), UiRectSight::kAbsent);
+}
+
+TEST(UiRectRegistry, AShownRegistrationOutlivesAHiddenOneOfTheSameFrame) {
+  const UiPoint clipMin{0, 0}, clipMax{100, 100};
+  RegisterClippedUiRectAt("test.twice", {10, 10}, {30, 30}, clipMin, clipMax, 30);    // a mark on screen
+  RegisterClippedUiRectAt("test.twice", {10, 400}, {30, 420}, clipMin, clipMax, 30);  // the grid, scrolled away
+  UiPoint a, b;
+  ASSERT_EQ(FindUiRectAt("test.twice", 30, a, b), UiRectSight::kShown);
+  EXPECT_EQ(a.y, 10);
+  RegisterClippedUiRectAt("test.twice", {10, 400}, {30, 420}, clipMin, clipMax, 31);  // the mark went away
+  EXPECT_EQ(FindUiRectAt("test.twice", 31, a, b), UiRectSight::kHidden);
+}
+
+TEST(UiRectRegistry, RevealScrollsJustEnoughToShowTheControl) {
+  struct Case {
+    float top, bottom, delta;
+  };
+  const Case cases[] = {
+      {200, 230, 0},      // shows already
+      {40, 70, -72},      // above: scroll up until its top is 12 px in
+      {560, 590, 102},    // below: scroll down until its bottom is 12 px in
+      {560, 990, 448},    // taller than the region: its top comes first
+  };
+  for (const Case& c : cases) EXPECT_EQ(RevealScrollDelta(c.top, c.bottom, 100, 500), c.delta) << c.top;
+}
+
+TEST(UiRectRegistry, ARevealIsTakenOnceByTheRegionThatHoldsTheControl) {
+  const UiPoint clipMin{0, 0}, clipMax{100, 100};
+  test::ImGuiScope scope;
+  test::Frame([] {});
+  const std::int32_t frame = ImGui::GetFrameCount();
+  RegisterClippedUiRectAt("test.reveal", {10, 300}, {30, 320}, clipMin, clipMax, frame);
+  RequestUiRectReveal("test.reveal");
+  UiPoint a, b;
+  EXPECT_FALSE(TakeUiRectReveal(500, 700, a, b));  // the other column: not its control
+  ASSERT_TRUE(TakeUiRectReveal(0, 100, a, b));
+  EXPECT_EQ(a.y, 300);  // the whole control, where it lies out of sight
+  EXPECT_FALSE(TakeUiRectReveal(0, 100, a, b));  // once
+  RequestUiRectReveal("test.reveal");
+  RegisterClippedUiRectAt("test.reveal", {10, 30}, {30, 50}, clipMin, clipMax, frame);
+  EXPECT_FALSE(TakeUiRectReveal(0, 100, a, b));  // shows by now
 }
 
 TEST(UiRectRegistry, ChromeRecordKeepsTheSheetRect) {

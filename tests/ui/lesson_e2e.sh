@@ -26,7 +26,7 @@ click() {
 step() { state "s['tutorial']['step']"; }
 expect_step() { [ "$(step)" = "$1" ] || fail "$2: the lesson is at step $(step), not $1"; }
 
-bridge_start --size 1400x900
+bridge_start  # the default window, 1600 x 1000
 
 [ "$(state "s['chrome']['startScreen']")" = True ] || fail "no start screen without a project"
 bridge "shot $out/start-recent.png" > /dev/null
@@ -64,6 +64,35 @@ bridge "shot $out/lesson-complete.png" > /dev/null
 click tutorial.done
 [ "$(state "s['tutorial']['lesson']")" = "" ] || fail "Done did not end the lesson"
 expect_step -1 "after Done"
+
+# "Your First Drawing" at the default window size: every step that points at a control frames
+# it where the user can see it (inside the window and, for a tool, inside the dock), never a
+# control scrolled out of sight.
+[ "$(bridge "set dialog.start-screen 1")" = ok ] || fail "the start screen could not be shown again"
+bridge_settle
+click start.tutorials
+click start.row2
+[ "$(state "s['tutorial']['lesson']")" = "Your First Drawing" ] || fail "the drawing lesson did not start"
+read -r wx wy < <(state "'%d %d' % (s['window']['w'], s['window']['h'])")
+[ "$wx $wy" = "1600 1000" ] || fail "not the default window size: $wx x $wy"
+dock=$(bridge rects | python3 -c "import json, sys; r = json.load(sys.stdin)['dockLeft']; print(r['y'] + r['h'])")
+points=(strip.dockLeft tool.brush - tool.eraser toolbar.undo tool.fill tool.marquee - strip.menu tool.text -)
+# A step whose condition already holds (the brush is the tool at the start) moves on by itself.
+for _ in "${points[@]}"; do
+  i=$(step)
+  [ "$i" -ge "${#points[@]}" ] && break
+  point=${points[$i]}
+  if [ "$point" != - ]; then
+    shown=$(state "' '.join(str(int(v)) for v in s['chrome']['controls'].get('tutorial.pointer', []))")
+    [ -n "$shown" ] || { bridge "shot $out/drawing-step$((i + 1)).png" > /dev/null; fail "step $((i + 1)) frames nothing for $point"; }
+    read -r px py pw ph <<< "$shown"
+    [ $((py + ph)) -le "$wy" ] || fail "step $((i + 1)): the frame for $point runs off the window"
+    case $point in tool.*) [ $((py + ph)) -le "${dock%.*}" ] || fail "step $((i + 1)): $point is framed below the dock";; esac
+  fi
+  [ "$i" = 6 ] && bridge "shot $out/drawing-marquee.png" > /dev/null
+  click tutorial.next
+done
+expect_step 11 "after the drawing lesson's last step"
 
 bridge_quit
 echo "lesson e2e: ok"

@@ -10,7 +10,6 @@
 #include "ui/cards/card_widgets.h"
 #include "ui/cards/cards.h"
 #include "ui/dock_settings.h"
-#include "ui/ellipsize_text.h"
 #include "ui/theme.h"
 #include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
@@ -99,10 +98,16 @@ void DrawCameraCard(AppState& app) {
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) Tooltip("Jump to the camera key after the playhead");
   if (!anyKey) ImGui::EndDisabled();
   ImGui::SameLine(0, 6);
-  // A narrow column ends the status with an ellipsis rather than cutting it at the card's edge.
-  const std::string shown = EllipsizeText(status, ImGui::GetContentRegionAvail().x);
-  ImGui::TextDisabled("%s", shown.c_str());
-  if (shown != status && ImGui::IsItemHovered()) Tooltip("%s", status);
+  // Beside the jump buttons when it fits there, else under them, wrapped in a narrow column:
+  // the status says where the playhead stands, so none of it is cut.
+  if (ImGui::CalcTextSize(status).x > ImGui::GetContentRegionAvail().x) ImGui::NewLine();
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(status);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  RegisterUiRect(kCameraKeyStatusRect, {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                 {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y});
 
   ImGui::BeginDisabled(cam.cameraHasKey);
   if (ImGui::Button("Set Key", ImVec2(hw, 0))) cam.cameraKeyRequest = CameraKeyAction::kSet;

@@ -61,12 +61,23 @@ void RowSpacer(const ImVec4& rect) {
   ImGui::Dummy(ImVec2(rect.z > 1 ? rect.z : 1, 19.0f));
 }
 
+float LabeledSliderColumn() {
+  // Every label the cards give a DrawLabeledSlider row.
+  static constexpr const char* kLabels[] = {"Size", "Hardness", "Opacity",   "Flow", "Grain", "Scale",
+                                            "Tolerance", "Grow", "Close Gap", "Ease", "Toe",   "Ceiling"};
+  constexpr float kGap = 6.0f;  // between the label's end and the track
+  float column = 62.0f;
+  for (const char* label : kLabels) column = std::max(column, std::ceil(ImGui::CalcTextSize(label).x + kGap));
+  return column;
+}
+
 bool DrawLabeledSlider(const char* label, float& value, float minimum, float maximum, const char* valueText,
                        bool gradient, float typingScale, bool enabled, bool* released) {
   ImVec4 row;
   DrawSectionLabel(row, label, 0.0f, 0.0f);  // the label column; RowSpacer puts the cursor back
-  const float left = row.x + 62.0f;
-  const float w = std::max(8.0f, row.z - 62.0f);
+  const float column = LabeledSliderColumn();
+  const float left = row.x + column;
+  const float w = std::max(8.0f, row.z - column);
   char id[48];
   std::snprintf(id, sizeof id, "##sl%s", label);
   const ImGuiID key = ImGui::GetID(id);

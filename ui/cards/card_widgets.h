@@ -9,11 +9,16 @@
 
 namespace velmo {
 
-// One 19 px row: a 62 px label column and a track that jumps to the mouse; a double-click types a
-// value (divided by `typingScale`). `enabled` false draws it greyed and ignores input. Answers
-// whether the value changed; `released` (optional) is set in the frame an edit ends.
+// One 19 px row: a label column (LabeledSliderColumn) and a track that jumps to the mouse; a
+// double-click types a value (divided by `typingScale`). `enabled` false draws it greyed and
+// ignores input. Answers whether the value changed; `released` (optional) is set in the frame an
+// edit ends.
 bool DrawLabeledSlider(const char* label, float& value, float minimum, float maximum, const char* valueText,
                        bool gradient, float typingScale, bool enabled = true, bool* released = nullptr);
+// The label column of DrawLabeledSlider rows in the current font: at least 62 px, and wide
+// enough for the widest label the cards give such a row ("Close Gap", "Tolerance"), so no label
+// runs under its track and the tracks of a card stay aligned.
+float LabeledSliderColumn();
 // The values card's slider: label column 14 px, a gradient track and a typed-value box.
 bool DrawValueSlider(const char* label, std::int32_t& value, std::int32_t maximum, bool wrap, const ImU32* stops,
                      std::int32_t stopCount);

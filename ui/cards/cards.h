@@ -38,6 +38,8 @@ inline constexpr const char* kPaletteRecolorItemRect = "palette.recolor";
 // The camera card's controls, published the same way: the W field and the key buttons.
 inline constexpr const char* kCameraPublishedRects[] = {"camera.w", "camera.setKey", "camera.deleteKey",
                                                        "camera.reset"};
+// The camera card's key status ("between keys · 2 in this cut") as drawn.
+inline constexpr const char* kCameraKeyStatusRect = "camera.keyStatus";
 
 // What the palette card remembers between frames (one palette card).
 struct PaletteCardState {

@@ -14,6 +14,7 @@
 #include "io/palette_ini.h"
 #include "ui/cards/card_widgets.h"
 #include "ui/cards/cards.h"
+#include "ui/cards/palette_layout.h"
 #include "ui/dock_settings.h"
 #include "ui/theme.h"
 #include "ui/ui_rect_registry.h"
@@ -38,17 +39,6 @@ std::vector<DrawnHeader> g_headers;
 bool Dragged(float x0, float y0) {
   const ImVec2 m = ImGui::GetIO().MousePos;
   return (m.x - x0) * (m.x - x0) + (m.y - y0) * (m.y - y0) > 144.0f;
-}
-
-float ContentHeight(const Palette& pal, std::int32_t columns, float rowH) {
-  float h = 6.0f;
-  const bool headers = pal.GroupCount() >= 2;
-  for (std::int32_t g = 0; g < pal.GroupCount(); ++g) {
-    std::int32_t n = 0;
-    for (const Swatch& s : pal.swatches) n += s.group == g ? 1 : 0;
-    h += (headers ? rowH : 0.0f) + float((n + columns) / columns) * 16.0f;
-  }
-  return h;
 }
 
 void StartColourEdit(AppState& app, std::int32_t index) {
@@ -91,9 +81,9 @@ void DrawPaletteCard(AppState& app) {
   const float rowH = ImGui::GetFontSize() + 3.0f;
   const bool headers = pal.GroupCount() >= 2;
   const std::int32_t outerColumns = std::max(1, std::int32_t(std::floor((w - 6 - 17 + 1) / 16)));
-  const float content = ContentHeight(pal, outerColumns, rowH);
+  const float content = PaletteContentHeight(pal, outerColumns, rowH);
   DockSettings& dock = Dock();
-  const float boxH = dock.palBox <= 0.0f ? 68.0f : std::min(std::max(dock.palBox, 21.0f), std::max(content, 68.0f));
+  const float boxH = PaletteBoxHeight(dock.palBox, content, rowH);
   const ImVec2 top = ImGui::GetCursorScreenPos();
   DrawPanelRect(dl, top, ImVec2(top.x + w, top.y + boxH), Theme().sunken, true, 3.0f);
 
@@ -143,7 +133,7 @@ void DrawPaletteCard(AppState& app) {
         ImGui::SetCursorScreenPos(p);
         ImGui::InvisibleButton(id, ImVec2(15, 15), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
         if (i < kPalettePublishedSwatches)
-          RegisterUiRect("palette.swatch" + std::to_string(i), {p.x, p.y}, {p.x + 15, p.y + 15});
+          RegisterClippedUiRect("palette.swatch" + std::to_string(i), {p.x, p.y}, {p.x + 15, p.y + 15});
         if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(0)) {
           st.pressedSwatch = i;
           st.swatchDrag = false;
@@ -264,7 +254,7 @@ void DrawPaletteCard(AppState& app) {
   const float boxBottom = top.y + boxH;
   const bool held = DrawSeamGrip("##palboxseam", top.x, boxBottom, w, 6.0f, true);
   DrawBadge(dl, top.x + w / 2, boxBottom + 2.0f, held);
-  if (held) dock.palBox = std::min(std::max(io.MousePos.y - top.y, 21.0f), std::max(content, 68.0f));
+  if (held) dock.palBox = std::min(std::max(io.MousePos.y - top.y, 21.0f), std::max(content, kPaletteBoxMin));
   if (st.gripHeld && !held) static_cast<void>(SaveDockIni());
   st.gripHeld = held;
   ImGui::SetCursorScreenPos(ImVec2(top.x, boxBottom + 8.0f));

@@ -38,8 +38,9 @@ void ToolTooltip(std::int32_t tool) {
   }
 }
 
+// Clipped: a tool scrolled out of the dock must not be pointed at where it would be.
 void RegisterToolRect(std::int32_t tool, ImVec2 a, ImVec2 b) {
-  RegisterUiRect(std::string("tool.") + ToolInfoFor(tool).rectId, {a.x, a.y}, {b.x, b.y});
+  RegisterClippedUiRect(std::string("tool.") + ToolInfoFor(tool).rectId, {a.x, a.y}, {b.x, b.y});
 }
 
 ImU32 Packed(const BrushColor& c) { return IM_COL32(c.r, c.g, c.b, 255); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editor/startup_offers.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/document_dialog_logic.h"
 #include "ui/theme.h"
@@ -25,15 +26,20 @@ void DrawRecoveryDialog(AppState& app) {
   if (DialogButton("Restore")) {
     app.requests.file.recoverRequested = true;
     CloseDialog(s.offerRecovery);
+    AnswerRecovery(s, true);
   }
   ImGui::SameLine();
   if (DialogButton("Discard")) {
     app.requests.file.discardRecoveryRequested = true;
     CloseDialog(s.offerRecovery);
+    AnswerRecovery(s, false);
   }
   ImGui::SameLine();
   // The snapshot stays on disk: it is offered again at the next start.
-  if (DialogButton("Not Now") || DialogEscape()) CloseDialog(s.offerRecovery);
+  if (DialogButton("Not Now") || DialogEscape()) {
+    CloseDialog(s.offerRecovery);
+    AnswerRecovery(s, false);
+  }
   EndDialog();
 }
 

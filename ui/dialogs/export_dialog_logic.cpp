@@ -40,6 +40,7 @@ void ChooseExportKind(ExportDialogState& d, std::int32_t kind, const PluginMenus
   if (const PluginMenuEntry* e = ExportPluginEntry(d, menus)) d.exportOptionValues = BuildPluginOptionValues(e->options, e->optionCount);
   else d.exportOptionValues.clear();
   d.exportWarning.clear();
+  d.exportMessage.clear();  // it named the last format's output
 }
 
 bool ExporterNeedsFfmpeg(const PluginMenuEntry& entry) {

@@ -17,7 +17,7 @@ std::string ExportKindLabel(std::int32_t kind, const PluginMenus& menus);
 // plug-in's list ("export" when it has none). The stem is the dialog's base name.
 std::string DefaultExportPath(const ExportDialogState& d, std::int32_t kind, const PluginMenus& menus);
 // The Format combo: kind, path and the plug-in's fresh option values (dropped for built-in
-// kinds); the overwrite warning goes.
+// kinds); the overwrite warning and the last result line go.
 void ChooseExportKind(ExportDialogState& d, std::int32_t kind, const PluginMenus& menus);
 // The exporter plug-in entry of the chosen kind, or null.
 const PluginMenuEntry* ExportPluginEntry(const ExportDialogState& d, const PluginMenus& menus);

@@ -5,12 +5,14 @@
 #include <imgui.h>
 
 #include "tests/ui/dialogs/dialog_driver.h"
+#include "editor/startup_offers.h"
 #include "editor/utf8_cut.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/export_dialogs.h"
 #include "ui/dialogs/progress_dialogs.h"
 #include "ui/dialogs/settings_dialog_logic.h"
 #include "ui/keymap.h"
+#include "ui/start_screen.h"
 #include "ui/theme.h"
 
 namespace velmo {
@@ -365,6 +367,36 @@ TEST_F(DialogPass, TwoDialogsStackAndEscapeShutsTheFrontOne) {
   d.Key(ImGuiKey_Escape);
   EXPECT_FALSE(app->requests.startup.offerRecovery);
   EXPECT_TRUE(RaisedRequests(app->requests).empty());
+}
+
+// After a crash the recovery question stands alone; the start screen (drawn before the dialogs,
+// as the chrome does) comes only once the user declines, and What's New after it.
+TEST_F(DialogPass, RecoveryComesBeforeTheStartScreen) {
+  for (const char* answer : {"Not Now", "Discard", "Restore"}) {
+    bool recover = false, start = false;
+    auto frame = [&] {
+      test::Frame([&] {
+        DrawStartScreen(*app);
+        DrawDialogs(*app);
+        recover = IsDialogShowing("###recover-dialog");
+        start = StartScreenShowing();
+      });
+    };
+    StartupOffers& s = app->requests.startup;
+    OfferStartupQuestions(s, true, "", true);
+    s.whatsNewPending = true;
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_TRUE(recover) << answer;
+    EXPECT_FALSE(start) << answer;
+    EXPECT_FALSE(StartupQuestionsAnswered(s)) << answer;
+    DialogDriver(*app).Click(std::string("recover-dialog.") + answer);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_FALSE(recover) << answer;
+    EXPECT_EQ(start, std::string(answer) != "Restore") << answer;
+    s = StartupOffers{};
+    app->requests.file.recoverRequested = app->requests.file.discardRecoveryRequested = false;
+    for (int i = 0; i < 2; ++i) frame();
+  }
 }
 
 TEST_F(DialogPass, ADialogWaitsForAnotherPopupStillDrawn) {

@@ -43,11 +43,13 @@ TEST(ExportFormat, ChoosingAKindSetsPathAndOptions) {
   };
   for (const Case& c : cases) {
     d.exportWarning = "export.gif already exists";
+    d.exportMessage = "exported -> export.gif";
     ChooseExportKind(d, c.kind, menus);
     EXPECT_EQ(d.exportPath, c.path);
     EXPECT_EQ(ExportKindLabel(c.kind, menus), c.label);
     EXPECT_EQ(d.exportOptionValues.size(), c.values);
     EXPECT_TRUE(d.exportWarning.empty());
+    EXPECT_TRUE(d.exportMessage.empty());
   }
   ChooseExportKind(d, kExportKindFirstPlugin, menus);
   EXPECT_EQ(d.exportOptionValues[0].intValue, 23);
