@@ -234,8 +234,8 @@ std::string State(BridgeContext& ctx) {
   const char* undo = ed.history.UndoLabel();
   const char* redo = ed.history.RedoLabel();
   s += "  \"history\": { \"steps\": " + std::to_string(ed.history.Cursor()) +
-       ", \"undo\": " + JsonValue(std::string(undo ? undo : "")).Dump() +
-       ", \"redo\": " + JsonValue(std::string(redo ? redo : "")).Dump() + " },\n";
+       ", \"undo\": " + JsonQuoted(undo ? undo : "") +
+       ", \"redo\": " + JsonQuoted(redo ? redo : "") + " },\n";
   s += Format("  \"palette\": { \"swatches\": %d },\n", doc.palette.SwatchCount());
   s += Format("  \"float\": { \"active\": %s, \"hold\": %s },\n", Bool(r.floating.floatActive),
               Bool(r.floating.floatHold));

@@ -222,7 +222,8 @@ TEST(BridgeCommands, StateIsOneLinePerField) {
     keys.push_back(line.substr(3, line.find('"', 3) - 3));
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"doc", "playhead", "shell", "chrome", "hole", "window", "sheetSel", "clip",
-                                            "tutorial", "brush", "camera", "audio", "memory", "plugins"}));
+                                            "history", "palette", "float", "tutorial", "brush", "camera", "audio",
+                                            "memory", "plugins"}));
 }
 
 TEST(BridgeCommands, QuitConfirmsWithoutAskingAndIsRemembered) {

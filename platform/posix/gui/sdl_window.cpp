@@ -143,9 +143,12 @@ bool SdlWindow::PumpEvents() {
 }
 
 void SdlWindow::Take(const SDL_Event& event) {
-  ++eventsTaken_;
   // Pen samples were translated while SDL read the events queued ahead of this one.
   DeliverPenEvents();
+  // An X11 message reached the pen reader through its event watch as SDL read it; the copy
+  // left in the queue is nobody's input.
+  if (event.type == SDL_SYSWMEVENT) return;
+  ++eventsTaken_;
   if (event.type == gWakeEventType.load()) return;  // its work is the frame that follows
   // The interface library sees every event first and may keep it to itself.
   if (callbacks_.raw && callbacks_.raw(RawMessage{&event})) return;
@@ -157,6 +160,7 @@ void SdlWindow::DeliverPenEvents() {
   pens_.SetScale(density_ / scale_);
   penEvents_.clear();
   pens_.TakeEvents(penEvents_);
+  eventsTaken_ += penEvents_.size();  // pen samples are input the loop must wake for, like any event
   for (const PointerEvent& e : penEvents_) {
     NoteHeld(e);
     if (callbacks_.pointer) callbacks_.pointer(e);
