@@ -15,10 +15,11 @@ prefs='autosave=1
 autosave.grace=1
 autosave.cool=1
 whatsnew.build=348'
-autosaved() { [ -s "$work/recover.velmo" ] && [ -s "$work/recover.path" ]; }
+autosaved() { [ -s "$work/recover.velmo" ] && [ -e "$work/recover.path" ]; }
 
 # Starts the editor in a fresh folder, draws, and waits until the autosave has put its files in
-# place (each is written beside its name and then moved there, so a file that exists is whole).
+# place (each is written beside its name and then moved there, so a file that exists is whole;
+# the path file of a film never saved is empty).
 draw_and_autosave() {
   bridge_cleanup
   trap - EXIT
