@@ -69,6 +69,21 @@ bridge_quit() {
   pid=""
 }
 
+# Plays hand steps and waits until they and what they asked for are done.
+play() {
+  bridge "hand $1" > /dev/null
+  bridge_settle
+}
+
+# The centre of a control the interface publishes under chrome.controls, as "x y"; nothing
+# while it is not drawn.
+control() {
+  bridge state | python3 -c '
+import json, sys
+r = json.load(sys.stdin)["chrome"]["controls"].get(sys.argv[1])
+print("%d %d" % (r[0] + r[2] / 2, r[1] + r[3] / 2) if r else "")' "$1"
+}
+
 # The canvas hole "x y w h" from the state.
 state_hole() {
   bridge state | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p'

@@ -15,10 +15,6 @@ shots=${5:-}
 bridge_session "$exe" "$service" "$client" 'autosave=0
 whatsnew.build=348'
 
-play() {
-  bridge "hand $1" > /dev/null
-  bridge_settle
-}
 # One field of the state by its dotted path ("history.undo"); JSON true/false as written.
 field() {
   bridge state | python3 -c '
@@ -34,13 +30,6 @@ wait_field() {
     ((SECONDS < deadline)) || fail "$1 reads '$(field "$1")', not '$2'"
     bridge_frames 1
   done
-}
-# The centre of a published control: "x y", or nothing while it is not drawn.
-control() {
-  bridge state | python3 -c '
-import json, sys
-r = json.load(sys.stdin)["chrome"]["controls"].get(sys.argv[1])
-print("%d %d" % (r[0] + r[2] / 2, r[1] + r[3] / 2) if r else "")' "$1"
 }
 wait_control() {
   local deadline=$((SECONDS + E2E_WAIT))

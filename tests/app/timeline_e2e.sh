@@ -12,10 +12,6 @@ bridge_session "$exe" "$service" "$client" 'autosave=1
 autosave.grace=1
 autosave.cool=1
 whatsnew.build=348'
-play() {
-  bridge "hand $1" > /dev/null
-  bridge_settle
-}
 # The line layer's first cut as one letter per frame: the cel's name's second letter, "." empty.
 line_track() {
   python3 - "$1" <<'PY'

@@ -11,17 +11,6 @@ client=$3
 bridge_session "$exe" "$service" "$client" 'autosave=0
 whatsnew.build=348'
 
-play() {
-  bridge "hand $1" > /dev/null
-  bridge_settle
-}
-# The centre of a published control: "x y".
-control() {
-  bridge state | python3 -c '
-import json, sys
-r = json.load(sys.stdin)["chrome"]["controls"].get(sys.argv[1])
-print("%d %d" % (r[0] + r[2] / 2, r[1] + r[3] / 2) if r else "")' "$1"
-}
 # The RGB of one pixel of a screenshot the editor wrote (8-bit RGBA, as its own writer makes).
 pixel() {
   python3 - "$1" "$2" "$3" <<'PY'
