@@ -96,16 +96,19 @@ TEST(PackCommand, KilledSavesLeaveTheOldOrTheNewProjectWhole) {
   ASSERT_EQ(RunVelmo(pack), 0);
   const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  const int kKills = 20;
-  int sawOld = 0, sawNew = 0, midSave = 0;
-  for (int k = 0; k < kKills; ++k) {
+  // Kills spread over the run's length, at least kKills of them and more until one has landed
+  // while the archive was being written: on a loaded machine the run's pace differs from the
+  // timed one, so one pass may miss the write.
+  const int kKills = 20, kMaxKills = 200;
+  int sawOld = 0, sawNew = 0, midSave = 0, kills = 0;
+  for (int k = 0; k < kMaxKills && (k < kKills || midSave == 0); ++k, ++kills) {
     ASSERT_TRUE(WriteWhole(target, oldBytes));
     RemoveFile(target + ".saving");
     std::vector<std::string> args = {VELMO_EXE};
     args.insert(args.end(), pack.begin(), pack.end());
     auto child = StartProcess(args, ProcessOptions{false, true});
     ASSERT_NE(child, nullptr);
-    std::this_thread::sleep_for(std::chrono::duration<double>(whole * 1.5 * k / kKills));
+    std::this_thread::sleep_for(std::chrono::duration<double>(whole * 1.5 * (k % kKills) / kKills));
     child->Kill();
     child->Wait();
     if (QueryPath(target + ".saving") == PathKind::kFile) ++midSave;
@@ -118,7 +121,7 @@ TEST(PackCommand, KilledSavesLeaveTheOldOrTheNewProjectWhole) {
     sawOld += isOld;
     sawNew += isNew;
   }
-  std::printf("  %d kills: %d old, %d new, %d during the write (whole run %.0f ms)\n", kKills, sawOld, sawNew,
+  std::printf("  %d kills: %d old, %d new, %d during the write (whole run %.0f ms)\n", kills, sawOld, sawNew,
               midSave, whole * 1000.0);
   EXPECT_GT(midSave, 0);  // the kills did land while the archive was being written
 }
