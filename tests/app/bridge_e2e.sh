@@ -136,6 +136,13 @@ bridge "hand m $x0 $y1; d; m $x1 $y0; u" > /dev/null
 autosaved() { [ -s "$work/recover.velmo" ]; }
 wait_for "an autosave to be written" autosaved
 
+# F11 makes the window fullscreen, and again takes it back out.
+fullscreen_is() { bridge state | grep -q "\"fullscreen\": $1"; }
+play "k f11"
+wait_for "F11 to make the window fullscreen" fullscreen_is true
+play "k f11"
+wait_for "F11 to take the window out of fullscreen" fullscreen_is false
+
 bridge_quit
 [ -e "$sock" ] && fail "the socket was left behind"
 [ -s "$work/recover.velmo" ] || fail "quit with unsaved changes deleted the recovery files"
@@ -171,4 +178,4 @@ grep -q "^\[bridge\] sockbridge: Start failed - the folder of $open/velmo-bridge
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
-echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, bug report, oversized request, quit, shared folder refused"
+echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, bug report, oversized request, fullscreen, quit, shared folder refused"
