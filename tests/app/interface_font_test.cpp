@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/font_folders.h"
 #include "platform/paths.h"
 
@@ -27,6 +29,8 @@ TEST(InterfaceFont, TheSystemsFirstFontFolderIsTriedFirst) {
   EXPECT_EQ(paths.front(), folders.front() + PathSeparator() + "segoeui.ttf");
 #if defined(_WIN32)
   EXPECT_NE(paths.front().find("\\Fonts\\segoeui.ttf"), std::string::npos) << paths.front();
+  // Under wine the interface font has always been the host's DejaVu: still tried after the UI font.
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "/usr/share/fonts/truetype/dejavu\\DejaVuSans.ttf"), paths.end());
 #endif
 }
 
