@@ -1,5 +1,6 @@
 // Sections: helpers - set - hand - shot - state and rects - the command table.
 #include "app/bridge_commands.h"
+#include "app/command_words.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,21 +42,6 @@ void SplitFirst(const std::string& s, std::string& word, std::string& rest) {
   const std::size_t blank = s.find(' ');
   word = s.substr(0, blank);
   rest = blank == std::string::npos ? "" : s.substr(blank + 1);
-}
-
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> out;
-  std::string word;
-  for (char c : s) {
-    if (c == ' ') {
-      if (!word.empty()) out.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) out.push_back(word);
-  return out;
 }
 
 bool ParseInt(const std::string& s, long& value) {

@@ -10,9 +10,9 @@ namespace {
 
 // ---- Helpers ----
 
-using Source = InterfaceMouseEvent::Source;
+using GestureSource = InterfaceMouseEvent::Source;
 
-void Position(GestureOutput& out, Source source, float x, float y) {
+void Position(GestureOutput& out, GestureSource source, float x, float y) {
   InterfaceMouseEvent m;
   m.kind = InterfaceMouseEvent::Kind::kPosition;
   m.source = source;
@@ -21,7 +21,7 @@ void Position(GestureOutput& out, Source source, float x, float y) {
   out.mouse.push_back(m);
 }
 
-void Button(GestureOutput& out, Source source, std::int32_t button, bool down) {
+void Button(GestureOutput& out, GestureSource source, std::int32_t button, bool down) {
   InterfaceMouseEvent m;
   m.kind = InterfaceMouseEvent::Kind::kButton;
   m.source = source;
@@ -31,10 +31,10 @@ void Button(GestureOutput& out, Source source, std::int32_t button, bool down) {
 }
 
 void Wheel(GestureOutput& out, float x, float y, float notches) {
-  Position(out, Source::kTouch, x, y);
+  Position(out, GestureSource::kTouch, x, y);
   InterfaceMouseEvent m;
   m.kind = InterfaceMouseEvent::Kind::kWheel;
-  m.source = Source::kTouch;
+  m.source = GestureSource::kTouch;
   m.wheel = notches;
   out.mouse.push_back(m);
 }
@@ -63,8 +63,8 @@ const char* KindName(PointerKind kind) {
 // A tap's or a press verdict's ending: the finger now presses the interface where it is.
 void PressHere(PointerGestureState& g, GestureOutput& out) {
   g.pending = false;
-  Position(out, Source::kTouch, g.lastPosition.x, g.lastPosition.y);
-  Button(out, Source::kTouch, 0, true);
+  Position(out, GestureSource::kTouch, g.lastPosition.x, g.lastPosition.y);
+  Button(out, GestureSource::kTouch, 0, true);
 }
 
 }  // namespace
@@ -95,26 +95,26 @@ void PointerArbiter::Route(PointerGestureState& g, TimelineState& timeline, cons
     PenTraceLog("swipe: KILLED by %s %s p=%.2f (live=%d pend=%d scroll=%d tap=%d)", pen ? "pen" : "mouse",
                 KindName(e.kind), double(e.pressure), int(g.liveTouch), int(g.pending), int(g.scrolling),
                 int(g.tapFrames));
-    if (g.liveTouch) Button(out, Source::kTouch, 0, false);
+    if (g.liveTouch) Button(out, GestureSource::kTouch, 0, false);
     g.liveTouch = false;
     g.touchLifted = 0;
     g.pending = false;
     g.scrolling = false;
     if (g.tapFrames > 0) {
-      Button(out, Source::kTouch, 0, false);
+      Button(out, GestureSource::kTouch, 0, false);
       g.tapFrames = 0;
     }
   }
   if (pen) {
     // The system's mouse does not follow a pen it reports through the pointer messages.
     g.penPosition = {e.x, e.y};
-    Position(out, Source::kPen, e.x, e.y);
+    Position(out, GestureSource::kPen, e.x, e.y);
     if (e.kind == PointerKind::kDown) {
-      Button(out, Source::kPen, 0, true);
+      Button(out, GestureSource::kPen, 0, true);
       g.penDownOutsideCanvas = !InsideRect(scene.canvas, e.x, e.y);
       g.longPressPromoted = false;
     } else if (e.kind == PointerKind::kUp || e.kind == PointerKind::kCancel) {
-      Button(out, Source::kPen, 0, false);
+      Button(out, GestureSource::kPen, 0, false);
       g.penDownOutsideCanvas = false;
       g.longPressPromoted = false;
     }
@@ -138,8 +138,8 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
       g.liveTouch = true;
       g.touchId = e.id;
       g.lastPosition = {e.x, e.y};
-      Position(out, Source::kTouch, e.x, e.y);
-      Button(out, Source::kTouch, 0, true);
+      Position(out, GestureSource::kTouch, e.x, e.y);
+      Button(out, GestureSource::kTouch, 0, true);
       return;
     }
     if (!onCanvas) {
@@ -176,7 +176,7 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
   }
 
   if (e.kind == PointerKind::kDown && FingerBusy(g) && !scene.canvasTouchActive && !onCanvas) {
-    if (g.liveTouch) Button(out, Source::kTouch, 0, false);
+    if (g.liveTouch) Button(out, GestureSource::kTouch, 0, false);
     g.pinch = true;
     g.pinchFingerA = g.touchId;
     g.pinchFingerB = e.id;
@@ -237,9 +237,9 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
   if (g.liveTouch && e.id == g.touchId) {
     const bool release = e.kind == PointerKind::kUp || e.kind == PointerKind::kCancel;
     if (e.kind == PointerKind::kUp || e.kind == PointerKind::kMove) g.lastPosition = {e.x, e.y};
-    if (e.kind != PointerKind::kCancel) Position(out, Source::kTouch, g.lastPosition.x, g.lastPosition.y);
+    if (e.kind != PointerKind::kCancel) Position(out, GestureSource::kTouch, g.lastPosition.x, g.lastPosition.y);
     if (release) {
-      Button(out, Source::kTouch, 0, false);
+      Button(out, GestureSource::kTouch, 0, false);
       g.liveTouch = false;
       if (e.kind == PointerKind::kUp) g.touchLifted = 1;
     }
@@ -253,7 +253,7 @@ void PointerArbiter::RouteTouch(PointerGestureState& g, TimelineState& timeline,
 
 void TickPointerGestures(PointerGestureState& g, const GestureFrameInput& in, GestureOutput& out) {
   if (g.rightHeldByLongPress && in.rightDown) {
-    Button(out, Source::kPen, 1, false);
+    Button(out, GestureSource::kPen, 1, false);
     g.rightHeldByLongPress = false;
   }
   if (g.penDownOutsideCanvas && !g.longPressPromoted && in.leftDown) {
@@ -261,8 +261,8 @@ void TickPointerGestures(PointerGestureState& g, const GestureFrameInput& in, Ge
     if (dx * dx + dy * dy > kLongPressSlack * kLongPressSlack) {
       g.penDownOutsideCanvas = false;  // it moved: a drag, not a long press
     } else if (in.leftDownSeconds >= kLongPressSeconds) {
-      Button(out, Source::kPen, 0, false);
-      Button(out, Source::kPen, 1, true);
+      Button(out, GestureSource::kPen, 0, false);
+      Button(out, GestureSource::kPen, 1, true);
       g.longPressPromoted = true;
       g.rightHeldByLongPress = true;
     }
@@ -274,7 +274,7 @@ void TickPointerGestures(PointerGestureState& g, const GestureFrameInput& in, Ge
     PressHere(g, out);
   }
   if (g.tapFrames > 0 && --g.tapFrames == 0) {
-    Button(out, Source::kTouch, 0, false);
+    Button(out, GestureSource::kTouch, 0, false);
     g.touchLifted = 1;
   }
   if (g.touchLifted > 0) --g.touchLifted;

@@ -1,12 +1,12 @@
 #include "editor/canvas_navigation.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 
 namespace velmo {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 float ClampZoom(float z) { return std::clamp(z, kMinNavigationZoom, kMaxNavigationZoom); }
 
@@ -65,8 +65,8 @@ bool HandleCanvasNavigation(AppState& app, const NavigationMouse& mouse) {
       view.RotateAround(centre, -view.rotation);
     } else {
       view.RotateAround(centre, float(v.rotateSteps) * kRotationStep);
-      if (view.rotation > kPi) view.rotation -= 2.0f * kPi;
-      if (view.rotation <= -kPi) view.rotation += 2.0f * kPi;
+      if (view.rotation > std::numbers::pi_v<float>) view.rotation -= 2.0f * std::numbers::pi_v<float>;
+      if (view.rotation <= -std::numbers::pi_v<float>) view.rotation += 2.0f * std::numbers::pi_v<float>;
     }
     v.resetRotationRequested = false;
     v.rotateSteps = 0;

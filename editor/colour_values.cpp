@@ -1,5 +1,6 @@
 #include "editor/colour_values.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +8,6 @@
 namespace velmo {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 std::uint32_t Rgb(const BrushColor& c) {
   return std::uint32_t(c.r) | (std::uint32_t(c.g) << 8) | (std::uint32_t(c.b) << 16);
@@ -178,7 +178,7 @@ std::int32_t RingDragModeAt(const RingGeometry& g, float mx, float my) {
 
 bool RingDragTo(ColourRingState& state, const RingGeometry& g, std::int32_t mode, float mx, float my) {
   if (mode == 1) {
-    const float x = -(std::atan2(my - g.cy, mx - g.cx) + kPi / 2) / (2 * kPi);
+    const float x = -(std::atan2(my - g.cy, mx - g.cx) + std::numbers::pi_v<float> / 2) / (2 * std::numbers::pi_v<float>);
     state.hue = x - std::floor(x);
     return true;
   }

@@ -12,7 +12,7 @@
 namespace velmo {
 namespace {
 
-void Changed(Editor& ed) {
+void GroupsChanged(Editor& ed) {
   ed.MarkChanged();
   ed.MarkRedraw();
 }
@@ -93,7 +93,7 @@ bool PushGroupingChange(Editor& ed, const char* label, const GroupingState& befo
   GroupingState after = CaptureGrouping(ed.document);
   if (after == before) return false;
   ed.history.Push(std::make_unique<GroupingCommand>(label, before, std::move(after)));
-  Changed(ed);
+  GroupsChanged(ed);
   return true;
 }
 
@@ -157,7 +157,7 @@ bool SetLayerGroupVisible(Editor& ed, std::int32_t groupIndex, bool visible) {
   if (g == nullptr || g->visible == visible) return false;
   ed.StandDownWriter();
   g->visible = visible;
-  Changed(ed);
+  GroupsChanged(ed);
   return true;
 }
 
@@ -166,7 +166,7 @@ bool SetLayerGroupFolded(Editor& ed, std::int32_t groupIndex, bool folded) {
   if (g == nullptr || g->folded == folded) return false;
   ed.StandDownWriter();
   g->folded = folded;
-  Changed(ed);
+  GroupsChanged(ed);
   return true;
 }
 
@@ -177,7 +177,7 @@ bool RenameLayer(Editor& ed, std::int32_t layer, const std::string& name) {
   Layer after = *l;
   after.name = name;
   if (ed.ApplyAndPush(std::make_unique<LayerRecordCommand>("Rename Layer", *l, std::move(after))) != kOk) return false;
-  Changed(ed);
+  GroupsChanged(ed);
   return true;
 }
 
@@ -201,7 +201,7 @@ bool RestackLayer(Editor& ed, std::int32_t from, std::int32_t to, std::int32_t g
   if (from != to) batch->Add(std::make_unique<MoveLayerCommand>(from, to));
   if (ed.ApplyAndPush(std::move(batch)) != kOk) return false;
   ed.activeLayer = to;
-  Changed(ed);
+  GroupsChanged(ed);
   return true;
 }
 

@@ -12,7 +12,7 @@
 namespace velmo::harness {
 namespace {
 
-constexpr std::int32_t kSize = 64;
+constexpr std::int32_t kBlendSize = 64;
 constexpr const char* kProjectFile = "blendtest.velmo";
 
 std::uint32_t Grey(std::uint8_t g) { return PackRgba(g, g, g, 255); }
@@ -40,8 +40,8 @@ float Luminance(const Image& img, std::int32_t x, std::int32_t y) {
 
 void Paint(Document& doc, std::uint32_t id, std::uint32_t left, std::uint32_t right) {
   Image& r = doc.CelById(id)->raster;
-  FillImageRect(r, 0, 0, 31, kSize - 1, left);
-  FillImageRect(r, 32, 0, kSize - 1, kSize - 1, right);
+  FillImageRect(r, 0, 0, 31, kBlendSize - 1, left);
+  FillImageRect(r, 32, 0, kBlendSize - 1, kBlendSize - 1, right);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ int RunBlendTest() {
   PrintTitle("blend modes");
   Checks check(52);
   Document doc;
-  BuildLayerFilm(doc, kSize, kSize, {"back", "front"}, 1);
+  BuildLayerFilm(doc, kBlendSize, kBlendSize, {"back", "front"}, 1);
   const std::uint32_t b = PutRectCel(doc, "B", 0, 0, 0, 0, -1, -1, 0);
   const std::uint32_t f = PutRectCel(doc, "F", 1, 0, 0, 0, -1, -1, 0);
   Paint(doc, b, Grey(64), Grey(192));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "harness/layer_film.h"
 #include "harness/report.h"
 #include "model/commands/canvas_size_command.h"
 #include "model/document.h"
@@ -28,10 +29,6 @@ bool Inked(const Image& img) {
   for (std::uint8_t b : img.pixels)
     if (b != 0) return true;
   return false;
-}
-
-std::uint8_t Channel(const Image& img, std::int32_t x, std::int32_t y, int ch) {
-  return std::uint8_t(img.GetPixel(x, y) >> (8 * ch));
 }
 
 }  // namespace

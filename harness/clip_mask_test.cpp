@@ -10,7 +10,7 @@
 namespace velmo::harness {
 namespace {
 
-constexpr std::int32_t kSize = 64;
+constexpr std::int32_t kMaskSize = 64;
 
 }  // namespace
 
@@ -18,11 +18,11 @@ int RunClipMaskTest() {
   PrintTitle("clipping masks");
   Checks check(40);
   Document doc;
-  BuildLayerFilm(doc, kSize, kSize, {"base", "colour", "shade"}, 2);
+  BuildLayerFilm(doc, kMaskSize, kMaskSize, {"base", "colour", "shade"}, 2);
   doc.LayerAt(1)->clip = true;
   doc.LayerAt(2)->clip = true;
   PutRectCel(doc, "B1", 0, 0, 16, 16, 47, 47, PackRgba(128, 128, 128, 255));
-  PutRectCel(doc, "C1", 1, 0, 0, 0, kSize - 1, kSize - 1, 0xFF1E28C8u);
+  PutRectCel(doc, "C1", 1, 0, 0, 0, kMaskSize - 1, kMaskSize - 1, 0xFF1E28C8u);
   PutRectCel(doc, "D1", 2, 0, 24, 24, 55, 55, 0xFF3CB41Eu);
   Image out;
 

@@ -16,7 +16,7 @@ namespace velmo::harness {
 namespace {
 
 constexpr std::uint32_t kRed = 0xFF2828C8u;
-constexpr std::uint32_t kGreen = 0xFF00C800u;
+constexpr std::uint32_t kIndexGreen = 0xFF00C800u;
 
 bool Rgb(const Image& image, std::int32_t x, std::int32_t y, int r, int g, int b) {
   return Channel(image, x, y, 0) == r && Channel(image, x, y, 1) == g && Channel(image, x, y, 2) == b;
@@ -34,7 +34,7 @@ struct TaggedFilm {
     doc.height = h;
     cel = BuildOneCelFilm(doc, "k");
     if (cel == nullptr || cel->raster.Empty()) return;
-    cel->raster.Fill(kGreen);
+    cel->raster.Fill(kIndexGreen);
     red = doc.palette.Add("red", kRed, 0);
     if (cel->indexPlane.Allocate(w, h) != kOk) return;
     for (std::int32_t y = 0; y < h; ++y)

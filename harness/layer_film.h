@@ -28,6 +28,9 @@ std::uint32_t PutRectCel(Document& doc, const std::string& name, std::int32_t la
 // The cel shown at a frame of a layer in a cut, -1 for none.
 std::int32_t ShownCel(const Document& doc, std::int32_t cut, std::int32_t layer, std::int32_t frame);
 
+// The cel shown at a frame of the first layer of the first cut, -1 for none.
+inline std::int32_t ShownAt(const Document& doc, std::int32_t frame) { return ShownCel(doc, 0, 0, frame); }
+
 // The red, green, blue or alpha byte (c = 0..3) of a pixel.
 inline std::uint8_t Channel(const Image& image, std::int32_t x, std::int32_t y, int c) {
   return std::uint8_t(image.GetPixel(x, y) >> (8 * c));

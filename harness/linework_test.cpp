@@ -6,14 +6,15 @@
 #include <system_error>
 #include <vector>
 
+#include "assets/brush_files.h"
 #include "editor/editor.h"
 #include "harness/fixtures.h"
+#include "harness/layer_film.h"
 #include "harness/line_strokes.h"
 #include "harness/report.h"
 #include "harness/scratch_folder.h"
 #include "io/cel_payloads.h"
 #include "io/project_io.h"
-#include "assets/brush_files.h"
 #include "paint/bucket_fill.h"
 #include "paint/free_transform.h"
 #include "paint/image_transform.h"
@@ -44,11 +45,6 @@ std::int32_t RimCount(const Image& image) {
   for (std::size_t i = 3; i < image.pixels.size(); i += 4)
     if (image.pixels[i] >= 1 && image.pixels[i] <= 254) ++n;
   return n;
-}
-
-std::int32_t Shown(const Editor& ed, std::int32_t frame) {
-  const ExposureTrack* track = ed.document.CutAt(0)->Track(0);
-  return track ? track->At(frame) : -1;
 }
 
 FreeTransform Scale(float sx, float sy) {
@@ -118,7 +114,7 @@ int RunLineworkTest() {
   check(cel != nullptr, "the stroke lands a cel");
   if (!cel) return PrintSummary("linework", check.failures());
   const std::int32_t celId = std::int32_t(cel->id);
-  check(Shown(ed, 0) == celId, "the mint is exposed");
+  check(ShownAt(ed.document, 0) == celId, "the mint is exposed");
   check(cel->strokes.size() == 1, "one stroke on the record");
   const std::vector<LinePoint> nodes = cel->strokes.empty() ? std::vector<LinePoint>{} : cel->strokes[0].points;
   check(nodes.size() >= 10, "nodes track the path length");
@@ -135,7 +131,7 @@ int RunLineworkTest() {
   cel = ed.document.CelAt(celId);
   check(cel->strokes.empty(), "undo empties the record");
   check(CountInkedPixels(cel->raster) == 0, "undo scrubs the bake");
-  check(Shown(ed, 0) == -1, "undo takes the mint back");
+  check(ShownAt(ed.document, 0) == -1, "undo takes the mint back");
   check(ed.history.Redo(ed.document) == kOk && cel->strokes.size() == 1, "redo restores the record");
   check(HashImage(cel->raster) == firstBake, "redo restores the bake");
 
@@ -236,16 +232,16 @@ int RunLineworkTest() {
   check(held != nullptr && held != cel, "the held drawing forks for the edit");
   if (held) CommitNodeEdit(ed, held, "Move Node", [](StrokeList& s) { s[0].points[0].x += 30.0f; });
   const std::int32_t heldId = held ? std::int32_t(held->id) : -2;
-  check(Shown(ed, 5) == heldId && Shown(ed, 6) == heldId, "both held frames follow the fork");
+  check(ShownAt(ed.document, 5) == heldId && ShownAt(ed.document, 6) == heldId, "both held frames follow the fork");
   check(cel->strokes[0].points[0].x < 110.0f, "the original never felt the edit");
-  check(ed.history.Undo(ed.document) == kOk && Shown(ed, 5) == celId && Shown(ed, 6) == celId, "one undo returns the hold");
+  check(ed.history.Undo(ed.document) == kOk && ShownAt(ed.document, 5) == celId && ShownAt(ed.document, 6) == celId, "one undo returns the hold");
   check(ed.history.Cursor() == cursor, "...one receipt for the lot");
 
   count = ed.history.Count();
   Cel* dry = ed.CelForDrawing();
   check(dry != nullptr && dry != cel, "the dry tap forked first");
   ed.CommitLineworkEdit(dry, false, {0, 0, -1, -1}, "Move Node", dry ? dry->strokes : StrokeList{}, nullptr);
-  check(Shown(ed, 5) == celId && Shown(ed, 6) == celId, "the dry commit puts the hold back");
+  check(ShownAt(ed.document, 5) == celId && ShownAt(ed.document, 6) == celId, "the dry commit puts the hold back");
   check(ed.history.Count() == count, "...and writes no receipt");
 
   // Bounds.

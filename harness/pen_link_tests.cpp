@@ -18,7 +18,7 @@ namespace velmo::harness {
 namespace {
 
 constexpr std::uint32_t kRed = 0xFF2828C8u;
-constexpr std::uint32_t kGrey = 0xFF1E1E1Eu;
+constexpr std::uint32_t kDarkGrey = 0xFF1E1E1Eu;
 
 void PaintBlock(Image& image, std::uint32_t rgba) {
   for (std::int32_t y = 3; y <= 4; ++y)
@@ -51,14 +51,14 @@ int RunPenLinkTest() {
   const PixelRect block{3, 3, 4, 4};
   Image before(8, 8);
   Image after(8, 8);
-  PaintBlock(after, kGrey);
+  PaintBlock(after, kDarkGrey);
   std::vector<std::uint8_t> mask;
   ChangedPixelMask(&before, after, block, mask);
   check(MaskAt(mask, 8, 3, 3) == 255, "moved pixel reads covered");
   check(MaskAt(mask, 8, 4, 4) == 255, "moved pixel reads covered (2)");
   check(MaskAt(mask, 8, 0, 0) == 0, "untouched pixel reads clear");
   Image outside = after;
-  outside.SetPixel(7, 7, kGrey);
+  outside.SetPixel(7, 7, kDarkGrey);
   ChangedPixelMask(&before, outside, block, mask);
   check(MaskAt(mask, 8, 7, 7) == 0, "moved pixel outside rect ignored");
 
@@ -134,7 +134,7 @@ int RunRecolorExportTest(const std::string& dir) {
   const std::uint32_t fill = doc.palette.Add("fill", 0xFF2832D2u, 0);
   bool made = cel != nullptr && cel->raster.width == 64 && cel->indexPlane.Allocate(64, 48) == kOk;
   if (made) {
-    cel->raster.Fill(kGrey);
+    cel->raster.Fill(kDarkGrey);
     for (std::int32_t y = 0; y < 48; ++y)
       for (std::int32_t x = 0; x < 64; ++x) cel->indexPlane.Set(x, y, std::int32_t(fill));
   }

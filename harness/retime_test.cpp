@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "harness/layer_film.h"
 #include "harness/report.h"
 
 namespace velmo::harness {
@@ -13,11 +14,6 @@ void BuildStrip(Editor& ed, std::int32_t length) {
   ed.document.AddLayer("line");
   ed.document.AddScene("SCENE 1");
   ed.document.AddCut("01", length, 0);
-}
-
-std::int32_t Shown(const Editor& ed, std::int32_t frame) {
-  const ExposureTrack* track = ed.document.CutAt(0)->Track(0);
-  return track ? track->At(frame) : -1;
 }
 
 void ExposeCel(Editor& ed, std::uint32_t id, std::int32_t first, std::int32_t last) {
@@ -52,12 +48,12 @@ int RunRetimeTest() {
     check(ed.document.CutAt(0)->length == 12, "cut grew to fit");
     check(ed.document.FilmFrameCount() == 12, "and the total followed");
     bool kept = true;
-    for (std::int32_t f = 0; f < 12; ++f) kept = kept && Shown(ed, f) == keys[std::size_t(f / 3)];
+    for (std::int32_t f = 0; f < 12; ++f) kept = kept && ShownAt(ed.document, f) == keys[std::size_t(f / 3)];
     check(kept, "every drawing kept");
     check(ed.history.Count() == 1, "one undo entry");
     check(ed.history.Undo(ed.document) == kOk && ed.document.CutAt(0)->length == 4, "undo puts the length back");
     bool timing = true;
-    for (std::int32_t f = 0; f < 4; ++f) timing = timing && Shown(ed, f) == keys[std::size_t(f)];
+    for (std::int32_t f = 0; f < 4; ++f) timing = timing && ShownAt(ed.document, f) == keys[std::size_t(f)];
     check(timing, "undo puts the timing back");
   }
 
@@ -70,7 +66,7 @@ int RunRetimeTest() {
     ExposeCel(ed, std::uint32_t(b), 6, 11);
     ed.ExposeOn(2);
     check(ed.document.CutAt(0)->length == 12, "short retime doesn't shrink");
-    check(Shown(ed, 0) == a && Shown(ed, 1) == a && Shown(ed, 2) == b && Shown(ed, 11) == b,
+    check(ShownAt(ed.document, 0) == a && ShownAt(ed.document, 1) == a && ShownAt(ed.document, 2) == b && ShownAt(ed.document, 11) == b,
           "last drawing holds the tail");
   }
 
@@ -88,27 +84,27 @@ int RunRetimeTest() {
     Cel* c2 = ed.CelForDrawing();
     check(c2 != nullptr && ed.pendingNewCel && ed.fillBehindCel == c1Id && ed.fillStart == 1 && ed.fillEnd == 2,
           "gap behind filled");
-    check(Shown(ed, 1) == c1Id && Shown(ed, 2) == c1Id, "the hold stretched");
+    check(ShownAt(ed.document, 1) == c1Id && ShownAt(ed.document, 2) == c1Id, "the hold stretched");
     const std::int32_t c2Id = c2 ? std::int32_t(c2->id) : -1;
     CommitTestStroke(ed, c2);
     check(ed.history.Count() == 2, "one entry per stroke");
 
-    check(ed.history.Undo(ed.document) == kOk && Shown(ed, 1) == -1 && Shown(ed, 2) == -1 && Shown(ed, 3) == -1 && Shown(ed, 0) == c1Id,
+    check(ed.history.Undo(ed.document) == kOk && ShownAt(ed.document, 1) == -1 && ShownAt(ed.document, 2) == -1 && ShownAt(ed.document, 3) == -1 && ShownAt(ed.document, 0) == c1Id,
           "one undo takes the fill too");
-    check(ed.history.Redo(ed.document) == kOk && Shown(ed, 2) == c1Id, "and redo puts it back");
+    check(ed.history.Redo(ed.document) == kOk && ShownAt(ed.document, 2) == c1Id, "and redo puts it back");
 
     ed.playhead = 6;
     Cel* dry = ed.CelForDrawing();
     check(dry != nullptr && ed.fillBehindCel == c2Id, "dry tap filled on the way in");
     ed.CommitRasterEdit(dry, false, {0, 0, -1, -1}, "Test", nullptr, nullptr);
-    check(Shown(ed, 4) == -1 && Shown(ed, 5) == -1 && Shown(ed, 6) == -1, "dry tap unwinds the fill");
+    check(ShownAt(ed.document, 4) == -1 && ShownAt(ed.document, 5) == -1 && ShownAt(ed.document, 6) == -1, "dry tap unwinds the fill");
 
     const std::int32_t before = ed.history.Count();
     ed.playhead = 6;
     ed.NewCel(false);
-    check(Shown(ed, 4) == c2Id && Shown(ed, 5) == c2Id, "new cel fills behind too");
+    check(ShownAt(ed.document, 4) == c2Id && ShownAt(ed.document, 5) == c2Id, "new cel fills behind too");
     check(ed.history.Count() == before + 1, "and spends one step");
-    check(ed.history.Undo(ed.document) == kOk && Shown(ed, 4) == -1 && Shown(ed, 5) == -1 && Shown(ed, 6) == -1, "one undo takes key and fill");
+    check(ed.history.Undo(ed.document) == kOk && ShownAt(ed.document, 4) == -1 && ShownAt(ed.document, 5) == -1 && ShownAt(ed.document, 6) == -1, "one undo takes key and fill");
   }
 
   return PrintSummary("expose on", check.failures());

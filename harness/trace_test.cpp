@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "harness/layer_film.h"
 #include "harness/report.h"
 #include "model/image.h"
 #include "paint/line_art.h"
@@ -36,9 +37,6 @@ Image Scan() {
   return img;
 }
 
-std::uint8_t Channel(const Image& img, std::int32_t x, std::int32_t y, int c) {
-  return std::uint8_t(img.GetPixel(x, y) >> (8 * c));
-}
 std::uint8_t Alpha(const Image& img, std::int32_t x, std::int32_t y) { return Channel(img, x, y, 3); }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "io/byte_order.h"
 #include "io/crc32.h"
 #include "io/zlib_codec.h"
 
@@ -24,10 +25,6 @@ void PutBe32(std::uint8_t* p, std::uint32_t v) {
   p[1] = std::uint8_t(v >> 16);
   p[2] = std::uint8_t(v >> 8);
   p[3] = std::uint8_t(v);
-}
-
-std::uint32_t GetBe32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
 }
 
 void AppendChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data, std::size_t size) {

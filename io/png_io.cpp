@@ -8,6 +8,7 @@
 
 #include <stb_image.h>
 
+#include "io/byte_order.h"
 #include "io/png_codec.h"
 #include "io/read_file.h"
 #include "platform/file_ops.h"
@@ -31,10 +32,6 @@ bool ReadPngFile(const std::string& path, std::vector<std::uint8_t>& bytes, cons
   return false;
 }
 
-std::uint32_t ReadBe32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
-}
-
 // stb trusts a PNG's chunk lengths and its header's size: a 50-byte file can make it allocate
 // a gigabyte. Walk the chunks first: each must lie inside the data, and the image data must be
 // long enough to inflate to the size the header promises (deflate cannot beat about 1032:1).
@@ -44,15 +41,15 @@ bool PngStructureIsPlausible(const std::uint8_t* data, std::size_t size, const c
   std::uint64_t width = 0, height = 0, bitsPerPixel = 0, imageData = 0;
   std::size_t at = 8;
   while (at + 12 <= size) {
-    const std::uint64_t length = ReadBe32(data + at);
+    const std::uint64_t length = GetBe32(data + at);
     const std::uint8_t* type = data + at + 4;
     if (length > size - at - 12) {
       *why = "chunk runs past the end of the data";
       return false;
     }
     if (std::equal(type, type + 4, "IHDR") && length >= 13) {
-      width = ReadBe32(data + at + 8);
-      height = ReadBe32(data + at + 12);
+      width = GetBe32(data + at + 8);
+      height = GetBe32(data + at + 12);
       static constexpr std::uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
       const std::uint8_t depth = data[at + 16], colorType = data[at + 17];
       bitsPerPixel = colorType < 7 ? std::uint64_t(kChannels[colorType]) * depth : 0;

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "io/byte_order.h"
 #include "io/cel_payloads.h"
 #include "io/json.h"
 #include "io/ordered_pipeline.h"
-#include "io/project_cel_entries.h"
 #include "io/png_io.h"
+#include "io/project_cel_entries.h"
 #include "io/project_json.h"
 #include "io/project_source.h"
 #include "io/wav_io.h"
@@ -36,23 +37,15 @@ void SetDone(JobProgress* progress, std::int32_t done) {
 // Encoded items waiting for their turn in the archive are bounded by this many per helper.
 constexpr std::int32_t kWindowPerThread = 2;
 
-std::uint32_t ReadBe32(const std::uint8_t* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
 // Width and height from a PNG's IHDR chunk, so a raster of the wrong size is refused before a
 // single pixel is decoded. False when the bytes do not start like a PNG.
 bool PngSize(const std::vector<std::uint8_t>& png, std::uint32_t& w, std::uint32_t& h) {
   static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (png.size() < 24 || !std::equal(kSignature, kSignature + 8, png.begin())) return false;
   if (png[12] != 'I' || png[13] != 'H' || png[14] != 'D' || png[15] != 'R') return false;
-  w = ReadBe32(png.data() + 16);
-  h = ReadBe32(png.data() + 20);
+  w = GetBe32(png.data() + 16);
+  h = GetBe32(png.data() + 20);
   return true;
-}
-
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 std::string ParentOf(const std::string& path) {
@@ -228,8 +221,8 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
       return EntryFailed(fault, "cel index plane", refs.idx, out);
     // A plane may be smaller than the canvas (pixels outside it carry no swatch) but never
     // larger: its size is read from the header before anything is inflated.
-    if (bytes.size() >= 12 && (ReadLe32(bytes.data() + 4) > std::uint32_t(doc.width) ||
-                               ReadLe32(bytes.data() + 8) > std::uint32_t(doc.height))) {
+    if (bytes.size() >= 12 && (Get32(bytes.data() + 4) > std::uint32_t(doc.width) ||
+                               Get32(bytes.data() + 8) > std::uint32_t(doc.height))) {
       std::snprintf(out.message, sizeof out.message, "[project_io] cel index plane %s is larger than the canvas\n",
                     refs.idx.c_str());
       return kStatusBadFormat;

@@ -18,14 +18,14 @@ LinePoint Lerp(const LinePoint& a, const LinePoint& b, float t) {
 }
 
 // Nearest integer, halves away from zero, kept in a byte.
-std::uint8_t RoundByte(float v) {
+std::uint8_t NearestByte(float v) {
   const float r = std::round(v);
   return std::uint8_t(std::clamp(r, 0.0f, 255.0f));
 }
 
 LineStroke WithAlpha(const LineStroke& s, float scale) {
   LineStroke out = s;
-  out.a = RoundByte(float(s.a) * scale);
+  out.a = NearestByte(float(s.a) * scale);
   return out;
 }
 
@@ -216,10 +216,10 @@ void InterpolateStroke(LineStroke& out, const LineStroke& a, const LineStroke& b
   ResampleStroke(pb, b, n, crossed < same);
   out.points.resize(std::size_t(n));
   for (std::size_t k = 0; k < std::size_t(n); ++k) out.points[k] = Lerp(pa[k], pb[k], t);
-  out.r = RoundByte(float(a.r) + (float(b.r) - float(a.r)) * t);
-  out.g = RoundByte(float(a.g) + (float(b.g) - float(a.g)) * t);
-  out.b = RoundByte(float(a.b) + (float(b.b) - float(a.b)) * t);
-  out.a = RoundByte(float(a.a) + (float(b.a) - float(a.a)) * t);
+  out.r = NearestByte(float(a.r) + (float(b.r) - float(a.r)) * t);
+  out.g = NearestByte(float(a.g) + (float(b.g) - float(a.g)) * t);
+  out.b = NearestByte(float(a.b) + (float(b.b) - float(a.b)) * t);
+  out.a = NearestByte(float(a.a) + (float(b.a) - float(a.a)) * t);
 }
 
 void BlendLinework(StrokeList& out, const StrokeList& a, const StrokeList& b, float t) {

@@ -4,6 +4,7 @@
 // answers the lines of its section without their newlines; the portable report puts the section
 // headings and the rest around them.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,12 @@ std::vector<std::string> DescribeLibraries();
 // that device (called on the thread that draws); with none it tries a small window and device of
 // its own and closes them again. Without a display it says so at once instead of trying.
 std::vector<std::string> DescribeGraphics(const Renderer* running);
+
+// One line of a section: "  label          value".
+inline std::string ReportLine(const char* label, const std::string& value) {
+  char text[512];
+  std::snprintf(text, sizeof text, "  %-14s %s", label, value.c_str());
+  return text;
+}
 
 }  // namespace velmo

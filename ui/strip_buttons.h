@@ -14,6 +14,11 @@ enum class Glyph : std::int32_t {
   kLoop, kExpand, kCollapse,
 };
 
+// The toolbar's and the transport's own windows: fixed strips the wheel does not scroll.
+inline constexpr ImGuiWindowFlags kButtonStripFlags =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
+
 void DrawGlyph(ImDrawList* dl, Glyph glyph, ImVec2 min, ImVec2 max, std::uint32_t colour);
 
 // An invisible button of `width` x 24 at (x, y). While `locked`, takes no input, shows only

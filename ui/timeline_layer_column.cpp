@@ -34,7 +34,7 @@ struct RestackDrag {
   std::int32_t pressedGroup = -1;  // a group header is held
   bool dragging = false;           // moved past 4 px: a restack, not a click
 };
-RestackDrag g_drag;
+RestackDrag g_restack;
 
 // The group name field edits the name live; its first keystroke's state is the undo step's "before".
 GroupingState g_nameBefore;
@@ -237,16 +237,16 @@ void DrawGroupHeader(AppState& app, const TimelineLayout& layout, const Timeline
   ImGui::InvisibleButton(id, ImVec2(w - 28, kTlRowHeight),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const bool hovered = ImGui::IsItemHovered();
-  if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) g_drag = {-1, row.group, false};
-  if (ImGui::IsItemActive() && g_drag.pressedGroup == row.group && !Busy(app) &&
+  if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) g_restack = {-1, row.group, false};
+  if (ImGui::IsItemActive() && g_restack.pressedGroup == row.group && !Busy(app) &&
       ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragStart))
-    g_drag.dragging = true;
+    g_restack.dragging = true;
   // A click that did not become a drag folds or unfolds the group.
-  if (ImGui::IsItemDeactivated() && g_drag.pressedGroup == row.group && !g_drag.dragging) {
-    g_drag = {};
+  if (ImGui::IsItemDeactivated() && g_restack.pressedGroup == row.group && !g_restack.dragging) {
+    g_restack = {};
     if (SetLayerGroupFolded(ed, row.group, !g->folded)) ed.MarkRedraw();
   }
-  if (hovered && !g_drag.dragging)
+  if (hovered && !g_restack.dragging)
     Tooltip(g->folded ? "Unfold \xC2\xB7 drag: restack \xC2\xB7 right-click: rename \xC2\xB7 dissolve"
                       : "Fold \xC2\xB7 drag: restack \xC2\xB7 right-click: rename \xC2\xB7 dissolve");
   if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
@@ -308,13 +308,13 @@ void DrawLayerRow(AppState& app, const TimelineLayout& layout, const TimelineRow
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     const bool hovered = ImGui::IsItemHovered();
     if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-      g_drag = {row.layer, -1, false};
+      g_restack = {row.layer, -1, false};
       ed.activeLayer = row.layer;
     }
-    if (ImGui::IsItemActive() && g_drag.pressedLayer == row.layer && !Busy(app) &&
+    if (ImGui::IsItemActive() && g_restack.pressedLayer == row.layer && !Busy(app) &&
         ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragStart))
-      g_drag.dragging = true;
-    if (ImGui::IsItemDeactivated() && g_drag.pressedLayer == row.layer && !g_drag.dragging) g_drag = {};
+      g_restack.dragging = true;
+    if (ImGui::IsItemDeactivated() && g_restack.pressedLayer == row.layer && !g_restack.dragging) g_restack = {};
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
       BeginInlineRename(kRenameLayer, row.layer, l->name.c_str());
     const bool openMenu = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
@@ -350,7 +350,7 @@ void DrawLayerColumn(AppState& app, const TimelineLayout& layout) {
 }
 
 void DrawLayerDropTarget(AppState& app, const TimelineLayout& layout) {
-  if (!g_drag.dragging) return;
+  if (!g_restack.dragging) return;
   Editor& ed = app.editor;
   const Document& doc = ed.document;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -359,13 +359,13 @@ void DrawLayerDropTarget(AppState& app, const TimelineLayout& layout) {
   const bool released = !ImGui::IsMouseDown(ImGuiMouseButton_Left);
   ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Right) || Busy(app)) {  // a right-click drops the drag
-    g_drag = {};
+    g_restack = {};
     return;
   }
-  if (g_drag.pressedLayer >= 0) {
-    const std::int32_t from = g_drag.pressedLayer;
+  if (g_restack.pressedLayer >= 0) {
+    const std::int32_t from = g_restack.pressedLayer;
     if (doc.LayerAt(from) == nullptr) {
-      g_drag = {};
+      g_restack = {};
       return;
     }
     const LayerRestackTarget t = LayerRestackTargetAt(doc, layout, from, mouseY);
@@ -375,14 +375,14 @@ void DrawLayerDropTarget(AppState& app, const TimelineLayout& layout) {
     }
     dl->AddRectFilled(ImVec2(x, t.lineY - 1.0f), ImVec2(x + w, t.lineY + 1.0f), kRestackLineColour);
     if (released) {
-      g_drag = {};
+      g_restack = {};
       static_cast<void>(RestackLayer(ed, from, t.index, t.group));
     }
     return;
   }
-  const std::int32_t group = g_drag.pressedGroup;
+  const std::int32_t group = g_restack.pressedGroup;
   if (doc.LayerGroupAt(group) == nullptr) {
-    g_drag = {};
+    g_restack = {};
     return;
   }
   const GroupRestackTarget t = GroupRestackTargetAt(doc, layout, group, mouseY);
@@ -391,7 +391,7 @@ void DrawLayerDropTarget(AppState& app, const TimelineLayout& layout) {
       dl->AddRectFilled(ImVec2(x, RowY(layout, p)), ImVec2(x + w, RowY(layout, p) + kTlRowHeight), kRestackGroupFill);
   dl->AddRectFilled(ImVec2(x, t.lineY - 1.0f), ImVec2(x + w, t.lineY + 1.0f), kRestackLineColour);
   if (released) {
-    g_drag = {};
+    g_restack = {};
     LayerRequests& r = app.requests.layers;
     r.groupMoveGroup = std::int32_t(doc.LayerGroupAt(group)->id);
     r.groupMoveTarget = t.target;

@@ -1,5 +1,6 @@
 #include "ui/toolbar.h"
 
+#include <numbers>
 #include <imgui.h>
 
 #include <algorithm>
@@ -17,10 +18,6 @@ namespace velmo {
 namespace {
 
 constexpr float kStep = 27.0f;  // 24-pixel buttons with 3-pixel gaps
-constexpr float kPi = 3.14159265f;
-constexpr ImGuiWindowFlags kStripFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
 
 }  // namespace
 
@@ -32,7 +29,7 @@ void DrawToolbar(AppState& app, float x, float y, float width) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(Theme().panel));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  if (ImGui::Begin("##toolbar", nullptr, kStripFlags)) {
+  if (ImGui::Begin("##toolbar", nullptr, kButtonStripFlags)) {
     const float by = y + 3.0f;
     float bx = x + 14.0f;
     const History& h = app.editor.history;
@@ -86,7 +83,7 @@ void DrawToolbar(AppState& app, float x, float y, float width) {
     if (StripButton("##tbrotl", "toolbar.rotl", bx, by, 24, false, "Rotate the paper left 11.25\xC2\xB0", Glyph::kRotateLeft))
       r.view.rotateSteps -= 1;
     bx += kStep;
-    const float degrees = r.view.shownRotation * 180.0f / kPi;
+    const float degrees = r.view.shownRotation * 180.0f / std::numbers::pi_v<float>;
     char angle[16];
     std::snprintf(angle, sizeof angle, "%.1f\xC2\xB0", double(degrees));
     const bool tilted = std::fabs(degrees) > 0.05f;

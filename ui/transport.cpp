@@ -16,9 +16,6 @@
 namespace velmo {
 namespace {
 
-constexpr ImGuiWindowFlags kStripFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
 
 PlaybackClock g_clock;
 float g_jumpDrag = 0.0f;  // horizontal pixels dragged on the jump size, not yet a whole step
@@ -60,7 +57,7 @@ void DrawTransport(AppState& app, float x, float y, float width) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(Theme().panel));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  if (ImGui::Begin("##transport", nullptr, kStripFlags)) {
+  if (ImGui::Begin("##transport", nullptr, kButtonStripFlags)) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float by = y + 5.0f, th = ImGui::GetTextLineHeight(), ty = y + (34.0f - th) / 2;
     float bx = x + 12.0f;

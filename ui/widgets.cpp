@@ -15,7 +15,7 @@ struct ScrollDrag {
   char id[16] = "";
   float grabOffset = 0.0f;
 };
-ScrollDrag g_drag;
+ScrollDrag g_scrollDrag;
 
 }  // namespace
 
@@ -70,15 +70,15 @@ bool DrawScrollbar(ImDrawList* dl, const char* id, ImVec2 min, ImVec2 max, bool 
     const float t0 = trackStart + thumb.offset, t1 = t0 + thumb.length;
     const ImVec2 tmin = vertical ? ImVec2(min.x + 2, t0) : ImVec2(t0, min.y + 2);
     const ImVec2 tmax = vertical ? ImVec2(max.x - 2, t1) : ImVec2(t1, max.y - 2);
-    DrawPanelRect(dl, tmin, tmax, std::strcmp(g_drag.id, id) == 0 ? t.hover : t.raised, false, 3.0f);
+    DrawPanelRect(dl, tmin, tmax, std::strcmp(g_scrollDrag.id, id) == 0 ? t.hover : t.raised, false, 3.0f);
   }
   if (!thumb.scrolls) return false;
   const ImGuiIO& io = ImGui::GetIO();
   const float pointer = vertical ? io.MousePos.y : io.MousePos.x;
-  if (std::strcmp(g_drag.id, id) == 0) {
-    if (io.MouseDown[0]) newViewStart = DragViewStart(span, track, pointer - trackStart, g_drag.grabOffset);
-    else g_drag.id[0] = '\0';
-  } else if (enabled && g_drag.id[0] == '\0' && ImGui::IsMouseClicked(0) &&
+  if (std::strcmp(g_scrollDrag.id, id) == 0) {
+    if (io.MouseDown[0]) newViewStart = DragViewStart(span, track, pointer - trackStart, g_scrollDrag.grabOffset);
+    else g_scrollDrag.id[0] = '\0';
+  } else if (enabled && g_scrollDrag.id[0] == '\0' && ImGui::IsMouseClicked(0) &&
              ImGui::IsMouseHoveringRect(min, max, false)) {
     const float at = pointer - trackStart;
     if (at < 0.0f) newViewStart = ArrowViewStart(span, -1);
@@ -86,9 +86,9 @@ bool DrawScrollbar(ImDrawList* dl, const char* id, ImVec2 min, ImVec2 max, bool 
     else if (at < thumb.offset) newViewStart = PageViewStart(span, -1);
     else if (at >= thumb.offset + thumb.length) newViewStart = PageViewStart(span, 1);
     else {
-      std::strncpy(g_drag.id, id, sizeof g_drag.id - 1);
-      g_drag.id[sizeof g_drag.id - 1] = '\0';
-      g_drag.grabOffset = at - thumb.offset;
+      std::strncpy(g_scrollDrag.id, id, sizeof g_scrollDrag.id - 1);
+      g_scrollDrag.id[sizeof g_scrollDrag.id - 1] = '\0';
+      g_scrollDrag.grabOffset = at - thumb.offset;
     }
   }
   return newViewStart != viewStart;

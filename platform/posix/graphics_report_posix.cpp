@@ -18,13 +18,7 @@ constexpr unsigned kGlVendor = 0x1F00;
 constexpr unsigned kGlRenderer = 0x1F01;
 constexpr unsigned kGlVersion = 0x1F02;
 
-std::string Line(const char* label, const std::string& value) {
-  char text[512];
-  std::snprintf(text, sizeof text, "  %-14s %s", label, value.c_str());
-  return text;
-}
-
-std::string Env(const char* name) {
+std::string EnvOrEmpty(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
@@ -33,8 +27,8 @@ std::string Env(const char* name) {
 std::string DisplayServer() {
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string text = driver ? driver : "(unknown)";
-  const std::string wayland = Env("WAYLAND_DISPLAY");
-  const std::string x11 = Env("DISPLAY");
+  const std::string wayland = EnvOrEmpty("WAYLAND_DISPLAY");
+  const std::string x11 = EnvOrEmpty("DISPLAY");
   if (driver && SDL_strcasecmp(driver, "wayland") == 0 && !wayland.empty()) text += " (" + wayland + ")";
   else if (driver && SDL_strcasecmp(driver, "x11") == 0 && !x11.empty()) text += " (" + x11 + ")";
   return text;
@@ -49,15 +43,15 @@ void AddContextLines(std::vector<std::string>& lines) {
     const unsigned char* s = getString ? getString(name) : nullptr;
     return s ? reinterpret_cast<const char*>(s) : "(unknown)";
   };
-  lines.push_back(Line("display", DisplayServer()));
+  lines.push_back(ReportLine("display", DisplayServer()));
   for (std::string& tablet : DescribeTablets()) lines.push_back(std::move(tablet));
   if (SDL_GL_GetCurrentContext() == nullptr) {
-    lines.push_back(Line("renderer", "(no current OpenGL context)"));
+    lines.push_back(ReportLine("renderer", "(no current OpenGL context)"));
     return;
   }
-  lines.push_back(Line("renderer", text(kGlRenderer)));
-  lines.push_back(Line("gl version", text(kGlVersion)));
-  lines.push_back(Line("gl vendor", text(kGlVendor)));
+  lines.push_back(ReportLine("renderer", text(kGlRenderer)));
+  lines.push_back(ReportLine("gl version", text(kGlVersion)));
+  lines.push_back(ReportLine("gl vendor", text(kGlVendor)));
 }
 
 }  // namespace
@@ -66,33 +60,33 @@ std::vector<std::string> DescribeGraphics(const Renderer* running) {
   std::vector<std::string> lines;
   if (running) {
     AddContextLines(lines);
-    lines.push_back(Line("VERDICT", "the app is running here."));
+    lines.push_back(ReportLine("VERDICT", "the app is running here."));
     return lines;
   }
   // Without a display name SDL has nothing to connect to; say so rather than try.
-  if (Env("DISPLAY").empty() && Env("WAYLAND_DISPLAY").empty() && Env("SDL_VIDEODRIVER").empty()) {
-    lines.push_back(Line("display", "none - neither DISPLAY nor WAYLAND_DISPLAY is set."));
-    lines.push_back(Line("VERDICT", "no display here, so no window can open; the console"));
+  if (EnvOrEmpty("DISPLAY").empty() && EnvOrEmpty("WAYLAND_DISPLAY").empty() && EnvOrEmpty("SDL_VIDEODRIVER").empty()) {
+    lines.push_back(ReportLine("display", "none - neither DISPLAY nor WAYLAND_DISPLAY is set."));
+    lines.push_back(ReportLine("VERDICT", "no display here, so no window can open; the console"));
     lines.push_back("                 modes (--doctor, --headless, the self-tests) still work.");
     return lines;
   }
   std::unique_ptr<Window> window;
   if (CreatePlatformWindow("Velmo doctor", 320, 200, WindowCallbacks{}, window) != kOk || !window) {
-    lines.push_back(Line("window", "FAILED - could not open a window on the display."));
-    lines.push_back(Line("VERDICT", "no usable display. Check that the X11 or Wayland"));
+    lines.push_back(ReportLine("window", "FAILED - could not open a window on the display."));
+    lines.push_back(ReportLine("VERDICT", "no usable display. Check that the X11 or Wayland"));
     lines.push_back("                 session is running and allows this user.");
     return lines;
   }
   std::unique_ptr<Renderer> renderer = CreatePlatformRenderer();
   if (renderer->Init(window->NativeHandle(), window->Width(), window->Height()) != kOk) {
-    lines.push_back(Line("display", DisplayServer()));
-    lines.push_back(Line("device", std::string("FAILED (") + renderer->LastError() + ")"));
-    lines.push_back(Line("VERDICT", "no OpenGL 3.3 device. Update the display"));
+    lines.push_back(ReportLine("display", DisplayServer()));
+    lines.push_back(ReportLine("device", std::string("FAILED (") + renderer->LastError() + ")"));
+    lines.push_back(ReportLine("VERDICT", "no OpenGL 3.3 device. Update the display"));
     lines.push_back("                 driver; if this is a virtual machine, turn on");
     lines.push_back("                 its 3D acceleration.");
   } else {
     AddContextLines(lines);
-    lines.push_back(Line("VERDICT", "the app should run here."));
+    lines.push_back(ReportLine("VERDICT", "the app should run here."));
   }
   renderer.reset();  // the context belongs to the window: it goes first
   window.reset();

@@ -22,12 +22,6 @@ const char* ArchName(const char* machine) {
   return "(other)";
 }
 
-std::string Line(const char* label, const std::string& value) {
-  char text[512];
-  std::snprintf(text, sizeof text, "  %-14s %s", label, value.c_str());
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::string> DescribeSystem() {
@@ -35,12 +29,12 @@ std::vector<std::string> DescribeSystem() {
   struct utsname name {};
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
   if (uname(&name) == 0) {
-    lines.push_back(Line("os", std::string(name.sysname) + " " + name.release));
-    lines.push_back(Line("cpu arch", std::string(ArchName(name.machine)) + ", " +
+    lines.push_back(ReportLine("os", std::string(name.sysname) + " " + name.release));
+    lines.push_back(ReportLine("cpu arch", std::string(ArchName(name.machine)) + ", " +
                                          std::to_string(cores > 0 ? cores : 1) + " cores"));
   } else {
-    lines.push_back(Line("os", "(uname unavailable)"));
-    lines.push_back(Line("cpu arch", "(other), " + std::to_string(cores > 0 ? cores : 1) + " cores"));
+    lines.push_back(ReportLine("os", "(uname unavailable)"));
+    lines.push_back(ReportLine("cpu arch", "(other), " + std::to_string(cores > 0 ? cores : 1) + " cores"));
   }
   return lines;
 }

@@ -1,5 +1,6 @@
 #include "ui/cards/card_widgets.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,6 @@
 namespace velmo {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 // The one slider being typed into, by id, and its text.
 struct TypingState {
@@ -380,7 +380,7 @@ void DrawToolGlyph(ImDrawList* dl, std::int32_t tool, ImVec2 c, ImU32 col) {
     case 12: {  // node: arc with three nodes
       ImVec2 pts[13];
       for (int i = 0; i < 13; ++i) {
-        const float a = kPi * (1.15f + 0.7f * float(i) / 12.0f);
+        const float a = std::numbers::pi_v<float> * (1.15f + 0.7f * float(i) / 12.0f);
         pts[i] = P(std::cos(a) * 8.5f, std::sin(a) * 8.5f + 7);
       }
       dl->AddPolyline(pts, 13, col, 0, 1.0f);

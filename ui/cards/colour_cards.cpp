@@ -1,6 +1,7 @@
 // The colour card (hue ring around a saturation / value square) and the values card (RGB or HSV
 // sliders and a hex field). Both edit the active brush colour's R, G and B through one shared
 // HSV state; the arithmetic is editor/colour_values.
+#include <numbers>
 #include <imgui.h>
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 namespace velmo {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 ImU32 HsvColour(float h, float s, float v) {
   std::uint8_t r, g, b;
@@ -43,8 +43,8 @@ void DrawHueRing(BrushColor& colour, ImVec2 topLeft, float d) {
   const ImDrawListFlags saved = dl->Flags;
   dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
   for (std::int32_t i = 0; i < n; ++i) {
-    const float a0 = -kPi / 2 - float(i) / float(n) * 2 * kPi;
-    const float a1 = -kPi / 2 - float(i + 1) / float(n) * 2 * kPi;
+    const float a0 = -std::numbers::pi_v<float> / 2 - float(i) / float(n) * 2 * std::numbers::pi_v<float>;
+    const float a1 = -std::numbers::pi_v<float> / 2 - float(i + 1) / float(n) * 2 * std::numbers::pi_v<float>;
     const ImU32 col = HsvColour((float(i) + 0.5f) / float(n), 1.0f, 1.0f);
     dl->AddQuadFilled(ImVec2(c.x + std::cos(a0) * g.inner, c.y + std::sin(a0) * g.inner),
                       ImVec2(c.x + std::cos(a0) * g.outer, c.y + std::sin(a0) * g.outer),
@@ -61,7 +61,7 @@ void DrawHueRing(BrushColor& colour, ImVec2 topLeft, float d) {
   dl->AddRectFilledMultiColor(sq0, sq1, IM_COL32(0, 0, 0, 0), IM_COL32(0, 0, 0, 0), IM_COL32_BLACK, IM_COL32_BLACK);
   dl->AddRect(sq0, sq1, Theme().outline, 0, 0, 1.0f);
   const float mid = (g.inner + g.outer) / 2;
-  const float ha = -kPi / 2 - st.hue * 2 * kPi;
+  const float ha = -std::numbers::pi_v<float> / 2 - st.hue * 2 * std::numbers::pi_v<float>;
   const ImVec2 hm(c.x + std::cos(ha) * mid, c.y + std::sin(ha) * mid);
   dl->AddCircleFilled(hm, 3.5f, IM_COL32_WHITE);
   dl->AddCircle(hm, 4.5f, IM_COL32(0x11, 0x11, 0x11, 255), 0, 1.0f);
