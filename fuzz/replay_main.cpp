@@ -4,7 +4,7 @@
 // from a seeded generator, so a run gives the same inputs every time. Coverage-guided
 // exploration stays with `make fuzz`.
 //
-// usage: velmo_replay_<name> [--mutations N] <corpus folder or file>...
+// usage: velmo_replay <target> [--mutations N] <corpus folder or file>...
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "fuzz/replay_targets.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void Mutate(Bytes& b, const Bytes& other, Rng& rng) {
 }
 
 // The input under test, written out when a sanitizer stops the run, so the fault can be replayed
-// alone (velmo_replay_<name> crash-replay.bin).
+// alone (velmo_replay <target> crash-replay.bin).
 const Bytes* gCurrent = nullptr;
 
 void WriteCurrentInput() {
@@ -95,9 +95,17 @@ void WriteCurrentInput() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ReplayTarget* target = kReplayTargets;
+  while (target->name && (argc < 2 || std::strcmp(target->name, argv[1]) != 0)) ++target;
+  if (!target->name) {
+    std::fprintf(stderr, "usage: velmo_replay <target> [--mutations N] <corpus folder or file>...\ntargets:");
+    for (const ReplayTarget* t = kReplayTargets; t->name; ++t) std::fprintf(stderr, " %s", t->name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
   long mutations = 500;
   std::vector<Bytes> seeds;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mutations") == 0 && i + 1 < argc) {
       mutations = std::strtol(argv[++i], nullptr, 10);
       continue;
@@ -126,7 +134,7 @@ int main(int argc, char** argv) {
   seeds.emplace_back();  // the empty input is always worth one call
   for (const Bytes& s : seeds) {
     gCurrent = &s;
-    LLVMFuzzerTestOneInput(s.data(), s.size());
+    target->run(s.data(), s.size());
   }
   Rng rng{0x5eed};
   Bytes input;
@@ -134,8 +142,8 @@ int main(int argc, char** argv) {
     input = seeds[rng.Below(seeds.size())];
     Mutate(input, seeds[rng.Below(seeds.size())], rng);
     gCurrent = &input;
-    LLVMFuzzerTestOneInput(input.data(), input.size());
+    target->run(input.data(), input.size());
   }
-  std::printf("replay: %zu seeds and %ld mutations, no fault\n", seeds.size(), mutations);
+  std::printf("replay: %s: %zu seeds and %ld mutations, no fault\n", target->name, seeds.size(), mutations);
   return 0;
 }
