@@ -1,7 +1,10 @@
 # The two commands of the README: `make run` and `make test`. Everything else is a helper.
 JOBS    ?= $(shell nproc)
+# ON compiles each library in batches of files: faster from scratch (`make test` uses it), slower
+# to rebuild after editing one file.
+UNITY   ?= OFF
 ARGS    ?=
-GEN     := -G Ninja
+GEN     := -G Ninja -DVELMO_UNITY=$(UNITY)
 NATIVE  := build
 ASAN    := build-asan
 WIN     := build-win
