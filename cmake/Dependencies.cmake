@@ -4,16 +4,24 @@ find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_
 add_library(velmo_stb STATIC ${CMAKE_SOURCE_DIR}/cmake/stb_impl.c)
 target_include_directories(velmo_stb SYSTEM PUBLIC ${STB_INCLUDE_DIR})
 
-# libdeflate (libdeflate-dev) deflates and inflates PNG image data and index planes. Debian ships
-# no mingw build of it, so the Windows build keeps stb's zlib behind the same interface
-# (io/zlib_codec): its files are larger and slower to write, and read the same everywhere.
-add_library(velmo_deflate INTERFACE)
-if(NOT WIN32)
+# libdeflate deflates and inflates PNG image data and index planes: libdeflate-dev on Linux; Debian
+# ships no mingw build of it, so the Windows build compiles the same release from the source tree
+# scripts/fetch-libdeflate unpacks (run by scripts/setup-deps).
+if(WIN32)
+  set(LIBDEFLATE_DIR ${CMAKE_SOURCE_DIR}/third_party/libdeflate)
+  if(NOT EXISTS ${LIBDEFLATE_DIR}/libdeflate.h)
+    message(FATAL_ERROR "libdeflate's source not found at ${LIBDEFLATE_DIR}: run scripts/setup-deps")
+  endif()
+  file(GLOB libdeflate_srcs ${LIBDEFLATE_DIR}/lib/*.c ${LIBDEFLATE_DIR}/lib/x86/*.c)
+  add_library(velmo_deflate STATIC ${libdeflate_srcs})
+  target_include_directories(velmo_deflate SYSTEM PUBLIC ${LIBDEFLATE_DIR})
+  target_compile_options(velmo_deflate PRIVATE -O2 -w)
+else()
+  add_library(velmo_deflate INTERFACE)
   find_path(LIBDEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
   find_library(LIBDEFLATE_LIBRARY NAMES deflate REQUIRED)
   target_include_directories(velmo_deflate SYSTEM INTERFACE ${LIBDEFLATE_INCLUDE_DIR})
   target_link_libraries(velmo_deflate INTERFACE ${LIBDEFLATE_LIBRARY})
-  target_compile_definitions(velmo_deflate INTERFACE VELMO_HAVE_LIBDEFLATE=1)
 endif()
 
 if(VELMO_GUI)
