@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The running editor driven through the bridge, end to end: a copy of the program in a private
 # folder of its own (its data folder) with the socket service beside it, started with --bridge
-# on a small film, answered through scripts/velmo-bridge: ping, rects, set frame, a stroke drawn
+# on a small film, answered through the bridge client (the program the walks poll with, and
+# scripts/velmo-bridge, the one people use, for the replies they share): ping, rects, set frame, a stroke drawn
 # with hand steps, state, undo, the stroke again and a save whose cel must hold exactly what the
 # same samples draw through the Editor (checked by the app tests' BridgeEndToEnd cases), a bug
 # report carrying the saved film, an oversized request refused whole, quit with unsaved work,
@@ -11,15 +12,18 @@ exe=$1
 service=$2
 client=$3
 checker=$4
+script_client=$5
 . "$(dirname "$0")/../bridge_session.sh"
 bridge_session "$exe" "$service" "$client" 'autosave=1
 autosave.grace=1
 autosave.cool=1
 whatsnew.build=348'
 
-# Nobody serves yet: the client says so with 1.
+# Nobody serves yet: both clients say so with 1.
 set +e; bridge ping > /dev/null 2>&1; rc=$?; set -e
 [ "$rc" = 1 ] || fail "the client answered $rc without an editor"
+set +e; "$script_client" --socket "$sock" ping > /dev/null 2>&1; rc=$?; set -e
+[ "$rc" = 1 ] || fail "scripts/velmo-bridge answered $rc without an editor"
 
 film="$work/film.velmo"
 VELMO_E2E_WRITE_SEED="$film" "$checker" --gtest_filter=BridgeEndToEnd.WritesTheFilmTheEditorOpens \
@@ -34,6 +38,9 @@ bridge_start "$film"
 grep -q "^\[bridge\] sockbridge up on $sock\$" "$work/velmo-bridge.txt" || fail "the log does not name the endpoint"
 
 [ "$(bridge ping)" = ok ] || fail "no answer to ping"
+[ "$("$script_client" --socket "$sock" ping)" = ok ] || fail "no answer to scripts/velmo-bridge's ping"
+[ "$("$script_client" --socket "$sock" "set frame" 2>&1)" = "$(bridge "set frame" 2>&1)" ] ||
+  fail "the two clients got different replies to a faulty command"
 front=$(bridge front)
 case "$front" in "ok - foreground" | "asked, but windows kept focus where it was") ;; *) fail "front answered '$front'" ;; esac
 state=$(bridge state)
