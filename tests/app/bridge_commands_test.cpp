@@ -38,13 +38,13 @@ struct Fixture {
   std::string operator()(const std::string& request) { return HandleBridgeCommand(ctx, request); }
 };
 
-struct Case {
+struct RequestReply {
   const char* request;
   const char* reply;
 };
 
 // Every command with good, missing and bad arguments, and its exact reply.
-constexpr Case kReplies[] = {
+constexpr RequestReply kReplies[] = {
     {"ping", "ok\n"},
     {"", "error: unknown command '' (try help)\n"},
     {"pong", "error: unknown command 'pong' (try help)\n"},
@@ -129,7 +129,7 @@ constexpr Case kReplies[] = {
 };
 
 TEST(BridgeCommands, EveryCommandAnswersItsExactReply) {
-  for (const Case& c : kReplies) {
+  for (const RequestReply& c : kReplies) {
     Fixture f;
     EXPECT_EQ(f(c.request), c.reply) << "request: " << c.request;
   }

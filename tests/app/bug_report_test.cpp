@@ -28,12 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh folder for one test, removed afterwards.
-struct Scratch : testing::ScratchDir {
-  Scratch() : ScratchDir("report") {}
+struct ReportScratch : testing::ScratchDir {
+  ReportScratch() : ScratchDir("report") {}
 };
 
 // A small red image, for a screenshot or a back buffer.
-Image Red() {
+Image RedImage() {
   Image image(8, 6);
   for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
     image.pixels[i] = 255;
@@ -77,11 +77,11 @@ void ExpectUnzipAccepts(const std::string& path, const std::vector<std::string>&
 }
 
 TEST(BugReportZip, PacksNoteReportScreenshotAndProject) {
-  Scratch scratch;
+  ReportScratch scratch;
   const std::string project = scratch.File("film.velmo");
   WriteFile(project, "PK-not-really-a-project-but-its-bytes");
   BugReportRequest request{"The brush stopped.\nThen it crashed.", true, true, false};
-  const Image shot = Red();
+  const Image shot = RedImage();
   test::FakeRenderer renderer;
   const std::string zip = scratch.File("report.zip");
   ASSERT_EQ(BuildBugReportZip(&renderer, project, &shot, request, zip), kOk);
@@ -104,7 +104,7 @@ TEST(BugReportZip, PacksNoteReportScreenshotAndProject) {
 }
 
 TEST(BugReportZip, NoteListsOnlyWhatWentIn) {
-  Scratch scratch;
+  ReportScratch scratch;
   struct Case {
     const char* what;
     std::string projectPath;
@@ -141,7 +141,7 @@ TEST(BugReportZip, PenLogOnlyWhenOneWasKept) {
   const std::string log = DataFilePath("velmo-pen.txt");
   const std::string tempLog = TempFolder() + PathSeparator() + "velmo-pen.txt";
   if (fs::exists(log) || fs::exists(tempLog)) GTEST_SKIP() << "a pen log of this machine is in the way";
-  Scratch scratch;
+  ReportScratch scratch;
   const std::string zip = scratch.File("pen.zip");
   BugReportRequest request{"pen", false, false, true};
   test::FakeRenderer renderer;
@@ -158,7 +158,7 @@ TEST(BugReportZip, PenLogOnlyWhenOneWasKept) {
 }
 
 TEST(BugReportZip, FailedWriteLeavesNothingOfItsOwnAndTouchesNothingElse) {
-  Scratch scratch;
+  ReportScratch scratch;
   BugReportRequest request{"x", false, false, false};
   test::FakeRenderer renderer;
   // A folder that does not exist: nothing can be created.
@@ -184,11 +184,11 @@ TEST(BugReportZip, FailedWriteLeavesNothingOfItsOwnAndTouchesNothingElse) {
 #ifndef _WIN32
 TEST(BugReportZip, WriteThatFailsHalfWayLeavesNoArchive) {
   // The temporary name leads to a device that takes no bytes: the entries cannot all reach it.
-  Scratch scratch;
+  ReportScratch scratch;
   const std::string zip = scratch.File("full.zip");
   fs::create_symlink("/dev/full", zip + ".saving");
   BugReportRequest request{"x", false, false, false};
-  const Image shot = Red();
+  const Image shot = RedImage();
   test::FakeRenderer renderer;
   EXPECT_EQ(BuildBugReportZip(&renderer, "", &shot, request, zip), kStatusWriteFailed);
   EXPECT_FALSE(fs::exists(zip));
@@ -220,7 +220,7 @@ void FinishWriting(AppState& app, test::FakeRenderer& renderer,
 }
 
 TEST(BugReportAction, ScreenshotWaitsOneFrameAndTheFolderIsOpened) {
-  Scratch scratch;
+  ReportScratch scratch;
   for (const bool screenshot : {true, false}) {
     AppState app;
     BugReportState& b = app.requests.bugReport;
@@ -237,7 +237,7 @@ TEST(BugReportAction, ScreenshotWaitsOneFrameAndTheFolderIsOpened) {
     b.reportPath = scratch.File(screenshot ? "with.zip" : "without.zip");
 
     test::FakeRenderer renderer;
-    renderer.backbuffer = Red();
+    renderer.backbuffer = RedImage();
     std::vector<std::string> opened;
     auto open = [&](const std::string& folder) {
       opened.push_back(folder);
@@ -263,7 +263,7 @@ TEST(BugReportAction, ScreenshotWaitsOneFrameAndTheFolderIsOpened) {
 }
 
 TEST(BugReportAction, FailureSaysSoAndOpensNothing) {
-  Scratch scratch;
+  ReportScratch scratch;
   AppState app;
   BugReportState& b = app.requests.bugReport;
   b.reportIncludeScreenshot = true;
@@ -284,7 +284,7 @@ TEST(BugReportAction, FailureSaysSoAndOpensNothing) {
 // The report may read the project file that a save replaces, so neither starts while the other
 // runs: a report waits for a running save, and a save asked for meanwhile waits for the report.
 TEST(BugReportAction, AReportAndASaveTakeTurns) {
-  Scratch scratch;
+  ReportScratch scratch;
   AppState app;
   app.projectPath = scratch.File("film.velmo");
   BugReportState& b = app.requests.bugReport;

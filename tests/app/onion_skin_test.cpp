@@ -14,7 +14,7 @@ constexpr std::int32_t kW = 8;
 constexpr std::int32_t kH = 8;
 
 // A tiny film: one cut of `length` frames over `layers` layers.
-Document Film(std::int32_t layers = 1, std::int32_t length = 12, std::int32_t w = kW, std::int32_t h = kH) {
+Document OnionFilm(std::int32_t layers = 1, std::int32_t length = 12, std::int32_t w = kW, std::int32_t h = kH) {
   Document doc(w, h);
   for (std::int32_t i = 0; i < layers; ++i) doc.AddLayer("L" + std::to_string(i));
   doc.AddCut("01", length, 0);
@@ -33,7 +33,7 @@ std::uint32_t Drawing(Document& doc, std::int32_t layer, std::pair<std::int32_t,
 Image Onion(const Document& doc) { return Image(doc.width, doc.height); }
 
 std::uint8_t Alpha(const Image& img, std::int32_t x, std::int32_t y) { return std::uint8_t(img.GetPixel(x, y) >> 24); }
-std::uint8_t Red(const Image& img, std::int32_t x, std::int32_t y) { return std::uint8_t(img.GetPixel(x, y)); }
+std::uint8_t RedAt(const Image& img, std::int32_t x, std::int32_t y) { return std::uint8_t(img.GetPixel(x, y)); }
 
 std::int32_t CoveredPixels(const Image& img) {
   std::int32_t n = 0;
@@ -42,7 +42,7 @@ std::int32_t CoveredPixels(const Image& img) {
 }
 
 TEST(OnionSkin, FartherDrawingsFadeToAQuarterOfTheWeight) {
-  Document doc = Film();
+  Document doc = OnionFilm();
   Drawing(doc, 0, {0, 0}, {0});
   Drawing(doc, 0, {1, 0}, {1});
   Drawing(doc, 0, {2, 0}, {2});
@@ -56,14 +56,14 @@ TEST(OnionSkin, FartherDrawingsFadeToAQuarterOfTheWeight) {
   };
   for (const Case& c : {Case{2, 255, 200}, Case{1, 159, 125}, Case{0, 64, 50}}) {
     EXPECT_EQ(Alpha(onion, c.x, 0), c.alpha) << c.x;
-    EXPECT_EQ(Red(onion, c.x, 0), c.red) << c.x;
+    EXPECT_EQ(RedAt(onion, c.x, 0), c.red) << c.x;
   }
   EXPECT_EQ(Alpha(onion, 7, 7), 0) << "the current drawing is no neighbour of itself";
   EXPECT_EQ(CoveredPixels(onion), 3);
 }
 
 TEST(OnionSkin, LaterDrawingsAreTintedGreen) {
-  Document doc = Film();
+  Document doc = OnionFilm();
   Drawing(doc, 0, {7, 7}, {0});
   Drawing(doc, 0, {3, 3}, {1});
   Image onion = Onion(doc);
@@ -73,7 +73,7 @@ TEST(OnionSkin, LaterDrawingsAreTintedGreen) {
 }
 
 TEST(OnionSkin, AHeldDrawingShowsOnce) {
-  Document doc = Film();
+  Document doc = OnionFilm();
   Drawing(doc, 0, {2, 2}, {1, 2, 3, 4});
   Drawing(doc, 0, {7, 7}, {5});
   Image onion = Onion(doc);
@@ -85,7 +85,7 @@ TEST(OnionSkin, AHeldDrawingShowsOnce) {
 }
 
 TEST(OnionSkin, TheCurrentDrawingExposedAgainIsNoNeighbour) {
-  Document doc = Film();
+  Document doc = OnionFilm();
   Drawing(doc, 0, {0, 0}, {0, 2});
   Drawing(doc, 0, {5, 5}, {3});
   Image onion = Onion(doc);
@@ -103,7 +103,7 @@ TEST(OnionSkin, AlmostOpaqueDrawingsNeverShow) {
   };
   const Case cases[] = {{0, 255, false}, {20, 255, false}, {21, 255, true}, {0, 249, true}, {0, 250, false}};
   for (const Case& c : cases) {
-    Document doc = Film(1, 4, 20, 20);
+    Document doc = OnionFilm(1, 4, 20, 20);
     Cel* background = doc.NewCel("paper");
     background->raster.Fill(PackRgba(c.opaqueAlpha, c.opaqueAlpha, c.opaqueAlpha, c.opaqueAlpha));
     for (std::int32_t i = 0; i < c.seeThrough; ++i) background->raster.SetPixel(i % 20, i / 20, 0);
@@ -116,7 +116,7 @@ TEST(OnionSkin, AlmostOpaqueDrawingsNeverShow) {
 }
 
 TEST(OnionSkin, DrawsNothingWithoutWeightNeighboursOrACut) {
-  Document doc = Film();
+  Document doc = OnionFilm();
   Drawing(doc, 0, {0, 0}, {0});
   Drawing(doc, 0, {1, 1}, {2});
   struct Case {
@@ -134,7 +134,7 @@ TEST(OnionSkin, DrawsNothingWithoutWeightNeighboursOrACut) {
 }
 
 TEST(OnionSkin, OneLayerOrEveryVisibleLayer) {
-  Document doc = Film(3);
+  Document doc = OnionFilm(3);
   Drawing(doc, 0, {0, 0}, {0});
   Drawing(doc, 1, {1, 1}, {0});
   Drawing(doc, 2, {2, 2}, {0});
@@ -159,7 +159,7 @@ TEST(OnionSkin, OneLayerOrEveryVisibleLayer) {
 }
 
 TEST(OnionSkin, ADirtyRectangleGivesTheSameAreaAsAFullBlend) {
-  Document doc = Film(2);
+  Document doc = OnionFilm(2);
   // Drawings with soft, overlapping coverage so the behind-blend order matters.
   for (std::int32_t f = 0; f < 6; ++f) {
     if (f == 3) continue;

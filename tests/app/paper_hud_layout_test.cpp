@@ -156,7 +156,7 @@ TEST(PaperHud, GuideLabelsFollowKindAndOrientation) {
       {1920, 1080, 9, "HD FRAME 16:9"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " kind " << c.kind);
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " kind " << c.kind);
     const PaperHudLayout hud = ComputePaperHud(c.w, c.h, c.kind);
     ASSERT_TRUE(hud.valid);
     EXPECT_STREQ(hud.guides[0].label, "FULL FIELD");

@@ -13,7 +13,7 @@ namespace {
 
 // The window: a canvas in the middle, a dock on the left, the dope sheet under the canvas (it
 // is also the timeline strip); the area right of x 800 is plain interface.
-GestureScene Scene() {
+GestureScene WindowScene() {
   GestureScene s;
   s.canvas = {200, 0, 600, 600};
   s.panels[0] = {0, 0, 200, 600};
@@ -66,7 +66,7 @@ struct Script {
     }
   }
 
-  void Play(const std::vector<Step>& steps, const GestureScene& scene = Scene()) {
+  void Play(const std::vector<Step>& steps, const GestureScene& scene = WindowScene()) {
     for (const Step& s : steps) {
       GestureOutput out;
       out.queue = &queue;
@@ -98,7 +98,7 @@ struct Script {
   }
 };
 
-struct Case {
+struct ArbitrationCase {
   const char* name;
   std::vector<Step> steps;
   const char* mouse;      // what the interface's mouse was told
@@ -107,7 +107,7 @@ struct Case {
 };
 
 TEST(PointerGestures, ArbitrationTable) {
-  const Case cases[] = {
+  const ArbitrationCase cases[] = {
       {"a finger on a dock moving 9 px down scrolls",
        {Touch(kD, 1, 100, 100, 0), Touch(kM, 1, 100, 109, 0.05)}, "P100,109 W0.14", 0, true},
       {"the scroll ends when the finger lifts",
@@ -145,7 +145,7 @@ TEST(PointerGestures, ArbitrationTable) {
        "P100,100 B0+", 1, false},
       {"a pen held on the canvas is no long press", {Pen(kD, 300, 100, 0), Tick(0.6, true, 0.6, 300, 100)}, "P300,100 B0+", 1, false},
   };
-  for (const Case& c : cases) {
+  for (const ArbitrationCase& c : cases) {
     Script run;
     const bool waiting = std::string(c.name).find("bridge") != std::string::npos;
     if (waiting) {

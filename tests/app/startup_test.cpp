@@ -126,9 +126,9 @@ TEST(Startup, TheFirstFilmAndANewOneKeyTheChosenFieldGuide) {
 TEST(Startup, AProjectThatFailsToOpenLeavesTheFirstFilm) {
   auto app = std::make_unique<AppState>();
   ASSERT_EQ(BuildFirstDocument(*app, false), kOk);
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_FALSE(OpenStartupProject(*app, "/nonexistent/walk.velmo"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[app] open FAILED -> /nonexistent/walk.velmo\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[app] open FAILED -> /nonexistent/walk.velmo\n");
   EXPECT_TRUE(app->projectPath.empty());
   EXPECT_EQ(app->editor.document.LayerCount(), 3);
 }

@@ -16,7 +16,7 @@ namespace velmo {
 namespace {
 
 // A 64 x 48 film, one layer, one cut, canvas placed one to one at the window's origin.
-std::unique_ptr<AppState> SmallApp() {
+std::unique_ptr<AppState> StrokeApp() {
   auto app = std::make_unique<AppState>();
   Document doc(64, 48);
   doc.AddLayer("line");
@@ -30,7 +30,7 @@ std::unique_ptr<AppState> SmallApp() {
 
 const StrokeInputArea kWholeWindow{0.0f, 0.0f, 64.0f, 48.0f, false};
 
-PointerEvent Event(PointerKind kind, float x, float y, double t, float pressure = 0.8f) {
+PointerEvent StrokeEvent(PointerKind kind, float x, float y, double t, float pressure = 0.8f) {
   PointerEvent e;
   e.kind = kind;
   e.source = PointerSource::kPen;
@@ -42,21 +42,22 @@ PointerEvent Event(PointerKind kind, float x, float y, double t, float pressure 
 }
 
 std::vector<PointerEvent> Recorded(PointerKind last = PointerKind::kUp) {
-  std::vector<PointerEvent> events{Event(PointerKind::kDown, 8, 8, 0.0)};
-  for (int i = 1; i <= 20; ++i) events.push_back(Event(PointerKind::kMove, 8.0f + 2.0f * i, 8.0f + 1.5f * i, 0.01 * i));
-  events.push_back(Event(last, 48, 38, 0.21));
+  std::vector<PointerEvent> events{StrokeEvent(PointerKind::kDown, 8, 8, 0.0)};
+  for (int i = 1; i <= 20; ++i)
+    events.push_back(StrokeEvent(PointerKind::kMove, 8.0f + 2.0f * i, 8.0f + 1.5f * i, 0.01 * i));
+  events.push_back(StrokeEvent(last, 48, 38, 0.21));
   return events;
 }
 
 TEST(StrokeInput, RecordedEventsLeaveTheSameCelAsTheEditorDirectlyInOneUndoStep) {
-  auto viaInput = SmallApp();
+  auto viaInput = StrokeApp();
   for (const PointerEvent& e : Recorded()) HandleStrokeSamples(*viaInput, e, kWholeWindow);
   ASSERT_FALSE(viaInput->requests.stroke.strokeActive);
   ASSERT_EQ(viaInput->editor.history.Count(), 1);
   EXPECT_STREQ(viaInput->editor.history.At(0)->Label(), "Paint Stroke");
 
   // The same samples straight through the Editor.
-  auto direct = SmallApp();
+  auto direct = StrokeApp();
   Editor& ed = direct->editor;
   Cel* cel = ed.CelForDrawing();
   ASSERT_NE(cel, nullptr);
@@ -96,11 +97,11 @@ TEST(StrokeInput, EveryUpOrCancelEndsTheStrokeWhereverThePointerIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto app = SmallApp();
-    HandleStrokeSamples(*app, Event(PointerKind::kDown, 10, 10, 0.0), kWholeWindow);
-    HandleStrokeSamples(*app, Event(PointerKind::kMove, 20, 20, 0.05), kWholeWindow);
+    auto app = StrokeApp();
+    HandleStrokeSamples(*app, StrokeEvent(PointerKind::kDown, 10, 10, 0.0), kWholeWindow);
+    HandleStrokeSamples(*app, StrokeEvent(PointerKind::kMove, 20, 20, 0.05), kWholeWindow);
     ASSERT_TRUE(app->requests.stroke.strokeActive);
-    HandleStrokeSamples(*app, Event(c.last, c.x, c.y, 0.1), kWholeWindow);
+    HandleStrokeSamples(*app, StrokeEvent(c.last, c.x, c.y, 0.1), kWholeWindow);
     EXPECT_FALSE(app->requests.stroke.strokeActive);
     EXPECT_FALSE(app->editor.engine.Active());
     EXPECT_EQ(app->editor.history.Count(), 1) << "what was drawn is kept as one step";
@@ -120,7 +121,7 @@ TEST(StrokeInput, AFinishedStrokeLeavesOnePenTraceLine) {
       {PointerSource::kPen, PointerKind::kCancel, {}},
   };
   for (const Case& c : cases) {
-    auto app = SmallApp();
+    auto app = StrokeApp();
     std::vector<std::string> lines;
     CapturePenTrace(&lines);
     for (PointerEvent e : Recorded(c.last)) {
@@ -133,16 +134,16 @@ TEST(StrokeInput, AFinishedStrokeLeavesOnePenTraceLine) {
 }
 
 TEST(StrokeInput, ADownOutsideTheCanvasHoleOrOverAWidgetStartsNothing) {
-  auto app = SmallApp();
+  auto app = StrokeApp();
   const StrokeInputArea hole{20.0f, 20.0f, 20.0f, 20.0f, false};
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 5, 5, 0.0), hole);
+  HandleStrokeSamples(*app, StrokeEvent(PointerKind::kDown, 5, 5, 0.0), hole);
   EXPECT_FALSE(app->requests.stroke.strokeActive);
   StrokeInputArea busy = kWholeWindow;
   busy.interfaceWantsMouse = true;
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 30, 30, 0.0), busy);
+  HandleStrokeSamples(*app, StrokeEvent(PointerKind::kDown, 30, 30, 0.0), busy);
   EXPECT_FALSE(app->requests.stroke.strokeActive);
   app->editor.document.LayerAt(0)->locked = true;
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 30, 30, 0.0), kWholeWindow);
+  HandleStrokeSamples(*app, StrokeEvent(PointerKind::kDown, 30, 30, 0.0), kWholeWindow);
   EXPECT_FALSE(app->requests.stroke.strokeActive) << "a locked layer takes no stroke";
   EXPECT_EQ(app->editor.history.Count(), 0);
 }
@@ -152,13 +153,13 @@ TEST(StrokeInput, APressOffThePaperLeavesTheFilmExactlyAsItWas) {
   const StrokeInputArea hole{0.0f, 0.0f, 200.0f, 200.0f, false};
   for (const Tool tool : {Tool::kBrush, Tool::kEraser}) {
     SCOPED_TRACE(int(tool));
-    auto app = SmallApp();
+    auto app = StrokeApp();
     app->requests.tool.activeTool = tool;
     const std::vector<std::uint32_t> track = app->editor.document.CutAt(0)->Track(0)->cels;
     for (int i = 0; i < 3; ++i) {
-      HandleStrokeSamples(*app, Event(PointerKind::kDown, 150, 120, 0.1 * i), hole);
-      HandleStrokeSamples(*app, Event(PointerKind::kMove, 160, 130, 0.1 * i + 0.02), hole);
-      HandleStrokeSamples(*app, Event(PointerKind::kUp, 160, 130, 0.1 * i + 0.05), hole);
+      HandleStrokeSamples(*app, StrokeEvent(PointerKind::kDown, 150, 120, 0.1 * i), hole);
+      HandleStrokeSamples(*app, StrokeEvent(PointerKind::kMove, 160, 130, 0.1 * i + 0.02), hole);
+      HandleStrokeSamples(*app, StrokeEvent(PointerKind::kUp, 160, 130, 0.1 * i + 0.05), hole);
     }
     EXPECT_FALSE(app->requests.stroke.strokeActive);
     EXPECT_EQ(app->editor.history.Count(), 0);
@@ -190,7 +191,7 @@ TEST(StrokeInput, FrameClipboardRequestsWaitForThePenToLift) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto app = SmallApp();
+    auto app = StrokeApp();
     app->editor.playhead = 1;
     const std::vector<PointerEvent> events = Recorded();
     for (std::size_t i = 0; i < 5; ++i) HandleStrokeSamples(*app, events[i], kWholeWindow);
@@ -214,7 +215,7 @@ TEST(StrokeInput, FrameClipboardRequestsWaitForThePenToLift) {
 }
 
 TEST(StrokeInput, TheEraserEndErasesAndIsLabelledSo) {
-  auto app = SmallApp();
+  auto app = StrokeApp();
   for (const PointerEvent& e : Recorded()) HandleStrokeSamples(*app, e, kWholeWindow);
   std::vector<PointerEvent> erase = Recorded();
   for (PointerEvent& e : erase) e.eraser = true;
@@ -227,11 +228,11 @@ TEST(StrokeInput, TheEraserEndErasesAndIsLabelledSo) {
 }
 
 TEST(StrokeInput, TheLivePreviewShowsTheStrokeBeforePenUp) {
-  auto app = SmallApp();
+  auto app = StrokeApp();
   CompositeMemory memory;
   // A first dab makes the cel (a change of exposure: the whole canvas is redrawn once).
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 60, 4, 0.0), kWholeWindow);
-  HandleStrokeSamples(*app, Event(PointerKind::kUp, 60, 4, 0.01), kWholeWindow);
+  HandleStrokeSamples(*app, StrokeEvent(PointerKind::kDown, 60, 4, 0.0), kWholeWindow);
+  HandleStrokeSamples(*app, StrokeEvent(PointerKind::kUp, 60, 4, 0.01), kWholeWindow);
   EXPECT_TRUE(CompositeCanvas(*app, memory, nullptr).full);
   const std::vector<PointerEvent> events = Recorded();
   for (std::size_t i = 0; i + 1 < events.size(); ++i) HandleStrokeSamples(*app, events[i], kWholeWindow);

@@ -15,7 +15,7 @@ namespace {
 using test::FakeRenderer;
 
 // A film of the given canvas with one empty layer and cuts of the given lengths.
-Document Film(std::int32_t w, std::int32_t h, std::vector<std::int32_t> cutLengths = {12}) {
+Document ThumbnailFilm(std::int32_t w, std::int32_t h, std::vector<std::int32_t> cutLengths = {12}) {
   Document doc(w, h);
   doc.AddLayer("line");
   for (std::size_t i = 0; i < cutLengths.size(); ++i) doc.AddCut("0" + std::to_string(i + 1), cutLengths[i], 0);
@@ -31,7 +31,7 @@ class ThumbnailSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(ThumbnailSize, ShrinksTheLongerSideToTheEdgeAndNeverEnlarges) {
   const SizeCase c = GetParam();
-  const Document doc = Film(c.canvasW, c.canvasH);
+  const Document doc = ThumbnailFilm(c.canvasW, c.canvasH);
   FakeRenderer renderer;
   ThumbnailCache cache(&doc, &renderer);
   const TextureHandle t = cache.GetThumbnail(0, 0, c.kind);
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ThumbnailSize,
                                            SizeCase{128, 128, kThumbnailSmall, 128, 128}));
 
 TEST(ThumbnailCache, TransparentFramesComeOutAsPaper) {
-  const Document doc = Film(64, 36);
+  const Document doc = ThumbnailFilm(64, 36);
   FakeRenderer renderer;
   ThumbnailCache cache(&doc, &renderer);
   const TextureHandle t = cache.GetThumbnail(0, 3, kThumbnailSmall);
@@ -107,7 +107,7 @@ TEST(ThumbnailCache, ShrinkAveragesEachSourceBoxWithTruncation) {
 }
 
 TEST(ThumbnailCache, RendersFourNewThumbnailsPerFrameAndTheRestLater) {
-  const Document doc = Film(32, 18, {12});
+  const Document doc = ThumbnailFilm(32, 18, {12});
   FakeRenderer renderer;
   ThumbnailCache cache(&doc, &renderer);
   std::vector<TextureHandle> got(10, 0);
@@ -142,7 +142,7 @@ TEST(ThumbnailCache, KeysKeepCutsFramesAndKindsApart) {
   EXPECT_EQ(keys.size(), 4u);
 
   // The same through the cache: frame 5 of cuts A and B at both kinds are four textures.
-  const Document doc = Film(16, 9, {8, 8});
+  const Document doc = ThumbnailFilm(16, 9, {8, 8});
   FakeRenderer renderer;
   ThumbnailCache cache(&doc, &renderer);
   const std::set<TextureHandle> textures = {
@@ -153,7 +153,7 @@ TEST(ThumbnailCache, KeysKeepCutsFramesAndKindsApart) {
 }
 
 TEST(ThumbnailCache, RefusesWhatIsNotAFrameOfTheFilmWithoutSpendingBudget) {
-  Document doc = Film(16, 9, {8, 8, 8});
+  Document doc = ThumbnailFilm(16, 9, {8, 8, 8});
   doc.CutAt(2)->inTimeline = false;
   doc.RecountFrames();
   FakeRenderer renderer;
@@ -174,7 +174,7 @@ TEST(ThumbnailCache, RefusesWhatIsNotAFrameOfTheFilmWithoutSpendingBudget) {
 }
 
 TEST(ThumbnailCache, AFailedUploadGivesZeroAndCostsNothing) {
-  const Document doc = Film(16, 9);
+  const Document doc = ThumbnailFilm(16, 9);
   FakeRenderer renderer;
   ThumbnailCache cache(&doc, &renderer);
   renderer.failCreate = true;
@@ -185,7 +185,7 @@ TEST(ThumbnailCache, AFailedUploadGivesZeroAndCostsNothing) {
 }
 
 TEST(ThumbnailCache, DroppedTexturesAreReleasedOnlyAtTheEndOfTheFrame) {
-  const Document doc = Film(16, 9);
+  const Document doc = ThumbnailFilm(16, 9);
   FakeRenderer renderer;
   {
     ThumbnailCache cache(&doc, &renderer);

@@ -13,7 +13,7 @@ namespace velmo {
 namespace {
 
 // A 64 x 48 film, one layer, one cut, canvas placed one to one at the window's origin.
-std::unique_ptr<AppState> SmallApp(Tool tool) {
+std::unique_ptr<AppState> ToolApp(Tool tool) {
   auto app = std::make_unique<AppState>();
   Document doc(64, 48);
   doc.AddLayer("line");
@@ -28,7 +28,7 @@ std::unique_ptr<AppState> SmallApp(Tool tool) {
 
 const StrokeInputArea kWindow{0.0f, 0.0f, 64.0f, 48.0f, false};
 
-PointerEvent Event(PointerKind kind, float x, float y, float pressure = 1.0f) {
+PointerEvent ToolEvent(PointerKind kind, float x, float y, float pressure = 1.0f) {
   PointerEvent e;
   e.kind = kind;
   e.x = x;
@@ -39,10 +39,10 @@ PointerEvent Event(PointerKind kind, float x, float y, float pressure = 1.0f) {
 
 void Drag(AppState& app, float x0, float y0, float x1, float y1, PointerKind last = PointerKind::kUp,
           StrokeInputArea area = kWindow) {
-  HandleStrokeSamples(app, Event(PointerKind::kDown, x0, y0), area);
-  HandleStrokeSamples(app, Event(PointerKind::kMove, (x0 + x1) / 2, (y0 + y1) / 2), area);
-  HandleStrokeSamples(app, Event(PointerKind::kMove, x1, y1), area);
-  HandleStrokeSamples(app, Event(last, x1, y1), area);
+  HandleStrokeSamples(app, ToolEvent(PointerKind::kDown, x0, y0), area);
+  HandleStrokeSamples(app, ToolEvent(PointerKind::kMove, (x0 + x1) / 2, (y0 + y1) / 2), area);
+  HandleStrokeSamples(app, ToolEvent(PointerKind::kMove, x1, y1), area);
+  HandleStrokeSamples(app, ToolEvent(last, x1, y1), area);
 }
 
 std::size_t InkedPixels(const AppState& app) {
@@ -54,7 +54,7 @@ std::size_t InkedPixels(const AppState& app) {
 }
 
 TEST(ToolInput, ALineIsOneUndoStepLabelledLine) {
-  auto app = SmallApp(Tool::kLine);
+  auto app = ToolApp(Tool::kLine);
   Drag(*app, 5, 5, 50, 30);
   EXPECT_FALSE(app->requests.stroke.lineDragging);
   ASSERT_EQ(app->editor.history.Count(), 1);
@@ -63,22 +63,22 @@ TEST(ToolInput, ALineIsOneUndoStepLabelledLine) {
 }
 
 TEST(ToolInput, ALineClickWithoutMovingDrawsNothing) {
-  auto app = SmallApp(Tool::kLine);
+  auto app = ToolApp(Tool::kLine);
   Drag(*app, 5, 5, 5.5f, 5.5f);
   EXPECT_EQ(app->editor.history.Count(), 0);
 }
 
 TEST(ToolInput, ALineReleasedOverTheInterfaceStillEnds) {
-  auto app = SmallApp(Tool::kLine);
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 5, 5), kWindow);
+  auto app = ToolApp(Tool::kLine);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kDown, 5, 5), kWindow);
   StrokeInputArea busy = kWindow;
   busy.interfaceWantsMouse = true;
-  HandleStrokeSamples(*app, Event(PointerKind::kUp, 200, 200), busy);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kUp, 200, 200), busy);
   EXPECT_FALSE(app->requests.stroke.lineDragging);
 }
 
 TEST(ToolInput, CancelAbandonsLineAndSelectionDrags) {
-  auto app = SmallApp(Tool::kLine);
+  auto app = ToolApp(Tool::kLine);
   Drag(*app, 5, 5, 50, 30, PointerKind::kCancel);
   EXPECT_FALSE(app->requests.stroke.lineDragging);
   EXPECT_EQ(app->editor.history.Count(), 0);
@@ -99,7 +99,7 @@ TEST(ToolInput, ShiftSnapsTheLineToTheHorizontalKeepingItsLength) {
 }
 
 TEST(ToolInput, MarqueeDragSelectsItsRectangle) {
-  auto app = SmallApp(Tool::kMarquee);
+  auto app = ToolApp(Tool::kMarquee);
   Drag(*app, 10, 10, 30, 20);
   EXPECT_FALSE(app->requests.select.selectDragging);
   ASSERT_TRUE(app->requests.select.hasSelection);
@@ -110,38 +110,38 @@ TEST(ToolInput, MarqueeDragSelectsItsRectangle) {
 }
 
 TEST(ToolInput, LassoCollectsItsPointsAndSelects) {
-  auto app = SmallApp(Tool::kLasso);
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 10, 10), kWindow);
+  auto app = ToolApp(Tool::kLasso);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kDown, 10, 10), kWindow);
   for (auto [x, y] : {std::pair{40.0f, 10.0f}, {40.0f, 40.0f}, {10.0f, 40.0f}})
-    HandleStrokeSamples(*app, Event(PointerKind::kMove, x, y), kWindow);
+    HandleStrokeSamples(*app, ToolEvent(PointerKind::kMove, x, y), kWindow);
   EXPECT_GE(app->requests.select.lassoPoints.size(), 8u);
-  HandleStrokeSamples(*app, Event(PointerKind::kUp, 10, 40), kWindow);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kUp, 10, 40), kWindow);
   EXPECT_TRUE(app->requests.select.hasSelection);
 }
 
 TEST(ToolInput, FillPaintsTheEmptyCelAndLocksArmThePadlock) {
-  auto app = SmallApp(Tool::kFill);
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 10, 10), kWindow);
-  HandleStrokeSamples(*app, Event(PointerKind::kUp, 10, 10), kWindow);
+  auto app = ToolApp(Tool::kFill);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kDown, 10, 10), kWindow);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kUp, 10, 10), kWindow);
   EXPECT_EQ(app->editor.history.Count(), 1);
 
-  auto locked = SmallApp(Tool::kFill);
+  auto locked = ToolApp(Tool::kFill);
   locked->editor.document.LayerAt(0)->locked = true;
-  HandleStrokeSamples(*locked, Event(PointerKind::kDown, 10, 10), kWindow);
+  HandleStrokeSamples(*locked, ToolEvent(PointerKind::kDown, 10, 10), kWindow);
   EXPECT_EQ(locked->editor.history.Count(), 0);
   EXPECT_EQ(locked->requests.stroke.noticeAge, 0.0f);
   EXPECT_EQ(locked->requests.stroke.noticeIcon, LayerNoticeIcon::kPadlock);
 }
 
 TEST(ToolInput, EyedropTakesTheStraightColourAndReturnsToThePreviousTool) {
-  auto app = SmallApp(Tool::kBrush);
+  auto app = ToolApp(Tool::kBrush);
   app->pen.radius = 6.0f;
   Drag(*app, 10, 10, 30, 10);
   const BrushColor painted = app->pen.color;
   app->pen.color = BrushColor{1, 2, 3, 255};
   app->requests.tool.previousTool = Tool::kBrush;
   app->requests.tool.activeTool = Tool::kEyedrop;
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 20, 10), kWindow);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kDown, 20, 10), kWindow);
   EXPECT_EQ(app->requests.tool.activeTool, Tool::kBrush);
   EXPECT_NEAR(app->pen.color.r, painted.r, 2);
   EXPECT_NEAR(app->pen.color.g, painted.g, 2);
@@ -149,14 +149,14 @@ TEST(ToolInput, EyedropTakesTheStraightColourAndReturnsToThePreviousTool) {
 
   // A transparent pixel leaves the colour alone but still hands the tool back.
   app->requests.tool.activeTool = Tool::kEyedrop;
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 60, 45), kWindow);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kDown, 60, 45), kWindow);
   EXPECT_EQ(app->requests.tool.activeTool, Tool::kBrush);
   EXPECT_NEAR(app->pen.color.r, painted.r, 2);
 }
 
 TEST(ToolInput, TextClickPlacesAFlooredPointAndOpensPlacing) {
-  auto app = SmallApp(Tool::kText);
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 12.7f, 9.2f), kWindow);
+  auto app = ToolApp(Tool::kText);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kDown, 12.7f, 9.2f), kWindow);
   EXPECT_TRUE(app->requests.stroke.textRequested);
   EXPECT_TRUE(app->requests.textTool.placing);
   EXPECT_EQ(app->requests.stroke.textPoint.x, 12.0f);
@@ -164,9 +164,9 @@ TEST(ToolInput, TextClickPlacesAFlooredPointAndOpensPlacing) {
 }
 
 TEST(ToolInput, ADownOutsideTheHoleStartsNothing) {
-  auto app = SmallApp(Tool::kMarquee);
+  auto app = ToolApp(Tool::kMarquee);
   StrokeInputArea small{0, 0, 20, 20, false};
-  HandleStrokeSamples(*app, Event(PointerKind::kDown, 30, 30), small);
+  HandleStrokeSamples(*app, ToolEvent(PointerKind::kDown, 30, 30), small);
   EXPECT_FALSE(app->requests.select.selectDragging);
 }
 
@@ -175,7 +175,7 @@ TEST(ToolInput, TheLayerNoticeFadesInHoldsAndFadesOut) {
   EXPECT_EQ(LayerNoticeOpacity(0.3f), 1.0f);
   EXPECT_GT(LayerNoticeOpacity(1.0f), 0.0f);
   EXPECT_EQ(LayerNoticeOpacity(kLayerNoticeSeconds), 0.0f);
-  auto app = SmallApp(Tool::kBrush);
+  auto app = ToolApp(Tool::kBrush);
   ASSERT_TRUE(!ArmPendingLayerAction(*app, 1, 1));
   app->editor.document.LayerAt(0)->locked = true;
   ASSERT_TRUE(ArmLockedLayerNotice(*app, 1, 1));

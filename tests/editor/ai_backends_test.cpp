@@ -17,7 +17,7 @@ struct MockCase {
   float t;
   std::uint8_t expected;  // from bytes 10 and 200
 };
-class MockBackendTest : public testing::TestWithParam<MockCase> {};
+class MockBackendTest : public ::testing::TestWithParam<MockCase> {};
 
 TEST_P(MockBackendTest, CrossDissolvesEveryByte) {
   const Image a = Filled(3, 2, 0x0A0A0A0Au), b = Filled(3, 2, 0xC8C8C8C8u);
@@ -28,8 +28,8 @@ TEST_P(MockBackendTest, CrossDissolvesEveryByte) {
   for (std::uint8_t v : out.pixels) EXPECT_EQ(v, GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(T, MockBackendTest,
-                         testing::Values(MockCase{0.0f, 10}, MockCase{1.0f, 200}, MockCase{0.5f, 105},
-                                         MockCase{-1.0f, 10}, MockCase{2.0f, 200}));
+                         ::testing::Values(MockCase{0.0f, 10}, MockCase{1.0f, 200}, MockCase{0.5f, 105},
+                                           MockCase{-1.0f, 10}, MockCase{2.0f, 200}));
 
 TEST(MockBackend, KeysOfDifferentSizesLeaveOutUntouched) {
   const Image a(10, 10), b(10, 11);
@@ -91,7 +91,7 @@ PluginRecord RecordFor(const VelmoAiBackendV1* table) {
   return r;
 }
 
-class PluginAiTest : public testing::Test {
+class PluginAiTest : public ::testing::Test {
  protected:
   void SetUp() override { f = Fake{}; }
   Image a = Filled(4, 4, 0xFF000000u), b = Filled(4, 4, 0xFFFFFFFFu);
@@ -153,7 +153,7 @@ struct StateCase {
   std::uint32_t plugin;
   std::int32_t state;
 };
-class PluginAiStateTest : public testing::TestWithParam<StateCase> {};
+class PluginAiStateTest : public ::testing::TestWithParam<StateCase> {};
 TEST_P(PluginAiStateTest, MapsThePluginsAnswer) {
   f.state = GetParam().plugin;
   const VelmoAiBackendV1 t = MakeTable(48, false);
@@ -161,8 +161,8 @@ TEST_P(PluginAiStateTest, MapsThePluginsAnswer) {
   EXPECT_EQ(backend.State(), GetParam().state);
 }
 INSTANTIATE_TEST_SUITE_P(States, PluginAiStateTest,
-                         testing::Values(StateCase{1, kAiReady}, StateCase{2, kAiBusy}, StateCase{0, kAiUnavailable},
-                                         StateCase{7, kAiUnavailable}));
+                         ::testing::Values(StateCase{1, kAiReady}, StateCase{2, kAiBusy}, StateCase{0, kAiUnavailable},
+                                           StateCase{7, kAiUnavailable}));
 
 TEST_F(PluginAiTest, RegistrySelectsOnlyKnownReadyBackEnds) {
   const VelmoAiBackendV1 t = MakeTable(48, false);

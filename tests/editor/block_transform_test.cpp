@@ -63,7 +63,7 @@ TEST(BlockTransform, MovedPixelsTakeTheirSwatchIdsAlongAndUndoRestoresThem) {
 
 // ---- Swatch links move with the ink ----
 
-constexpr std::uint32_t kInk = 0xFF1E140Au;
+constexpr std::uint32_t kBlockInk = 0xFF1E140Au;
 
 // A cel whose only drawing is a size x size square of ink linked to `swatch`.
 Cel& IndexedSquare(Editor& ed, std::int32_t x0, std::int32_t y0, std::int32_t size, std::uint16_t swatch,
@@ -78,7 +78,7 @@ Cel& IndexedSquare(Editor& ed, std::int32_t x0, std::int32_t y0, std::int32_t si
   }
   for (std::int32_t y = y0; y < y0 + size; ++y)
     for (std::int32_t x = x0; x < x0 + size; ++x) {
-      cel->raster.SetPixel(x, y, kInk);
+      cel->raster.SetPixel(x, y, kBlockInk);
       cel->indexPlane.Set(x, y, swatch);
     }
   return *cel;
@@ -93,7 +93,7 @@ void PushTransform(Editor& ed, FrameBlock block, const FreeTransform& t, const S
 TEST(BlockTransform, AMovedIndexedDrawingStillRecoloursFromThePalette) {
   Editor ed;
   BuildFilm(ed, {"a"}, {4});
-  const std::uint16_t swatch = std::uint16_t(ed.document.palette.Add("ink", kInk, 0));
+  const std::uint16_t swatch = std::uint16_t(ed.document.palette.Add("ink", kBlockInk, 0));
   Cel& cel = IndexedSquare(ed, 2, 2, 4, swatch);
   const Image rasterBefore = cel.raster;
   const SwatchIndexPlane planeBefore = cel.indexPlane;
@@ -149,7 +149,7 @@ TEST(BlockTransform, ALassoKeepsTheLinksOfThePixelsItLeavesAlone) {
     for (std::int32_t x = 2; x <= 5; ++x) {
       EXPECT_EQ(cel.indexPlane.Get(x, y), kNoSwatch) << x << ", " << y;
       EXPECT_EQ(cel.indexPlane.Get(x + 14, y), 1) << x + 14 << ", " << y;
-      EXPECT_EQ(cel.raster.GetPixel(x + 14, y), kInk);
+      EXPECT_EQ(cel.raster.GetPixel(x + 14, y), kBlockInk);
     }
 
   ASSERT_EQ(ed.history.Undo(ed.document), kOk);
@@ -177,7 +177,7 @@ TEST(BlockTransform, TurnedAndScaledInkKeepsItsLinksOnlyWhereItLands) {
     ASSERT_EQ(plane.Allocate(kFilmW, kFilmH), kOk);
     for (std::int32_t y = 8; y < 14; ++y)
       for (std::int32_t x = 12; x < 18; ++x) {
-        image.SetPixel(x, y, kInk);
+        image.SetPixel(x, y, kBlockInk);
         plane.Set(x, y, 5);
       }
     FreeTransform t;

@@ -9,9 +9,9 @@ namespace velmo {
 namespace {
 
 // A 400 x 300 canvas, one cut of 10 frames with a 200 x 100 camera keyed at frame 0.
-struct CameraFilm {
+struct OverlayFilm {
   Editor ed;
-  CameraFilm() {
+  OverlayFilm() {
     Document doc(400, 300);
     doc.AddLayer("a");
     Cut* cut = doc.AddCut("01", 10, 0);
@@ -47,7 +47,7 @@ TEST(CameraOverlayDrag, PressGrabsACornerTheInsideOrNothing) {
 }
 
 TEST(CameraOverlayDrag, ADragThatDidNotMoveRecordsNothing) {
-  CameraFilm f;
+  OverlayFilm f;
   const std::uint32_t pushes = f.ed.history.PushCount();
   EXPECT_FALSE(f.Drag({150, 90}, {150, 90}, 0)) << "moved in place on a keyed frame";
   EXPECT_FALSE(f.Drag({150, 90}, {150, 90}, 5)) << "in place on a frame without a key: no key appears";
@@ -65,7 +65,7 @@ TEST(CameraOverlayDrag, ADragThatDidNotMoveRecordsNothing) {
 }
 
 TEST(CameraOverlayDrag, MovingSetsTheKeyAtTheFrameAsOneUndoableStep) {
-  CameraFilm f;
+  OverlayFilm f;
   ASSERT_TRUE(f.Drag({150, 90}, {160, 95}, 5));
   ASSERT_EQ(f.Keys().size(), 2u);
   EXPECT_EQ(f.Keys()[1].frame, 5);
@@ -77,7 +77,7 @@ TEST(CameraOverlayDrag, MovingSetsTheKeyAtTheFrameAsOneUndoableStep) {
 }
 
 TEST(CameraOverlayDrag, KeysChangedUnderTheDragAreLeftAlone) {
-  CameraFilm f;
+  OverlayFilm f;
   CameraOverlayDrag d;
   ASSERT_TRUE(BeginCameraOverlayDrag(d, CameraRectAt(f.ed.document, 0, 0, 0), f.Keys(), {150, 90}, 9.0f));
   UpdateCameraOverlayDrag(d, {190, 120}, false);

@@ -15,7 +15,7 @@ struct AnchorCase {
   std::int32_t oldW, oldH, newW, newH, anchor;
   std::int32_t x, y;
 };
-class AnchorOffsetTest : public testing::TestWithParam<AnchorCase> {};
+class AnchorOffsetTest : public ::testing::TestWithParam<AnchorCase> {};
 
 TEST_P(AnchorOffsetTest, PlacesTheOldContent) {
   const AnchorCase& c = GetParam();
@@ -24,16 +24,16 @@ TEST_P(AnchorOffsetTest, PlacesTheOldContent) {
   EXPECT_EQ(o.y, c.y);
 }
 INSTANTIATE_TEST_SUITE_P(Grid, AnchorOffsetTest,
-                         testing::Values(AnchorCase{1920, 1080, 2000, 1000, 0, 0, 0},
-                                         AnchorCase{1920, 1080, 2000, 1000, 1, 40, 0},
-                                         AnchorCase{1920, 1080, 2000, 1000, 2, 80, 0},
-                                         AnchorCase{1920, 1080, 2000, 1000, 3, 0, -40},
-                                         AnchorCase{1920, 1080, 2000, 1000, 4, 40, -40},
-                                         AnchorCase{1920, 1080, 2000, 1000, 6, 0, -80},
-                                         AnchorCase{1920, 1080, 2000, 1000, 8, 80, -80},
-                                         // Odd changes truncate toward zero, growing or shrinking.
-                                         AnchorCase{10, 10, 13, 7, 4, 1, -1},
-                                         AnchorCase{10, 10, 7, 13, 4, -1, 1}));
+                         ::testing::Values(AnchorCase{1920, 1080, 2000, 1000, 0, 0, 0},
+                                           AnchorCase{1920, 1080, 2000, 1000, 1, 40, 0},
+                                           AnchorCase{1920, 1080, 2000, 1000, 2, 80, 0},
+                                           AnchorCase{1920, 1080, 2000, 1000, 3, 0, -40},
+                                           AnchorCase{1920, 1080, 2000, 1000, 4, 40, -40},
+                                           AnchorCase{1920, 1080, 2000, 1000, 6, 0, -80},
+                                           AnchorCase{1920, 1080, 2000, 1000, 8, 80, -80},
+                                           // Odd changes truncate toward zero, growing or shrinking.
+                                           AnchorCase{10, 10, 13, 7, 4, 1, -1},
+                                           AnchorCase{10, 10, 7, 13, 4, -1, 1}));
 
 std::unique_ptr<AppState> SizedApp() {
   auto app = std::make_unique<AppState>();
@@ -72,7 +72,7 @@ TEST(CanvasSize, BottomRightAnchorMovesTheInkByTheWholeGrowthAsOneStep) {
 struct NothingCase {
   std::int32_t w, h, anchor;
 };
-class CanvasSizeNothingTest : public testing::TestWithParam<NothingCase> {};
+class CanvasSizeNothingTest : public ::testing::TestWithParam<NothingCase> {};
 
 TEST_P(CanvasSizeNothingTest, PushesNothing) {
   auto app = SizedApp();
@@ -87,10 +87,10 @@ TEST_P(CanvasSizeNothingTest, PushesNothing) {
   EXPECT_EQ(app->requests.document.unsavedChanges, 0);
 }
 INSTANTIATE_TEST_SUITE_P(Refused, CanvasSizeNothingTest,
-                         testing::Values(NothingCase{test::kFilmW, test::kFilmH, 0},
-                                         NothingCase{test::kFilmW, test::kFilmH, 4},
-                                         NothingCase{test::kFilmW, test::kFilmH, 8},
-                                         NothingCase{0, test::kFilmH, 4}, NothingCase{test::kFilmW, -3, 4}));
+                         ::testing::Values(NothingCase{test::kFilmW, test::kFilmH, 0},
+                                           NothingCase{test::kFilmW, test::kFilmH, 4},
+                                           NothingCase{test::kFilmW, test::kFilmH, 8},
+                                           NothingCase{0, test::kFilmH, 4}, NothingCase{test::kFilmW, -3, 4}));
 
 TEST(CanvasSize, CropToSelectionKeepsTheSelectedBox) {
   auto app = SizedApp();

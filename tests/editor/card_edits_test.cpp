@@ -22,29 +22,29 @@
 namespace velmo {
 namespace {
 
-using Order = std::array<std::int32_t, kToolSlotCount>;
+using SlotOrder = std::array<std::int32_t, kToolSlotCount>;
 
 TEST(ToolOrder, DragsRotateTheSlotsBetweenPressAndDrop) {
   struct Case {
     std::int32_t from, to;
-    Order want;
+    SlotOrder want;
   } cases[] = {
       {10, 0, {-1, 6, 7, 8, 4, 9, 10, 3, 5, 11, 12}},  // the swap cell to the front
       {0, 3, {7, 8, 4, 6, 9, 10, 3, 5, 11, 12, -1}},
       {3, 1, {6, 4, 7, 8, 9, 10, 3, 5, 11, 12, -1}},
   };
   for (const Case& c : cases) {
-    Order order{6, 7, 8, 4, 9, 10, 3, 5, 11, 12, -1};
+    SlotOrder order{6, 7, 8, 4, 9, 10, 3, 5, 11, 12, -1};
     ASSERT_TRUE(RotateToolOrder(order, c.from, c.to));
     EXPECT_EQ(order, c.want) << c.from << " -> " << c.to;
   }
-  Order order{6, 7, 8, 4, 9, 10, 3, 5, 11, 12, -1};
+  SlotOrder order{6, 7, 8, 4, 9, 10, 3, 5, 11, 12, -1};
   EXPECT_FALSE(RotateToolOrder(order, 2, 2));
   EXPECT_FALSE(RotateToolOrder(order, 2, 11));
 }
 
 TEST(ToolOrder, NodeSlotHidesOffLineworkAndKeepsItsPlace) {
-  const Order order{6, 7, 8, 4, 9, 10, 3, 5, 11, 12, -1};
+  const SlotOrder order{6, 7, 8, 4, 9, 10, 3, 5, 11, 12, -1};
   EXPECT_EQ(VisibleToolSlots(order, true).size(), 11u);
   const auto slots = VisibleToolSlots(order, false);
   ASSERT_EQ(slots.size(), 10u);
@@ -108,9 +108,9 @@ TEST(CameraCard, AspectLockFollowsTheEditedSideAndFloorsBoth) {
   EXPECT_FLOAT_EQ(r.width, 960.0f);
 }
 
-struct CameraFilm {
+struct CameraCardFilm {
   AppState app;
-  CameraFilm() {
+  CameraCardFilm() {
     test::BuildFilm(app.editor, {"ink"}, {10, 10});
     app.editor.changed = &app.requests.document.unsavedChanges;
     SetCameraKey(app.editor.document.CutAt(1)->cameraKeys, {0, 0, 0, 320, 180, kEaseLinear, 1.0f});
@@ -121,7 +121,7 @@ struct CameraFilm {
 };
 
 TEST(CameraCard, StatusDescribesTheCutUnderThePlayhead) {
-  CameraFilm f;
+  CameraCardFilm f;
   ServeCameraCard(f.app);
   const CameraPanel& p = f.app.requests.camera;
   EXPECT_EQ(p.cameraKeyCount, 2);
@@ -139,7 +139,7 @@ TEST(CameraCard, StatusDescribesTheCutUnderThePlayhead) {
 }
 
 TEST(CameraCard, RequestsBecomeOneCameraKeyStepEach) {
-  CameraFilm f;
+  CameraCardFilm f;
   CameraPanel& p = f.app.requests.camera;
   ServeCameraCard(f.app);
   // A drag of the W field: many live edits, one step from the keys before it. (It ends away
@@ -211,7 +211,7 @@ TEST(CameraCard, AFieldTouchedOrLetGoWithoutACommitClosesTheEdit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CameraFilm f;
+    CameraCardFilm f;
     CameraPanel& p = f.app.requests.camera;
     ServeCameraCard(f.app);
     const float began = p.cameraRect.width;

@@ -25,7 +25,7 @@ void ThreeCutFilm(Editor& ed) {
 }
 
 // The cuts in film order as "name/scene".
-std::vector<std::string> Order(const Document& doc) {
+std::vector<std::string> CutOrder(const Document& doc) {
   std::vector<std::string> out;
   for (std::int32_t i = 0; i < doc.CutCount(); ++i)
     out.push_back(doc.CutAt(i)->name + "/" + std::to_string(doc.CutAt(i)->scene));
@@ -49,21 +49,21 @@ TEST(CutBand, MovingACutIsOneStepAndTakesTheSceneItLandsIn) {
     SCOPED_TRACE(std::string(c.cut) + " by " + std::to_string(c.step));
     Editor ed;
     ThreeCutFilm(ed);
-    const std::vector<std::string> before = Order(ed.document);
+    const std::vector<std::string> before = CutOrder(ed.document);
     ed.playhead = 11;  // the last frame
     std::uint32_t id = 0;
     for (std::int32_t i = 0; i < ed.document.CutCount(); ++i)
       if (ed.document.CutAt(i)->name == c.cut) id = ed.document.CutAt(i)->id;
     EXPECT_EQ(MoveCutInFilm(ed, id, c.step), c.moved);
-    EXPECT_EQ(Order(ed.document), c.order);
+    EXPECT_EQ(CutOrder(ed.document), c.order);
     EXPECT_EQ(ed.document.FilmFrameCount(), 12);
     EXPECT_EQ(ed.history.Count(), c.moved ? 1 : 0);
     if (!c.moved) continue;
     EXPECT_STREQ(ed.history.UndoLabel(), "Move Cut");
     ASSERT_EQ(ed.history.Undo(ed.document), kOk);
-    EXPECT_EQ(Order(ed.document), before);
+    EXPECT_EQ(CutOrder(ed.document), before);
     ASSERT_EQ(ed.history.Redo(ed.document), kOk);
-    EXPECT_EQ(Order(ed.document), c.order);
+    EXPECT_EQ(CutOrder(ed.document), c.order);
   }
 }
 

@@ -227,8 +227,8 @@ TEST(FilmComparer, SeesEveryAspectAnActionMightLeaveBehind) {
 // The fixture film
 // ---------------------------------------------------------------------------------------------
 
-constexpr std::uint32_t kInk = 0xFF1E140Au;  // the "ink" swatch's colour
-constexpr std::uint32_t kRed = 0xFF0000FFu;
+constexpr std::uint32_t kFixtureInk = 0xFF1E140Au;  // the "ink" swatch's colour
+constexpr std::uint32_t kFixtureRed = 0xFF0000FFu;
 
 // Layers: 0 "ink" (cel layer, indexed), 1 "lines" (linework), 2 "wash" (painterly).
 // Cut "01", 10 frames:  ink   P P P . Q . Q . . .     (Q is shown in two runs: shared)
@@ -252,7 +252,7 @@ void PaintSquare(Cel& cel, std::int32_t x0, std::int32_t y0, std::int32_t size, 
     }
 }
 
-StrokeList Bar(float y) {
+StrokeList FixtureBar(float y) {
   StrokeList strokes(1);
   strokes[0].points = {{4, y, 2}, {20, y, 2}};
   strokes[0].SetRgba(0xFF102030u);
@@ -265,13 +265,13 @@ FixtureIds BuildFixture(Editor& ed) {
   Document& doc = ed.document;
   doc.LayerAt(1)->kind = kLayerLinework;
   doc.LayerAt(2)->kind = kLayerPainterly;
-  id.ink = doc.palette.Add("ink", kInk, 0);
+  id.ink = doc.palette.Add("ink", kFixtureInk, 0);
   (void)doc.palette.Add("paper", 0xFFF0F0F0u, 0);
 
   id.p = PutCel(ed, 0, 0, {0, 1, 2}, "A1");
-  PaintSquare(*doc.CelAt(id.p), 4, 4, 6, kInk, std::int32_t(id.ink));
+  PaintSquare(*doc.CelAt(id.p), 4, 4, 6, kFixtureInk, std::int32_t(id.ink));
   id.q = PutCel(ed, 0, 0, {4, 6}, "A5");
-  PaintSquare(*doc.CelAt(id.q), 14, 6, 4, kInk, std::int32_t(id.ink));
+  PaintSquare(*doc.CelAt(id.q), 14, 6, 4, kFixtureInk, std::int32_t(id.ink));
   id.r = PutCel(ed, 1, 0, {0, 1}, "A1");
   id.w = PutCel(ed, 0, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "C1");
   PaintSquare(*doc.CelAt(id.w), 0, 12, 10, 0x80404040u, -1);
@@ -279,8 +279,8 @@ FixtureIds BuildFixture(Editor& ed) {
 
   id.a = PutCel(ed, 0, 1, {0}, "B1");
   id.b = PutCel(ed, 0, 1, {4}, "B5");
-  doc.CelAt(id.a)->strokes = Bar(4);
-  doc.CelAt(id.b)->strokes = Bar(14);
+  doc.CelAt(id.a)->strokes = FixtureBar(4);
+  doc.CelAt(id.b)->strokes = FixtureBar(14);
   for (std::int32_t c : {id.a, id.b}) Linework::Rasterize(doc.CelAt(c)->strokes, doc.CelAt(c)->raster);
 
   SetCameraKey(doc.CutAt(0)->cameraKeys, CameraKey{0, 0, 0, 32, 24});
@@ -357,7 +357,7 @@ SelectionMask Lasso(float x0 = 2, float y0 = 2, float x1 = 8, float y1 = 11) {
 
 BrushPreset InkBrush() {
   BrushPreset brush;
-  brush.color = BrushColorFromRgba(kInk);
+  brush.color = BrushColorFromRgba(kFixtureInk);
   return brush;
 }
 
@@ -379,16 +379,16 @@ const std::vector<Action>& Actions() {
       // Stroke commits: pixels changed by stroke input, then one step.
       {"indexed stroke on its own cel", "Paint Stroke",
        [](Editor& ed, const FixtureIds& id) { ed.inkSwatch = std::int32_t(id.ink); },
-       [](Editor& ed, const FixtureIds&) { At(ed, 0, 1); DabAt(ed, 12, 12, kInk); }},
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 1); DabAt(ed, 12, 12, kFixtureInk); }},
       {"eraser stroke over indexed ink", "Erase", Nothing,
        [](Editor& ed, const FixtureIds&) { At(ed, 0, 0); DabAt(ed, 5, 5, 0u, "Erase"); }},
       {"stroke on a shared cel", "Paint Stroke", Nothing,
-       [](Editor& ed, const FixtureIds&) { At(ed, 0, 6); DabAt(ed, 2, 2, kRed); }},
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 6); DabAt(ed, 2, 2, kFixtureRed); }},
       {"stroke on an empty frame fills behind", "Paint Stroke",
        [](Editor& ed, const FixtureIds& id) { ed.inkSwatch = std::int32_t(id.ink); },
-       [](Editor& ed, const FixtureIds&) { At(ed, 0, 9); DabAt(ed, 20, 3, kInk); }},
+       [](Editor& ed, const FixtureIds&) { At(ed, 0, 9); DabAt(ed, 20, 3, kFixtureInk); }},
       {"stroke on the painterly layer", "Paint Stroke", Nothing,
-       [](Editor& ed, const FixtureIds&) { At(ed, 2, 3); DabAt(ed, 20, 20, kRed); }},
+       [](Editor& ed, const FixtureIds&) { At(ed, 2, 3); DabAt(ed, 20, 20, kFixtureRed); }},
       {"linework pen", "Line", Nothing,
        [](Editor& ed, const FixtureIds&) { At(ed, 1, 0); Gesture(ed, kBrushPen, Across(18)); }},
       {"linework pen on an empty frame", "Line", Nothing,
@@ -415,7 +415,7 @@ const std::vector<Action>& Actions() {
          everything.contiguous = 0;
          everything.tolerance = 255;
          BrushPreset red;
-         red.color = BrushColorFromRgba(kRed);
+         red.color = BrushColorFromRgba(kFixtureRed);
          At(ed, 0, 0); ed.Fill(6, 6, everything, red, nullptr, -1, nullptr);
        }},
       {"fill that grows, closes gaps and softens", "Fill", Nothing,

@@ -40,7 +40,7 @@ class RecordingExporter final : public Exporter {
   std::vector<Image> frames;
 };
 
-Document Film(std::int32_t w, std::int32_t h, std::int32_t frames) {
+Document ExportFilm(std::int32_t w, std::int32_t h, std::int32_t frames) {
   Document doc(w, h);
   doc.AddLayer("line");
   doc.AddScene("SCENE 1");
@@ -74,7 +74,7 @@ struct SizeCase {
 class ExportSizeTest : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(ExportSizeTest, CameraEvenedAndScaled) {
   const SizeCase& c = GetParam();
-  Document doc = Film(1920, 1080, 2);
+  Document doc = ExportFilm(1920, 1080, 2);
   if (c.cw > 0) SetCameraKey(doc.CutAt(0)->cameraKeys, CameraKey{0, 0, 0, float(c.cw), float(c.ch)});
   std::int32_t w = 0, h = 0;
   ExportOutputSize(doc, c.scale, w, h);
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ExportSizeTest,
                                          SizeCase{0, 0, 0, 1920, 1080}, SizeCase{0, 0, 150, 1920, 1080}));
 
 TEST(ExportFrames, RangeWritesExactlyItsFramesAndTotal) {
-  const Document doc = Film(16, 8, 8);
+  const Document doc = ExportFilm(16, 8, 8);
   RecordingExporter e;
   JobProgress p;
   ASSERT_EQ(ExportFrames(doc, e, "x", {}, &p, 100, 2, 4), kOk);
@@ -98,7 +98,7 @@ TEST(ExportFrames, RangeWritesExactlyItsFramesAndTotal) {
 }
 
 TEST(ExportFrames, CancelBeforeTheFirstFrameAbortsWithNothingWritten) {
-  const Document doc = Film(16, 8, 4);
+  const Document doc = ExportFilm(16, 8, 4);
   RecordingExporter e;
   JobProgress p;
   p.cancel.store(1);
@@ -109,7 +109,7 @@ TEST(ExportFrames, CancelBeforeTheFirstFrameAbortsWithNothingWritten) {
 }
 
 TEST(ExportFrames, BeginFailureIsReturnedWithoutAbort) {
-  const Document doc = Film(16, 8, 4);
+  const Document doc = ExportFilm(16, 8, 4);
   RecordingExporter e;
   e.beginAnswer = kStatusNotFound;
   EXPECT_EQ(ExportFrames(doc, e, "x", {}, nullptr, 100, 0, -1), kStatusNotFound);
@@ -117,7 +117,7 @@ TEST(ExportFrames, BeginFailureIsReturnedWithoutAbort) {
 }
 
 TEST(ExportFrames, TransparentCanvasIsPaperEverywhere) {
-  const Document doc = Film(16, 8, 2);
+  const Document doc = ExportFilm(16, 8, 2);
   RecordingExporter e;
   ASSERT_EQ(ExportFrames(doc, e, "x", {}, nullptr, 100, 0, -1), kOk);
   for (const Image& f : e.frames)
@@ -125,7 +125,7 @@ TEST(ExportFrames, TransparentCanvasIsPaperEverywhere) {
 }
 
 TEST(ExportFrames, TitleCardFramesComeFirstAndCountInTheTotal) {
-  Document doc = Film(16, 8, 3);
+  Document doc = ExportFilm(16, 8, 3);
   doc.fps = 24.0f;
   RecordingExporter e;
   JobProgress p;
@@ -136,7 +136,7 @@ TEST(ExportFrames, TitleCardFramesComeFirstAndCountInTheTotal) {
 
 // A film whose frame f shows one opaque dot at (f, 0), so the order of frames can be read back.
 Document DottedFilm(std::int32_t frames) {
-  Document doc = Film(frames + 2, 4, frames);
+  Document doc = ExportFilm(frames + 2, 4, frames);
   for (std::int32_t f = 0; f < frames; ++f) {
     Cel* cel = doc.NewCel("dot");
     cel->raster.SetPixel(f, 0, PackRgba(200, 10, 10, 255));
@@ -209,7 +209,7 @@ TEST(ExportFrames, PngSequenceWritesEveryFrameUnderItsOwnNumber) {
 }
 
 TEST(WriteExportMixdown, LeadingCardIsSilenceAndLengthMatchesTheFrames) {
-  Document doc = Film(16, 8, 30);
+  Document doc = ExportFilm(16, 8, 30);
   doc.fps = 24.0f;
   AudioTrack t;
   ASSERT_EQ(t.SetPcm("tone", 48000, 1, std::vector<std::int16_t>(48000 * 3, 1000)), kOk);
@@ -224,7 +224,7 @@ TEST(WriteExportMixdown, LeadingCardIsSilenceAndLengthMatchesTheFrames) {
   EXPECT_EQ(s[48 * 2000 - 1], 0);
   EXPECT_EQ(s[48 * 2000], 1000);
   EXPECT_FALSE(WriteExportMixdown(doc, {}, 0, 0, wav));
-  Document silent = Film(16, 8, 3);
+  Document silent = ExportFilm(16, 8, 3);
   EXPECT_FALSE(WriteExportMixdown(silent, {}, 0, 3, wav));
 }
 

@@ -37,23 +37,24 @@ void RunToEnd(AppState& app) {
   }
 }
 
-struct MessageCase {
+struct ExportMessageCase {
   std::int32_t status, kind;
   const char* starts;
 };
-class ExportMessageTest : public testing::TestWithParam<MessageCase> {};
+class ExportMessageTest : public ::testing::TestWithParam<ExportMessageCase> {};
 TEST_P(ExportMessageTest, SaysWhatHappened) {
   const std::string m = ExportResultMessage(GetParam().status, GetParam().kind, "/out");
   EXPECT_EQ(m.rfind(GetParam().starts, 0), 0u) << m;
 }
 INSTANTIATE_TEST_SUITE_P(
     Messages, ExportMessageTest,
-    testing::Values(MessageCase{0, 0, "exported -> /out"},
-                    MessageCase{8, 2, "cancelled - the frames written so far are still on disk."},
-                    MessageCase{3, 2, "FAILED - FFmpeg not found."},
-                    // The built-in exporters answer 3 when they cannot create their output.
-                    MessageCase{3, 0, "export FAILED (status 3)"}, MessageCase{3, 1, "export FAILED (status 3)"},
-                    MessageCase{6, 2, "export FAILED (status 6)"}));
+    ::testing::Values(ExportMessageCase{0, 0, "exported -> /out"},
+                      ExportMessageCase{8, 2, "cancelled - the frames written so far are still on disk."},
+                      ExportMessageCase{3, 2, "FAILED - FFmpeg not found."},
+                      // The built-in exporters answer 3 when they cannot create their output.
+                      ExportMessageCase{3, 0, "export FAILED (status 3)"},
+                      ExportMessageCase{3, 1, "export FAILED (status 3)"},
+                      ExportMessageCase{6, 2, "export FAILED (status 6)"}));
 
 TEST(ExportTargetWarning, NamesAFileOrCountsTheFolder) {
   const std::string dir = Scratch("warn");
@@ -113,7 +114,7 @@ TEST(HandleExportRequests, WaitsWhileAStrokeIsUnderWayAndMissingPluginIsNotFound
 #if !defined(_WIN32)
 // ---- The video plug-in with stand-in encoders (shell scripts: POSIX only) ----
 
-class MoviqTest : public testing::Test {
+class MoviqTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host = MakePluginHostTable();

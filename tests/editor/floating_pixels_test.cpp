@@ -15,7 +15,7 @@
 namespace velmo {
 namespace {
 
-constexpr std::uint32_t kInk = 0xFF2040C0u;
+constexpr std::uint32_t kFloatInk = 0xFF2040C0u;
 
 std::unique_ptr<AppState> FloatApp(std::int32_t frames = 4) {
   auto app = std::make_unique<AppState>();
@@ -31,7 +31,7 @@ std::int32_t InkedCel(AppState& app, std::initializer_list<int> frames, std::int
   const std::int32_t id = test::PutCel(app.editor, 0, 0, frames);
   Cel* cel = app.editor.document.CelAt(id);
   cel->raster = Image(test::kFilmW, test::kFilmH);
-  cel->raster.SetPixel(x, y, kInk);
+  cel->raster.SetPixel(x, y, kFloatInk);
   if (swatch != kNoSwatch) {
     EXPECT_EQ(cel->indexPlane.Allocate(test::kFilmW, test::kFilmH), kOk);
     cel->indexPlane.Set(x, y, swatch);
@@ -55,7 +55,7 @@ TEST(FloatingPixels, LiftAndCommitUnmovedPushesNothing) {
   CommitFloat(*app);
   EXPECT_FALSE(app->requests.floating.floatActive);
   EXPECT_EQ(app->editor.history.Count(), 0);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kFloatInk);
 }
 
 TEST(FloatingPixels, MovedCommitIsOneTransformStepThatUndoes) {
@@ -63,14 +63,14 @@ TEST(FloatingPixels, MovedCommitIsOneTransformStepThatUndoes) {
   const std::int32_t id = InkedCel(*app, {0}, 5, 5);
   ASSERT_TRUE(LiftFloat(*app));
   MoveFloat(*app, 4, 2);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), kInk);  // the preview
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), kFloatInk);  // the preview
   CommitFloat(*app);
   ASSERT_EQ(app->editor.history.Count(), 1);
   EXPECT_STREQ(app->editor.history.UndoLabel(), "Transform");
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), kFloatInk);
   EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), 0u);
   ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kFloatInk);
   EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), 0u);
 }
 
@@ -81,7 +81,7 @@ TEST(FloatingPixels, CancelPutsTheCelBackAndPushesNothing) {
   MoveFloat(*app, 4, 2);
   CancelFloat(*app);
   EXPECT_EQ(app->editor.history.Count(), 0);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kFloatInk);
   EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), 0u);
   EXPECT_FALSE(app->requests.floating.floatActive);
 }
@@ -99,14 +99,14 @@ TEST(FloatingPixels, LeavingTheFrameCommitsAndLeavesNoSelection) {
   CommitFloatLeftBehind(*app);
   EXPECT_FALSE(app->requests.floating.floatActive);
   EXPECT_EQ(app->editor.history.Count(), 1);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(8, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(8, 5), kFloatInk);
   EXPECT_FALSE(app->requests.select.selection.HasSelection());
 }
 
 TEST(FloatingPixels, PartialLiftMovesOnlyTheSelection) {
   auto app = FloatApp();
   const std::int32_t id = InkedCel(*app, {0}, 5, 5);
-  app->editor.document.CelAt(id)->raster.SetPixel(20, 5, kInk);
+  app->editor.document.CelAt(id)->raster.SetPixel(20, 5, kFloatInk);
   app->requests.tool.activeTool = Tool::kMarquee;
   app->requests.select.marqueeRect = {0, 0, 10, 10};
   FinishSelectionDrag(*app);
@@ -115,9 +115,9 @@ TEST(FloatingPixels, PartialLiftMovesOnlyTheSelection) {
   MoveFloat(*app, 0, 10);
   CommitFloat(*app);
   const Cel& cel = CelOf(*app, id);
-  EXPECT_EQ(cel.raster.GetPixel(5, 15), kInk);
+  EXPECT_EQ(cel.raster.GetPixel(5, 15), kFloatInk);
   EXPECT_EQ(cel.raster.GetPixel(5, 5), 0u);
-  EXPECT_EQ(cel.raster.GetPixel(20, 5), kInk);
+  EXPECT_EQ(cel.raster.GetPixel(20, 5), kFloatInk);
   EXPECT_TRUE(app->requests.select.selection.HasSelection());  // the moved pixels stay selected
 }
 
@@ -154,21 +154,21 @@ TEST(FloatingPixels, PasteClearsStaleSwatchIdsUnderThePaste) {
   EXPECT_EQ(CelOf(*app, id).indexPlane.Get(5, 5), kNoSwatch);
   ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
   EXPECT_EQ(CelOf(*app, id).indexPlane.Get(5, 5), 7);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kFloatInk);
 }
 
 TEST(FloatingPixels, PasteEntirelyOffTheCanvasPushesNothing) {
   auto app = FloatApp();
   const std::int32_t id = InkedCel(*app, {0}, 5, 5);
   app->requests.clipboard.pixelClip = Image(2, 2);
-  app->requests.clipboard.pixelClip.SetPixel(0, 0, kInk);
+  app->requests.clipboard.pixelClip.SetPixel(0, 0, kFloatInk);
   app->requests.clipboard.pixelClipOrigin = {0, 0};
   PastePixels(*app);
   EXPECT_EQ(app->requests.tool.activeTool, Tool::kTransform);
   MoveFloat(*app, 500, 500);
   CommitFloat(*app);
   EXPECT_EQ(app->editor.history.Count(), 0);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kFloatInk);
 }
 
 TEST(FloatingPixels, CopyThenPastePixelsThroughTheRequests) {
@@ -187,7 +187,7 @@ TEST(FloatingPixels, CopyThenPastePixelsThroughTheRequests) {
   ProcessClipboardRequests(*app);
   ASSERT_TRUE(app->requests.floating.floatActive);
   CommitFloat(*app);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kFloatInk);
   EXPECT_EQ(app->editor.history.Count(), 2);
 }
 
@@ -210,7 +210,7 @@ TEST(FloatingPixels, CutPixelsOnLineworkCopiesButDoesNotErase) {
   app->requests.clipboard.cutPixelsRequested = true;
   ProcessClipboardRequests(*app);
   EXPECT_TRUE(app->requests.clipboard.pixelClipReady);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kFloatInk);
   EXPECT_EQ(app->editor.history.Count(), 0);
 }
 
@@ -226,7 +226,7 @@ TEST(FloatingPixels, UndoWhileAFloatIsOpenOnlyCancelsIt) {
   EXPECT_FALSE(app->requests.floating.floatActive);
   EXPECT_TRUE(app->editor.history.CanUndo());
   EXPECT_FALSE(app->editor.history.CanRedo());
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), kFloatInk);
   EXPECT_EQ(CelOf(*app, id).raster.GetPixel(1, 2), 0xFF2040C0u);
 }
 
@@ -242,12 +242,12 @@ TEST(FloatingPixels, BlockTransformIsOneUndoStep) {
   CommitFloat(*app);
   ASSERT_EQ(app->editor.history.Count(), 1);
   EXPECT_STREQ(app->editor.history.UndoLabel(), "Transform");
-  EXPECT_EQ(CelOf(*app, a).raster.GetPixel(7, 5), kInk);
-  EXPECT_EQ(CelOf(*app, b).raster.GetPixel(8, 6), kInk);
-  EXPECT_EQ(CelOf(*app, outside).raster.GetPixel(7, 7), kInk);
+  EXPECT_EQ(CelOf(*app, a).raster.GetPixel(7, 5), kFloatInk);
+  EXPECT_EQ(CelOf(*app, b).raster.GetPixel(8, 6), kFloatInk);
+  EXPECT_EQ(CelOf(*app, outside).raster.GetPixel(7, 7), kFloatInk);
   ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
-  EXPECT_EQ(CelOf(*app, a).raster.GetPixel(5, 5), kInk);
-  EXPECT_EQ(CelOf(*app, b).raster.GetPixel(6, 6), kInk);
+  EXPECT_EQ(CelOf(*app, a).raster.GetPixel(5, 5), kFloatInk);
+  EXPECT_EQ(CelOf(*app, b).raster.GetPixel(6, 6), kFloatInk);
   EXPECT_EQ(CelOf(*app, b).raster.GetPixel(8, 6), 0u);
 }
 
@@ -343,7 +343,7 @@ TEST(TransformBox, EnterCommitsAndHoldsUntilTheNextClick) {
   in.enter = true;
   TransformBoxInput(*app, in);
   EXPECT_TRUE(app->requests.floating.floatHold);
-  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(8, 5), kInk);
+  EXPECT_EQ(CelOf(*app, id).raster.GetPixel(8, 5), kFloatInk);
   in.enter = false;
   TransformBoxInput(*app, in);
   EXPECT_FALSE(app->requests.floating.floatActive);  // held: no new lift without a click
@@ -398,8 +398,8 @@ TEST(TransformBox, TheRoundButtonsCommitAndCancel) {
     EXPECT_FALSE(app->requests.floating.floatActive);
     EXPECT_TRUE(app->requests.floating.floatHold);
     EXPECT_EQ(app->editor.history.Count(), commit ? 1 : 0);
-    EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), commit ? kInk : 0u);
-    EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), commit ? 0u : kInk);
+    EXPECT_EQ(CelOf(*app, id).raster.GetPixel(9, 7), commit ? kFloatInk : 0u);
+    EXPECT_EQ(CelOf(*app, id).raster.GetPixel(5, 5), commit ? 0u : kFloatInk);
   }
 }
 

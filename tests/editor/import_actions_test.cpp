@@ -26,7 +26,7 @@
 namespace velmo {
 namespace {
 
-constexpr std::uint32_t kRed = 0xFF0000FFu;
+constexpr std::uint32_t kPictureRed = 0xFF0000FFu;
 
 // Skips the test (not just the helper) when a standard tool is missing.
 #define NEED_TOOL(tool) \
@@ -103,8 +103,8 @@ TEST_F(ImportActionsTest, AWidePictureIsScaledIntoTheCelCentredAsOneUndoStep) {
   const Cel* cel = ShownCel(1, 0);
   ASSERT_NE(cel, nullptr);
   // 128 x 48 fits as 64 x 24 at rows 12..35.
-  EXPECT_EQ(cel->raster.GetPixel(32, 24), kRed);
-  EXPECT_EQ(cel->raster.GetPixel(0, 12), kRed);
+  EXPECT_EQ(cel->raster.GetPixel(32, 24), kPictureRed);
+  EXPECT_EQ(cel->raster.GetPixel(0, 12), kPictureRed);
   EXPECT_EQ(cel->raster.GetPixel(32, 11) >> 24, 0u);
   EXPECT_EQ(cel->raster.GetPixel(32, 36) >> 24, 0u);
   ASSERT_EQ(Steps(), 1);
@@ -218,7 +218,7 @@ TEST_F(ImportActionsTest, AFifoNamedLikeAPictureIsNoFrame) {
   ASSERT_TRUE(MakeFolder(folder));
   ASSERT_EQ(mkfifo((folder + "/000.png").c_str(), 0600), 0);
   Image red(64, 48);
-  red.Fill(kRed);
+  red.Fill(kPictureRed);
   ASSERT_EQ(SavePng(folder + "/001.png", red), kOk);
   app.editor.playhead = 0;
   Import(&ImportRequests::importSequenceRequested, folder);
@@ -409,7 +409,7 @@ TEST(GifRetime, HoldsAndMessagesTable) {
 
 TEST(FitImage, SizesAndRefusals) {
   Image tall(10, 40);
-  tall.Fill(kRed);
+  tall.Fill(kPictureRed);
   FittedImage fitted;
   ASSERT_EQ(FitImage(tall, 64, 48, fitted), kOk);
   EXPECT_EQ(fitted.pixels.width, 12);
@@ -419,7 +419,7 @@ TEST(FitImage, SizesAndRefusals) {
   EXPECT_EQ(FitImage(tall, 0, 48, fitted), kStatusInvalid);
   Image target(64, 48);
   ASSERT_EQ(FitImageInto(tall, target), kOk);
-  EXPECT_EQ(target.GetPixel(32, 0), kRed);
+  EXPECT_EQ(target.GetPixel(32, 0), kPictureRed);
   EXPECT_EQ(target.GetPixel(20, 0) >> 24, 0u);
 }
 

@@ -22,7 +22,7 @@ struct PlanCase {
   std::int32_t keyA, keyB, step;
   std::vector<InbetweenSlot> expected;  // first, end, fraction
 };
-class PlanTest : public testing::TestWithParam<PlanCase> {};
+class PlanTest : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(PlanTest, OneSlotPerNewDrawing) {
   const PlanCase& c = GetParam();
@@ -37,10 +37,10 @@ TEST_P(PlanTest, OneSlotPerNewDrawing) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Gaps, PlanTest,
-                         testing::Values(PlanCase{0, 4, 1, {{1, 2, 0.25f}, {2, 3, 0.5f}, {3, 4, 0.75f}}},
-                                         PlanCase{0, 4, 2, {{2, 4, 0.5f}}},
-                                         PlanCase{0, 5, 2, {{2, 4, 0.4f}, {4, 5, 0.8f}}},
-                                         PlanCase{3, 4, 1, {}}, PlanCase{0, 2, 2, {}}));
+                         ::testing::Values(PlanCase{0, 4, 1, {{1, 2, 0.25f}, {2, 3, 0.5f}, {3, 4, 0.75f}}},
+                                           PlanCase{0, 4, 2, {{2, 4, 0.5f}}},
+                                           PlanCase{0, 5, 2, {{2, 4, 0.4f}, {4, 5, 0.8f}}},
+                                           PlanCase{3, 4, 1, {}}, PlanCase{0, 2, 2, {}}));
 
 std::unique_ptr<AppState> FilmApp(std::initializer_list<int> cutLengths = {8}) {
   auto app = std::make_unique<AppState>();
@@ -139,11 +139,11 @@ TEST(Inbetweening, OnTwosMakesOneDrawingCoveringTwoFrames) {
   EXPECT_EQ(test::Shown(app->editor, 0, 0, 2), test::Shown(app->editor, 0, 0, 3));
 }
 
-struct MessageCase {
+struct InbetweenMessageCase {
   std::vector<std::vector<int>> drawings;  // frames of each cel
   const char* message;
 };
-class InbetweenMessageTest : public testing::TestWithParam<MessageCase> {};
+class InbetweenMessageTest : public ::testing::TestWithParam<InbetweenMessageCase> {};
 
 TEST_P(InbetweenMessageTest, SaysWhyNothingWasQueued) {
   auto app = FilmApp();
@@ -159,9 +159,9 @@ TEST_P(InbetweenMessageTest, SaysWhyNothingWasQueued) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Refusals, InbetweenMessageTest,
-    testing::Values(MessageCase{{{0, 1, 2, 3, 4, 5, 6, 7}}, "need two keys on the active layer in this cut"},
-                    MessageCase{{}, "need two keys on the active layer in this cut"},
-                    MessageCase{{{3}, {4}}, "no gaps between the keys to fill"}));
+    ::testing::Values(InbetweenMessageCase{{{0, 1, 2, 3, 4, 5, 6, 7}}, "need two keys on the active layer in this cut"},
+                      InbetweenMessageCase{{}, "need two keys on the active layer in this cut"},
+                      InbetweenMessageCase{{{3}, {4}}, "no gaps between the keys to fill"}));
 
 TEST(Inbetweening, CancelLeavesNothing) {
   auto app = KeyedApp();

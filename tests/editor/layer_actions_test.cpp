@@ -36,7 +36,7 @@ struct LayerCase {
   std::int32_t wantActive;
 };
 
-class LayerRequestTable : public testing::TestWithParam<LayerCase> {};
+class LayerRequestTable : public ::testing::TestWithParam<LayerCase> {};
 
 TEST_P(LayerRequestTable, ServesOneStepOrNothing) {
   const LayerCase& c = GetParam();
@@ -68,7 +68,7 @@ TEST_P(LayerRequestTable, ServesOneStepOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, LayerRequestTable,
-    testing::Values(
+    ::testing::Values(
         LayerCase{"NewLayer", 2, 0, -1, [](LayerRequests& r) { r.newLayerRequested = true; }, 3, "New Layer", 2},
         LayerCase{"Delete", 3, 1, -1, [](LayerRequests& r) { r.deleteLayerRequested = true; }, 2, "Delete Layer", 1},
         LayerCase{"DeleteTop", 3, 2, -1, [](LayerRequests& r) { r.deleteLayerRequested = true; }, 2, "Delete Layer", 1},

@@ -48,10 +48,10 @@ Picture Take(const Editor& ed) {
 }
 
 // Layers a b c d e (bottom to top), each with its own drawing on frame 0; c and d in "G".
-struct Film {
+struct GroupedFilm {
   Editor ed;
   std::uint8_t changed = 0;
-  Film() {
+  GroupedFilm() {
     BuildFilm(ed, {"a", "b", "c", "d", "e"}, {6, 4});
     for (std::int32_t l = 0; l < 5; ++l) PutCel(ed, 0, l, {0, 1});
     LayerGroup* g = ed.document.AddLayerGroup("G");
@@ -69,7 +69,7 @@ struct Film {
   }
 };
 
-struct EditCase {
+struct GroupEditCase {
   const char* what;
   std::function<bool(Editor&)> edit;
   const char* label;        // null: nothing may be pushed
@@ -77,7 +77,7 @@ struct EditCase {
 };
 
 TEST(LayerGrouping, EditsAreOneStepThatUndoAndRedoTurnExactly) {
-  const EditCase cases[] = {
+  const GroupEditCase cases[] = {
       {"new group from one layer", [](Editor& ed) { return NewGroupFromLayers(ed, 0, 1); }, "New Group",
        "a(Group 2) b c(G) d(G) e "},
       {"group a range (selection)", [](Editor& ed) { return NewGroupFromLayers(ed, 0, 2); }, "New Group",
@@ -114,9 +114,9 @@ TEST(LayerGrouping, EditsAreOneStepThatUndoAndRedoTurnExactly) {
       {"same cut name", [](Editor& ed) { return RenameCutEdit(ed, 0, "01"); }, nullptr, "a b c(G) d(G) e "},
       {"empty group range", [](Editor& ed) { return NewGroupFromLayers(ed, 3, 3); }, nullptr, "a b c(G) d(G) e "},
   };
-  for (const EditCase& c : cases) {
+  for (const GroupEditCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Film f;
+    GroupedFilm f;
     const Picture before = Take(f.ed);
     const std::map<std::string, std::uint32_t> celOf = [&] {
       std::map<std::string, std::uint32_t> m;
@@ -156,7 +156,7 @@ TEST(LayerGrouping, EditsAreOneStepThatUndoAndRedoTurnExactly) {
 }
 
 TEST(LayerGrouping, RestackFollowsTheActiveLayerAndMovesLockedLayersWhole) {
-  Film f;
+  GroupedFilm f;
   f.ed.document.LayerAt(0)->locked = true;
   const std::vector<std::uint32_t> track = f.ed.document.CutAt(0)->tracks[0].cels;
   ASSERT_TRUE(RestackLayer(f.ed, 0, 3, -1));
@@ -166,7 +166,7 @@ TEST(LayerGrouping, RestackFollowsTheActiveLayerAndMovesLockedLayersWhole) {
 }
 
 TEST(LayerGrouping, ShowFoldAndLiveGroupRenameMarkTheFilmChanged) {
-  Film f;
+  GroupedFilm f;
   const std::uint32_t pushes = f.ed.history.PushCount();
   EXPECT_TRUE(SetLayerGroupVisible(f.ed, 0, false));
   EXPECT_FALSE(f.ed.document.IsLayerVisible(2));

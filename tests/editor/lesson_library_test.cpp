@@ -14,7 +14,7 @@
 namespace velmo {
 namespace {
 
-void Write(const std::string& path, const std::string& text) {
+void WriteLessonFile(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testing::WriteWhole(path, text)) << path;
 }
 
@@ -89,10 +89,10 @@ TEST(StockLessons, InstallKeepsCurrentEditsReplacesOldRevisionsAndBacksUpForeign
   testing::ScratchDir dir("lessons");
   const std::string folder = dir.path();
   const std::string edited = "; velmo stock lesson, revision 4\r\nname=My Edit\r\n[step]\r\nsay=mine\r\n";
-  Write(folder + "/" + kFirst, edited);
-  Write(folder + "/01 The Workspace.ini", "; velmo stock lesson, revision 3\nname=Old\n");
-  Write(folder + "/02 Your First Drawing.ini", "name=Users own\n[step]\nsay=hello\n");
-  Write(folder + "/02 Your First Drawing.ini.bak", "an older backup");
+  WriteLessonFile(folder + "/" + kFirst, edited);
+  WriteLessonFile(folder + "/01 The Workspace.ini", "; velmo stock lesson, revision 3\nname=Old\n");
+  WriteLessonFile(folder + "/02 Your First Drawing.ini", "name=Users own\n[step]\nsay=hello\n");
+  WriteLessonFile(folder + "/02 Your First Drawing.ini.bak", "an older backup");
   InstallStockLessons(folder);
 
   EXPECT_EQ(Read(folder + "/" + kFirst), edited);
@@ -112,8 +112,8 @@ TEST(StockLessons, AStockTextThatCannotBeWrittenLeavesTheUsersFileAndItsBackup) 
   testing::ScratchDir dir("lessons_blocked");
   const std::string folder = dir.path();
   const std::string own = folder + "/02 Your First Drawing.ini";
-  Write(own, "name=Users own\n[step]\nsay=hello\n");
-  Write(own + ".bak", "an older backup");
+  WriteLessonFile(own, "name=Users own\n[step]\nsay=hello\n");
+  WriteLessonFile(own + ".bak", "an older backup");
   ASSERT_TRUE(MakeFolder(own + ".new"));  // the temporary name is taken: the write fails
   InstallStockLessons(folder);
   EXPECT_EQ(Read(own), "name=Users own\n[step]\nsay=hello\n");
@@ -126,11 +126,11 @@ TEST(StockLessons, AStockTextThatCannotBeWrittenLeavesTheUsersFileAndItsBackup) 
 TEST(LessonLibrary, ScanListsIniFilesInPathOrderWithTheirErrors) {
   testing::ScratchDir dir("lessons");
   const std::string folder = dir.path();
-  Write(folder + "/10 Mine.ini", "name=Mine\n[step]\nsay=hi\n");
-  Write(folder + "/11 Broken.ini", "say=too early\n");
-  Write(folder + "/12 Shouting.INI", "[step]\nsay=not listed\n");
-  Write(folder + "/notes.txt", "[step]\nsay=not listed\n");
-  Write(folder + "/02 Your First Drawing.ini", "name=Users own\n[step]\nsay=hello\n");  // becomes .bak
+  WriteLessonFile(folder + "/10 Mine.ini", "name=Mine\n[step]\nsay=hi\n");
+  WriteLessonFile(folder + "/11 Broken.ini", "say=too early\n");
+  WriteLessonFile(folder + "/12 Shouting.INI", "[step]\nsay=not listed\n");
+  WriteLessonFile(folder + "/notes.txt", "[step]\nsay=not listed\n");
+  WriteLessonFile(folder + "/02 Your First Drawing.ini", "name=Users own\n[step]\nsay=hello\n");  // becomes .bak
   LessonLibrary library;
   ScanLessonFolder(folder, library);
   EXPECT_TRUE(library.scanned);
@@ -148,7 +148,7 @@ TEST(LessonLibrary, AFloodedFolderListsOnlyTheFirstLessons) {
   for (std::size_t i = 0; i < kMaxLessons + 20; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/z%04zu.ini", i);
-    Write(folder + name, "[step]\nsay=hi\n");
+    WriteLessonFile(folder + name, "[step]\nsay=hi\n");
   }
   LessonLibrary library;
   ScanLessonFolder(folder, library);
@@ -159,7 +159,7 @@ TEST(LessonLibrary, AFloodedFolderListsOnlyTheFirstLessons) {
 
 TEST(LessonLibrary, AFolderThatCannotBeMadeListsNothing) {
   testing::ScratchDir dir("lessons");
-  Write(dir.File("file"), "x");
+  WriteLessonFile(dir.File("file"), "x");
   LessonLibrary library;
   library.lessons.resize(3);
   ScanLessonFolder(dir.File("file") + "/tutorials", library);  // a file stands where a folder should

@@ -16,7 +16,7 @@
 namespace velmo {
 namespace {
 
-constexpr std::uint32_t kRed = 0xFF0000FFu;
+constexpr std::uint32_t kSwatchRed = 0xFF0000FFu;
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
 constexpr std::uint32_t kBlue = 0xFFFF0000u;
 
@@ -27,7 +27,7 @@ struct PaletteFilm {
   PaletteFilm() {
     test::BuildFilm(ed, {"ink"}, {4});
     Palette& p = ed.document.palette;
-    p.Add("red", kRed, 0);
+    p.Add("red", kSwatchRed, 0);
     p.Add("green", kGreen, 0);
     p.AddGroup("Skin");
     p.Add("blue", kBlue, 1);
@@ -44,7 +44,7 @@ struct PaletteFilm {
   }
 };
 
-struct EditCase {
+struct PaletteEditCase {
   const char* name;
   std::function<bool(Editor&)> edit;
   const char* label;
@@ -52,7 +52,7 @@ struct EditCase {
 };
 
 TEST(PaletteEdits, EachEditIsOneStepThatUndoAndRedoTurnExactly) {
-  const EditCase cases[] = {
+  const PaletteEditCase cases[] = {
       {"add", [](Editor& e) { return AddSwatch(e, 1, BrushColor{1, 2, 3, 7}); }, "Add Swatch",
        "red:0 green:0 blue:1 4278387201:1 | Colors Skin"},
       {"recolour", [](Editor& e) { return RecolourSwatch(e, 1, BrushColor{9, 9, 9, 255}); }, "Recolor Swatch",
@@ -71,7 +71,7 @@ TEST(PaletteEdits, EachEditIsOneStepThatUndoAndRedoTurnExactly) {
       {"reorder groups", [](Editor& e) { return ReorderSwatchGroup(e, 1, 0); }, "Reorder Swatch Group",
        "red:1 green:1 blue:0 | Skin Colors"},
   };
-  for (const EditCase& c : cases) {
+  for (const PaletteEditCase& c : cases) {
     SCOPED_TRACE(c.name);
     PaletteFilm f;
     const std::string before = f.Layout();
@@ -92,17 +92,17 @@ TEST(PaletteEdits, EachEditIsOneStepThatUndoAndRedoTurnExactly) {
 }
 
 TEST(PaletteEdits, EditsThatChangeNothingRecordNothing) {
-  const EditCase cases[] = {
+  const PaletteEditCase cases[] = {
       {"drop on own cell", [](Editor& e) { return ReorderSwatch(e, 1, 1, 0); }, "", ""},
       {"group on own header", [](Editor& e) { return ReorderSwatchGroup(e, 0, 0); }, "", ""},
       {"rename to current", [](Editor& e) { return RenameSwatchGroup(e, 1, "Skin"); }, "", ""},
       {"rename to empty", [](Editor& e) { return RenameSwatchGroup(e, 1, ""); }, "", ""},
-      {"recolour to same", [](Editor& e) { return RecolourSwatch(e, 0, BrushColorFromRgba(kRed)); }, "", ""},
+      {"recolour to same", [](Editor& e) { return RecolourSwatch(e, 0, BrushColorFromRgba(kSwatchRed)); }, "", ""},
       {"move to own group", [](Editor& e) { return MoveSwatchToGroup(e, 2, 1); }, "", ""},
       {"remove out of range", [](Editor& e) { return RemoveSwatch(e, 3); }, "", ""},
       {"seed a full palette", [](Editor& e) { return SeedEmptyPalette(e, BuiltInStartupColours()); }, "", ""},
   };
-  for (const EditCase& c : cases) {
+  for (const PaletteEditCase& c : cases) {
     SCOPED_TRACE(c.name);
     PaletteFilm f;
     const std::string before = f.Layout();
@@ -121,8 +121,8 @@ TEST(PaletteEdits, EditsThatChangeNothingRecordNothing) {
 TEST(PaletteEdits, RecolouringOnlyTheAlphaIsOneStep) {
   PaletteFilm f;
   const std::uint32_t id = f.ed.document.palette.Add("glass", 0x800000FFu, 0);
-  ASSERT_TRUE(RecolourSwatch(f.ed, id, BrushColorFromRgba(kRed)));
-  EXPECT_EQ(f.ed.document.palette.FindById(id)->rgba, kRed);
+  ASSERT_TRUE(RecolourSwatch(f.ed, id, BrushColorFromRgba(kSwatchRed)));
+  EXPECT_EQ(f.ed.document.palette.FindById(id)->rgba, kSwatchRed);
   EXPECT_EQ(f.ed.history.Count(), 1);
   EXPECT_EQ(f.changed, 1);
   ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
@@ -139,7 +139,7 @@ std::uint32_t LinkedPixel(const Editor& ed) {
 void PaintLinkedPixel(Editor& ed) {
   Cel* cel = ed.document.NewCel("c");
   ASSERT_EQ(cel->raster.Resize(ed.document.width, ed.document.height), kOk);
-  cel->raster.SetPixel(2, 2, kRed);
+  cel->raster.SetPixel(2, 2, kSwatchRed);
   ASSERT_EQ(cel->indexPlane.Allocate(ed.document.width, ed.document.height), kOk);
   cel->indexPlane.Set(2, 2, 0);
   ed.document.CutAt(0)->Track(0)->Expose(0, cel->id);
@@ -148,18 +148,18 @@ void PaintLinkedPixel(Editor& ed) {
 TEST(PaletteEdits, RecolourAndRemoveReachTheLinkedPixels) {
   PaletteFilm f;
   PaintLinkedPixel(f.ed);
-  ASSERT_EQ(LinkedPixel(f.ed), kRed);
+  ASSERT_EQ(LinkedPixel(f.ed), kSwatchRed);
 
   // The edit popup: many live changes, one step on close whose undo restores the start.
   ASSERT_TRUE(SetSwatchColourLive(f.ed, 0, 0xFF101010u));
   ASSERT_TRUE(SetSwatchColourLive(f.ed, 0, 0xFF202020u));
   EXPECT_EQ(LinkedPixel(f.ed), 0xFF202020u);
   EXPECT_EQ(f.ed.history.Count(), 0);
-  ASSERT_TRUE(CommitSwatchRecolour(f.ed, 0, kRed));
+  ASSERT_TRUE(CommitSwatchRecolour(f.ed, 0, kSwatchRed));
   EXPECT_EQ(f.ed.history.Count(), 1);
   EXPECT_STREQ(f.ed.history.UndoLabel(), "Recolor Swatch");
   ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
-  EXPECT_EQ(LinkedPixel(f.ed), kRed);
+  EXPECT_EQ(LinkedPixel(f.ed), kSwatchRed);
   ASSERT_EQ(f.ed.history.Redo(f.ed.document), kOk);
   EXPECT_EQ(LinkedPixel(f.ed), 0xFF202020u);
 
@@ -170,7 +170,7 @@ TEST(PaletteEdits, RecolourAndRemoveReachTheLinkedPixels) {
 
   // Removing the swatch leaves its pixels as they were painted; undo links them again.
   ASSERT_TRUE(RemoveSwatch(f.ed, 0));
-  EXPECT_EQ(LinkedPixel(f.ed), kRed);
+  EXPECT_EQ(LinkedPixel(f.ed), kSwatchRed);
   ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
   EXPECT_EQ(LinkedPixel(f.ed), 0xFF202020u);
   ASSERT_TRUE(RecolourSwatch(f.ed, 0, BrushColor{0, 0, 255, 255}));

@@ -14,7 +14,7 @@ struct Calls {
   std::int32_t stride = 0;
 };
 Calls g;
-int g_session;
+int g_exportSession;
 
 const ExporterTable kTable = {
     sizeof(ExporterTable), 0, [] { return "fix;fx2"; }, [] { return std::int32_t(0); },
@@ -23,7 +23,7 @@ const ExporterTable kTable = {
       ++g.begin;
       g.values = v;
       g.valueCount = n;
-      if (g.beginAnswer == 0) *out = &g_session;
+      if (g.beginAnswer == 0) *out = &g_exportSession;
       return g.beginAnswer;
     },
     [](void*, const PluginFrame* f) {
@@ -46,7 +46,7 @@ PluginRecord Record() {
   return r;
 }
 
-class PluginExporterTest : public testing::Test {
+class PluginExporterTest : public ::testing::Test {
  protected:
   void SetUp() override { g = Calls{}; }
   PluginRecord record = Record();
@@ -89,14 +89,14 @@ struct CancelCase {
   std::int32_t answer;
   Status reported;
 };
-class PluginStatusTest : public testing::TestWithParam<CancelCase> {};
+class PluginStatusTest : public ::testing::TestWithParam<CancelCase> {};
 TEST_P(PluginStatusTest, HostCancelBecomesBadFormatOthersPassThrough) {
   EXPECT_EQ(ExporterStatusFromPlugin(GetParam().answer), GetParam().reported);
 }
 INSTANTIATE_TEST_SUITE_P(Codes, PluginStatusTest,
-                         testing::Values(CancelCase{0, kOk}, CancelCase{100, kStatusBadFormat},
-                                         CancelCase{3, kStatusNotFound}, CancelCase{6, kStatusDevice},
-                                         CancelCase{7, kStatusSizeMismatch}));
+                         ::testing::Values(CancelCase{0, kOk}, CancelCase{100, kStatusBadFormat},
+                                           CancelCase{3, kStatusNotFound}, CancelCase{6, kStatusDevice},
+                                           CancelCase{7, kStatusSizeMismatch}));
 
 TEST_F(PluginExporterTest, WriteAnswering100IsReportedAs5) {
   PluginExporter e(&record, {});

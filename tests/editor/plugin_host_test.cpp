@@ -19,19 +19,19 @@ namespace velmo {
 namespace {
 
 // Every log line a plug-in sends, so a test can see which inits and shutdowns ran, in order.
-std::mutex g_logMutex;
-std::vector<std::string> g_log;
+std::mutex g_pluginLogMutex;
+std::vector<std::string> g_pluginLog;
 
 PluginHostTable RecordingHost() {
   PluginHostTable host = MakePluginHostTable();
   host.log = [](const char* id, const char* text) {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.push_back(std::string(id) + " " + text);
+    std::lock_guard<std::mutex> lock(g_pluginLogMutex);
+    g_pluginLog.push_back(std::string(id) + " " + text);
   };
   return host;
 }
 
-std::string Tree(const char* name) { return std::string(VELMO_TEST_PLUGINS) + PathSeparator() + name; }
+std::string FixtureTree(const char* name) { return std::string(VELMO_TEST_PLUGINS) + PathSeparator() + name; }
 
 struct LoadCase {
   const char* tree;
@@ -39,17 +39,17 @@ struct LoadCase {
   bool shutdownRan;  // shut down at once after a successful init (table refused)
 };
 
-class PluginLoadTest : public testing::TestWithParam<LoadCase> {};
+class PluginLoadTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(PluginLoadTest, TakesOrRefusesEachFixture) {
   const LoadCase& c = GetParam();
-  g_log.clear();
+  g_pluginLog.clear();
   const PluginHostTable host = RecordingHost();
   PluginRegistry registry;
-  EXPECT_EQ(registry.LoadAll(Tree(c.tree), &host, false), c.loaded);
+  EXPECT_EQ(registry.LoadAll(FixtureTree(c.tree), &host, false), c.loaded);
   EXPECT_EQ(registry.Count(), c.loaded);
   bool shutdown = false;
-  for (const std::string& line : g_log) shutdown |= line.find(" shutdown") != std::string::npos;
+  for (const std::string& line : g_pluginLog) shutdown |= line.find(" shutdown") != std::string::npos;
   EXPECT_EQ(shutdown, c.shutdownRan);
   registry.UnloadAll();
   EXPECT_EQ(registry.Count(), 0);
@@ -57,17 +57,17 @@ TEST_P(PluginLoadTest, TakesOrRefusesEachFixture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, PluginLoadTest,
-    testing::Values(LoadCase{"missing_export", 0, false},  // not a velmo plugin
-                    LoadCase{"api6", 0, false},             // wants a newer host
-                    LoadCase{"api4", 1, false},             // older versions are accepted
-                    LoadCase{"wrong_folder", 0, false},     // an exporter among the effects
-                    LoadCase{"init_fails", 0, false},       // no shutdown after a failed init
-                    LoadCase{"null_table", 0, true},
-                    LoadCase{"tiny_table", 0, true},        // size below 4
-                    LoadCase{"short_effect", 0, true},      // 24 < 32: apply would be read past the table
-                    LoadCase{"short_exporter", 0, true},    // 56 < 64
-                    LoadCase{"null_apply", 0, true},        // a required operation is null
-                    LoadCase{"no_such_tree", 0, false}));
+    ::testing::Values(LoadCase{"missing_export", 0, false},  // not a velmo plugin
+                      LoadCase{"api6", 0, false},             // wants a newer host
+                      LoadCase{"api4", 1, false},             // older versions are accepted
+                      LoadCase{"wrong_folder", 0, false},     // an exporter among the effects
+                      LoadCase{"init_fails", 0, false},       // no shutdown after a failed init
+                      LoadCase{"null_table", 0, true},
+                      LoadCase{"tiny_table", 0, true},        // size below 4
+                      LoadCase{"short_effect", 0, true},      // 24 < 32: apply would be read past the table
+                      LoadCase{"short_exporter", 0, true},    // 56 < 64
+                      LoadCase{"null_apply", 0, true},        // a required operation is null
+                      LoadCase{"no_such_tree", 0, false}));
 
 // A file that is no library at all: one line naming the file and the system's reason, which on
 // Windows is the bare error number (193: not a valid program).
@@ -80,9 +80,9 @@ TEST(PluginRegistry, AFileThatIsNoLibrarySaysWhyInOneLine) {
   }
   const PluginHostTable host = RecordingHost();
   PluginRecord record;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(PluginRegistry::LoadOne(path, kPluginEffect, &host, record));
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   std::remove(path.c_str());
 #if defined(_WIN32)
   EXPECT_EQ(err, "[plugin] " + name + ": LoadLibrary failed (193)\n");
@@ -94,20 +94,20 @@ TEST(PluginRegistry, AFileThatIsNoLibrarySaysWhyInOneLine) {
 }
 
 TEST(PluginRegistry, SecondOfTwoEqualIdsIsShutDownAndTheFirstStays) {
-  g_log.clear();
+  g_pluginLog.clear();
   const PluginHostTable host = RecordingHost();
   PluginRegistry registry;
-  EXPECT_EQ(registry.LoadAll(Tree("duplicate"), &host, false), 1);
+  EXPECT_EQ(registry.LoadAll(FixtureTree("duplicate"), &host, false), 1);
   ASSERT_NE(registry.FindById("zav.sample_invert"), nullptr);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"zav.sample_invert init", "zav.sample_invert init",
+  EXPECT_EQ(g_pluginLog, (std::vector<std::string>{"zav.sample_invert init", "zav.sample_invert init",
                                              "zav.sample_invert shutdown"}));
 }
 
 TEST(PluginRegistry, CategoriesLoadInOrderServicesOnlyWhenAskedAndUnloadNewestFirst) {
-  g_log.clear();
+  g_pluginLog.clear();
   const PluginHostTable host = RecordingHost();
   PluginRegistry registry;
-  EXPECT_EQ(registry.LoadAll(Tree("order"), &host, false), 2);
+  EXPECT_EQ(registry.LoadAll(FixtureTree("order"), &host, false), 2);
   ASSERT_EQ(registry.Count(), 2);
   EXPECT_EQ(registry.At(0)->id, "zav.first");
   EXPECT_EQ(registry.At(1)->id, "zav.second");
@@ -117,21 +117,21 @@ TEST(PluginRegistry, CategoriesLoadInOrderServicesOnlyWhenAskedAndUnloadNewestFi
   EXPECT_EQ(registry.FindById(nullptr), nullptr);
   EXPECT_EQ(registry.FindById("zav.firs"), nullptr);
   // The service fixture offers no table, so when it is scanned it is refused after its init.
-  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "zav.service init"), 0);
+  EXPECT_EQ(std::count(g_pluginLog.begin(), g_pluginLog.end(), "zav.service init"), 0);
   registry.UnloadAll();
-  EXPECT_EQ(g_log.back(), "zav.first shutdown");
-  EXPECT_EQ(g_log[g_log.size() - 2], "zav.second shutdown");
+  EXPECT_EQ(g_pluginLog.back(), "zav.first shutdown");
+  EXPECT_EQ(g_pluginLog[g_pluginLog.size() - 2], "zav.second shutdown");
 
-  g_log.clear();
+  g_pluginLog.clear();
   PluginRegistry withServices;
-  EXPECT_EQ(withServices.LoadAll(Tree("order"), &host, true), 2);
-  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "zav.service init"), 1);
+  EXPECT_EQ(withServices.LoadAll(FixtureTree("order"), &host, true), 2);
+  EXPECT_EQ(std::count(g_pluginLog.begin(), g_pluginLog.end(), "zav.service init"), 1);
 }
 
 TEST(PluginMenus, ExporterEntriesCarryExtensionsAndOptions) {
   const PluginHostTable host = RecordingHost();
   PluginRegistry registry;
-  ASSERT_EQ(registry.LoadAll(Tree("order"), &host, false), 2);
+  ASSERT_EQ(registry.LoadAll(FixtureTree("order"), &host, false), 2);
   PluginMenus menus;
   BuildPluginMenus(registry, menus);
   ASSERT_EQ(menus.effectEntries.size(), 1u);

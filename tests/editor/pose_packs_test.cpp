@@ -22,7 +22,7 @@
 namespace velmo {
 namespace {
 
-void Write(const std::string& path, const std::string& text) {
+void WritePackFile(const std::string& path, const std::string& text) {
   ASSERT_TRUE(testing::WriteWhole(path, text)) << path;
 }
 
@@ -67,20 +67,20 @@ TEST(PosePacks, ScanListsFoldersWithImagesSortedByTheirFinalNames) {
   WritePicture(root + "/walk/2.JPG", 4, 4, 255, 0, 0);
   WritePicture(root + "/walk/3.bmp", 4, 4, 255, 0, 0);
   WritePicture(root + "/walk/4.TGA", 4, 4, 255, 0, 0);
-  Write(root + "/walk/readme.txt", "not a frame");
+  WritePackFile(root + "/walk/readme.txt", "not a frame");
   WritePicture(root + "/walk/._1.png", 4, 4, 255, 0, 0);  // a Mac's hidden companion: no frame
-  Write(root + "/walk/pose.ini", "name=zebra walk\r\ncredit=Photographed by T.\r\n");
+  WritePackFile(root + "/walk/pose.ini", "name=zebra walk\r\ncredit=Photographed by T.\r\n");
   ASSERT_TRUE(MakeFolder(root + "/jump"));
   WritePicture(root + "/jump/a.png", 4, 4, 0, 255, 0);
-  Write(root + "/jump/pose.ini", "name=\ncredit=\n");  // keeps the folder's name; an empty credit
+  WritePackFile(root + "/jump/pose.ini", "name=\ncredit=\n");  // keeps the folder's name; an empty credit
   ASSERT_TRUE(MakeFolder(root + "/nested"));
   ASSERT_TRUE(MakeFolder(root + "/nested/inner"));
   WritePicture(root + "/nested/inner/a.png", 4, 4, 0, 0, 255);  // images in a subfolder only: not a pack
   ASSERT_TRUE(MakeFolder(root + "/empty"));
   ASSERT_TRUE(MakeFolder(root + "/run"));
   WritePicture(root + "/run/a.png", 4, 4, 0, 0, 255);
-  Write(root + "/run/pose.ini", "name=Run\n");
-  Write(root + "/loose.png", "a file beside the packs is no pack");
+  WritePackFile(root + "/run/pose.ini", "name=Run\n");
+  WritePackFile(root + "/loose.png", "a file beside the packs is no pack");
 
   std::vector<PosePack> packs;
   ScanPosePackFolder(root, packs);
@@ -106,7 +106,7 @@ TEST(PosePacks, TheScanStopsAtItsLimitsAndNamesWhatItSkipped) {
   const std::string root = dir.path();
   for (const char* name : {"a", "b", "c", "d"}) {
     ASSERT_TRUE(MakeFolder(root + "/" + name));
-    for (int i = 0; i < 3; ++i) Write(root + "/" + name + "/" + std::to_string(i) + ".png", "frame");
+    for (int i = 0; i < 3; ++i) WritePackFile(root + "/" + name + "/" + std::to_string(i) + ".png", "frame");
   }
   struct Case {
     PoseScanLimits limits;
@@ -140,9 +140,9 @@ TEST(PosePacks, PlacingAPackLandsItsFramesInNaturalOrderAsOneUndoStep) {
   // Natural order: f2 before f10. f3 is broken and skipped: the frames land one after another.
   WritePicture(pack + "/f10.png", 8, 8, 0, 0, 255);
   WritePicture(pack + "/f2.jpg", 8, 8, 255, 0, 0);
-  Write(pack + "/f3.bmp", "BMnot really a bitmap");
+  WritePackFile(pack + "/f3.bmp", "BMnot really a bitmap");
   WritePicture(pack + "/f4.tga", 16, 8, 0, 255, 0);  // twice as wide: fitted, centred, aspect kept
-  Write(pack + "/._f2.jpg", std::string("\x00\x05\x16\x07\x00\x02Mac OS X", 14));  // a Mac's companion
+  WritePackFile(pack + "/._f2.jpg", std::string("\x00\x05\x16\x07\x00\x02Mac OS X", 14));  // a Mac's companion
 
   auto app = std::make_unique<AppState>();
   test::BuildFilm(app->editor, {"ref", "ink"}, {2}, 8, 8);
@@ -189,7 +189,7 @@ TEST(PosePacks, APackWithNothingReadableSaysSo) {
   testing::ScratchDir dir("poses");
   const std::string pack = dir.File("bad");
   ASSERT_TRUE(MakeFolder(pack));
-  Write(pack + "/1.png", "not a png");
+  WritePackFile(pack + "/1.png", "not a png");
   auto app = std::make_unique<AppState>();
   test::BuildFilm(app->editor, {"ref"}, {2}, 8, 8);
   ImportRequests& im = app->requests.imports;

@@ -46,7 +46,7 @@ struct CombineCase {
   bool oldOnly, both, newOnly, neither;
 };
 
-class SelectionCombine : public testing::TestWithParam<CombineCase> {};
+class SelectionCombine : public ::testing::TestWithParam<CombineCase> {};
 
 TEST_P(SelectionCombine, MarqueeMergesWithTheMode) {
   const CombineCase c = GetParam();
@@ -61,10 +61,10 @@ TEST_P(SelectionCombine, MarqueeMergesWithTheMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SelectionCombine,
-                         testing::Values(CombineCase{kCombineReplace, false, true, true, false},
-                                         CombineCase{kCombineAdd, true, true, true, false},
-                                         CombineCase{kCombineSubtract, true, false, false, false},
-                                         CombineCase{kCombineIntersect, false, true, false, false}));
+                         ::testing::Values(CombineCase{kCombineReplace, false, true, true, false},
+                                           CombineCase{kCombineAdd, true, true, true, false},
+                                           CombineCase{kCombineSubtract, true, false, false, false},
+                                           CombineCase{kCombineIntersect, false, true, false, false}));
 
 TEST(SelectionActions, MarqueeClickDeselectsWhateverTheMode) {
   auto app = SelApp();
@@ -191,7 +191,7 @@ struct ClearRefusal {
   bool select, linework, stroke;
 };
 
-class ClearSelectedRefuses : public testing::TestWithParam<ClearRefusal> {};
+class ClearSelectedRefuses : public ::testing::TestWithParam<ClearRefusal> {};
 
 TEST_P(ClearSelectedRefuses, AndPushesNothing) {
   const ClearRefusal c = GetParam();
@@ -208,9 +208,9 @@ TEST_P(ClearSelectedRefuses, AndPushesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClearSelectedRefuses,
-                         testing::Values(ClearRefusal{"NoSelection", false, false, false},
-                                         ClearRefusal{"Linework", true, true, false},
-                                         ClearRefusal{"DuringStroke", true, false, true}),
+                         ::testing::Values(ClearRefusal{"NoSelection", false, false, false},
+                                           ClearRefusal{"Linework", true, true, false},
+                                           ClearRefusal{"DuringStroke", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SelectionActions, ClearOnAnEmptyFramePushesNothingAndLeavesItEmpty) {

@@ -12,7 +12,7 @@
 namespace velmo {
 namespace {
 
-std::string Tree(const char* name) { return std::string(VELMO_TEST_PLUGINS) + PathSeparator() + name; }
+std::string InstallTree(const char* name) { return std::string(VELMO_TEST_PLUGINS) + PathSeparator() + name; }
 
 TEST(ReportLine, FormatsAndCutsLongLinesBetweenCharacters) {
   std::string out;
@@ -38,7 +38,7 @@ TEST(ReportLine, FormatsAndCutsLongLinesBetweenCharacters) {
 
 TEST(InstallSection, MissingFolderSaysWhatWillBeMissing) {
   std::string out;
-  AppendInstallSection(out, Tree("no-such-tree"));
+  AppendInstallSection(out, InstallTree("no-such-tree"));
   EXPECT_EQ(out,
             "[install]\n"
             "  plugins        NO plugins folder beside the exe.\n"
@@ -48,7 +48,7 @@ TEST(InstallSection, MissingFolderSaysWhatWillBeMissing) {
 
 TEST(InstallSection, ListsLoadedPluginsInLoadOrderWithoutServices) {
   std::string out;
-  const std::string root = Tree("order");
+  const std::string root = InstallTree("order");
   AppendInstallSection(out, root);
   EXPECT_EQ(out, "[install]\n"
                  "  plugins        2 loaded from " + root + "\n"
@@ -56,26 +56,26 @@ TEST(InstallSection, ListsLoadedPluginsInLoadOrderWithoutServices) {
                  "                 zav.second\n");
 }
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_installLog;
 
 TEST(InstallSection, RunningPluginsAreListedNotLoadedAgain) {
   // A second load of a library already in use would call its init and shutdown again, and the
   // shutdown would leave the running plug-in without its host.
   PluginHostTable host = MakePluginHostTable();
-  host.log = [](const char* id, const char* text) { g_log.push_back(std::string(id) + " " + text); };
+  host.log = [](const char* id, const char* text) { g_installLog.push_back(std::string(id) + " " + text); };
   PluginRegistry registry;
-  const std::string root = Tree("order");
+  const std::string root = InstallTree("order");
   ASSERT_EQ(registry.LoadAll(root, &host, false), 2);
-  g_log.clear();
+  g_installLog.clear();
   std::string out;
   AppendInstallSection(out, root, &registry);
   EXPECT_EQ(out, "[install]\n"
                  "  plugins        2 loaded from " + root + "\n"
                  "                 zav.first\n"
                  "                 zav.second\n");
-  EXPECT_TRUE(g_log.empty()) << g_log.front();
+  EXPECT_TRUE(g_installLog.empty()) << g_installLog.front();
   registry.UnloadAll();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"zav.second shutdown", "zav.first shutdown"}));
+  EXPECT_EQ(g_installLog, (std::vector<std::string>{"zav.second shutdown", "zav.first shutdown"}));
 }
 
 TEST(StartupReport, SectionsInOrderWithAVerdict) {

@@ -18,11 +18,11 @@ using test::BuildFilm;
 using test::PutCel;
 using test::Shown;
 
-struct Film {
+struct TimelineFilm {
   Editor ed;
   std::vector<std::vector<std::uint32_t>> before;
   std::int32_t lengthBefore = 0;
-  Film(std::initializer_list<int> cuts = {8}) { BuildFilm(ed, {"a", "b", "c"}, cuts); }
+  TimelineFilm(std::initializer_list<int> cuts = {8}) { BuildFilm(ed, {"a", "b", "c"}, cuts); }
   void Mark() {
     before = AllExposures(ed);
     lengthBefore = ed.document.CutAt(0)->length;
@@ -53,7 +53,7 @@ std::string Row(const Editor& ed, std::int32_t cut, std::int32_t layer) {
 }
 
 TEST(TimelineEdits, InsertFrameBeforeLastDrawingGrowsCutAndUndoShrinksIt) {
-  Film f({4});
+  TimelineFilm f({4});
   PutCel(f.ed, 0, 0, {0, 1});
   PutCel(f.ed, 0, 0, {3});
   EXPECT_EQ(Row(f.ed, 0, 0), "AA.B");
@@ -65,14 +65,14 @@ TEST(TimelineEdits, InsertFrameBeforeLastDrawingGrowsCutAndUndoShrinksIt) {
 }
 
 TEST(TimelineEdits, InsertFrameAfterLastDrawingPushesNothing) {
-  Film f({6});
+  TimelineFilm f({6});
   PutCel(f.ed, 0, 0, {0, 1});
   EXPECT_FALSE(InsertFrameAt(f.ed, 0, 3));
   EXPECT_EQ(f.ed.history.PushCount(), 0u);
 }
 
 TEST(TimelineEdits, DeleteColumnPullsLaterDrawingsAndKeepsLength) {
-  Film f({6});
+  TimelineFilm f({6});
   PutCel(f.ed, 0, 0, {0});
   PutCel(f.ed, 0, 0, {2, 3});
   f.Mark();
@@ -83,7 +83,7 @@ TEST(TimelineEdits, DeleteColumnPullsLaterDrawingsAndKeepsLength) {
 }
 
 TEST(TimelineEdits, InsertColumnLeavesLockedLayersUntouched) {
-  Film f({6});
+  TimelineFilm f({6});
   PutCel(f.ed, 0, 0, {0, 1});
   PutCel(f.ed, 0, 1, {0, 1});
   f.ed.document.LayerAt(1)->locked = true;
@@ -95,7 +95,7 @@ TEST(TimelineEdits, InsertColumnLeavesLockedLayersUntouched) {
 }
 
 TEST(TimelineEdits, DeleteFrameEmptiesOneCellAndEmptyCellPushesNothing) {
-  Film f({4});
+  TimelineFilm f({4});
   PutCel(f.ed, 0, 2, {0, 1, 2});
   f.Mark();
   EXPECT_FALSE(DeleteFrameAt(f.ed, 2, 3));
@@ -105,7 +105,7 @@ TEST(TimelineEdits, DeleteFrameEmptiesOneCellAndEmptyCellPushesNothing) {
 }
 
 TEST(TimelineEdits, DeleteSelectedFramesSpansCutsInOneStepAndSkipsLockedLayers) {
-  Film f({3, 3});
+  TimelineFilm f({3, 3});
   PutCel(f.ed, 0, 0, {1, 2});
   PutCel(f.ed, 1, 0, {0, 1});
   PutCel(f.ed, 0, 1, {1, 2});
@@ -136,7 +136,7 @@ TEST(TimelineEdits, BlockDropVerdicts) {
       {"past the top layer", {0, 1, 0, 2}, 3, 0, false, DropVerdict::kRefused},
       {"across a cut boundary", {0, 1, 0, 2}, 0, 3, false, DropVerdict::kRefused},
   };
-  Film f({4, 4});
+  TimelineFilm f({4, 4});
   PutCel(f.ed, 0, 0, {0, 1});
   PutCel(f.ed, 0, 1, {0});
   for (const DropCase& c : cases)
@@ -146,7 +146,7 @@ TEST(TimelineEdits, BlockDropVerdicts) {
 }
 
 TEST(TimelineEdits, BlockMoveOntoOccupiedLayerShovesItInOneStep) {
-  Film f({6});
+  TimelineFilm f({6});
   PutCel(f.ed, 0, 0, {0, 1});
   PutCel(f.ed, 0, 1, {0});
   f.Mark();
@@ -158,7 +158,7 @@ TEST(TimelineEdits, BlockMoveOntoOccupiedLayerShovesItInOneStep) {
 }
 
 TEST(TimelineEdits, RetimeKeyStopsOneFrameAfterPreviousDrawingAndUndoes) {
-  Film f({8});
+  TimelineFilm f({8});
   PutCel(f.ed, 0, 0, {0, 1, 2});
   PutCel(f.ed, 0, 0, {3, 4});
   f.Mark();
@@ -173,7 +173,7 @@ TEST(TimelineEdits, RetimeKeyStopsOneFrameAfterPreviousDrawingAndUndoes) {
 }
 
 TEST(TimelineEdits, RetimeKeyPastItsOwnEndLeavesOneFrameHold) {
-  Film f({8});
+  TimelineFilm f({8});
   PutCel(f.ed, 0, 0, {0, 1});
   KeyDrag d;
   ASSERT_TRUE(BeginRetime(f.ed.document, d, 0, 0, 0));
@@ -198,7 +198,7 @@ TEST(TimelineEdits, HoldExtensionAbsorbsGapsThenShoves) {
       {"five: a one-frame drawing is pushed", 1, 5, "AAAAAAAB"},
   };
   for (const HoldCase& c : cases) {
-    Film f({2 + 3 + c.nextLength});
+    TimelineFilm f({2 + 3 + c.nextLength});
     PutCel(f.ed, 0, 0, {0, 1});
     PutCel(f.ed, 0, 0, {});
     for (int i = 0; i < c.nextLength; ++i) f.ed.document.CutAt(0)->Track(0)->Expose(5 + i, 1);
@@ -213,7 +213,7 @@ TEST(TimelineEdits, HoldExtensionAbsorbsGapsThenShoves) {
 }
 
 TEST(TimelineEdits, KeyDragOnLockedLayerNeverStarts) {
-  Film f({4});
+  TimelineFilm f({4});
   PutCel(f.ed, 0, 0, {0});
   f.ed.document.LayerAt(0)->locked = true;
   KeyDrag d;
@@ -223,7 +223,7 @@ TEST(TimelineEdits, KeyDragOnLockedLayerNeverStarts) {
 }
 
 TEST(TimelineEdits, CopyKeyToLayerLeavesSourceAndMoveShovesTarget) {
-  Film f({6});
+  TimelineFilm f({6});
   PutCel(f.ed, 0, 0, {0, 1});
   PutCel(f.ed, 0, 1, {1});
   f.Mark();
@@ -239,7 +239,7 @@ TEST(TimelineEdits, CopyKeyToLayerLeavesSourceAndMoveShovesTarget) {
 }
 
 TEST(TimelineEdits, CameraKeyBoundsAndRemovalUndo) {
-  Film f({10});
+  TimelineFilm f({10});
   Cut& cut = *f.ed.document.CutAt(0);
   CameraKey k;
   k.frame = 2;
@@ -261,7 +261,7 @@ TEST(TimelineEdits, CameraKeyBoundsAndRemovalUndo) {
 }
 
 TEST(TimelineEdits, DeletingAudioTrackIsOneUndoableStep) {
-  Film f({4});
+  TimelineFilm f({4});
   AudioTrack a;
   a.name = "tone";
   a.offset = 3;

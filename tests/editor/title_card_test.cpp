@@ -9,11 +9,11 @@ struct LengthCase {
   double fps;
   std::int32_t frames;
 };
-class TitleCardLengthTest : public testing::TestWithParam<LengthCase> {};
+class TitleCardLengthTest : public ::testing::TestWithParam<LengthCase> {};
 TEST_P(TitleCardLengthTest, TwoSecondsRoundedOr48) { EXPECT_EQ(TitleCardLength(GetParam().fps), GetParam().frames); }
 INSTANTIATE_TEST_SUITE_P(Rates, TitleCardLengthTest,
-                         testing::Values(LengthCase{24, 48}, LengthCase{30, 60}, LengthCase{12.5, 25}, LengthCase{1, 48},
-                                         LengthCase{0, 48}, LengthCase{1000, 48}));
+                         ::testing::Values(LengthCase{24, 48}, LengthCase{30, 60}, LengthCase{12.5, 25},
+                                           LengthCase{1, 48}, LengthCase{0, 48}, LengthCase{1000, 48}));
 
 TEST(TitleCard, SidesFollowTheSettings) {
   EXPECT_EQ(TitleCardFramesBefore({true, true}, 24), 0);

@@ -9,7 +9,7 @@
 namespace velmo::test {
 namespace {
 
-StrokeList Bar(float y) {
+StrokeList TweenBar(float y) {
   StrokeList strokes(1);
   strokes[0].points = {{4, y, 2}, {20, y, 2}};
   return strokes;
@@ -24,8 +24,8 @@ struct TweenFilm {
     ed.document.LayerAt(0)->kind = kLayerLinework;
     keyA = PutCel(ed, 0, 0, {0}, "A1");
     keyB = PutCel(ed, 0, 0, {4}, "A5");
-    ed.document.CelAt(keyA)->strokes = Bar(4);
-    ed.document.CelAt(keyB)->strokes = Bar(12);
+    ed.document.CelAt(keyA)->strokes = TweenBar(4);
+    ed.document.CelAt(keyB)->strokes = TweenBar(12);
   }
 };
 

@@ -18,7 +18,7 @@ struct ReplyCase {
   std::int32_t build;
 };
 
-class UpdateReplyTest : public testing::TestWithParam<ReplyCase> {};
+class UpdateReplyTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(UpdateReplyTest, FindsTheLastPositiveRunOrRefuses) {
   const ReplyCase& c = GetParam();
@@ -31,24 +31,24 @@ TEST_P(UpdateReplyTest, FindsTheLastPositiveRunOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, UpdateReplyTest,
-    testing::Values(ReplyCase{"build 348", UpdateReplyKind::kBuild, 348},
-                    ReplyCase{"velmo 1.2 build 351", UpdateReplyKind::kBuild, 351},
-                    ReplyCase{"351 is newest, 0", UpdateReplyKind::kBuild, 351},  // a final 0 is no build
-                    ReplyCase{"999999999", UpdateReplyKind::kBuild, 999999999},   // nine digits: the most
-                    ReplyCase{"build 000000349", UpdateReplyKind::kBuild, 349},
-                    ReplyCase{"no number here", UpdateReplyKind::kNoBuild, 0},
-                    ReplyCase{"", UpdateReplyKind::kNoBuild, 0},
-                    ReplyCase{"0", UpdateReplyKind::kNoBuild, 0},
-                    ReplyCase{"build 000", UpdateReplyKind::kNoBuild, 0},
-                    // Malformed: a ten-digit run is refused whole, wherever it stands.
-                    ReplyCase{"1234567890", UpdateReplyKind::kMalformed, 0},
-                    ReplyCase{"build 351 serial 00000000001", UpdateReplyKind::kMalformed, 0},
-                    ReplyCase{"99999999999999999999999999999999", UpdateReplyKind::kMalformed, 0}));
+    ::testing::Values(ReplyCase{"build 348", UpdateReplyKind::kBuild, 348},
+                      ReplyCase{"velmo 1.2 build 351", UpdateReplyKind::kBuild, 351},
+                      ReplyCase{"351 is newest, 0", UpdateReplyKind::kBuild, 351},  // a final 0 is no build
+                      ReplyCase{"999999999", UpdateReplyKind::kBuild, 999999999},   // nine digits: the most
+                      ReplyCase{"build 000000349", UpdateReplyKind::kBuild, 349},
+                      ReplyCase{"no number here", UpdateReplyKind::kNoBuild, 0},
+                      ReplyCase{"", UpdateReplyKind::kNoBuild, 0},
+                      ReplyCase{"0", UpdateReplyKind::kNoBuild, 0},
+                      ReplyCase{"build 000", UpdateReplyKind::kNoBuild, 0},
+                      // Malformed: a ten-digit run is refused whole, wherever it stands.
+                      ReplyCase{"1234567890", UpdateReplyKind::kMalformed, 0},
+                      ReplyCase{"build 351 serial 00000000001", UpdateReplyKind::kMalformed, 0},
+                      ReplyCase{"99999999999999999999999999999999", UpdateReplyKind::kMalformed, 0}));
 
-std::string Tree(const char* name) { return std::string(VELMO_TEST_PLUGINS) + PathSeparator() + name; }
+std::string UpdaterTree(const char* name) { return std::string(VELMO_TEST_PLUGINS) + PathSeparator() + name; }
 
 // The application with the updater of one fixture tree loaded, as start-up would load it.
-class UpdateCheckTest : public testing::Test {
+class UpdateCheckTest : public ::testing::Test {
  protected:
   void Load(const std::string& root) {
     app_.pluginHostTable = MakePluginHostTable();
@@ -63,7 +63,7 @@ class UpdateCheckTest : public testing::Test {
 
 TEST_F(UpdateCheckTest, NewerBuildIsAnswered) {
   // The fixture updater answers a newer build.
-  Load(Tree("updater_newer"));
+  Load(UpdaterTree("updater_newer"));
   Request();
   PollUpdateCheck(app_);
   EXPECT_FALSE(State().updateRequested);
@@ -73,7 +73,7 @@ TEST_F(UpdateCheckTest, NewerBuildIsAnswered) {
 }
 
 TEST_F(UpdateCheckTest, SameBuildIsAnswered) {
-  Load(Tree("updater_same"));
+  Load(UpdaterTree("updater_same"));
   Request();
   PollUpdateCheck(app_);
   EXPECT_EQ(State().updateState, UpdateState::kAnswered);
@@ -81,7 +81,7 @@ TEST_F(UpdateCheckTest, SameBuildIsAnswered) {
 }
 
 TEST_F(UpdateCheckTest, SlowCheckWaitsFrameByFrameAndCanBeRestarted) {
-  Load(Tree("updater_slow"));
+  Load(UpdaterTree("updater_slow"));
   Request();
   for (int frame = 0; frame < 3; ++frame) {
     PollUpdateCheck(app_);
@@ -110,7 +110,7 @@ TEST_F(UpdateCheckTest, FailuresCarryTheirReason) {
   for (const Case& c : cases) {
     AppState app;
     app.pluginHostTable = MakePluginHostTable();
-    ASSERT_EQ(app.pluginRegistry.LoadAll(Tree(c.tree), &app.pluginHostTable, false), 1) << c.tree;
+    ASSERT_EQ(app.pluginRegistry.LoadAll(UpdaterTree(c.tree), &app.pluginHostTable, false), 1) << c.tree;
     BuildPluginMenus(app.pluginRegistry, app.pluginMenus);
     app.requests.updateCheck.updateRequested = true;
     PollUpdateCheck(app);
@@ -120,7 +120,7 @@ TEST_F(UpdateCheckTest, FailuresCarryTheirReason) {
 }
 
 TEST_F(UpdateCheckTest, ReasonFillingTheBufferIsCutBetweenCharacters) {
-  Load(Tree("updater_long"));
+  Load(UpdaterTree("updater_long"));
   Request();
   PollUpdateCheck(app_);
   ASSERT_EQ(State().updateState, UpdateState::kFailed);

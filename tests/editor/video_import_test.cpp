@@ -34,7 +34,7 @@ std::atomic<bool> g_closed{false};
 std::atomic<std::int32_t> g_opens{0};
 std::string g_openedPath;  // written on the worker, read after the job is joined
 const char* g_error = "";
-int g_session;
+int g_videoSession;
 
 std::int32_t OptionCount() { return 0; }
 const PluginOptionDesc* Options() { return nullptr; }
@@ -44,7 +44,7 @@ std::int32_t Open(const char* path, std::int32_t, std::int32_t, float, const Plu
   g_openedPath = path;
   g_opens.fetch_add(1);
   if (g_openStatus.load() != 0) return g_openStatus.load();
-  *out = &g_session;
+  *out = &g_videoSession;
   return 0;
 }
 std::int32_t ReadFrame(void*, PluginFrame* frame) {

@@ -10,9 +10,9 @@ namespace velmo::harness {
 namespace {
 
 std::vector<std::string> RunAndSplit(int& result) {
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   result = RunHeadlessDemo();
-  std::istringstream in(testing::internal::GetCapturedStdout());
+  std::istringstream in(::testing::internal::GetCapturedStdout());
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
@@ -54,7 +54,7 @@ struct FrameCase {
   const char* marker;
   const char* cel;
 };
-class HeadlessFrameTest : public testing::TestWithParam<FrameCase> {};
+class HeadlessFrameTest : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(HeadlessFrameTest, MarksKeysHoldsAndEmptyFrames) {
   int result = -1;
@@ -65,14 +65,14 @@ TEST_P(HeadlessFrameTest, MarksKeysHoldsAndEmptyFrames) {
   EXPECT_NE(line.find(std::string(c.cut) + " " + c.marker + " cel=" + c.cel), std::string::npos) << line;
 }
 INSTANTIATE_TEST_SUITE_P(Timeline, HeadlessFrameTest,
-                         testing::Values(FrameCase{0, "SC 01:0 ", "KEY ", "0  "},
-                                         FrameCase{1, "SC 01:1 ", "--- ", "-1 "},
-                                         FrameCase{6, "SC 01:6 ", "KEY ", "2  "},
-                                         FrameCase{7, "SC 01:7 ", "--- ", "-1 "},
-                                         FrameCase{12, "SC 01:12", "KEY ", "1  "},
-                                         FrameCase{13, "SC 02:0 ", "KEY ", "1  "},
-                                         FrameCase{14, "SC 02:1 ", "--- ", "-1 "},
-                                         FrameCase{18, "SC 02:5 ", "--- ", "-1 "}));
+                         ::testing::Values(FrameCase{0, "SC 01:0 ", "KEY ", "0  "},
+                                           FrameCase{1, "SC 01:1 ", "--- ", "-1 "},
+                                           FrameCase{6, "SC 01:6 ", "KEY ", "2  "},
+                                           FrameCase{7, "SC 01:7 ", "--- ", "-1 "},
+                                           FrameCase{12, "SC 01:12", "KEY ", "1  "},
+                                           FrameCase{13, "SC 02:0 ", "KEY ", "1  "},
+                                           FrameCase{14, "SC 02:1 ", "--- ", "-1 "},
+                                           FrameCase{18, "SC 02:5 ", "--- ", "-1 "}));
 
 TEST(HeadlessDemo, TheCameraLiesBetweenItsTwoKeys) {
   int result = -1;

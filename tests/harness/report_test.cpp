@@ -6,7 +6,7 @@ namespace velmo::harness {
 namespace {
 
 TEST(Report, ChecksCountFailuresAndPadLabels) {
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   Checks check(12);
   PrintTitle("bucket gap-closing");
   check(true, "short");
@@ -14,7 +14,7 @@ TEST(Report, ChecksCountFailuresAndPadLabels) {
   PrintSkip("ffmpeg", "ffmpeg.exe not found on PATH");
   check(false, "again");
   const int result = PrintSummary("bucket gap-closing", check.failures());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Velmo - bucket gap-closing\n"
             "  short        PASS\n"
             "  a label longer than twelve FAIL\n"
@@ -25,12 +25,12 @@ TEST(Report, ChecksCountFailuresAndPadLabels) {
 }
 
 TEST(Report, SummariesWhenEverythingPasses) {
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   PrintTitle("autosave contract", true);
   EXPECT_EQ(PrintSummary("trace", 0), 0);
   EXPECT_EQ(PrintCountSummary("the net holds", 0), 0);
   EXPECT_EQ(PrintCountSummary("the net holds", 3), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Velmo - autosave contract\n"
             "------------------------------------------------\n"
             "trace - all checks pass.\n"

@@ -8,7 +8,7 @@
 namespace velmo {
 namespace {
 
-std::vector<ChangelogLine> Parse(std::vector<const char*> lines) { return ParseChangelogLines(lines.data(), lines.size()); }
+std::vector<ChangelogLine> ParseLines(std::vector<const char*> lines) { return ParseChangelogLines(lines.data(), lines.size()); }
 
 void Expect(const std::vector<ChangelogLine>& got, const std::vector<ChangelogLine>& want) {
   ASSERT_EQ(got.size(), want.size());
@@ -19,7 +19,7 @@ void Expect(const std::vector<ChangelogLine>& got, const std::vector<ChangelogLi
 }
 
 TEST(Changelog, EveryKind) {
-  Expect(Parse({"# changelog", "## beta - 2026-08-01", "### layer folders", "Layers fold", "  into groups.", "",
+  Expect(ParseLines({"# changelog", "## beta - 2026-08-01", "### layer folders", "Layers fold", "  into groups.", "",
                 "- one", "- two", "- three", "  continued", "",
                 "Plain again"}),
          {{kChangelogRelease, "beta - 2026-08-01"},
@@ -32,7 +32,7 @@ TEST(Changelog, EveryKind) {
 }
 
 TEST(Changelog, MarkersEndTheParagraphBeforeThem) {
-  Expect(Parse({"text", "### section", "more", "## release", "- item", "# dropped", "tail"}),
+  Expect(ParseLines({"text", "### section", "more", "## release", "- item", "# dropped", "tail"}),
          {{kChangelogParagraph, "text"},
           {kChangelogSection, "section"},
           {kChangelogParagraph, "more"},
@@ -42,11 +42,11 @@ TEST(Changelog, MarkersEndTheParagraphBeforeThem) {
 }
 
 TEST(Changelog, EmptyAndBlankLines) {
-  Expect(Parse({"", "   ", "\t", "", "-", "- ", "#", "##", "###"}),
+  Expect(ParseLines({"", "   ", "\t", "", "-", "- ", "#", "##", "###"}),
          // "-", "#", "##" and "###" without a blank after them are text: the "- " item takes them in.
          {{kChangelogParagraph, "-"}, {kChangelogListItem, "# ## ###"}});
-  Expect(Parse({nullptr, "a", nullptr, "b"}), {{kChangelogParagraph, "a"}, {kChangelogParagraph, "b"}});
-  EXPECT_TRUE(Parse({"# only a title", "", "- "}).empty());
+  Expect(ParseLines({nullptr, "a", nullptr, "b"}), {{kChangelogParagraph, "a"}, {kChangelogParagraph, "b"}});
+  EXPECT_TRUE(ParseLines({"# only a title", "", "- "}).empty());
 }
 
 }  // namespace

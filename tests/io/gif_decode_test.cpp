@@ -32,7 +32,7 @@ struct DecodedGif {
   std::vector<std::int32_t> delays;
 };
 
-DecodedGif Decode(const Bytes& bytes) {
+DecodedGif DecodeGifBytes(const Bytes& bytes) {
   DecodedGif out;
   GifInfo info;
   std::vector<Image> frames;
@@ -222,7 +222,7 @@ std::vector<DisposalCase> DisposalCases() {
 
 TEST(GifDecode, EveryDisposalMethodGivesThePinnedFrames) {
   for (const DisposalCase& c : DisposalCases()) {
-    const DecodedGif got = Decode(testing::BuildGif(c.gif));
+    const DecodedGif got = DecodeGifBytes(testing::BuildGif(c.gif));
     ASSERT_EQ(got.status, kOk) << c.name;
     ASSERT_EQ(got.frames.size(), c.frames.size()) << c.name;
     for (std::size_t i = 0; i < c.frames.size(); ++i) EXPECT_EQ(got.frames[i], c.frames[i]) << c.name << ", frame " << i;
@@ -369,7 +369,7 @@ TEST(GifDecode, OwnChoicesWhereReadersDiffer) {
        {"RG", "RG"}},
   };
   for (const auto& c : cases) {
-    const DecodedGif got = Decode(testing::BuildGif(c.gif));
+    const DecodedGif got = DecodeGifBytes(testing::BuildGif(c.gif));
     ASSERT_EQ(got.status, kOk) << c.name;
     EXPECT_EQ(got.frames, c.frames) << c.name;
   }
@@ -380,7 +380,7 @@ TEST(GifDecode, DelaysAreHundredthsTimesTenAndZeroWithoutAnExtension) {
                      {{.width = 2, .height = 1, .pixels = "01", .delay = 7},
                       {.width = 2, .height = 1, .pixels = "10", .control = false},
                       {.width = 2, .height = 1, .pixels = "00", .delay = 65535}}};
-  const DecodedGif got = Decode(testing::BuildGif(plan));
+  const DecodedGif got = DecodeGifBytes(testing::BuildGif(plan));
   ASSERT_EQ(got.status, kOk);
   EXPECT_EQ(got.delays, (std::vector<std::int32_t>{70, 0, 655350}));
 }
@@ -393,7 +393,7 @@ TEST(GifDecode, ImageDataEndingEarlyLeavesTheRestAsItWas) {
   const Bytes cut = {0x2C, 0, 0, 0, 0, 3, 0, 2, 0, 0x00, 2,  // 3 x 2 image, code size 2
                      0x02, 0x8C, 0x14, 0x00, 0x3B};           // clear 1 2 2 in 3 bits, 1 in 4: 16 bits
   gif.insert(gif.end(), cut.begin(), cut.end());
-  const DecodedGif got = Decode(gif);
+  const DecodedGif got = DecodeGifBytes(gif);
   ASSERT_EQ(got.status, kOk);
   EXPECT_EQ(got.frames, (std::vector<std::string>{"YYYYYY", "GBBGYY"}));
 }

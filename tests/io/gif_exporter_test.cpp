@@ -32,7 +32,7 @@ Image NoiseFrame(int w, int h, int colours, unsigned seed) {
   return image;
 }
 
-Image Gradient(int w, int h, int phase) {
+Image MovingGradient(int w, int h, int phase) {
   Image image(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -93,7 +93,7 @@ TEST(GifQuantizer, FewKeysKeepTheirMeansAndManyAreCutTo256) {
   EXPECT_EQ(table[3 * red + 1], 1);
   EXPECT_EQ(table[3 * blue + 2], 200);
 
-  EXPECT_EQ(q.Quantize(Gradient(64, 64, 0), indices, table), 256);  // 64 x 8 keys
+  EXPECT_EQ(q.Quantize(MovingGradient(64, 64, 0), indices, table), 256);  // 64 x 8 keys
 }
 
 TEST(GifQuantizer, SumsDoNotOverflowOnHugeFrames) {
@@ -149,7 +149,7 @@ TEST(GifExporter, AbortAndDestructionDeleteTheUnfinishedFile) {
   {
     GifExporter gif;
     ASSERT_EQ(gif.Begin(dir.File("a.gif"), 4, 4, 12), kOk);
-    ASSERT_EQ(gif.AddFrame(Gradient(4, 4, 0)), kOk);
+    ASSERT_EQ(gif.AddFrame(MovingGradient(4, 4, 0)), kOk);
     gif.Abort();
     EXPECT_EQ(QueryPath(dir.File("a.gif")), PathKind::kMissing);
     ASSERT_EQ(gif.Begin(dir.File("b.gif"), 4, 4, 12), kOk);

@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
+void WriteGifFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
@@ -100,7 +100,7 @@ TEST(GifProbe, CutOffLastFrameCountsOnlyTheOnesBefore) {
 TEST(GifLoad, RefusesOversizedAnimationBeforeDecoding) {
   testing::ScratchFolder dir("velmo-gif");
   const std::string path = dir.File("huge.gif");
-  WriteFile(path, ProbeGifBytes(20, "GIF89a", 4096, 4096));  // 1342177280 decoded bytes
+  WriteGifFile(path, ProbeGifBytes(20, "GIF89a", 4096, 4096));  // 1342177280 decoded bytes
   GifInfo info;
   std::vector<Image> frames;
   std::vector<std::int32_t> delays;
@@ -148,7 +148,7 @@ TEST(GifLoad, WorkingBuffersAndFrameCountsAreCappedBeforeDecoding) {
 
 TEST(GifLoad, MissingAndEmptyFilesAreNotFound) {
   testing::ScratchFolder dir("velmo-gif");
-  WriteFile(dir.File("empty.gif"), {});
+  WriteGifFile(dir.File("empty.gif"), {});
   GifInfo info;
   std::vector<Image> frames;
   std::vector<std::int32_t> delays;
@@ -187,7 +187,7 @@ TEST(GifLoad, DecoderNeverReturnsMoreFramesThanTheProbeCounted) {
   WriteGif(path, {Solid(8, 8, PackRgba(1, 2, 3, 255)), Solid(8, 8, PackRgba(200, 100, 0, 255))}, 12.0);
   Bytes bytes = testing::ReadAll(path);
   bytes.resize(bytes.size() - 2);  // trailer and the last frame's terminator: its data now runs to the end
-  WriteFile(path, bytes);
+  WriteGifFile(path, bytes);
   GifInfo info;
   std::vector<Image> frames;
   std::vector<std::int32_t> delays;
@@ -211,7 +211,7 @@ TEST(GifLoad, DisposeToPreviousOnLaterFramesStaysInBounds) {
       ++patched;
     }
   ASSERT_EQ(patched, 4);
-  WriteFile(path, bytes);
+  WriteGifFile(path, bytes);
   GifInfo info;
   std::vector<Image> frames;
   std::vector<std::int32_t> delays;
@@ -226,7 +226,7 @@ TEST(GifLoad, UndecodableDataIsBadFormatWithEmptyResults) {
   b[b.size() - 6] = 0xFF;  // garbage LZW codes
   b[b.size() - 5] = 0xFF;
   b[b.size() - 4] = 0xFF;
-  WriteFile(dir.File("bad.gif"), b);
+  WriteGifFile(dir.File("bad.gif"), b);
   GifInfo info;
   std::vector<Image> frames;
   std::vector<std::int32_t> delays;
@@ -246,7 +246,7 @@ TEST(GifLoad, ABadCodeInALaterFrameFailsTheWholeFileWithEmptyResults) {
   b.pop_back();  // trailer
   // A second 2 x 1 image whose first code after the clear (4) is entry 7, which no code made.
   b.insert(b.end(), {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0x00, 2, 0x01, 0x3C, 0x00, 0x3B});
-  WriteFile(dir.File("bad.gif"), b);
+  WriteGifFile(dir.File("bad.gif"), b);
   GifInfo info;
   std::vector<Image> frames;
   std::vector<std::int32_t> delays;
@@ -258,7 +258,7 @@ TEST(GifLoad, ABadCodeInALaterFrameFailsTheWholeFileWithEmptyResults) {
 TEST(GifLoad, ImagesPastTheScreenEdgeAreCutNotRefused) {
   // 3 x 3 images on a 2 x 2 screen, the second at an offset: both reach past two edges.
   testing::ScratchFolder dir("velmo-gif");
-  WriteFile(dir.File("edge.gif"),
+  WriteGifFile(dir.File("edge.gif"),
             testing::BuildGif({2, 2, "RGBY", 0,
                                {{.width = 3, .height = 3, .pixels = "012301230"},
                                 {.left = 1, .top = 1, .width = 3, .height = 3, .pixels = "333333333"}}}));

@@ -17,7 +17,7 @@ struct Parsed {
   std::vector<std::string> warnings;
 };
 
-Parsed Parse(const std::string& text) {
+Parsed ParseLesson(const std::string& text) {
   Parsed p;
   p.lesson.name = "stem";
   ParseLessonText(text, p.lesson, &p.warnings);
@@ -25,7 +25,7 @@ Parsed Parse(const std::string& text) {
 }
 
 TEST(LessonFile, EveryLineKind) {
-  const Parsed p = Parse(
+  const Parsed p = ParseLesson(
       "; a comment\n"
       "\n"
       "name = Bouncing Ball \n"
@@ -68,21 +68,21 @@ TEST(LessonFile, Errors) {
       {"[step]\npoint=strip.hole\nsay\n", "a [step] with nothing to say", 1},  // no '=': not a say line
   };
   for (const Case& c : cases) {
-    const Parsed p = Parse(c.text);
+    const Parsed p = ParseLesson(c.text);
     EXPECT_EQ(p.lesson.error, c.error) << c.text;
     EXPECT_EQ(p.lesson.steps.size(), c.steps) << c.text;
   }
 }
 
 TEST(LessonFile, NameAfterTheFirstStepStillRenames) {
-  const Parsed p = Parse("[step]\nsay=a\nname=Late Name\n");
+  const Parsed p = ParseLesson("[step]\nsay=a\nname=Late Name\n");
   EXPECT_EQ(p.lesson.name, "Late Name");
   EXPECT_EQ(p.lesson.error, "");
 }
 
 TEST(LessonFile, ByteOrderMarkAndCrLfReadLikePlainText) {
-  const Parsed plain = Parse("name=N\n[step]\nsay=hi there\nuntil=frame 1\n");
-  const Parsed windows = Parse("\xEF\xBB\xBFname=N\r\n[step]\r\nsay=hi there\r\nuntil=frame 1\r\n");
+  const Parsed plain = ParseLesson("name=N\n[step]\nsay=hi there\nuntil=frame 1\n");
+  const Parsed windows = ParseLesson("\xEF\xBB\xBFname=N\r\n[step]\r\nsay=hi there\r\nuntil=frame 1\r\n");
   EXPECT_EQ(windows.lesson.name, plain.lesson.name);
   ASSERT_EQ(windows.lesson.steps.size(), 1u);
   EXPECT_EQ(windows.lesson.steps[0].say, plain.lesson.steps[0].say);
@@ -108,7 +108,7 @@ TEST(LessonFile, HostileLinesAreSkippedWithAWarning) {
       {"=value", "no key"},
   };
   for (const Case& c : cases) {
-    const Parsed p = Parse("name=Kept\n[step]\nsay=good\n" + c.line + "\nsay=after\n");
+    const Parsed p = ParseLesson("name=Kept\n[step]\nsay=good\n" + c.line + "\nsay=after\n");
     EXPECT_EQ(p.lesson.error, "") << c.warning;
     EXPECT_EQ(p.lesson.name, "Kept") << c.warning;
     ASSERT_EQ(p.lesson.steps.size(), 1u) << c.warning;
@@ -134,7 +134,7 @@ TEST(LessonFile, EmptyNameAndSayLines) {
       {"[step]\nsay=a\nsay=   \nsay=b\n", "stem", {"a", "", "b"}},
   };
   for (const Case& c : cases) {
-    Parsed p = Parse(c.text);
+    Parsed p = ParseLesson(c.text);
     p.lesson.path = "/lessons/07 Mine.ini";
     EXPECT_EQ(p.lesson.error, "") << c.text;
     EXPECT_EQ(p.lesson.name, c.name) << c.text;
@@ -148,7 +148,7 @@ TEST(LessonFile, EmptyNameAndSayLines) {
 TEST(LessonFile, BinaryJunkFileGivesAnErrorNotACrash) {
   std::string junk;
   for (int i = 0; i < 5000; ++i) junk += char((i * 7919) & 0xFF);
-  const Parsed p = Parse(junk);
+  const Parsed p = ParseLesson(junk);
   EXPECT_FALSE(p.lesson.error.empty());
 }
 

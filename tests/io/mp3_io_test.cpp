@@ -30,7 +30,7 @@ struct Decoded {
   std::vector<std::int16_t> samples;
 };
 
-Decoded Decode(const Bytes& bytes) {
+Decoded DecodeMp3Bytes(const Bytes& bytes) {
   Decoded d;
   // A copy of exactly the given length, so that a read past it is caught by the sanitizers.
   std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() ? bytes.size() : 1]);
@@ -78,7 +78,7 @@ void PokeSideInfo(Bytes& bytes, std::size_t frame, int at, int bits, std::uint32
 int GranuleField(int gr, int ch, int offsetInGranule) { return 20 + (gr * 2 + ch) * 59 + offsetInGranule; }
 
 TEST(Mp3Decoder, EmbeddedStreamDecodesToThirteenFullFrames) {
-  const Decoded d = Decode(EmbeddedStream());
+  const Decoded d = DecodeMp3Bytes(EmbeddedStream());
   ASSERT_EQ(d.status, kOk);
   EXPECT_EQ(d.rate, 44100);
   EXPECT_EQ(d.channels, 2);
@@ -101,7 +101,7 @@ TEST(Mp3Decoder, RefusesInputThatHoldsNoStream) {
       {"a lone header", loneHeader},
   };
   for (const auto& c : cases) {
-    const Decoded d = Decode(c.bytes);
+    const Decoded d = DecodeMp3Bytes(c.bytes);
     EXPECT_EQ(d.status, kStatusInvalid) << c.name;
     EXPECT_TRUE(d.samples.empty()) << c.name;
     EXPECT_EQ(d.rate, 0) << c.name;
@@ -125,29 +125,29 @@ TEST(Mp3Decoder, RefusesMpeg2AndMpeg25Streams) {
       stream.resize(at + h.frameLength, 0);
       std::memcpy(&stream[at], header, 4);
     }
-    const Decoded d = Decode(stream);
+    const Decoded d = DecodeMp3Bytes(stream);
     EXPECT_EQ(d.status, kStatusBadFormat);
     EXPECT_TRUE(d.samples.empty());
   }
 }
 
 TEST(Mp3Decoder, SkipsJunkAndId3BeforeTheFirstFrame) {
-  const Decoded plain = Decode(EmbeddedStream());
+  const Decoded plain = DecodeMp3Bytes(EmbeddedStream());
   Bytes junk = {0xFF, 0xFB, 0x00, 0x12, 0x34, 'x', 'y', 0xFF, 0xE0};
   junk.insert(junk.end(), harness::kMp3TestStream, harness::kMp3TestStream + harness::kMp3TestStreamSize);
-  EXPECT_EQ(Decode(junk).samples, plain.samples);
+  EXPECT_EQ(DecodeMp3Bytes(junk).samples, plain.samples);
 
   Bytes footer = {'I', 'D', '3', 4, 0, 0x10, 0, 0, 0, 50};  // 50 bytes + header + footer
   footer.resize(70, 0);
   footer.insert(footer.end(), harness::kMp3TestStream, harness::kMp3TestStream + harness::kMp3TestStreamSize);
-  EXPECT_EQ(Decode(footer).samples, plain.samples);
+  EXPECT_EQ(DecodeMp3Bytes(footer).samples, plain.samples);
 }
 
 TEST(Mp3Decoder, GaplessTagTrimsDelayAndPadding) {
-  const Decoded plain = Decode(EmbeddedStream());
+  const Decoded plain = DecodeMp3Bytes(EmbeddedStream());
   Bytes tagged = GaplessTagFrame(576, 1000);
   tagged.insert(tagged.end(), harness::kMp3TestStream, harness::kMp3TestStream + harness::kMp3TestStreamSize);
-  const Decoded d = Decode(tagged);
+  const Decoded d = DecodeMp3Bytes(tagged);
   ASSERT_EQ(d.status, kOk);
   const std::size_t front = (576 + 529) * 2, back = (1000 - 529) * 2;
   ASSERT_EQ(d.samples.size(), plain.samples.size() - front - back);
@@ -155,7 +155,7 @@ TEST(Mp3Decoder, GaplessTagTrimsDelayAndPadding) {
 
   // Cut off mid-frame, the stream did not end cleanly: the padding is not trimmed.
   tagged.resize(tagged.size() - 100);
-  const Decoded cut = Decode(tagged);
+  const Decoded cut = DecodeMp3Bytes(tagged);
   ASSERT_EQ(cut.status, kOk);
   EXPECT_EQ(cut.samples.size(), 12u * 1152u * 2u - front);
 }
@@ -173,9 +173,9 @@ TEST(Mp3Decoder, GaplessTagPastTheFrameIsIgnored) {
   std::memcpy(&stream[36], "Info", 4);
   std::memcpy(&stream[36 + 120], "LAME", 4);
   stream[36 + 141] = 0x24;  // delay 576
-  const Decoded plain = Decode(EmbeddedStream());
+  const Decoded plain = DecodeMp3Bytes(EmbeddedStream());
   stream.insert(stream.end(), harness::kMp3TestStream, harness::kMp3TestStream + harness::kMp3TestStreamSize);
-  const Decoded d = Decode(stream);
+  const Decoded d = DecodeMp3Bytes(stream);
   ASSERT_EQ(d.status, kOk);
   ASSERT_EQ(d.samples.size(), plain.samples.size() + 2304);  // only the silent second frame is added
   EXPECT_TRUE(std::equal(plain.samples.begin(), plain.samples.end(), d.samples.begin() + 2304));
@@ -186,13 +186,13 @@ TEST(Mp3Decoder, LargeMainDataBeginSilencesOnlyTheFramesItCannotServe) {
   const auto frames = FrameOffsets(stream);
   ASSERT_EQ(frames.size(), 13u);
   PokeSideInfo(stream, frames[0], 0, 9, 400);  // the first frame points into nothing
-  const Decoded d = Decode(stream);
+  const Decoded d = DecodeMp3Bytes(stream);
   ASSERT_EQ(d.status, kOk);
   EXPECT_EQ(d.samples.size(), 12u * 1152u * 2u);
 }
 
 TEST(Mp3Decoder, CorruptGranulesDecodeAsSilenceWithoutReadingOutOfBounds) {
-  const Decoded plain = Decode(EmbeddedStream());
+  const Decoded plain = DecodeMp3Bytes(EmbeddedStream());
   // Offsets within a granule's side information: part2_3_length 0, big_values 12,
   // window_switching 33, block_type 34, region0_count 49 (long blocks), table_select 34.
   const struct {
@@ -210,7 +210,7 @@ TEST(Mp3Decoder, CorruptGranulesDecodeAsSilenceWithoutReadingOutOfBounds) {
     Bytes stream = EmbeddedStream();
     const auto frames = FrameOffsets(stream);
     for (std::size_t f : {std::size_t(3), std::size_t(12)}) PokeSideInfo(stream, frames[f], GranuleField(1, 0, c.offset), c.bits, c.value);
-    const Decoded d = Decode(stream);
+    const Decoded d = DecodeMp3Bytes(stream);
     ASSERT_EQ(d.status, kOk) << c.name;
     ASSERT_EQ(d.samples.size(), plain.samples.size()) << c.name;
     // The frames before the damage are untouched.
@@ -221,7 +221,7 @@ TEST(Mp3Decoder, CorruptGranulesDecodeAsSilenceWithoutReadingOutOfBounds) {
 TEST(Mp3Decoder, EveryTruncationAndBitFlipStaysInBounds) {
   const Bytes stream = EmbeddedStream();
   for (std::size_t n = 0; n < stream.size(); n += 37) {
-    const Decoded d = Decode(Bytes(stream.begin(), stream.begin() + std::ptrdiff_t(n)));
+    const Decoded d = DecodeMp3Bytes(Bytes(stream.begin(), stream.begin() + std::ptrdiff_t(n)));
     if (d.status == kOk) {
       EXPECT_EQ(d.samples.size() % 2304, 0u);
     }
@@ -230,7 +230,7 @@ TEST(Mp3Decoder, EveryTruncationAndBitFlipStaysInBounds) {
   for (int round = 0; round < 60; ++round) {
     Bytes damaged = stream;
     for (int k = 0; k < 20; ++k) damaged[rng() % damaged.size()] ^= std::uint8_t(1u << (rng() % 8));
-    const Decoded d = Decode(damaged);
+    const Decoded d = DecodeMp3Bytes(damaged);
     EXPECT_TRUE(d.status == kOk || d.status == kStatusInvalid || d.status == kStatusBadFormat);
   }
 }
@@ -245,7 +245,7 @@ TEST(Mp3Decoder, ReadMp3MatchesTheInMemoryDecode) {
   std::int32_t rate = 0, channels = 0;
   std::vector<std::int16_t> samples;
   ASSERT_EQ(ReadMp3(path, rate, channels, samples), kOk);
-  EXPECT_EQ(samples, Decode(EmbeddedStream()).samples);
+  EXPECT_EQ(samples, DecodeMp3Bytes(EmbeddedStream()).samples);
   EXPECT_EQ(ReadMp3(dir.File("missing.mp3"), rate, channels, samples), kStatusNotFound);
   { std::ofstream empty(dir.File("empty.mp3")); }
   EXPECT_EQ(ReadMp3(dir.File("empty.mp3"), rate, channels, samples), kStatusWriteFailed);

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ScratchDir(const char* name) {
+fs::path PngScratchFolder(const char* name) {
   const fs::path dir = fs::temp_directory_path() /
                        (std::string("velmo_png_") + name + "_" +
                         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -41,7 +41,7 @@ TEST(ToStraightRgba, UnpremultipliesWithRoundingAndClampsInvalidBytes) {
   }
 }
 
-Image Gradient(int w, int h) {
+Image AlphaGradient(int w, int h) {
   Image img(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -52,7 +52,7 @@ Image Gradient(int w, int h) {
 }
 
 TEST(PngIo, RoundTripKeepsPremultipliedPixelsWithBothFilterChoices) {
-  const Image src = Gradient(37, 23);
+  const Image src = AlphaGradient(37, 23);
   for (bool smaller : {false, true}) {
     SetSmallerPngFiles(smaller);
     std::vector<std::uint8_t> png;
@@ -86,16 +86,16 @@ TEST(PngIo, SmallerFilesPicksTheShorterEncodingAndIsStable) {
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&, i] {
       SetSmallerPngFiles(true);
-      EXPECT_EQ(EncodePng(i % 2 ? flat : Gradient(64, 64), results[std::size_t(i)]), kOk);
+      EXPECT_EQ(EncodePng(i % 2 ? flat : AlphaGradient(64, 64), results[std::size_t(i)]), kOk);
     });
   for (auto& t : threads) t.join();
   std::vector<std::uint8_t> gradient;
-  ASSERT_EQ(EncodePng(Gradient(64, 64), gradient), kOk);
+  ASSERT_EQ(EncodePng(AlphaGradient(64, 64), gradient), kOk);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(results[std::size_t(i)], i % 2 ? smaller : gradient);
 }
 
 TEST(PngIo, LargeImagesEncodeBothWaysAtOnceWithTheSameResult) {
-  const Image big = Gradient(700, 400);  // above the size at which the two encodes overlap
+  const Image big = AlphaGradient(700, 400);  // above the size at which the two encodes overlap
   SetSmallerPngFiles(false);
   std::vector<std::uint8_t> automatic;
   ASSERT_EQ(EncodePng(big, automatic), kOk);
@@ -118,7 +118,7 @@ TEST(PngIo, RefusesEmptyImagesAndBadBytes) {
   std::vector<std::uint8_t> out{1, 2, 3};
   EXPECT_EQ(EncodePng(Image{}, out), kStatusInvalid);
   EXPECT_EQ(EncodePng(Image(0, 5), out), kStatusInvalid);
-  const fs::path dir = ScratchDir("bad");
+  const fs::path dir = PngScratchFolder("bad");
   EXPECT_EQ(SavePng((dir / "x.png").string(), Image(5, 0)), kStatusInvalid);
   EXPECT_FALSE(fs::exists(dir / "x.png"));
 
@@ -132,7 +132,7 @@ TEST(PngIo, RefusesEmptyImagesAndBadBytes) {
   EXPECT_EQ(img.pixels, before.pixels);  // untouched on failure
 
   std::vector<std::uint8_t> png;
-  ASSERT_EQ(EncodePng(Gradient(16, 16), png), kOk);
+  ASSERT_EQ(EncodePng(AlphaGradient(16, 16), png), kOk);
   for (std::size_t cut : {std::size_t(8), std::size_t(33), png.size() / 2, png.size() - 13})
     EXPECT_NE(DecodePng(png.data(), cut, img), kOk) << cut;
 
@@ -143,7 +143,7 @@ TEST(PngIo, RefusesEmptyImagesAndBadBytes) {
 
 TEST(PngIo, RefusesAHeaderThatPromisesTooManyPixels) {
   std::vector<std::uint8_t> png;
-  ASSERT_EQ(EncodePng(Gradient(4, 4), png), kOk);
+  ASSERT_EQ(EncodePng(AlphaGradient(4, 4), png), kOk);
   // IHDR width and height live at bytes 16..23; claim 60000 x 60000 (CRC left stale on purpose).
   const std::uint8_t big[4] = {0x00, 0x00, 0xEA, 0x60};
   std::copy(big, big + 4, png.begin() + 16);
@@ -160,7 +160,7 @@ TEST(PngIo, RefusesChunksThatPromiseMoreThanTheFileHolds) {
       0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xf7, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xe4, 0x89, 0x40,
       0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x68, 0x70, 0x50, 0x68, 0x82};
   std::vector<std::uint8_t> hugeHeaderTinyData;
-  ASSERT_EQ(EncodePng(Gradient(4, 4), hugeHeaderTinyData), kOk);
+  ASSERT_EQ(EncodePng(AlphaGradient(4, 4), hugeHeaderTinyData), kOk);
   const std::uint8_t side[4] = {0x00, 0x00, 0x40, 0x00};  // 16384 x 16384: allowed, but not from 100 bytes
   std::copy(side, side + 4, hugeHeaderTinyData.begin() + 16);
   std::copy(side, side + 4, hugeHeaderTinyData.begin() + 20);
@@ -176,16 +176,16 @@ TEST(PngIo, RefusesChunksThatPromiseMoreThanTheFileHolds) {
                {tgaLike, "image data too short for the size in its header"}};
   for (const auto& c : cases) {
     Image img;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(DecodePng(c.png.data(), c.png.size(), img), kStatusBadFormat);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.reason), std::string::npos) << c.reason;
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(c.reason), std::string::npos) << c.reason;
     EXPECT_TRUE(img.Empty());
   }
 }
 
 TEST(PngIo, SaveAndLoadAFile) {
-  const fs::path dir = ScratchDir("file");
-  const Image src = Gradient(20, 10);
+  const fs::path dir = PngScratchFolder("file");
+  const Image src = AlphaGradient(20, 10);
   ASSERT_EQ(SavePng((dir / "g.png").string(), src), kOk);
   Image back;
   ASSERT_EQ(LoadPng((dir / "g.png").string(), back), kOk);

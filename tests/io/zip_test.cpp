@@ -29,7 +29,7 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
+void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
@@ -286,7 +286,7 @@ TEST(Zip, OpenReportsMissingAndTinyFiles) {
   ZipReader r;
   EXPECT_EQ(r.Open(Scratch("does_not_exist.zip")), kStatusNotFound);
   const std::string tiny = Scratch("tiny.zip");
-  WriteFile(tiny, Bytes(21, 0));
+  WriteBytes(tiny, Bytes(21, 0));
   EXPECT_EQ(r.Open(tiny), kStatusBadFormat);
   EXPECT_TRUE(r.EntryNames().empty());
   std::remove(tiny.c_str());
@@ -337,9 +337,9 @@ TEST(ZipInterop, ArchivesMadeByZipStoredReadBack) {
   ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/sub'").c_str()), 0);
   Bytes blob(70000);
   for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = std::uint8_t(i * 13 + 1);
-  WriteFile(dir + "/a.txt", Text("hello\n"));
-  WriteFile(dir + "/sub/b.bin", blob);
-  WriteFile(dir + "/empty", {});
+  WriteBytes(dir + "/a.txt", Text("hello\n"));
+  WriteBytes(dir + "/sub/b.bin", blob);
+  WriteBytes(dir + "/empty", {});
   const std::string path = Scratch("interop_theirs.zip");
   std::remove(path.c_str());
   ASSERT_EQ(std::system(("cd '" + dir + "' && zip -0 -q -r '" + path + "' a.txt sub empty").c_str()), 0);

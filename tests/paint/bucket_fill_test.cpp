@@ -156,7 +156,7 @@ TEST(BucketFill, MatchesThePassByPassDefinitionOnRandomLineArt) {
     o.tolerance = rng() % 2 ? 0 : 60;
     o.contiguous = rng() % 5 == 0 ? 0 : 1;
     const std::int32_t sx = std::int32_t(rng() % std::uint32_t(w)), sy = std::int32_t(rng() % std::uint32_t(h));
-    SCOPED_TRACE(testing::Message() << "round " << round << " gap " << o.gapClose << " grow " << o.grow);
+    SCOPED_TRACE(::testing::Message() << "round " << round << " gap " << o.gapClose << " grow " << o.grow);
     const Fill f = Pour(img, sx, sy, o);
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.mask, ReferenceFill(img, sx, sy, o));

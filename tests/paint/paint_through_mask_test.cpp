@@ -34,7 +34,7 @@ TEST(PaintThroughMask, ModesBlendAsSpecifiedPerCoverage) {
       {9, PackRgba(1, 2, 3, 4), PackRgba(255, 0, 0, 255), 255, 1.0f, PackRgba(1, 2, 3, 4), false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " mask " << int(c.mask));
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " mask " << int(c.mask));
     Image img(1, 1);
     img.SetPixel(0, 0, c.before);
     EXPECT_EQ(PaintThroughMask(img, &c.mask, PixelRect{0, 0, 0, 0}, c.colour, c.opacity, c.mode), c.changed);

@@ -41,7 +41,7 @@ TEST(SelectionMask, CombineModesWithIntersectRounding) {
       {7, 200, 100, 200},  // unknown mode: no byte changes
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " a " << int(c.a) << " b " << int(c.b));
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " a " << int(c.a) << " b " << int(c.b));
     SelectionMask m = MaskFrom(2, 1, {c.a, 0});
     const std::uint8_t other[2] = {c.b, 0};
     m.Combine(other, 2, 1, c.mode);

@@ -27,7 +27,7 @@ TEST(ChromeLayout, EveryRectInsideTheWindowAndNonNegative) {
     const ChromeLayout out = ComputeChromeLayout(in);
     for (int i = 0; i < kChromeRectCount; ++i) {
       const FloatRect& r = out.rects[i];
-      SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " rect " << i);
+      SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h << " rect " << i);
       EXPECT_GE(r.width, 0.0f);
       EXPECT_GE(r.height, 0.0f);
       EXPECT_GE(r.x, 0.0f);

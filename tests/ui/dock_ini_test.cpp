@@ -189,9 +189,9 @@ TEST_F(DockFileTest, LoadReadsFromAFolderWithANonAsciiName) {
 // A file that cannot be written says so in the log.
 TEST_F(DockFileTest, WriteFailureIsReported) {
   SetDockIniPathForTest(scratch.File("missing-folder/dock.ini"));
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(SaveDockIni());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("[dock]"), std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("[dock]"), std::string::npos);
 }
 
 }  // namespace

@@ -195,9 +195,9 @@ TEST_F(KeymapTest, ReadsBackFromAFolderWithANonAsciiName) {
 TEST_F(KeymapTest, WriteFailureIsReported) {
   test::Scratch scratch;
   const std::string path = scratch.File("no-such-folder/keys.ini");
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(Keymap::WriteFile(path.c_str()));
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("[keymap]"), std::string::npos);
   EXPECT_NE(log.find("keys.ini"), std::string::npos);
 }

@@ -193,7 +193,7 @@ TEST(FlipStep, WalksToTheNeighbouringDrawing) {
   };
   const Case cases[] = {{4, -1, 2}, {0, 1, 2}, {2, -1, 0}, {3, 1, 4}, {0, -1, 0}, {4, 1, 5}, {23, 1, 23}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from << " " << c.dir);
+    SCOPED_TRACE(::testing::Message() << c.from << " " << c.dir);
     auto app = FlipFilm();
     app->editor.playhead = c.from;
     app->requests.cels.pendingFlip = c.dir;

@@ -20,9 +20,9 @@ namespace {
 constexpr float kTop = test::kSheetTop;
 constexpr float kBandY = kTop + 24 + 7;
 constexpr float kRulerY = kTop + 24 + 14 + 8;
-constexpr float kRow0 = test::kSheetRow0;
-constexpr float kCells = test::kSheetCells;
 constexpr float kCell = 26.0f;
+using test::kSheetCells;
+using test::kSheetRow0;
 using test::PutHold;
 using test::SheetStep;
 
@@ -33,10 +33,10 @@ void ShortCut(AppState& app) {
 
 // Selects the top row's first cell, so a press there starts a block drag.
 void SelectFirstCell(AppState& app) {
-  SheetStep(app, kCells + 13, kRow0 + 15);
-  SheetStep(app, kCells + 13, kRow0 + 15, 0, true);
-  SheetStep(app, kCells + 13, kRow0 + 15, 0, false);
-  SheetStep(app, kCells + 13, kRow0 + 15);
+  SheetStep(app, kSheetCells + 13, kSheetRow0 + 15);
+  SheetStep(app, kSheetCells + 13, kSheetRow0 + 15, 0, true);
+  SheetStep(app, kSheetCells + 13, kSheetRow0 + 15, 0, false);
+  SheetStep(app, kSheetCells + 13, kSheetRow0 + 15);
 }
 
 struct DragCase {
@@ -48,17 +48,17 @@ struct DragCase {
 
 TEST(TimelineDragGuard, EveryDragRaisesTheFlagAndDropsItHoweverItEnds) {
   const DragCase cases[] = {
-      {"key", [](AppState& a) { PutHold(a, 2, 0, 3); }, kCells + 13, kRow0 + 15, kCell * 4, 0},
-      {"key off its row", [](AppState& a) { PutHold(a, 2, 0, 3); }, kCells + 13, kRow0 + 15, kCell, 30},
-      {"hold end", [](AppState& a) { PutHold(a, 2, 0, 3); }, kCells + kCell * 3 - 3, kRow0 + 15, kCell * 3, 0},
+      {"key", [](AppState& a) { PutHold(a, 2, 0, 3); }, kSheetCells + 13, kSheetRow0 + 15, kCell * 4, 0},
+      {"key off its row", [](AppState& a) { PutHold(a, 2, 0, 3); }, kSheetCells + 13, kSheetRow0 + 15, kCell, 30},
+      {"hold end", [](AppState& a) { PutHold(a, 2, 0, 3); }, kSheetCells + kCell * 3 - 3, kSheetRow0 + 15, kCell * 3, 0},
       {"block",
        [](AppState& a) {
          PutHold(a, 2, 0, 1);
          SelectFirstCell(a);
        },
-       kCells + 13, kRow0 + 15, kCell * 3, 0},
-      {"cut end", ShortCut, kCells + kCell * 10, kRulerY, kCell * 2, 0},
-      {"cut in the band", ShortCut, kCells + 40, kBandY, 10, 0},
+       kSheetCells + 13, kSheetRow0 + 15, kCell * 3, 0},
+      {"cut end", ShortCut, kSheetCells + kCell * 10, kRulerY, kCell * 2, 0},
+      {"cut in the band", ShortCut, kSheetCells + 40, kBandY, 10, 0},
   };
   for (const bool outside : {false, true}) {
     for (const DragCase& c : cases) {
@@ -89,7 +89,7 @@ TEST(TimelineDragGuard, FoldingTheSheetEndsALiveDrag) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();
   PutHold(*app, 2, 0, 3);
-  const float x = kCells + 13, y = kRow0 + 15;
+  const float x = kSheetCells + 13, y = kSheetRow0 + 15;
   SheetStep(*app, x, y);
   SheetStep(*app, x, y, 0, true);
   SheetStep(*app, x + kCell * 4, y);
@@ -119,7 +119,7 @@ TEST(TimelineDragGuard, CutEndDragIsOneLengthStepEvenOutOfView) {
     app->editor.document.CutAt(0)->length = c.length;
     app->editor.document.RecountFrames();
     app->editor.playhead = 0;
-    const float hx = kCells + kCell * float(c.length);
+    const float hx = kSheetCells + kCell * float(c.length);
     SheetStep(*app, hx, kRulerY);
     SheetStep(*app, hx, kRulerY, 0, true);
     SheetStep(*app, hx + c.dx, kRulerY);
@@ -154,7 +154,7 @@ TEST(TimelineDragGuard, NoDragWritesTheFilmWhileAJobReadsIt) {
     auto app = test::FilmApp();
     PutHold(*app, 2, 0, c.block ? 1 : 3);
     if (c.block) SelectFirstCell(*app);
-    const float x = c.block ? kCells + 13 : kCells + kCell * 3 - 3, y = kRow0 + 15;
+    const float x = c.block ? kSheetCells + 13 : kSheetCells + kCell * 3 - 3, y = kSheetRow0 + 15;
     const auto busy = [&] {
       app->saveJob = std::make_unique<SaveJob>();
       Document::BeginBackgroundRead();  // a write from here on ends the process

@@ -11,8 +11,8 @@
 namespace velmo {
 namespace {
 
-constexpr float kRow0 = test::kSheetRow0;
-constexpr float kCells = test::kSheetCells;
+using test::kSheetCells;
+using test::kSheetRow0;
 using test::PutHold;
 using test::SheetStep;
 
@@ -20,7 +20,7 @@ TEST(TimelineInput, KeyDragIsOneRetimeStep) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();
   const std::uint32_t cel = PutHold(*app, 2, 0, 3);
-  const float y = kRow0 + 15, x = kCells + 13;
+  const float y = kSheetRow0 + 15, x = kSheetCells + 13;
   SheetStep(*app, x, y);
   SheetStep(*app, x, y, 0, true);
   SheetStep(*app, x + 26 * 5, y);
@@ -41,7 +41,7 @@ TEST(TimelineInput, HoldDragIsOneResizeStep) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();
   const std::uint32_t cel = PutHold(*app, 2, 0, 3);
-  const float y = kRow0 + 15, x = kCells + 26 * 3 - 3;  // the end handle of the hold
+  const float y = kSheetRow0 + 15, x = kSheetCells + 26 * 3 - 3;  // the end handle of the hold
   SheetStep(*app, x, y);
   SheetStep(*app, x, y, 0, true);
   SheetStep(*app, x + 26 * 4, y);
@@ -58,7 +58,7 @@ TEST(TimelineInput, RightClickCancelsAKeyDrag) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();
   const std::uint32_t cel = PutHold(*app, 2, 0, 3);
-  const float y = kRow0 + 15, x = kCells + 13;
+  const float y = kSheetRow0 + 15, x = kSheetCells + 13;
   SheetStep(*app, x, y);
   SheetStep(*app, x, y, 0, true);
   SheetStep(*app, x + 26 * 5, y);
@@ -75,7 +75,7 @@ TEST(TimelineInput, RightClickOnLayerRowMakesItActive) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();
   app->editor.activeLayer = 0;
-  const float y = kRow0 + 30 + 15;  // the second row: "color", layer 1
+  const float y = kSheetRow0 + 30 + 15;  // the second row: "color", layer 1
   SheetStep(*app, 80, y);
   SheetStep(*app, 80, y, 1, true);
   SheetStep(*app, 80, y, 1, false);
@@ -86,7 +86,7 @@ TEST(TimelineInput, EyeToggleMarksTheFilmChanged) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();
   app->requests.document.unsavedChanges = 0;
-  const float y = kRow0 + 7 + 7;
+  const float y = kSheetRow0 + 7 + 7;
   SheetStep(*app, 6 + 7, y);
   SheetStep(*app, 6 + 7, y, 0, true);
   SheetStep(*app, 6 + 7, y, 0, false);

@@ -12,11 +12,11 @@ namespace velmo {
 namespace {
 
 // Three layers, cuts of 10 and 6 frames; the strip at (0, 500), 1000 x 300.
-struct Sheet {
+struct LayoutSheet {
   Document doc;
   TimelineView view;
   TimelineLayout layout;
-  Sheet() {
+  LayoutSheet() {
     doc.AddLayer("bg");
     doc.AddLayer("color");
     doc.AddLayer("line");
@@ -29,7 +29,7 @@ struct Sheet {
 };
 
 TEST(TimelineLayout, GeometryFollowsTheStrip) {
-  Sheet s;
+  LayoutSheet s;
   EXPECT_EQ(s.layout.totalFrames, 16);
   EXPECT_FLOAT_EQ(s.layout.cellsLeft, 148.0f);
   EXPECT_FLOAT_EQ(s.layout.rowsTop, 500.0f + 24 + 14 + 22);
@@ -42,7 +42,7 @@ TEST(TimelineLayout, GeometryFollowsTheStrip) {
 }
 
 TEST(TimelineLayout, NoIncludedCutsGivesNoFrames) {
-  Sheet s;
+  LayoutSheet s;
   for (auto& c : s.doc.cuts) c->inTimeline = false;
   s.Lay(5);
   EXPECT_EQ(s.layout.totalFrames, 0);
@@ -51,7 +51,7 @@ TEST(TimelineLayout, NoIncludedCutsGivesNoFrames) {
 }
 
 TEST(TimelineLayout, SplitGroupGetsOneHeaderPerRunAndFoldedShowsOnlyHeader) {
-  Sheet s;
+  LayoutSheet s;
   s.doc.AddLayer("top");
   LayerGroup* g = s.doc.AddLayerGroup("G");
   s.doc.LayerAt(1)->group = g->id;
@@ -69,7 +69,7 @@ TEST(TimelineLayout, SplitGroupGetsOneHeaderPerRunAndFoldedShowsOnlyHeader) {
 }
 
 TEST(TimelineLayout, ZoomKeepsTheFrameUnderThePointerAndStopsAtBounds) {
-  Sheet s;
+  LayoutSheet s;
   const float anchor = s.layout.cellsLeft + 40.5f * 26.0f - s.view.scroll;
   SetCellWidth(s.layout, s.view, 1.15f, anchor);
   EXPECT_NEAR((anchor - s.layout.cellsLeft + s.view.scroll) / s.view.cellWidth, 40.5f, 1e-3f);
@@ -103,7 +103,7 @@ struct HitCase {
 };
 
 TEST(TimelineLayout, HitTestTable) {
-  Sheet s;
+  LayoutSheet s;
   const float top = s.layout.rowsTop, left = s.layout.cellsLeft;
   const HitCase cases[] = {
       {left + 1, top + 1, 2, 0},      {left + 26 * 3 + 2, top + 31, 1, 3}, {left + 26 * 15 + 5, top + 61, 0, 15},
@@ -119,7 +119,7 @@ TEST(TimelineLayout, HitTestTable) {
 }
 
 TEST(TimelineLayout, SheetHitsFindKeysAndHoldEnds) {
-  Sheet s;
+  LayoutSheet s;
   Cel* cel = s.doc.NewCel("a");
   for (int f = 2; f < 5; ++f) s.doc.CutAt(0)->Track(2)->Expose(f, cel->id);
   s.Lay();
@@ -138,7 +138,7 @@ TEST(TimelineLayout, SheetHitsFindKeysAndHoldEnds) {
 }
 
 TEST(TimelineRuler, CutBoxesSwapsAndEndLengths) {
-  Sheet s;
+  LayoutSheet s;
   const CutBox b = CutBoxAt(s.layout, 1);
   EXPECT_FLOAT_EQ(b.x0, s.layout.cellsLeft + 260.0f);
   EXPECT_EQ(CutSwapStep(s.layout, 0, b.x0 + 10), 0);
@@ -150,7 +150,7 @@ TEST(TimelineRuler, CutBoxesSwapsAndEndLengths) {
 }
 
 TEST(TimelineRuler, LoopMarks) {
-  Sheet s;
+  LayoutSheet s;
   PlaybackState p;
   EXPECT_FALSE(LoopMarksSet(p));
   MarkLoopStart(p, 8);

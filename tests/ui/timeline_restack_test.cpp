@@ -18,11 +18,11 @@ namespace {
 
 // Layers a..e (bottom to top), c and d in group "G"; the strip at (0, 500), 1000 x 300, so the
 // rows from the top are e, [G], d, c, b, a, each 30 px from y 560.
-struct Sheet {
+struct RestackSheet {
   Document doc;
   TimelineView view;
   TimelineLayout layout;
-  explicit Sheet(bool topGroup = false) {
+  explicit RestackSheet(bool topGroup = false) {
     for (const char* n : {"a", "b", "c", "d", "e"}) doc.AddLayer(n);
     doc.AddCut("01", 10, 0);
     doc.RecountFrames();
@@ -35,7 +35,7 @@ struct Sheet {
 };
 
 TEST(TimelineRestack, LayerTargets) {
-  Sheet s;
+  RestackSheet s;
   ASSERT_EQ(s.layout.rows.size(), 6u);
   ASSERT_EQ(s.layout.rows[1].layer, -1);
   struct Case {
@@ -65,7 +65,7 @@ TEST(TimelineRestack, LayerTargets) {
 }
 
 TEST(TimelineRestack, GroupTargetsSnapOutOfGroupRuns) {
-  Sheet s;  // rows: e, [G], d, c, b, a
+  RestackSheet s;  // rows: e, [G], d, c, b, a
   struct Case {
     const char* what;
     float y;
@@ -83,7 +83,7 @@ TEST(TimelineRestack, GroupTargetsSnapOutOfGroupRuns) {
     EXPECT_EQ(t.slot, c.slot);
     EXPECT_EQ(t.target, c.target);
   }
-  Sheet k(true);  // rows: [K], e, [G], d, c, b, a; K is dragged
+  RestackSheet k(true);  // rows: [K], e, [G], d, c, b, a; K is dragged
   EXPECT_EQ(GroupRestackTargetAt(k.doc, k.layout, 1, 560 + 3.4f * 30).target, 3);  // snaps above G: G's top layer
   EXPECT_EQ(GroupRestackTargetAt(k.doc, k.layout, 1, 560 + 4.3f * 30).slot, 5);    // snaps below G
   EXPECT_EQ(GroupRestackTargetAt(k.doc, k.layout, 1, 560 + 4.3f * 30).target, 1);
@@ -91,10 +91,10 @@ TEST(TimelineRestack, GroupTargetsSnapOutOfGroupRuns) {
 
 // ---- Driven through the panel ----
 
-constexpr float kRow0 = test::kSheetRow0;
+using test::kSheetRow0;
 using test::SheetStep;
 
-std::string Names(const AppState& app) {
+std::string StackNames(const AppState& app) {
   std::string s;
   for (const auto& l : app.editor.document.layers) s += l->name + " ";
   return s;
@@ -106,7 +106,7 @@ TEST(TimelineRestack, DrawingAloneChangesNothing) {
   Document& doc = app->editor.document;
   doc.LayerAt(1)->group = doc.AddLayerGroup("G")->id;
   app->requests.document.unsavedChanges = 0;
-  for (int i = 0; i < 4; ++i) SheetStep(*app, 80 + float(i) * 40, kRow0 + 20 + float(i) * 30);
+  for (int i = 0; i < 4; ++i) SheetStep(*app, 80 + float(i) * 40, kSheetRow0 + 20 + float(i) * 30);
   EXPECT_EQ(app->requests.document.unsavedChanges, 0);
   EXPECT_EQ(app->editor.history.PushCount(), 0u);
 }
@@ -115,29 +115,29 @@ TEST(TimelineRestack, DraggingALayerRowRestacksInOneStepAndRightClickCancels) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();  // rows from the top: line, color, bg
   app->requests.document.unsavedChanges = 0;
-  const float bg = kRow0 + 75;
+  const float bg = kSheetRow0 + 75;
   SheetStep(*app, 80, bg);
   SheetStep(*app, 80, bg, 0, true);
   SheetStep(*app, 80, bg - 10);
-  SheetStep(*app, 80, kRow0 + 5, 1, true);  // a right-click drops the drag
-  SheetStep(*app, 80, kRow0 + 5, 1, false);
-  SheetStep(*app, 80, kRow0 + 5, 0, false);
-  EXPECT_EQ(Names(*app), "bg color line ");
+  SheetStep(*app, 80, kSheetRow0 + 5, 1, true);  // a right-click drops the drag
+  SheetStep(*app, 80, kSheetRow0 + 5, 1, false);
+  SheetStep(*app, 80, kSheetRow0 + 5, 0, false);
+  EXPECT_EQ(StackNames(*app), "bg color line ");
   EXPECT_EQ(app->editor.history.PushCount(), 0u);
 
   SheetStep(*app, 110, bg);  // away from the first press, so this one is no double-click
   SheetStep(*app, 110, bg, 0, true);
   SheetStep(*app, 110, bg - 10);
-  SheetStep(*app, 110, kRow0 + 5);
-  SheetStep(*app, 110, kRow0 + 5, 0, false);
-  SheetStep(*app, 110, kRow0 + 5);
-  EXPECT_EQ(Names(*app), "color line bg ");
+  SheetStep(*app, 110, kSheetRow0 + 5);
+  SheetStep(*app, 110, kSheetRow0 + 5, 0, false);
+  SheetStep(*app, 110, kSheetRow0 + 5);
+  EXPECT_EQ(StackNames(*app), "color line bg ");
   EXPECT_EQ(app->editor.history.PushCount(), 1u);
   EXPECT_STREQ(app->editor.history.UndoLabel(), "Move Layer");
   EXPECT_EQ(app->editor.activeLayer, 2);
   EXPECT_EQ(app->requests.document.unsavedChanges, 1);
   ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
-  EXPECT_EQ(Names(*app), "bg color line ");
+  EXPECT_EQ(StackNames(*app), "bg color line ");
 }
 
 TEST(TimelineRestack, GroupHeaderClickFoldsButADragRestacks) {
@@ -146,7 +146,7 @@ TEST(TimelineRestack, GroupHeaderClickFoldsButADragRestacks) {
   Document& doc = app->editor.document;
   doc.LayerAt(1)->group = doc.AddLayerGroup("G")->id;  // rows: line, [G], color, bg
   app->requests.document.unsavedChanges = 0;
-  const float header = kRow0 + 45;
+  const float header = kSheetRow0 + 45;
   SheetStep(*app, 100, header);
   SheetStep(*app, 100, header, 0, true);
   SheetStep(*app, 100, header, 0, false);
@@ -159,8 +159,8 @@ TEST(TimelineRestack, GroupHeaderClickFoldsButADragRestacks) {
 
   SheetStep(*app, 100, header, 0, true);
   SheetStep(*app, 100, header + 20);
-  SheetStep(*app, 100, kRow0 + 5);
-  SheetStep(*app, 100, kRow0 + 5, 0, false);
+  SheetStep(*app, 100, kSheetRow0 + 5);
+  SheetStep(*app, 100, kSheetRow0 + 5, 0, false);
   EXPECT_FALSE(doc.LayerGroupAt(0)->folded);  // a drag is no click
   EXPECT_EQ(app->requests.layers.groupMoveGroup, std::int32_t(doc.LayerGroupAt(0)->id));
   EXPECT_EQ(app->requests.layers.groupMoveTarget, 2);  // gathers right above "line"
@@ -169,7 +169,7 @@ TEST(TimelineRestack, GroupHeaderClickFoldsButADragRestacks) {
 TEST(TimelineRestack, DoubleClickRenamesALayerInOneStep) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();
-  const float y = kRow0 + 45;  // "color"
+  const float y = kSheetRow0 + 45;  // "color"
   SheetStep(*app, 80, y);
   SheetStep(*app, 80, y, 0, true);
   SheetStep(*app, 80, y, 0, false);
