@@ -12,6 +12,7 @@
 #include "io/png_io.h"
 #include "model/cut.h"
 #include "tests/app/fake_renderer.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
@@ -281,7 +282,8 @@ TEST(BridgeCommands, ImportAndReportSetTheirRequests) {
 // interface options.
 struct WiredFixture : Fixture {
   test::FakeRenderer renderer;
-  std::string dir = ::testing::TempDir();
+  testing::ScratchDir scratch{"bridge"};
+  std::string dir = scratch.path();
   bool frontAnswer = true;
   WiredFixture() {
     EXPECT_EQ(renderer.backbuffer.Resize(40, 30), kOk);

@@ -1,4 +1,5 @@
 #include "app/bridge.h"
+#include "tests/io/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(BridgeDispatch, ALongReplyIsCutNulEndedAndItsFullLengthAnswered) {
 }
 
 TEST(BridgeStart, WithoutAServicePluginItSaysWhereItLookedAndStaysDown) {
-  const std::string log = ::testing::TempDir() + "bridge-log.txt";
+  const std::string log = ::testing::TempDir() + "bridge-log-" + testing::RunToken() + ".txt";
   SetBridgeLogPath(log);
   PluginRegistry none;
   Bridge bridge;

@@ -1,4 +1,5 @@
 #include "assets/text_font_files.h"
+#include "tests/io/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 TEST(TextFontCache, AMissingFontIsLookedForOnlyOnce) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "velmo_text_font_test";
+  const fs::path dir = fs::temp_directory_path() / ("velmo_text_font_test_" + velmo::testing::RunToken());
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "arial.ttf") << "not a font";  // present but unusable

@@ -13,6 +13,7 @@
 #include "model/camera_key.h"
 #include "platform/paths.h"
 #include "tests/io/external_tools.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
@@ -214,7 +215,7 @@ TEST(WriteExportMixdown, LeadingCardIsSilenceAndLengthMatchesTheFrames) {
   AudioTrack t;
   ASSERT_EQ(t.SetPcm("tone", 48000, 1, std::vector<std::int16_t>(48000 * 3, 1000)), kOk);
   doc.AddAudioTrack(std::move(t));
-  const std::string wav = TempFolder() + PathSeparator() + "velmo_mixdown_test.wav";
+  const std::string wav = TempFolder() + PathSeparator() + "velmo_mixdown_test_" + velmo::testing::RunToken() + ".wav";
   ASSERT_TRUE(WriteExportMixdown(doc, {true, false}, 0, 30, wav));
   std::uint32_t rate = 0, channels = 0;
   std::vector<std::int16_t> s;

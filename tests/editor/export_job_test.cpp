@@ -15,6 +15,7 @@
 #include "io/png_sequence_exporter.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "tests/io/scratch_dir.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ namespace velmo {
 namespace {
 
 std::string Scratch(const std::string& name) {
-  const std::string dir = TempFolder() + PathSeparator() + "velmo_export_job_test";
+  const std::string dir = TempFolder() + PathSeparator() + "velmo_export_job_test_" + velmo::testing::RunToken();
   static_cast<void>(MakeFolders(dir));
   return dir + PathSeparator() + name;
 }

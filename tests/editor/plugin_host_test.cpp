@@ -14,6 +14,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/main_loop_wake.h"
 #include "platform/paths.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A file that is no library at all: one line naming the file and the system's reason, which on
 // Windows is the bare error number (193: not a valid program).
 TEST(PluginRegistry, AFileThatIsNoLibrarySaysWhyInOneLine) {
-  const std::string name = std::string("velmo-not-a-library") + DynamicLibraryExtension();
+  const std::string name = "velmo-not-a-library-" + velmo::testing::RunToken() + DynamicLibraryExtension();
   const std::string path = TempFolder() + PathSeparator() + name;
   {
     std::ofstream junk(path, std::ios::binary);

@@ -1,4 +1,5 @@
 #include "io/replace_file.h"
+#include "tests/io/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ std::string Slurp(const fs::path& p) {
 }
 
 TEST(ReplaceFile, ReplacesAnExistingFileAndLeavesNoTemporary) {
-  const fs::path dir = fs::temp_directory_path() / "velmo_replace_file_test";
+  const fs::path dir = fs::temp_directory_path() / ("velmo_replace_file_test_" + velmo::testing::RunToken());
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path target = dir / "prefs.ini";
@@ -31,7 +32,7 @@ TEST(ReplaceFile, ReplacesAnExistingFileAndLeavesNoTemporary) {
 }
 
 TEST(ReplaceFile, AFileThatCannotBeCreatedLeavesTheTargetAlone) {
-  const fs::path dir = fs::temp_directory_path() / "velmo_replace_file_missing";
+  const fs::path dir = fs::temp_directory_path() / ("velmo_replace_file_missing_" + velmo::testing::RunToken());
   fs::remove_all(dir);
   EXPECT_EQ(ReplaceFileContents((dir / "sub" / "a.ini").string(), "x"), ReplaceResult::kCannotCreate);
   EXPECT_FALSE(fs::exists(dir));

@@ -12,6 +12,13 @@
 
 namespace velmo::testing {
 
+// Tells apart two test runs at once on one machine (a sanitizer build beside a plain one, or
+// two checkouts): part of every scratch path a test makes.
+inline const std::string& RunToken() {
+  static const std::string token = std::to_string(std::random_device{}() % 1000000u);
+  return token;
+}
+
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& tag) {
@@ -30,11 +37,6 @@ class ScratchDir {
   std::string File(const std::string& name) const { return path_ + PathSeparator() + name; }
 
  private:
-  // Tells apart two test runs at once on one machine (a sanitizer build beside a plain one).
-  static const std::string& RunToken() {
-    static const std::string token = std::to_string(std::random_device{}() % 1000000u);
-    return token;
-  }
   static int& Counter() {
     static int n = 0;
     return n;

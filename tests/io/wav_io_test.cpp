@@ -1,4 +1,5 @@
 #include "io/wav_io.h"
+#include "tests/io/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,7 @@ TEST(WavIo, EncodeWritesTheFixedHeaderAndDecodesBack) {
 }
 
 TEST(WavIo, SaveReplacesWholeFilesAndLeavesNoPartOnFailure) {
-  const std::string path = ::testing::TempDir() + "velmo_wav_save.wav";
+  const std::string path = ::testing::TempDir() + "velmo_wav_save_" + testing::RunToken() + ".wav";
   { std::ofstream(path, std::ios::binary) << "old contents"; }
   const std::vector<std::int16_t> samples = {10, 20, 30};
   ASSERT_EQ(SaveWavFile(path, 8000, 1, samples), kOk);
@@ -225,7 +226,7 @@ TEST(WavIoInterop, FilesFfmpegWritesReadBack) {
   // ffmpeg's own reading of the file, in the file's sample format. Three channels make ffmpeg
   // write the extensible header.
   for (int channels : {1, 3}) {
-    const std::string stem = dir + "velmo_ff_" + std::to_string(channels) + "_";
+    const std::string stem = dir + "velmo_ff_" + testing::RunToken() + "_" + std::to_string(channels) + "_";
     std::string make = "ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=11025:duration=0.2'";
     std::string read = "ffmpeg -v error -y";
     for (const Format& f : formats) {

@@ -12,16 +12,18 @@
 #include "io/zip_format.h"
 #include "io/zip_reader.h"
 #include "io/zip_writer.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Per test: CTest runs the cases of this file as parallel processes.
+// Per test and per run: the cases of this file run in parallel processes, and two runs of the
+// tests may share the machine.
 std::string Scratch(const std::string& name) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return ::testing::TempDir() + "velmo_zip_" + (info ? info->name() : "") + "_" + name;
+  return ::testing::TempDir() + "velmo_zip_" + testing::RunToken() + "_" + (info ? info->name() : "") + "_" + name;
 }
 
 Bytes ReadFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
@@ -21,7 +22,7 @@ const std::string kProjectName = "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x
 class NonAsciiProjectPath : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = TempFolder() + PathSeparator() + "velmo-" + kFolderName;
+    folder = TempFolder() + PathSeparator() + "velmo-" + velmo::testing::RunToken() + "-" + kFolderName;
     RemoveTree(folder);
     ASSERT_TRUE(MakeFolder(folder));
   }

@@ -212,8 +212,8 @@ void StopNothing(void*) {}
 
 TEST_F(EditorFrameTest, TheBridgeIsServedInTheFrameAndAShotIsTheFrameJustDrawn) {
   OPEN_OR_SKIP();
-  SetBridgeLogPath((std::filesystem::path(TempFolder()) / "velmo-frame-bridge.txt").string());
-  const std::filesystem::path png = std::filesystem::path(TempFolder()) / "velmo-frame-bridge-shot.png";
+  SetBridgeLogPath((std::filesystem::path(TempFolder()) / ("velmo-frame-bridge-" + velmo::testing::RunToken() + ".txt")).string());
+  const std::filesystem::path png = std::filesystem::path(TempFolder()) / ("velmo-frame-bridge-shot-" + velmo::testing::RunToken() + ".png");
   std::filesystem::remove(png);
   RecordingRenderer recorder(*renderer);
   BridgeContext commands;
@@ -248,7 +248,7 @@ TEST_F(EditorFrameTest, TheBridgeIsServedInTheFrameAndAShotIsTheFrameJustDrawn) 
 
 TEST_F(EditorFrameTest, AScreenshotRunEndsAfterTheThirdFrameAndAFailedWriteFails) {
   OPEN_OR_SKIP();
-  const std::filesystem::path good = std::filesystem::path(TempFolder()) / "velmo-frame-shot.png";
+  const std::filesystem::path good = std::filesystem::path(TempFolder()) / ("velmo-frame-shot-" + velmo::testing::RunToken() + ".png");
   std::filesystem::remove(good);
   ctx.screenshot = true;
   ctx.screenshotPath = good.string();
