@@ -51,11 +51,14 @@ bool SameCels(const Document& a, const Document& b) {
   return true;
 }
 
+// The program's exit status, or -2 when it never started. Under wine a process start can fail
+// outright while the machine is busy, before the program runs at all: such a start is tried again.
 int RunVelmo(const std::vector<std::string>& args) {
   std::vector<std::string> full = {VELMO_EXE};
   full.insert(full.end(), args.begin(), args.end());
-  auto child = StartProcess(full, ProcessOptions{false, true});
-  return child ? child->Wait() : -2;
+  for (int attempt = 0; attempt < 3; ++attempt)
+    if (auto child = StartProcess(full, ProcessOptions{false, true})) return child->Wait();
+  return -2;
 }
 
 TEST(PackCommand, PacksAFolderAndRefusesWhatIsNoProject) {
