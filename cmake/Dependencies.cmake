@@ -41,6 +41,10 @@ if(VELMO_GUI)
     target_sources(velmo_imgui PRIVATE ${IMGUI_DIR}/backends/imgui_impl_win32.cpp
                                        ${IMGUI_DIR}/backends/imgui_impl_dx11.cpp)
     target_link_libraries(velmo_imgui PUBLIC d3d11 d3dcompiler dxgi dwmapi imm32)
+    # No gamepad navigation here: without this the Win32 back end loads an XInput library and
+    # polls it every frame, and wine's one kept a device thread running into its own unloaded
+    # code when the editor shut down.
+    target_compile_definitions(velmo_imgui PRIVATE IMGUI_IMPL_WIN32_DISABLE_GAMEPAD)
   else()
     find_package(SDL2 REQUIRED)
     find_package(OpenGL REQUIRED)

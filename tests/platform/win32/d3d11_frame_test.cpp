@@ -132,5 +132,21 @@ TEST_F(D3D11FrameTest, TheInterfaceUsesTheWindowsScaleForItsSizeAndTheMouse) {
   ImGui::DestroyContext();
 }
 
+// The editor has no gamepad navigation, so the interface loads no gamepad library: wine's one
+// runs a device thread that crashed the editor at exit when the library was unloaded under it.
+TEST_F(D3D11FrameTest, TheInterfaceLoadsNoGamepadLibrary) {
+  DEVICE_OR_SKIP();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ASSERT_EQ(InitInterfaceBackends(*window, *renderer), kOk);
+  InterfaceBackendsNewFrame();
+  ImGui::NewFrame();
+  ImGui::Render();
+  for (const char* name : {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll", "xinput1_2.dll", "xinput1_1.dll"})
+    EXPECT_EQ(GetModuleHandleA(name), nullptr) << name << " is loaded";
+  ShutdownInterfaceBackends();
+  ImGui::DestroyContext();
+}
+
 }  // namespace
 }  // namespace velmo
