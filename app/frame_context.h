@@ -16,6 +16,7 @@
 #include "editor/app_state.h"
 #include "model/image.h"
 #include "model/pixel_rect.h"
+#include "platform/gui/interface_damage.h"
 #include "platform/pointer_event.h"
 #include "platform/renderer.h"
 #include "paint/compositor_pool.h"
@@ -74,6 +75,12 @@ struct FrameContext {
   std::unique_ptr<CompositorPool> pool;    // row bands of the canvas composite
   FrameSoundState sound;
   bool uploadHud = false;
+  // What the last frame drawn showed, so the next one redraws only what changed.
+  InterfaceDamage interfaceDamage;
+  std::uint64_t windowChangesDrawn = 0;  // the window's count of changes taken
+  CanvasView viewDrawn;
+  std::int32_t canvasWidthDrawn = 0;
+  std::int32_t canvasHeightDrawn = 0;
 };
 
 }  // namespace velmo

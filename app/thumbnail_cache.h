@@ -48,6 +48,8 @@ class ThumbnailCache final : public ThumbnailProvider {
   }
   // A thumbnail was refused this frame for want of budget: the next frame must come soon.
   bool Starved() const { return starved_; }
+  // Textures were made this frame: a texture name let go before may be back with another picture.
+  bool MadeTextures() const { return budget_ < kThumbnailsPerFrame; }
   // The film's pictures changed: every texture moves to the release list.
   void InvalidateAll();
   // After the frame's interface is drawn: the release list is released.

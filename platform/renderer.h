@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "model/image.h"
 #include "model/pixel_rect.h"
@@ -30,6 +31,16 @@ class Renderer {
   virtual void Resize(std::int32_t width, std::int32_t height) = 0;
   // Binds the back buffer, covers it with one viewport and clears it to the colour.
   virtual void BeginFrame(float r, float g, float b, float a) = 0;
+  // Whether the last frame's pixels stay in the renderer's own target, so that a frame may
+  // redraw only what changed (BeginPartialFrame).
+  virtual bool KeepsFrames() const { return false; }
+  // Like BeginFrame, for a frame that changes only `rects` (physical pixels, origin top left,
+  // not overlapping): its clearing, drawing and presenting stay inside them, and every other
+  // pixel keeps the last frame's. A renderer that does not keep its frames draws all of it.
+  virtual void BeginPartialFrame(float r, float g, float b, float a, const std::vector<PixelRect>& rects) {
+    static_cast<void>(rects);
+    BeginFrame(r, g, b, a);
+  }
   // Draws the canvas placed by `view` (logical pixels; the renderer applies its scale). Only the
   // `dirty` rectangle of the image is uploaded when one is given and the texture already holds
   // the rest; null means nothing changed since the last call. kStatusInvalid for an empty

@@ -47,6 +47,10 @@ class Window {
   virtual void WaitEvents(double seconds) { static_cast<void>(seconds); }
   // Messages PumpEvents has taken since the window was made, the main loop's wakes among them.
   virtual std::uint64_t EventsTaken() const { return 0; }
+  // Those among them that may have changed what the window shows beyond the frames drawn into
+  // it (uncovered, shown, resized, moved to another display): the next frame is drawn whole.
+  // Unless a window knows better, every message counts.
+  virtual std::uint64_t WindowChangesTaken() const { return EventsTaken(); }
   virtual void* NativeHandle() const = 0;
   virtual std::int32_t Width() const = 0;   // client area, physical pixels; 0 x 0 when minimised
   virtual std::int32_t Height() const = 0;

@@ -8,7 +8,8 @@
 //   7. queued pointer events                       13-14. airbrush deposit, autosave tick
 //  16. sound  17-18. editing overlays, thumbnails and the canvas composite  19. upload HUD
 //  20. drawing  21. thumbnails released  22. the bridge served  23. bug report
-//  24-25. screenshot or present
+//  24-25. screenshot or present (a frame that changes nothing is neither drawn nor presented;
+//          one that changes a little is drawn and presented in those parts alone)
 #include "app/gui/run_frame.h"
 
 #include <imgui.h>
@@ -44,10 +45,11 @@
 namespace velmo {
 namespace {
 
-void SyncWindowSize(FrameContext& ctx) {
+// True when the size or scale changed.
+bool SyncWindowSize(FrameContext& ctx) {
   const std::int32_t w = ctx.window->Width(), h = ctx.window->Height();
   const float scale = ctx.window->DpiScale() > 0.0f ? ctx.window->DpiScale() : 1.0f;
-  if (w == ctx.pixelWidth && h == ctx.pixelHeight && scale == ctx.scale) return;
+  if (w == ctx.pixelWidth && h == ctx.pixelHeight && scale == ctx.scale) return false;
   ctx.pixelWidth = w;
   ctx.pixelHeight = h;
   ctx.scale = scale;
@@ -56,6 +58,7 @@ void SyncWindowSize(FrameContext& ctx) {
   ctx.logicalHeight = std::int32_t(float(h) / scale);
   ctx.renderer->Resize(w, h);
   ctx.renderer->SetScale(scale);
+  return true;
 }
 
 void SyncTitle(FrameContext& ctx) {
@@ -206,6 +209,30 @@ void DrawUploadHud(FrameContext& ctx, const FloatRect& hole) {
   dl->AddText(ImVec2(box.x, box.y), IM_COL32(255, 255, 255, 0xDC), text.c_str());
 }
 
+bool SameView(const CanvasView& a, const CanvasView& b) {
+  return a.panX == b.panX && a.panY == b.panY && a.zoom == b.zoom && a.rotation == b.rotation && a.flip == b.flip &&
+         a.mirrorAxis == b.mirrorAxis;
+}
+
+// What of the window this frame changes. The interface's draw data tell their own part (input
+// shows there too); the rest changes everything: a window uncovered, shown or resized, a canvas
+// drawn anew or moved, thumbnails made (a texture name may come back with another picture), a
+// screenshot run.
+FrameDamage DamageOfFrame(FrameContext& ctx, const CompositeResult& composite, bool resized) {
+  const AppState& app = *ctx.app;
+  const std::uint64_t changes = ctx.window ? ctx.window->WindowChangesTaken() : 0;
+  const bool windowChanged = changes != ctx.windowChangesDrawn;
+  const bool canvasMoved = !SameView(app.View(), ctx.viewDrawn) || app.canvas.width != ctx.canvasWidthDrawn ||
+                           app.canvas.height != ctx.canvasHeightDrawn || !composite.rect.Empty();
+  ctx.windowChangesDrawn = changes;
+  ctx.viewDrawn = app.View();
+  ctx.canvasWidthDrawn = app.canvas.width;
+  ctx.canvasHeightDrawn = app.canvas.height;
+  const bool whole = !ctx.renderer->KeepsFrames() || ctx.screenshot || resized || windowChanged || canvasMoved ||
+                     (ctx.thumbnails && ctx.thumbnails->MadeTextures());
+  return ctx.interfaceDamage.Next(*ImGui::GetDrawData(), whole);
+}
+
 bool TakeScreenshot(FrameContext& ctx) {
   Image shot;
   const bool ok = ctx.renderer->ReadBackbuffer(shot) == kOk && SavePng(ctx.screenshotPath, shot) == kOk;
@@ -281,7 +308,7 @@ void HandlePointerEvent(FrameContext& ctx, const PointerEvent& event) {
 bool RunFrame(FrameContext& ctx) {
   AppState& app = *ctx.app;
   app.frameWishes = FrameWishes{};  // what animates asks again as it is drawn
-  SyncWindowSize(ctx);
+  const bool resized = SyncWindowSize(ctx);
   SyncTitle(ctx);
   InterfaceBackendsNewFrame();
   // Every input of a finger gesture is seen in its own frame; the hand player asks the same.
@@ -330,11 +357,16 @@ bool RunFrame(FrameContext& ctx) {
   DrawUploadHud(ctx, app.requests.view.canvasRect);
 
   ImGui::Render();
-  ctx.renderer->BeginFrame(ctx.clearColor[0], ctx.clearColor[1], ctx.clearColor[2], ctx.clearColor[3]);
-  if (app.canvas.width > 0 && app.canvas.height > 0) {
-    static_cast<void>(ctx.renderer->DrawCanvas(app.canvas, app.View(), composite.rect.Empty() ? nullptr : &composite.rect));
+  // A frame that changes nothing is not drawn: the window and the renderer's target keep the last.
+  const FrameDamage damage = DamageOfFrame(ctx, composite, resized);
+  const float* clear = ctx.clearColor;
+  if (damage.whole) ctx.renderer->BeginFrame(clear[0], clear[1], clear[2], clear[3]);
+  else if (!damage.Nothing()) ctx.renderer->BeginPartialFrame(clear[0], clear[1], clear[2], clear[3], damage.rects);
+  if (!damage.Nothing()) {
+    if (app.canvas.width > 0 && app.canvas.height > 0)
+      static_cast<void>(ctx.renderer->DrawCanvas(app.canvas, app.View(), composite.rect.Empty() ? nullptr : &composite.rect));
+    ctx.renderer->DrawInterface();
   }
-  ctx.renderer->DrawInterface();
   if (ctx.thumbnails) ctx.thumbnails->EndFrame();
   // Before presenting: a "shot" reads this frame, and the window's own frames during a modal
   // size or move serve the bridge too.
@@ -348,7 +380,7 @@ bool RunFrame(FrameContext& ctx) {
     }
     return TakeScreenshot(ctx);
   }
-  ctx.renderer->Present(true);
+  if (!damage.Nothing()) ctx.renderer->Present(true);
   return true;
 }
 

@@ -146,7 +146,7 @@ void GlCanvasPipeline::Draw(const std::array<ViewPoint, 4>& clip, GLuint canvasT
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);  // a flipped view turns the quad's winding round
-  glDisable(GL_SCISSOR_TEST);
+  // The scissor stays as the caller left it: a partial frame draws inside its rectangle alone.
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

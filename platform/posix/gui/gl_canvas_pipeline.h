@@ -23,7 +23,8 @@ class GlCanvasPipeline {
   Status Create(std::string& error);
   void Release();
   // Draws the white quad, then `canvasTexture` over it, both on the clip-space corners (canvas
-  // (0,0), (w,0), (w,h), (0,h)), blended as premultiplied colour, into whatever is bound.
+  // (0,0), (w,0), (w,h), (0,h)), blended as premultiplied colour, into whatever is bound and
+  // inside the scissor box when the caller enabled one.
   void Draw(const std::array<ViewPoint, 4>& clip, GLuint canvasTexture);
 
  private:

@@ -60,6 +60,16 @@ void GlOffscreenTarget::BlitToWindow() const {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }
 
+void GlOffscreenTarget::BlitToWindow(const PixelRect& rect) const {
+  if (rect.Empty()) return;
+  const GLint x0 = rect.x0, x1 = rect.x1 + 1, y0 = height_ - 1 - rect.y1, y1 = height_ - rect.y0;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+}
+
 Status GlOffscreenTarget::Read(Image& out) const {
   if (framebuffer_ == 0) return kStatusDevice;
   Image image;

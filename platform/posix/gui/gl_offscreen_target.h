@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/image.h"
+#include "model/pixel_rect.h"
 #include "model/status.h"
 #include "platform/posix/gui/gl_api.h"
 
@@ -28,6 +29,8 @@ class GlOffscreenTarget {
   void Bind() const;
   // Copies the target onto the window's default framebuffer, pixel for pixel.
   void BlitToWindow() const;
+  // The same for one rectangle (origin top left, inclusive).
+  void BlitToWindow(const PixelRect& rect) const;
   // The target top row first, alpha forced to 255 (the window shows no transparency).
   Status Read(Image& out) const;
 

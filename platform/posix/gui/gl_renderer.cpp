@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/canvas_quad.h"
@@ -60,6 +61,7 @@ Status GlRenderer::Init(void* nativeWindow, std::int32_t width, std::int32_t hei
   std::string error;
   if (pipeline_.Create(error) != kOk) return Fail(error);
   if (target_.Create(width, height, error) != kOk) return Fail(error);
+  if (subBuffer_.Init(window_)) std::printf("[GLRenderer] partial frames shown through GLX_MESA_copy_sub_buffer\n");
   return kOk;
 }
 
@@ -76,13 +78,39 @@ void GlRenderer::Resize(std::int32_t width, std::int32_t height) {
   target_.Swap(fresh);
 }
 
+void GlRenderer::ScissorTo(const PixelRect& rect) const {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect.x0, target_.Height() - 1 - rect.y1, rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1);
+}
+
 void GlRenderer::BeginFrame(float r, float g, float b, float a) {
+  partial_ = false;
   if (!target_.Valid() || !MakeCurrent()) return;
   target_.Bind();
   glDisable(GL_SCISSOR_TEST);  // a scissor left set would clip the clear
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(r, g, b, a);
   glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlRenderer::BeginPartialFrame(float r, float g, float b, float a, const std::vector<PixelRect>& rects) {
+  partial_ = false;
+  if (!target_.Valid() || !MakeCurrent()) return;
+  damage_.clear();
+  for (PixelRect rect : rects) {
+    rect = {std::max(rect.x0, 0), std::max(rect.y0, 0), std::min(rect.x1, target_.Width() - 1),
+            std::min(rect.y1, target_.Height() - 1)};
+    if (!rect.Empty()) damage_.push_back(rect);
+  }
+  partial_ = true;
+  target_.Bind();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(r, g, b, a);
+  for (const PixelRect& rect : damage_) {
+    ScissorTo(rect);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 Status GlRenderer::DrawCanvas(const Image& canvas, const CanvasView& view, const PixelRect* dirty) {
@@ -111,9 +139,16 @@ Status GlRenderer::DrawCanvas(const Image& canvas, const CanvasView& view, const
   }
   uploadedBytes_ = plan.Bytes();
   target_.Bind();
-  pipeline_.Draw(CanvasQuadClip(view, canvas.width, canvas.height, target_.Width(),
-                                target_.Height(), scale_),
-                 canvasTexture_);
+  const auto corners = CanvasQuadClip(view, canvas.width, canvas.height, target_.Width(), target_.Height(), scale_);
+  if (!partial_) {
+    pipeline_.Draw(corners, canvasTexture_);
+    return kOk;
+  }
+  for (const PixelRect& rect : damage_) {
+    ScissorTo(rect);
+    pipeline_.Draw(corners, canvasTexture_);
+  }
+  glDisable(GL_SCISSOR_TEST);
   return kOk;
 }
 
@@ -124,7 +159,11 @@ void GlRenderer::DrawInterface() {
   ImDrawData* data = ImGui::GetDrawData();
   if (data == nullptr) return;
   target_.Bind();
-  ImGui_ImplOpenGL3_RenderDrawData(data);
+  if (!partial_) {
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    return;
+  }
+  for (const PixelRect& rect : damage_) ImGui_ImplOpenGL3_RenderDrawData(&pass_.Build(*data, rect));
 }
 
 void GlRenderer::Present(bool vsync) {
@@ -135,8 +174,17 @@ void GlRenderer::Present(bool vsync) {
     (void)SDL_GL_SetSwapInterval(interval);
     swapInterval_ = interval;
   }
-  target_.BlitToWindow();
-  SDL_GL_SwapWindow(window_);
+  if (partial_ && subBuffer_.Available()) {
+    for (const PixelRect& rect : damage_) {
+      target_.BlitToWindow(rect);
+      subBuffer_.Copy(rect.x0, target_.Height() - 1 - rect.y1, rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1);
+    }
+    glFlush();
+  } else {
+    target_.BlitToWindow();
+    SDL_GL_SwapWindow(window_);
+  }
+  partial_ = false;
 }
 
 TextureHandle GlRenderer::CreateTexture(const Image& image) {

@@ -1,13 +1,18 @@
 #pragma once
 // The Linux renderer: an OpenGL 3.3 core context on the SDL window. Everything is drawn into an
-// offscreen framebuffer the size of the drawable, which Present copies to the window.
+// offscreen framebuffer the size of the drawable, which Present copies to the window. That
+// framebuffer keeps the last frame, so a partial frame clears and draws only its rectangles and,
+// where GLX can show part of a window, sends only those to the server.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/posix/gui/gl_canvas_pipeline.h"
+#include "platform/posix/gui/gl_interface_pass.h"
 #include "platform/posix/gui/gl_offscreen_target.h"
+#include "platform/posix/gui/glx_sub_buffer.h"
 #include "platform/renderer.h"
 
 struct SDL_Window;
@@ -25,6 +30,8 @@ class GlRenderer final : public Renderer {
   Status Init(void* nativeWindow, std::int32_t width, std::int32_t height) override;
   void Resize(std::int32_t width, std::int32_t height) override;
   void BeginFrame(float r, float g, float b, float a) override;
+  bool KeepsFrames() const override { return true; }
+  void BeginPartialFrame(float r, float g, float b, float a, const std::vector<PixelRect>& rects) override;
   Status DrawCanvas(const Image& canvas, const CanvasView& view, const PixelRect* dirty) override;
   void DrawInterface() override;
   void Present(bool vsync) override;
@@ -41,6 +48,8 @@ class GlRenderer final : public Renderer {
   Status Fail(const std::string& what);
   // Makes this renderer's context current; false without one.
   bool MakeCurrent() const;
+  // Enables the scissor test on a rectangle of the target (origin top left).
+  void ScissorTo(const PixelRect& rect) const;
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
@@ -52,6 +61,10 @@ class GlRenderer final : public Renderer {
   float scale_ = 1.0f;
   int swapInterval_ = -1;  // what was last asked of SDL; -1 before the first Present
   std::size_t uploadedBytes_ = 0;
+  bool partial_ = false;             // this frame draws only its damage
+  std::vector<PixelRect> damage_;    // within the target
+  InterfacePass pass_;
+  GlxSubBuffer subBuffer_;           // unavailable: partial frames are swapped whole
   std::string lastError_;
 };
 

@@ -149,6 +149,7 @@ void SdlWindow::Take(const SDL_Event& event) {
   // left in the queue is nobody's input.
   if (event.type == SDL_SYSWMEVENT) return;
   ++eventsTaken_;
+  if (event.type == SDL_WINDOWEVENT) ++windowChangesTaken_;
   if (event.type == gWakeEventType.load()) return;  // its work is the frame that follows
   // The interface library sees every event first and may keep it to itself.
   if (callbacks_.raw && callbacks_.raw(RawMessage{&event})) return;

@@ -31,6 +31,7 @@ class SdlWindow final : public Window {
   bool PumpEvents() override;
   void WaitEvents(double seconds) override;
   std::uint64_t EventsTaken() const override { return eventsTaken_; }
+  std::uint64_t WindowChangesTaken() const override { return windowChangesTaken_; }
   void* NativeHandle() const override { return window_; }
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
@@ -69,6 +70,7 @@ class SdlWindow final : public Window {
   bool fullscreen_ = false;
   bool quit_ = false;        // once set, stays set
   std::uint64_t eventsTaken_ = 0;
+  std::uint64_t windowChangesTaken_ = 0;  // SDL_WINDOWEVENTs among them
   std::optional<SDL_Event> waited_;  // the event that ended the last wait, for the next pump
   // Pointers pressed and not yet lifted: losing the focus cancels them, since their release may
   // never reach this window.

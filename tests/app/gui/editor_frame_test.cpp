@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/bridge.h"
@@ -172,6 +173,11 @@ class RecordingRenderer final : public Renderer {
     calls.push_back("begin");
     inner_.BeginFrame(r, g, b, a);
   }
+  bool KeepsFrames() const override { return inner_.KeepsFrames(); }
+  void BeginPartialFrame(float r, float g, float b, float a, const std::vector<PixelRect>& rects) override {
+    calls.push_back("partial");
+    inner_.BeginPartialFrame(r, g, b, a, rects);
+  }
   Status DrawCanvas(const Image& canvas, const CanvasView& view, const PixelRect* dirty) override {
     return inner_.DrawCanvas(canvas, view, dirty);
   }
@@ -243,6 +249,39 @@ TEST_F(EditorFrameTest, TheBridgeIsServedInTheFrameAndAShotIsTheFrameJustDrawn) 
   EXPECT_EQ(shot.GetPixel(std::int32_t(kMargin) - 4, std::int32_t(kMargin) - 4), PackRgba(255, 0, 0, 255));
   std::filesystem::remove(png);
   ctx.bridge = nullptr;
+  ctx.renderer = renderer.get();
+}
+
+// While nothing but a selection's outline crawls, a frame redraws the outline's strips alone,
+// and what it leaves in the back buffer is the very frame a whole redraw gives.
+TEST_F(EditorFrameTest, ACrawlingOutlineRedrawsItsStripsAndLeavesTheWholeFramesPixels) {
+  OPEN_OR_SKIP();
+  RecordingRenderer recorder(*renderer);
+  ctx.renderer = &recorder;
+  app->requests.select.selectAllRequested = true;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(RunFrame(ctx));
+  ASSERT_GE(app->requests.select.selectionOutline.size(), 4u) << "no outline after select all";
+  // The dashes move with the clock: frames until one has moved them (bounded).
+  bool partial = false;
+  for (int i = 0; i < 200 && !partial; ++i) {
+    recorder.calls.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(RunFrame(ctx));
+    partial = !recorder.calls.empty() && recorder.calls.front() == "partial";
+    ASSERT_TRUE(recorder.calls.empty() || partial) << "an idle frame was drawn whole";
+  }
+  ASSERT_TRUE(partial) << "the outline never moved";
+  Image drawn, whole;
+  ASSERT_EQ(renderer->ReadBackbuffer(drawn), kOk);
+  renderer->BeginFrame(ctx.clearColor[0], ctx.clearColor[1], ctx.clearColor[2], ctx.clearColor[3]);
+  ASSERT_EQ(renderer->DrawCanvas(app->canvas, app->View(), nullptr), kOk);
+  renderer->DrawInterface();
+  ASSERT_EQ(renderer->ReadBackbuffer(whole), kOk);
+  std::int64_t differing = 0, firstX = -1, firstY = -1;
+  for (std::int32_t y = 0; y < whole.height; ++y)
+    for (std::int32_t x = 0; x < whole.width; ++x)
+      if (drawn.GetPixel(x, y) != whole.GetPixel(x, y) && differing++ == 0) firstX = x, firstY = y;
+  EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
   ctx.renderer = renderer.get();
 }
 

@@ -82,6 +82,7 @@ TEST_F(WindowTest, TheWaitEndsOnAWakeOrAQueuedMessage) {
   (void)window->PumpEvents();
   const int seen = rawSeen;
   std::uint64_t taken = window->EventsTaken();
+  std::uint64_t changes = window->WindowChangesTaken();
   std::thread worker([] {
     WakeMainLoop();
     WakeMainLoop();
@@ -91,12 +92,14 @@ TEST_F(WindowTest, TheWaitEndsOnAWakeOrAQueuedMessage) {
   EXPECT_TRUE(window->PumpEvents());
   EXPECT_EQ(window->EventsTaken(), taken + 1) << "two wakes before a pump are one event";
   EXPECT_EQ(rawSeen, seen) << "a wake is the loop's own: the interface never sees it";
+  EXPECT_EQ(window->WindowChangesTaken(), changes) << "a wake changes nothing the window shows";
 
   taken = window->EventsTaken();
   Push(WindowEvent(*window, SDL_WINDOWEVENT_EXPOSED));
   window->WaitEvents(30.0);
   EXPECT_TRUE(window->PumpEvents());
   EXPECT_EQ(window->EventsTaken(), taken + 1) << "the wait left the message for the pump";
+  EXPECT_EQ(window->WindowChangesTaken(), changes + 1) << "an uncovered window is drawn whole next";
 }
 
 TEST_F(WindowTest, StartsHiddenAtTheRequestedLogicalSize) {
