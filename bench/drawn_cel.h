@@ -35,4 +35,43 @@ inline Image DrawnCel(bool dense = true) {
   return cel;
 }
 
+// A line drawing as an animator inks one: a small figure (head, body, arms, legs) in 3.5-pixel
+// ink pen lines, its box about 5% of a transparent 1080p cel; `variant` moves and bends it a
+// little, as from one drawing to the next. The cel the issue of this codec measured: the stb
+// writer makes about 81 KB of it, zlib at level 8 about 9 KB.
+inline Image LineDrawingCel(int variant = 0) {
+  Image cel(1920, 1080);
+  BrushPreset pen;
+  pen.radius = 3.5f;
+  pen.color = BrushColorFromRgba(0xFF282018u);
+  const float ox = 720.0f + float(variant % 7) * 6.0f, oy = 420.0f + float(variant % 5) * 4.0f;
+  const float bend = 0.15f * std::sin(float(variant) * 0.4f);
+  const auto stroke = [&](auto point, int samples) {
+    std::vector<StrokeSample> s;
+    for (int i = 0; i <= samples; ++i) {
+      const float t = float(i) / float(samples);
+      StrokeSample q;
+      point(t, q.x, q.y);
+      q.x += ox;
+      q.y += oy;
+      q.pressure = 0.55f + 0.35f * std::sin(t * 3.14159f);
+      q.time = i * 0.008;
+      s.push_back(q);
+    }
+    if (ReplayStroke(cel, pen, s) != kOk) {
+      std::fprintf(stderr, "the fixture cel's stroke failed\n");
+      std::abort();
+    }
+  };
+  // Head, body, two arms, two legs, a tail of hair.
+  stroke([](float t, float& x, float& y) { x = 230 + 45 * std::cos(t * 6.2832f); y = 50 + 42 * std::sin(t * 6.2832f); }, 80);
+  stroke([&](float t, float& x, float& y) { x = 230 + 20 * bend * t * 100; y = 92 + t * 80; }, 30);
+  stroke([&](float t, float& x, float& y) { x = 230 - t * 150; y = 110 + 40 * std::sin(t * 2.0f + bend); }, 50);
+  stroke([&](float t, float& x, float& y) { x = 230 + t * 160; y = 110 + 30 * std::sin(t * 2.5f - bend); }, 50);
+  stroke([&](float t, float& x, float& y) { x = 230 - t * 90; y = 172 + t * 55; }, 30);
+  stroke([&](float t, float& x, float& y) { x = 230 + t * 80; y = 172 + t * 58 - 10 * std::sin(t * 3.0f); }, 30);
+  stroke([&](float t, float& x, float& y) { x = 190 - t * 60; y = 20 - 15 * std::sin(t * 3.0f + bend); }, 30);
+  return cel;
+}
+
 }  // namespace velmo::bench

@@ -15,9 +15,10 @@
 namespace velmo {
 namespace {
 
-const Image& Fixture(std::int64_t dense) {
-  static const Image sparse = bench::DrawnCel(false), full = bench::DrawnCel(true);
-  return dense ? full : sparse;
+// 0: four strokes across the cel, 1: forty (dense), 2: a line drawing in 5% of it.
+const Image& Fixture(std::int64_t kind) {
+  static const Image sparse = bench::DrawnCel(false), full = bench::DrawnCel(true), drawing = bench::LineDrawingCel();
+  return kind == 2 ? drawing : kind == 1 ? full : sparse;
 }
 
 double Coverage(const Image& cel) {
@@ -74,10 +75,10 @@ void BM_EncodeCel(benchmark::State& state) {
   state.counters["bytes"] = double(png.size());
   state.counters["coverage"] = Coverage(cel);
 }
-// Args: dense (0 sparse, 1 dense); codec (0 today, 1 today without the unfiltered pass, 2 libpng
-// level 8, 3 before).
-BENCHMARK(BM_EncodeCel)->ArgsProduct({{0, 1}, {kToday, kTodayAutomaticOnly, kLibpng8, kBefore}})
-    ->ArgNames({"dense", "codec"})->Unit(benchmark::kMillisecond);
+// Args: cel (0 sparse strokes, 1 dense, 2 line drawing); codec (0 today, 1 today without the
+// unfiltered pass, 2 libpng level 8, 3 before).
+BENCHMARK(BM_EncodeCel)->ArgsProduct({{0, 1, 2}, {kToday, kTodayAutomaticOnly, kLibpng8, kBefore}})
+    ->ArgNames({"cel", "codec"})->Unit(benchmark::kMillisecond);
 
 void BM_DecodeCel(benchmark::State& state) {
   std::vector<std::uint8_t> png;
@@ -88,8 +89,8 @@ void BM_DecodeCel(benchmark::State& state) {
     if (!ok) return state.SkipWithError("decode failed");
   }
 }
-// Args: dense; decoder (0 today, 1 the general decoder used before).
-BENCHMARK(BM_DecodeCel)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"dense", "before"})->Unit(benchmark::kMillisecond);
+// Args: cel; decoder (0 today, 1 the general decoder used before).
+BENCHMARK(BM_DecodeCel)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"cel", "before"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmo

@@ -1,6 +1,7 @@
 #include "io/png_io.h"
 
 #include <algorithm>
+#include <memory>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -114,15 +115,16 @@ Status DecodeInto(const std::uint8_t* data, std::size_t size, Image& out, const 
 void SetSmallerPngFiles(bool on) { gSmallerFiles.exchange(on); }
 bool SmallerPngFiles() { return gSmallerFiles.load(); }
 
-void ToStraightRgba(const Image& image, std::vector<std::uint8_t>& out) {
+namespace {
+
+// Straight alpha from premultiplied, into `dst` of width x height x 4 bytes.
+void StraightRgbaInto(const Image& image, std::uint8_t* dst) {
   const std::size_t n = std::size_t(std::max(image.width, 0)) * std::size_t(std::max(image.height, 0)) * 4;
-  out.resize(n);
   if (image.pixels.size() < n) {
-    std::fill(out.begin(), out.end(), 0);
+    std::fill(dst, dst + n, std::uint8_t(0));
     return;
   }
   const std::uint8_t* src = image.pixels.data();
-  std::uint8_t* dst = out.data();
   for (std::size_t i = 0; i < n; i += 4) {
     const unsigned a = src[i + 3];
     if (a == 0 || a == 255) {
@@ -137,6 +139,20 @@ void ToStraightRgba(const Image& image, std::vector<std::uint8_t>& out) {
     }
     dst[i + 3] = std::uint8_t(a);
   }
+}
+
+// The straight-alpha copy an encode works from: written once, never cleared first.
+std::unique_ptr<std::uint8_t[]> StraightRgba(const Image& image) {
+  auto out = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(image.width) * std::size_t(image.height) * 4);
+  StraightRgbaInto(image, out.get());
+  return out;
+}
+
+}  // namespace
+
+void ToStraightRgba(const Image& image, std::vector<std::uint8_t>& out) {
+  out.resize(std::size_t(std::max(image.width, 0)) * std::size_t(std::max(image.height, 0)) * 4);
+  StraightRgbaInto(image, out.data());
 }
 
 Status DecodePng(const std::uint8_t* data, std::size_t size, Image& out) {
@@ -193,19 +209,17 @@ Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std:
 
 Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCores cores) {
   if (image.width <= 0 || image.height <= 0 || image.Empty()) return kStatusInvalid;
-  std::vector<std::uint8_t> straight;
-  ToStraightRgba(image, straight);
-  const Status s = EncodePngBytes(straight.data(), image.width, image.height, out, cores);
+  const auto straight = StraightRgba(image);
+  const Status s = EncodePngBytes(straight.get(), image.width, image.height, out, cores);
   if (s != kOk) std::fprintf(stderr, "[png_io] encode failed (%dx%d)\n", int(image.width), int(image.height));
   return s;
 }
 
 Status SavePng(const std::string& path, const Image& image) {
   if (image.width <= 0 || image.height <= 0 || image.Empty()) return kStatusInvalid;
-  std::vector<std::uint8_t> straight;
-  ToStraightRgba(image, straight);
+  const auto straight = StraightRgba(image);
   std::vector<std::uint8_t> png;
-  if (EncodePngBytes(straight.data(), image.width, image.height, png) != kOk) {
+  if (EncodePngBytes(straight.get(), image.width, image.height, png) != kOk) {
     std::fprintf(stderr, "[png_io] encode failed: %s\n", path.c_str());
     return kStatusBadFormat;
   }

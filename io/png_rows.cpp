@@ -83,8 +83,12 @@ void FilterPngRows(const std::uint8_t* rgba, std::int32_t width, std::int32_t he
     const std::uint8_t* prev = y > 0 ? cur - n : zeros.get();
     // A row of zeros (the bulk of a drawing on a transparent cel) costs 0 unfiltered: no estimate needed.
     const bool blank = cur[0] == 0 && std::memcmp(cur, cur + 1, n - 1) == 0;
-    const int filter = filters == PngRowFilters::kNone || blank ? 0 : ChooseFilter(cur, prev, n);
-    FilterRow(filter, cur, prev, n, out + std::size_t(y) * (n + 1));
+    std::uint8_t* row = out + std::size_t(y) * (n + 1);
+    if (blank) {
+      std::memset(row, 0, n + 1);  // filter 0 and the row's zeros, without reading it again
+      continue;
+    }
+    FilterRow(filters == PngRowFilters::kNone ? 0 : ChooseFilter(cur, prev, n), cur, prev, n, row);
   }
 }
 
