@@ -1,9 +1,11 @@
-// The film an animator mostly makes: 200 cels at 1920 x 1080, each one drawn line over about 5%
-// of a transparent cel (an index plane on every fourth), one cel per frame. Saved and opened at
-// 1, 2, 4 and 8 threads, with the cel codec the program used before (stb) beside today's in the
-// same run, then exported as a PNG sequence. Prints seconds, archive bytes and frames per second.
+// The film an animator mostly makes: 200 cels at 1920 x 1080, one cel per frame, each a line
+// drawing in about 5% of a transparent cel (drawn_cel.h's, moved and bent a little from cel to
+// cel) with an index plane on every fourth. Saved and opened at 1, 2, 4 and 8 threads, with the
+// cel codec the program used before (stb) beside today's in the same run, then exported as a PNG
+// sequence. Prints seconds, archive bytes and frames per second. `--cel band` draws instead a
+// soft line 50 pixels wide winding across the whole cel (5% of its pixels inked).
 //
-//   velmo_bench_sparse_film [--cels N] [--threads a,b,c]
+//   velmo_bench_sparse_film [--cels N] [--threads a,b,c] [--cel drawing|band]
 //
 // The earlier codec's save goes through the same ordered pipeline and archive writer as the save;
 // its open decodes the archive's cel bytes from memory (the archive reading itself is left out,
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_film.h"
+#include "bench/drawn_cel.h"
 #include "bench/png_before.h"
 #include "editor/export_frames.h"
 #include "io/ordered_pipeline.h"
@@ -49,13 +52,23 @@ void DrawSparseCel(Cel& cel, int i) {
   }
 }
 
-void BuildFilm(Document& doc, int cels) {
+// The line drawing of drawn_cel.h, its inked pixels linked to swatch 1 on every fourth cel.
+void DrawLineDrawingCel(Cel& cel, int i) {
+  cel.raster = LineDrawingCel(i);
+  if (i % 4 != 0 || cel.indexPlane.Allocate(cel.raster.width, cel.raster.height) != kOk) return;
+  for (std::int32_t y = 0; y < cel.raster.height; ++y)
+    for (std::int32_t x = 0; x < cel.raster.width; ++x)
+      if ((cel.raster.GetPixel(x, y) >> 24) > 128) cel.indexPlane.Set(x, y, 1);
+}
+
+void BuildFilm(Document& doc, int cels, bool band) {
   doc.AddLayer("line");
   doc.AddScene("SCENE 1");
   Cut* cut = doc.AddCut("01", cels, 0);
   for (int i = 0; i < cels; ++i) {
     Cel* cel = doc.NewCel("c" + std::to_string(i));
-    DrawSparseCel(*cel, i);
+    if (band) DrawSparseCel(*cel, i);
+    else DrawLineDrawingCel(*cel, i);
     cut->Track(0)->Expose(i, cel->id);
   }
   doc.RecountFrames();
@@ -160,26 +173,28 @@ double Best(int repeats, const auto& run) {
 
 int Run(int argc, char** argv) {
   int cels = 200;
+  bool band = false;
   std::vector<int> threads = {1, 2, 4, 8};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cels" && i + 1 < argc) cels = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--cel" && i + 1 < argc) band = std::string(argv[++i]) == "band";
     else if (a == "--threads" && i + 1 < argc) {
       threads.clear();
       for (const char* p = argv[++i]; p; p = std::strchr(p, ',') ? std::strchr(p, ',') + 1 : nullptr)
         if (std::atoi(p) > 0) threads.push_back(std::atoi(p));
     } else if (a.rfind("--benchmark", 0) != 0) {
-      std::fprintf(stderr, "usage: %s [--cels N] [--threads a,b,c]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--cels N] [--threads a,b,c] [--cel drawing|band]\n", argv[0]);
       return 2;
     }
   }
   Document doc(1920, 1080);
-  BuildFilm(doc, cels);
+  BuildFilm(doc, cels, band);
   std::size_t drawn = 0;
   for (std::size_t i = 3; i < doc.cels[0]->raster.pixels.size(); i += 4) drawn += doc.cels[0]->raster.pixels[i] != 0;
   BenchFolder folder("velmo-sparse-film");
   const std::string today = folder.File("today.velmo"), before = folder.File("before.velmo");
-  std::printf("sparse film: %d cels 1920x1080, %.1f%% of a cel drawn, best of 2\n", cels,
+  std::printf("sparse film (%s): %d cels 1920x1080, %.2f%% of a cel inked, best of 2\n", band ? "band" : "line drawing", cels,
               100.0 * double(drawn) / double(doc.cels[0]->raster.PixelCount()));
   std::printf("%7s | %10s %8s %8s | %10s %8s %8s | %8s %8s | %9s %9s %9s\n", "threads", "MB today", "save s", "open s",
               "MB before", "save s", "open s", "save x", "open x", "export s", "frames/s", "export MB");

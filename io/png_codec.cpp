@@ -8,6 +8,7 @@
 
 #include "io/byte_order.h"
 #include "io/crc32.h"
+#include "io/scratch_pool.h"
 #include "io/zlib_codec.h"
 
 namespace velmo {
@@ -49,11 +50,12 @@ bool WriteRgbaPng(const std::uint8_t* straightRgba, std::int32_t width, std::int
                   std::vector<std::uint8_t>& out) {
   if (!straightRgba || width <= 0 || height <= 0) return false;
   const std::size_t filteredSize = PngFilteredSize(width, height);
-  auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
-  FilterPngRows(straightRgba, width, height, filters, filtered.get());
   std::vector<std::uint8_t> stream;
-  if (!ZlibCompress(filtered.get(), filteredSize, stream)) return false;
-  filtered.reset();
+  {
+    const Scratch filtered(filteredSize);
+    FilterPngRows(straightRgba, width, height, filters, filtered.get());
+    if (!ZlibCompress(filtered.get(), filteredSize, stream)) return false;
+  }
 
   std::vector<std::uint8_t> png;
   png.reserve(8 + 25 + stream.size() + 12 * (1 + stream.size() / kMaxChunkData) + 12);
@@ -131,7 +133,7 @@ Status ReadRgbaPng(const std::uint8_t* data, std::size_t size, Image& out, const
     stream = joined.data();
   }
   const std::size_t filteredSize = PngFilteredSize(std::int32_t(w), std::int32_t(h));
-  auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(filteredSize);
+  const Scratch rows(filteredSize);
   if (!ZlibInflateExact(stream, idatBytes, rows.get(), filteredSize))
     return fail("image data damaged or not the size in the header");
   joined = {};

@@ -12,6 +12,8 @@
 
 #include <libdeflate.h>
 
+#include "io/scratch_pool.h"
+
 namespace velmo {
 namespace {
 
@@ -99,7 +101,7 @@ bool ZlibCompress(const std::uint8_t* data, std::size_t size, std::vector<std::u
   const std::size_t bound = libdeflate_zlib_compress_bound(c.get(), size);
   // A scratch of the worst-case size is only address space until written; the caller's vector
   // receives the bytes actually used.
-  auto scratch = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+  const Scratch scratch(bound);
   const std::size_t n = libdeflate_zlib_compress(c.get(), data, size, scratch.get(), bound);
   if (n == 0) return false;
   out.insert(out.end(), scratch.get(), scratch.get() + n);
