@@ -110,8 +110,8 @@ ImDrawData& InterfacePass::Build(const ImDrawData& data, const PixelRect& rect) 
   data_.FramebufferScale = data.FramebufferScale;
   data_.OwnerViewport = data.OwnerViewport;
   data_.Textures = nullptr;  // a partial frame has none to create or update
-  while (lists_.size() < std::size_t(data.CmdLists.Size))
-    lists_.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
+  // Lists of no context: they hold buffers only, and may outlive the context that drew them.
+  while (lists_.size() < std::size_t(data.CmdLists.Size)) lists_.push_back(std::make_unique<ImDrawList>(nullptr));
   for (int i = 0; i < data.CmdLists.Size; ++i) {
     ImDrawList& to = *lists_[std::size_t(i)];
     // Past the index type's reach the list keeps all its vertices and loses only its commands.
