@@ -8,8 +8,8 @@
 //   velmo_bench_sparse_film [--cels N] [--threads a,b,c] [--cel drawing|band]
 //
 // The earlier codec's save goes through the same ordered pipeline and archive writer as the save;
-// its open decodes the archive's cel bytes from memory (the archive reading itself is left out,
-// a sliver of either side).
+// its open decodes the archive's cel bytes from memory into pictures that stay, as an open's do
+// (the archive reading itself is left out, a sliver of either side).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -152,13 +152,12 @@ double OpenBefore(const BeforeFiles& files, int threads) {
     }
     return kOk;
   };
-  step.consume = [&](std::int32_t i, Status produced) {
-    rasters[std::size_t(i)] = Image();
-    return produced;
-  };
+  // The pictures stay, as an open keeps the film's: each lands in memory of its own.
+  step.consume = [&](std::int32_t, Status produced) { return produced; };
   const Clock::time_point t0 = Clock::now();
   const Status s = RunOrderedPipeline(count, threads - 1, threads * 2, step, nullptr);
-  return s == kOk ? Since(t0) : -1;
+  const double seconds = Since(t0);
+  return s == kOk ? seconds : -1;
 }
 
 double Best(int repeats, const auto& run) {
