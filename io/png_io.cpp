@@ -1,7 +1,6 @@
 #include "io/png_io.h"
 
 #include <algorithm>
-#include <memory>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -143,9 +142,9 @@ void StraightRgbaInto(const Image& image, std::uint8_t* dst) {
 }
 
 // The straight-alpha copy an encode works from: written once, never cleared first.
-std::unique_ptr<Scratch> StraightRgba(const Image& image) {
-  auto out = std::make_unique<Scratch>(std::size_t(image.width) * std::size_t(image.height) * 4);
-  StraightRgbaInto(image, out->get());
+Scratch StraightRgba(const Image& image) {
+  Scratch out(std::size_t(image.width) * std::size_t(image.height) * 4);
+  StraightRgbaInto(image, out.get());
   return out;
 }
 
@@ -211,7 +210,7 @@ Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std:
 Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCores cores) {
   if (image.width <= 0 || image.height <= 0 || image.Empty()) return kStatusInvalid;
   const auto straight = StraightRgba(image);
-  const Status s = EncodePngBytes(straight->get(), image.width, image.height, out, cores);
+  const Status s = EncodePngBytes(straight.get(), image.width, image.height, out, cores);
   if (s != kOk) std::fprintf(stderr, "[png_io] encode failed (%dx%d)\n", int(image.width), int(image.height));
   return s;
 }
@@ -220,7 +219,7 @@ Status SavePng(const std::string& path, const Image& image) {
   if (image.width <= 0 || image.height <= 0 || image.Empty()) return kStatusInvalid;
   const auto straight = StraightRgba(image);
   std::vector<std::uint8_t> png;
-  if (EncodePngBytes(straight->get(), image.width, image.height, png) != kOk) {
+  if (EncodePngBytes(straight.get(), image.width, image.height, png) != kOk) {
     std::fprintf(stderr, "[png_io] encode failed: %s\n", path.c_str());
     return kStatusBadFormat;
   }

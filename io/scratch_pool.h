@@ -19,6 +19,7 @@ class Scratch {
  public:
   explicit Scratch(std::size_t size);
   ~Scratch();
+  Scratch(Scratch&&) noexcept = default;  // the moved-from one gives nothing back
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 

@@ -27,4 +27,9 @@ struct PixelRect {
   }
 };
 
+// The pixels both rectangles cover; empty when they do not meet.
+inline PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+  return {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1};
+}
+
 }  // namespace velmo

@@ -16,11 +16,7 @@ PixelRect Union(PixelRect a, const PixelRect& b) {
   return a;
 }
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
-bool Overlap(const PixelRect& a, const PixelRect& b) { return !Intersect(a, b).Empty(); }
+bool Overlap(const PixelRect& a, const PixelRect& b) { return !Intersection(a, b).Empty(); }
 
 // What merging costs: the pixels the union covers that neither rectangle does (at most).
 std::int64_t MergeCost(const PixelRect& a, const PixelRect& b) { return Area(Union(a, b)) - Area(a) - Area(b); }
@@ -50,10 +46,6 @@ bool Followable(const ImDrawData& data) {
       if (c.UserCallback != nullptr) return false;
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 // Merges `r` with every rectangle it overlaps, again and again, so the list stays disjoint.
 void Absorb(std::vector<PixelRect>& rects, PixelRect r) {
@@ -144,7 +136,7 @@ void InterfaceDamage::AddTriangles(const List& list, const Command& command, std
   const ImVec2 o = origin_, s = scale_;
   const PixelRect frame{0, 0, std::int32_t(size_.x * s.x) - 1, std::int32_t(size_.y * s.y) - 1};
   // The clip rectangle, a pixel wider than any back end's scissor box of it.
-  const PixelRect clip = Intersect(frame, {Floor((command.clip.x - o.x) * s.x), Floor((command.clip.y - o.y) * s.y),
+  const PixelRect clip = Intersection(frame, {Floor((command.clip.x - o.x) * s.x), Floor((command.clip.y - o.y) * s.y),
                                            Ceil((command.clip.z - o.x) * s.x), Ceil((command.clip.w - o.y) * s.y)});
   if (clip.Empty()) return;
   for (std::uint32_t t = first; t < end; ++t) {
@@ -154,7 +146,7 @@ void InterfaceDamage::AddTriangles(const List& list, const Command& command, std
       x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
     // A pixel of margin around the triangle's box: rasterisation and smoothing round outward.
-    AddDamageRect(rects, Intersect(clip, {Floor((x0 - o.x) * s.x) - 1, Floor((y0 - o.y) * s.y) - 1,
+    AddDamageRect(rects, Intersection(clip, {Floor((x0 - o.x) * s.x) - 1, Floor((y0 - o.y) * s.y) - 1,
                                           Ceil((x1 - o.x) * s.x), Ceil((y1 - o.y) * s.y)}));
   }
 }

@@ -1,15 +1,10 @@
 #include "platform/posix/gui/gl_interface_pass.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace velmo {
 namespace {
-
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
 
 constexpr std::size_t kIndexLimit = std::size_t(std::numeric_limits<ImDrawIdx>::max()) + 1;
 
@@ -27,9 +22,8 @@ PixelRect GlScissorBox(const ImVec4& clip, ImVec2 origin, ImVec2 scale, std::int
   return {x, framebufferHeight - y - h, x + w - 1, framebufferHeight - y - 1};
 }
 
-ImVec4 GlClipRectFor(const PixelRect& box, ImVec2 origin, ImVec2 scale, std::int32_t framebufferHeight) {
-  static_cast<void>(framebufferHeight);  // the offsets below suit every height
-  // A quarter pixel inside each truncation's step, far from the rounding of the back end's
+ImVec4 GlClipRectFor(const PixelRect& box, ImVec2 origin, ImVec2 scale) {
+  // The same offsets suit every framebuffer height. A quarter pixel inside each truncation's step, far from the rounding of the back end's
   // multiplication: x = int(x0 + 0.25), width = int(w + 0.25), from the bottom
   // int(H - (y1 + 0.75)) = H - 1 - y1, height = int(h + 0.25).
   const float minX = float(box.x0) + 0.25f, maxX = float(box.x1) + 1.5f;
@@ -44,8 +38,9 @@ bool InterfacePass::CutList(const ImDrawList& from, const ImDrawData& data, cons
   to.VtxBuffer.resize(0);
   const ImVec2 o = data.DisplayPos, s = data.FramebufferScale;
   const std::int32_t height = std::int32_t(data.DisplaySize.y * s.y);
-  if (!cull) to.VtxBuffer = from.VtxBuffer;  // every vertex where it was
-  if (cull) {
+  if (!cull) {
+    to.VtxBuffer = from.VtxBuffer;  // every vertex where it was
+  } else {
     if (++generation_ == 0) {  // the stamps wrapped: start them over
       std::fill(seen_.begin(), seen_.end(), 0u);
       generation_ = 1;
@@ -56,10 +51,10 @@ bool InterfacePass::CutList(const ImDrawList& from, const ImDrawData& data, cons
     }
   }
   for (const ImDrawCmd& c : from.CmdBuffer) {
-    const PixelRect box = Intersect(rect, GlScissorBox(c.ClipRect, o, s, height));
+    const PixelRect box = Intersection(rect, GlScissorBox(c.ClipRect, o, s, height));
     if (box.Empty() || c.UserCallback != nullptr) continue;
     ImDrawCmd cut = c;
-    cut.ClipRect = GlClipRectFor(box, o, s, height);
+    cut.ClipRect = GlClipRectFor(box, o, s);
     cut.IdxOffset = std::uint32_t(to.IdxBuffer.Size);
     cut.ElemCount = 0;
     if (cull) cut.VtxOffset = 0;

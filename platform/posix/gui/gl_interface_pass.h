@@ -20,7 +20,7 @@ namespace velmo {
 // command's clip rectangle; empty when it skips the command.
 PixelRect GlScissorBox(const ImVec4& clip, ImVec2 origin, ImVec2 scale, std::int32_t framebufferHeight);
 // A clip rectangle the back end turns into exactly `box` (not empty, inside the framebuffer).
-ImVec4 GlClipRectFor(const PixelRect& box, ImVec2 origin, ImVec2 scale, std::int32_t framebufferHeight);
+ImVec4 GlClipRectFor(const PixelRect& box, ImVec2 origin, ImVec2 scale);
 
 class InterfacePass {
  public:

@@ -4,7 +4,6 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/canvas_quad.h"
@@ -97,11 +96,9 @@ void GlRenderer::BeginPartialFrame(float r, float g, float b, float a, const std
   partial_ = false;
   if (!target_.Valid() || !MakeCurrent()) return;
   damage_.clear();
-  for (PixelRect rect : rects) {
-    rect = {std::max(rect.x0, 0), std::max(rect.y0, 0), std::min(rect.x1, target_.Width() - 1),
-            std::min(rect.y1, target_.Height() - 1)};
-    if (!rect.Empty()) damage_.push_back(rect);
-  }
+  const PixelRect frame{0, 0, target_.Width() - 1, target_.Height() - 1};
+  for (const PixelRect& rect : rects)
+    if (const PixelRect inside = Intersection(rect, frame); !inside.Empty()) damage_.push_back(inside);
   partial_ = true;
   target_.Bind();
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
