@@ -7,9 +7,11 @@
 //
 //   velmo_bench_sparse_film [--cels N] [--threads a,b,c] [--cel drawing|band]
 //
-// The earlier codec's save goes through the same ordered pipeline and archive writer as the save;
-// its open decodes the archive's cel bytes from memory into pictures that stay, as an open's do
-// (the archive reading itself is left out, a sliver of either side).
+// The earlier codec's save goes through the same ordered pipeline and archive writer as the save.
+// Its open decodes the archive's cel bytes from memory (the archive reading itself is left out, a
+// sliver of either side) into pictures and index planes that stay, as an open's do, held as the
+// program held them then: zero-filled vectors from the heap. Today's side has the program's pixel
+// memory, zeroed large pages.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,6 +31,7 @@
 #include "io/project_io.h"
 #include "io/project_json.h"
 #include "io/zip_writer.h"
+#include "platform/large_pages.h"
 
 namespace velmo::bench {
 namespace {
@@ -139,12 +142,21 @@ double SaveBefore(const Document& doc, const std::string& path, int threads, Bef
 // Open with the earlier decoder: every cel's PNG by stb, every index plane by stb's inflate.
 double OpenBefore(const BeforeFiles& files, int threads) {
   const std::int32_t count = std::int32_t(files.png.size());
-  std::vector<Image> rasters(static_cast<std::size_t>(count));
+  std::vector<std::vector<std::uint8_t>> rasters(static_cast<std::size_t>(count));
+  std::vector<std::vector<std::uint16_t>> planes(static_cast<std::size_t>(count));
   PipelineStep step;
   step.produce = [&](std::int32_t i) {
-    if (!DecodePngBefore(files.png[std::size_t(i)], rasters[std::size_t(i)])) return kStatusBadFormat;
+    int w = 0, h = 0, comp = 0;
+    const auto& png = files.png[std::size_t(i)];
+    stbi_uc* straight = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &comp, 4);
+    if (!straight) return kStatusBadFormat;
+    auto& pixels = rasters[std::size_t(i)];
+    pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+    PremultiplyStraightRgba(straight, pixels.data(), std::size_t(w) * std::size_t(h));
+    stbi_image_free(straight);
     const auto& idx = files.idx[std::size_t(i)];
     if (!idx.empty()) {
+      planes[std::size_t(i)].assign(std::size_t(w) * std::size_t(h), kNoSwatch);
       int n = 0;
       char* runs = stbi_zlib_decode_malloc(reinterpret_cast<const char*>(idx.data()) + 12, int(idx.size() - 12), &n);
       std::free(runs);
@@ -187,6 +199,7 @@ int Run(int argc, char** argv) {
       return 2;
     }
   }
+  UseLargePages();
   Document doc(1920, 1080);
   BuildFilm(doc, cels, band);
   std::size_t drawn = 0;

@@ -8,6 +8,7 @@
 #include "app/run_app.h"
 #include "harness/modes.h"
 #include "platform/console.h"
+#include "platform/large_pages.h"
 #if VELMO_GUI
 #include "ui/interface_hooks.h"
 #endif
@@ -25,6 +26,7 @@ int Main(int argc, char** argv) {
 
 int Main(const std::vector<std::string>& args) {
   AttachParentConsole();
+  UseLargePages();  // cels fill their buffers a few large pages at a time
 
   const CommandLine cl = ParseCommandLine(args, OptionAvailable);
   for (const std::string& note : cl.notes) std::printf("%s\n", note.c_str());

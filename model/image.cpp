@@ -11,10 +11,11 @@ Status Image::Resize(std::int32_t w, std::int32_t h) {
   if (w < 0 || h < 0) return kStatusInvalid;
   const std::uint64_t bytes = std::uint64_t(w) * std::uint64_t(h) * 4u;
   if (bytes > kMaxImageBytes) return kStatusBadFormat;
-  // Old content is dropped first so a resize never holds two buffers at once.
+  // Old content is dropped first so a resize never holds two buffers at once; the new buffer
+  // arrives zeroed.
   pixels.clear();
   pixels.shrink_to_fit();
-  pixels.assign(std::size_t(bytes), 0);
+  pixels.resize(std::size_t(bytes));
   width = w;
   height = h;
   return kOk;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/pixel_buffer.h"
 #include "model/status.h"
 
 namespace velmo {
@@ -18,7 +19,7 @@ inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{16384} * 16384 * 4
 struct Image {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::vector<std::uint8_t> pixels;
+  PixelBytes pixels;
 
   Image() = default;
   Image(std::int32_t w, std::int32_t h);

@@ -7,15 +7,19 @@
 
 #include "model/ids.h"
 #include "model/image.h"
+#include "model/pixel_buffer.h"
 #include "model/pixel_rect.h"
 #include "model/status.h"
 
 namespace velmo {
 
+// Its memory comes as a pixel buffer's does.
+using SwatchIds = std::vector<std::uint16_t, PixelAllocator<std::uint16_t>>;
+
 struct SwatchIndexPlane {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::vector<std::uint16_t> ids;  // row-major
+  SwatchIds ids;  // row-major
 
   // Every entry kNoSwatch at the new size; old content dropped. kStatusInvalid for a negative
   // size, kStatusBadFormat when the plane would exceed the largest image the program allocates.

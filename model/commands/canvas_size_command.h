@@ -7,6 +7,7 @@
 
 #include "model/command.h"
 #include "model/image.h"
+#include "model/swatch_index_plane.h"
 
 namespace velmo {
 
@@ -21,7 +22,7 @@ struct CelStrips {
   struct IdStrip {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<std::uint16_t> ids;
+    SwatchIds ids;
   };
   IdStrip planeTop, planeBottom, planeLeft, planeRight;
   std::int32_t psx = 0, psy = 0, pkw = 0, pkh = 0;

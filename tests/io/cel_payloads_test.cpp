@@ -22,7 +22,7 @@ void Put32(Bytes& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-SwatchIndexPlane Plane(std::int32_t w, std::int32_t h, std::vector<std::uint16_t> ids) {
+SwatchIndexPlane Plane(std::int32_t w, std::int32_t h, SwatchIds ids) {
   SwatchIndexPlane p;
   p.width = w;
   p.height = h;
@@ -76,7 +76,7 @@ TEST(IndexPlanePayload, EncodesMaximalRuns) {
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 12), (Bytes{'V', 'I', 'X', '1', 3, 0, 0, 0, 1, 0, 0, 0}));
   EXPECT_EQ(InflatedRuns(out), RunBytes({{5, 2}, {7, 1}}));
 
-  ASSERT_EQ(EncodeIndexedCel(out, Plane(1920, 1080, std::vector<std::uint16_t>(1920 * 1080, kNoSwatch))), kOk);
+  ASSERT_EQ(EncodeIndexedCel(out, Plane(1920, 1080, SwatchIds(1920 * 1080, kNoSwatch))), kOk);
   EXPECT_EQ(InflatedRuns(out), RunBytes({{kNoSwatch, 1920 * 1080}}));
 
   EXPECT_EQ(EncodeIndexedCel(out, SwatchIndexPlane{}), kStatusInvalid);
@@ -86,7 +86,7 @@ TEST(IndexPlanePayload, EncodesMaximalRuns) {
 TEST(IndexPlanePayload, RoundTripsATableOfPlanes) {
   std::mt19937 rng(3);
   const auto make = [](std::int32_t w, std::int32_t h, auto rule) {
-    std::vector<std::uint16_t> ids(std::size_t(w) * std::size_t(h));
+    SwatchIds ids(std::size_t(w) * std::size_t(h));
     for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = rule(std::int32_t(i % std::size_t(w)), std::int32_t(i / std::size_t(w)));
     return Plane(w, h, std::move(ids));
   };
@@ -116,7 +116,7 @@ TEST(IndexPlanePayload, RoundTripsATableOfPlanes) {
 }
 
 TEST(IndexPlanePayload, RoundTripsAgainstTheExpectedSize) {
-  std::vector<std::uint16_t> ids(64 * 48);
+  SwatchIds ids(64 * 48);
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = std::uint16_t((i / 7) % 5 == 0 ? kNoSwatch : (i / 13) % 4);
   const SwatchIndexPlane plane = Plane(64, 48, ids);
   Bytes payload;

@@ -13,7 +13,7 @@ TEST(Image, ResizeClearsAndRefusesBadSizes) {
   EXPECT_EQ(img.GetPixel(3, 3), PackRgba(1, 2, 3, 4));  // untouched, content included
 
   EXPECT_EQ(img.Resize(4, 4), kOk);
-  EXPECT_EQ(img.pixels, std::vector<std::uint8_t>(64, 0));
+  EXPECT_EQ(img.pixels, PixelBytes(64, 0));
 
   EXPECT_EQ(img.Resize(0, 5), kOk);
   EXPECT_EQ(img.width, 0);
@@ -38,7 +38,7 @@ TEST(Image, OutOfRangeAccessIsHarmless) {
   img.SetPixel(-1, 0, 0xFFFFFFFFu);
   img.SetPixel(2, 0, 0xFFFFFFFFu);
   img.SetPixel(0, 2, 0xFFFFFFFFu);
-  EXPECT_EQ(img.pixels, std::vector<std::uint8_t>(16, 0));
+  EXPECT_EQ(img.pixels, PixelBytes(16, 0));
   img.Fill(0xFFFFFFFFu);
   EXPECT_EQ(img.GetPixel(-1, 0), 0u);
   EXPECT_EQ(img.GetPixel(2, 0), 0u);

@@ -200,7 +200,7 @@ TEST(RenderFrame, FramesOutsideTheFilmAndEmptyCanvases) {
   out.Fill(0xFFFFFFFFu);
   EXPECT_EQ(RenderFrame(film.doc, 5, out), kOk);
   EXPECT_EQ(out.width, 8);
-  EXPECT_EQ(out.pixels, std::vector<std::uint8_t>(8 * 4 * 4, 0));
+  EXPECT_EQ(out.pixels, PixelBytes(8 * 4 * 4, 0));
   film.doc.width = 0;
   EXPECT_EQ(RenderFrame(film.doc, 0, out), kStatusInvalid);
 }

@@ -95,7 +95,7 @@ TEST(TransformImage, ZeroScaleDrawsNothing) {
     TransformImage(dst, src, 0, 0, t, written);
     EXPECT_TRUE(written.Empty());
     EXPECT_EQ(written.x1, -1);
-    EXPECT_EQ(dst.pixels, std::vector<std::uint8_t>(256, 0));
+    EXPECT_EQ(dst.pixels, PixelBytes(256, 0));
   }
 }
 

@@ -84,7 +84,7 @@ TEST(StrokeEngine, RefusesEmptyTargetsAndIgnoresSamplesWhenIdle) {
   EXPECT_FALSE(engine.End(rect));
   EXPECT_EQ(ReplayStroke(empty, BrushPreset{}, {At(1, 1, 0)}), kStatusInvalid);
   EXPECT_EQ(ReplayStroke(img, BrushPreset{}, {}), kOk);
-  EXPECT_EQ(img.pixels, std::vector<std::uint8_t>(img.pixels.size(), 0));
+  EXPECT_EQ(img.pixels, PixelBytes(img.pixels.size(), 0));
 }
 
 TEST(StrokeEngine, OverlappingDabsNeverBuildPastOpacity) {

@@ -64,7 +64,7 @@ class EditorFrameTest : public ::testing::Test {
 
   // The pixels `events` paint through the stroke input alone, on the film, view, brush, frame
   // and layer the window's app starts from; empty when they paint no cel.
-  std::vector<std::uint8_t> DrawnDirectly(const std::vector<PointerEvent>& events) {
+  PixelBytes DrawnDirectly(const std::vector<PointerEvent>& events) {
     AppState direct;
     EXPECT_EQ(BuildFirstDocument(direct, true), kOk);
     direct.pen = app->pen;
@@ -72,7 +72,7 @@ class EditorFrameTest : public ::testing::Test {
     direct.editor.activeLayer = app->editor.activeLayer;
     direct.View() = app->View();
     for (const PointerEvent& e : events) HandleStrokeSamples(direct, e, StrokeInputArea{0, 0, 4000, 4000, false});
-    return direct.editor.strokeCel ? direct.editor.strokeCel->raster.pixels : std::vector<std::uint8_t>{};
+    return direct.editor.strokeCel ? direct.editor.strokeCel->raster.pixels : PixelBytes{};
   }
 
   void TearDown() override {
@@ -441,8 +441,8 @@ Document SnapshotFilm() {
 }
 
 // Every frame of the film as the compositor shows it: equal films look equal frame by frame.
-std::vector<std::vector<std::uint8_t>> Frames(const Document& doc) {
-  std::vector<std::vector<std::uint8_t>> frames;
+std::vector<PixelBytes> Frames(const Document& doc) {
+  std::vector<PixelBytes> frames;
   for (std::int32_t f = 0; f < doc.frameCount; ++f) {
     Image image;
     EXPECT_EQ(RenderFrame(doc, f, image), kOk);

@@ -219,8 +219,8 @@ TEST_F(WindowTest, PresentKeepsTheFrameReadable) {
   EXPECT_EQ(shot.GetPixel(3, 3), OverWhite(TestCard(8, 8).GetPixel(3, 3)));
 }
 
-std::vector<std::uint8_t> TexturePixels(TextureHandle texture, int width, int height) {
-  std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+PixelBytes TexturePixels(TextureHandle texture, int width, int height) {
+  PixelBytes pixels(std::size_t(width) * std::size_t(height) * 4);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/large_pages.h"
+
+namespace velmo {
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+
+// The mapping of this process that holds `address`: its range and its VmFlags line, from smaps.
+struct Mapping {
+  std::uintptr_t begin = 0, end = 0;
+  std::string flags;
+};
+
+bool FindMapping(const void* address, Mapping& found) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    unsigned long long b = 0, e = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &b, &e) == 2 && line.find(':') > line.find('-')) {
+      inside = at >= b && at < e;
+      if (inside) found = {std::uintptr_t(b), std::uintptr_t(e), ""};
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      found.flags = line;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool KernelHasHugePages() { return std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good(); }
+
+// Each block starts on a huge-page boundary, arrives zeroed, is advised for huge pages, and goes
+// back whole: nothing of its mapping is left after the release.
+TEST(LargePages, BlocksAreAlignedZeroedAdvisedAndGivenBackWhole) {
+  const LargeBlockAllocator blocks = SystemLargeBlocks();
+  ASSERT_NE(blocks.allocate, nullptr);
+  // 4 MiB exactly; a 1080p cel (its tail rounded to a whole huge page); just over 4 MiB and 5 MiB
+  // (rounding would waste too much: the tail stays in small pages).
+  for (const std::size_t bytes : {std::size_t(4) << 20, std::size_t(1920 * 1080 * 4), (std::size_t(4) << 20) + 1,
+                                  std::size_t(5) << 20}) {
+    SCOPED_TRACE(bytes);
+    auto* block = static_cast<std::uint8_t*>(blocks.allocate(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kHugePage, 0u);
+    std::size_t nonZero = 0;
+    for (std::size_t i = 0; i < bytes; ++i) nonZero += block[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    block[0] = 1;
+    block[bytes - 1] = 2;
+
+    Mapping m;
+    ASSERT_TRUE(FindMapping(block, m));
+    EXPECT_EQ(m.begin, reinterpret_cast<std::uintptr_t>(block));
+    EXPECT_GE(m.end - m.begin, bytes);
+    if (KernelHasHugePages()) EXPECT_NE(m.flags.find(" hg"), std::string::npos) << m.flags;
+
+    // Released: neither its start nor its end is still mapped as it was.
+    blocks.release(block, bytes);
+    Mapping after;
+    EXPECT_FALSE(FindMapping(block, after) && after.begin == m.begin);
+    EXPECT_FALSE(FindMapping(block + bytes - 1, after) && after.end == m.end);
+  }
+}
+
+}  // namespace
+}  // namespace velmo
