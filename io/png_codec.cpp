@@ -141,10 +141,14 @@ Status ReadRgbaPng(const std::uint8_t* data, std::size_t size, Image& out, const
 
   Image decoded;
   if (decoded.Resize(std::int32_t(w), std::int32_t(h)) != kOk) return fail("image too large");
+  // The image starts transparent, so the blank rows of a drawing on an empty cel (most of them) are
+  // done already.
   const std::size_t rowBytes = std::size_t(w) * 4;
-  for (std::uint32_t y = 0; y < h; ++y)
-    PremultiplyStraightRgba(rows.get() + std::size_t(y) * (rowBytes + 1) + 1,
-                            decoded.pixels.data() + std::size_t(y) * rowBytes, w);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = rows.get() + std::size_t(y) * (rowBytes + 1) + 1;
+    if (row[0] == 0 && std::memcmp(row, row + 1, rowBytes - 1) == 0) continue;
+    PremultiplyStraightRgba(row, decoded.pixels.data() + std::size_t(y) * rowBytes, w);
+  }
   out = std::move(decoded);
   return kOk;
 }
