@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -132,6 +133,58 @@ TEST(PngRows, AutomaticChoiceTakesTheCheapestFilterOfEachRow) {
     ASSERT_TRUE(UnfilterPngRows(rows.data(), w, 3));
     for (int y = 0; y < 3; ++y)
       EXPECT_TRUE(std::equal(rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4, rows.begin() + std::ptrdiff_t(y * stride + 1)));
+  }
+}
+
+// The rows filtered the plain way, byte by byte, as the format describes them: the writer's
+// faster loops must choose and write exactly the same.
+Bytes ReferenceFilteredRows(const Bytes& rgba, std::int32_t w, std::int32_t h) {
+  const std::size_t n = std::size_t(w) * 4;
+  Bytes out;
+  const Bytes zeros(n, 0);
+  for (std::int32_t y = 0; y < h; ++y) {
+    const std::uint8_t* cur = rgba.data() + std::size_t(y) * n;
+    const std::uint8_t* prev = y > 0 ? cur - n : zeros.data();
+    Bytes rows[5];
+    std::uint64_t cost[5] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+      const int x = cur[i], a = i >= 4 ? cur[i - 4] : 0, b = prev[i], c = i >= 4 ? prev[i - 4] : 0;
+      const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+      const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      const int predicted[5] = {0, a, b, (a + b) / 2, paeth};
+      for (int f = 0; f < 5; ++f) {
+        const auto v = std::uint8_t(x - predicted[f]);
+        rows[f].push_back(v);
+        cost[f] += std::uint64_t(std::abs(int(std::int8_t(v))));
+      }
+    }
+    const bool blank = std::all_of(cur, cur + n, [](std::uint8_t v) { return v == 0; });
+    const int best = blank ? 0 : int(std::min_element(cost, cost + 5) - cost);
+    out.push_back(std::uint8_t(best));
+    out.insert(out.end(), rows[best].begin(), rows[best].end());
+  }
+  return out;
+}
+
+TEST(PngRows, AutomaticChoiceMatchesThePlainFilterOfEveryByte) {
+  std::mt19937 rng(11);
+  // Widths around the writer's 16-byte steps; rows of noise, of smooth ramps, of runs and blank.
+  for (const std::int32_t w : {1, 2, 3, 4, 5, 7, 8, 9, 17, 33, 100}) {
+    const std::int32_t h = 24;
+    Bytes rgba(std::size_t(w) * std::size_t(h) * 4);
+    for (std::int32_t y = 0; y < h; ++y)
+      for (std::int32_t i = 0; i < w * 4; ++i) {
+        std::uint8_t& v = rgba[std::size_t(y) * std::size_t(w) * 4 + std::size_t(i)];
+        switch (y % 4) {
+          case 0: v = std::uint8_t(rng()); break;
+          case 1: v = std::uint8_t(i * 3 + y * 5); break;
+          case 2: v = std::uint8_t(rng() % 3 == 0 ? rng() : 200); break;
+          default: v = y % 8 == 3 ? 0 : std::uint8_t(255 - i); break;
+        }
+      }
+    Bytes rows(PngFilteredSize(w, h));
+    FilterPngRows(rgba.data(), w, h, PngRowFilters::kAutomatic, rows.data());
+    EXPECT_EQ(rows, ReferenceFilteredRows(rgba, w, h)) << "width " << w;
   }
 }
 
