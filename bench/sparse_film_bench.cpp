@@ -31,7 +31,6 @@
 #include "io/project_io.h"
 #include "io/project_json.h"
 #include "io/zip_writer.h"
-#include "platform/large_pages.h"
 
 namespace velmo::bench {
 namespace {
@@ -199,7 +198,6 @@ int Run(int argc, char** argv) {
       return 2;
     }
   }
-  UseLargePages();
   Document doc(1920, 1080);
   BuildFilm(doc, cels, band);
   std::size_t drawn = 0;

@@ -1,5 +1,6 @@
 #include "platform/large_pages.h"
 
+#include <atomic>
 #include <cstdint>
 #include <sys/mman.h>
 
@@ -19,10 +20,19 @@ std::size_t MappedLength(std::size_t bytes) {
   return huge - small <= small / 8 ? huge : small;
 }
 
-// Fresh anonymous memory is zero. The block starts on a huge-page boundary: the slack mapped to
+// Blocks that all began on a huge-page boundary would put the same pixel of every layer in the
+// same cache sets, and compositing reads the layers side by side. Each block starts a little past
+// its boundary instead, by one of sixteen offsets of a page and a cache line apiece (at most 61
+// KiB, inside its first large page).
+constexpr std::size_t kColourStep = kSmallPage + 64;
+constexpr std::size_t kColours = 16;
+std::atomic<std::size_t> gNextColour{0};
+
+// Fresh anonymous memory is zero. The mapping starts on a huge-page boundary: the slack mapped to
 // find one is given back at once.
 void* MapBlock(std::size_t bytes) {
-  const std::size_t length = MappedLength(bytes);
+  const std::size_t offset = gNextColour.fetch_add(1, std::memory_order_relaxed) % kColours * kColourStep;
+  const std::size_t length = MappedLength(offset + bytes);
   void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
@@ -30,14 +40,18 @@ void* MapBlock(std::size_t bytes) {
   if (aligned > start) ::munmap(raw, aligned - start);
   if (const std::size_t tail = start + length + kHugePage - (aligned + length); tail > 0)
     ::munmap(reinterpret_cast<void*>(aligned + length), tail);
-  void* block = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-  (void)::madvise(block, length, MADV_HUGEPAGE);  // a hint: without it the block still works
+  (void)::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint: the block works without
 #endif
-  return block;
+  return reinterpret_cast<void*>(aligned + offset);
 }
 
-void UnmapBlock(void* data, std::size_t bytes) { ::munmap(data, MappedLength(bytes)); }
+// The block's offset is its distance from the huge-page boundary below it.
+void UnmapBlock(void* data, std::size_t bytes) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+  const std::size_t offset = at % kHugePage;
+  ::munmap(reinterpret_cast<void*>(at - offset), MappedLength(offset + bytes));
+}
 
 }  // namespace
 

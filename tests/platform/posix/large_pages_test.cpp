@@ -39,19 +39,22 @@ bool FindMapping(const void* address, Mapping& found) {
 
 bool KernelHasHugePages() { return std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good(); }
 
-// Each block starts on a huge-page boundary, arrives zeroed, is advised for huge pages, and goes
-// back whole: nothing of its mapping is left after the release.
+// Each block's mapping starts on a huge-page boundary (the block itself a little past it, so that
+// blocks differ in their cache sets); it arrives zeroed, is advised for huge pages, and goes back
+// whole: nothing of its mapping is left after the release.
 TEST(LargePages, BlocksAreAlignedZeroedAdvisedAndGivenBackWhole) {
   const LargeBlockAllocator blocks = SystemLargeBlocks();
   ASSERT_NE(blocks.allocate, nullptr);
   // 4 MiB exactly; a 1080p cel (its tail rounded to a whole huge page); just over 4 MiB and 5 MiB
-  // (rounding would waste too much: the tail stays in small pages).
+  // (rounding would waste too much: the tail stays in small pages). Twice over, so that blocks at
+  // several offsets are seen.
   for (const std::size_t bytes : {std::size_t(4) << 20, std::size_t(1920 * 1080 * 4), (std::size_t(4) << 20) + 1,
-                                  std::size_t(5) << 20}) {
+                                  std::size_t(5) << 20, std::size_t(4) << 20, std::size_t(1920 * 1080 * 4),
+                                  (std::size_t(4) << 20) + 1, std::size_t(5) << 20}) {
     SCOPED_TRACE(bytes);
     auto* block = static_cast<std::uint8_t*>(blocks.allocate(bytes));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kHugePage, 0u);
+    EXPECT_LT(reinterpret_cast<std::uintptr_t>(block) % kHugePage, std::uintptr_t(64) << 10);
     std::size_t nonZero = 0;
     for (std::size_t i = 0; i < bytes; ++i) nonZero += block[i] != 0;
     EXPECT_EQ(nonZero, 0u);
@@ -60,14 +63,14 @@ TEST(LargePages, BlocksAreAlignedZeroedAdvisedAndGivenBackWhole) {
 
     Mapping m;
     ASSERT_TRUE(FindMapping(block, m));
-    EXPECT_EQ(m.begin, reinterpret_cast<std::uintptr_t>(block));
-    EXPECT_GE(m.end - m.begin, bytes);
+    EXPECT_EQ(m.begin % kHugePage, 0u);
+    EXPECT_GE(m.end, reinterpret_cast<std::uintptr_t>(block) + bytes);
     if (KernelHasHugePages()) EXPECT_NE(m.flags.find(" hg"), std::string::npos) << m.flags;
 
     // Released: neither its start nor its end is still mapped as it was.
     blocks.release(block, bytes);
     Mapping after;
-    EXPECT_FALSE(FindMapping(block, after) && after.begin == m.begin);
+    EXPECT_FALSE(FindMapping(reinterpret_cast<void*>(m.begin), after) && after.begin == m.begin);
     EXPECT_FALSE(FindMapping(block + bytes - 1, after) && after.end == m.end);
   }
 }
