@@ -1,9 +1,10 @@
 #pragma once
-// The byte vector behind an Image. Large buffers come from the large-block allocator the platform
-// installs (model/large_pages.h): memory the system hands out zeroed, backed by large pages where
-// it can be. A new buffer is therefore never cleared a second time: growing the vector leaves
-// the new bytes as the allocation made them (zero), and writing into them takes no more faults
-// than the system needs.
+// The byte vector behind an Image. Every allocation arrives zeroed, the large ones from the
+// large-block allocator the platform installs (model/large_pages.h), backed by large pages where
+// the system can. A new buffer is therefore never cleared a second time: resize() leaves the new
+// bytes as the allocation made them. That is zero only in fresh capacity: a vector that shrank
+// and grows again within its old capacity shows the old bytes, so Image::Resize releases the
+// buffer before it resizes, and other code gives values (assign, or resize with a value).
 
 #include <cstddef>
 #include <cstdint>
