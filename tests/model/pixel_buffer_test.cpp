@@ -22,7 +22,7 @@ TEST(PixelBuffer, AResizedImageIsTransparentWhateverItHeld) {
   // Small (heap) and large blocks, the same size again, smaller and larger.
   for (const Case c : {Case{1, 1, 1, 1}, Case{64, 64, 64, 64}, Case{1024, 1024, 1024, 1024},
                        Case{1920, 1080, 1920, 1080}, Case{1920, 1080, 640, 480}, Case{640, 480, 1920, 1080}}) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " to " << c.w2 << "x" << c.h2);
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " to " << c.w2 << "x" << c.h2);
     Image image(c.w, c.h);
     ASSERT_TRUE(AllZero(image.pixels));
     image.Fill(0xFFFFFFFFu);
