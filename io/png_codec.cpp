@@ -146,7 +146,7 @@ Status ReadRgbaPng(const std::uint8_t* data, std::size_t size, Image& out, const
   const std::size_t rowBytes = std::size_t(w) * 4;
   for (std::uint32_t y = 0; y < h; ++y) {
     const std::uint8_t* row = rows.get() + std::size_t(y) * (rowBytes + 1) + 1;
-    if (row[0] == 0 && std::memcmp(row, row + 1, rowBytes - 1) == 0) continue;
+    if (AllZero(row, rowBytes)) continue;
     PremultiplyStraightRgba(row, decoded.pixels.data() + std::size_t(y) * rowBytes, w);
   }
   out = std::move(decoded);

@@ -10,8 +10,9 @@
 
 #include "io/byte_order.h"
 #include "io/png_codec.h"
-#include "io/scratch_pool.h"
+#include "io/png_rows.h"
 #include "io/read_file.h"
+#include "io/scratch_pool.h"
 #include "platform/file_ops.h"
 
 namespace velmo {
@@ -183,7 +184,7 @@ Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std:
   // blank (an empty cel): the automatic choice takes filter 0 on every blank row, so both files
   // would be the same.
   const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-  const bool blank = straightRgba[0] == 0 && std::memcmp(straightRgba, straightRgba + 1, bytes - 1) == 0;
+  const bool blank = AllZero(straightRgba, bytes);
   const bool both = gSmallerFiles.load() && !blank;
   std::vector<std::uint8_t> automatic, unfiltered;
   bool okAuto = false, okRaw = false;

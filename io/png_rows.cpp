@@ -177,7 +177,7 @@ void FilterPngRows(const std::uint8_t* rgba, std::int32_t width, std::int32_t he
     const std::uint8_t* cur = rgba + std::size_t(y) * n;
     const std::uint8_t* prev = y > 0 ? cur - n : zeros.get();
     // A row of zeros (the bulk of a drawing on a transparent cel) costs 0 unfiltered: no estimate needed.
-    const bool blank = cur[0] == 0 && std::memcmp(cur, cur + 1, n - 1) == 0;
+    const bool blank = AllZero(cur, n);
     std::uint8_t* row = out + std::size_t(y) * (n + 1);
     if (blank) {
       std::memset(row, 0, n + 1);  // filter 0 and the row's zeros, without reading it again

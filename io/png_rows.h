@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace velmo {
 
@@ -16,6 +17,11 @@ enum class PngRowFilters {
 // Bytes of filtered image data: height x (1 + width x 4).
 constexpr std::size_t PngFilteredSize(std::int32_t width, std::int32_t height) {
   return std::size_t(height) * (1 + std::size_t(width) * 4);
+}
+
+// True when all `n` bytes (n > 0) are zero: a blank row, or the whole of an empty cel.
+inline bool AllZero(const std::uint8_t* bytes, std::size_t n) {
+  return bytes[0] == 0 && std::memcmp(bytes, bytes + 1, n - 1) == 0;
 }
 
 // Filters straight RGBA (stride width x 4) into `out`, which holds PngFilteredSize bytes.
