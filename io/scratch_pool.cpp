@@ -25,6 +25,7 @@ class ScratchPool {
       if (best != free_.end()) {
         PooledScratch taken = std::move(*best);
         free_.erase(best);
+        kept_ -= taken.capacity;
         return taken;
       }
     }
@@ -34,12 +35,20 @@ class ScratchPool {
   void Give(PooledScratch buffer) {
     if (!buffer.data || buffer.capacity > kMaxPooledScratchBytes) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (free_.size() < kMaxPooledScratch) free_.push_back(std::move(buffer));
+    if (free_.size() >= kMaxPooledScratch || kept_ + buffer.capacity > kMaxPooledScratchTotal) return;
+    kept_ += buffer.capacity;
+    free_.push_back(std::move(buffer));
+  }
+
+  std::size_t Kept() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_;
   }
 
  private:
   std::mutex mutex_;
   std::vector<PooledScratch> free_;
+  std::size_t kept_ = 0;  // the bytes in free_
 };
 
 ScratchPool& ScratchBuffers() {
@@ -56,5 +65,7 @@ Scratch::Scratch(std::size_t size) {
 }
 
 Scratch::~Scratch() { ScratchBuffers().Give({std::move(data_), capacity_}); }
+
+std::size_t PooledScratchBytes() { return ScratchBuffers().Kept(); }
 
 }  // namespace velmo

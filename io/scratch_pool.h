@@ -3,7 +3,9 @@
 // the next. Taken fresh from the system each time, such a buffer costs a page fault per 4 KiB
 // and, freed, an unmapping whose cache flushes interrupt every core the program runs on: with a
 // cel or a frame per core that serialised a save, an open and an export. A few buffers are kept
-// (never more than kMaxPooledScratch, none above kMaxPooledScratchBytes); the rest go back.
+// (never more than kMaxPooledScratch, none above kMaxPooledScratchBytes, together at most
+// kMaxPooledScratchTotal: enough for every core's encodes of 1080p cels, and a bound for 4K ones);
+// the rest go back.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@ namespace velmo {
 
 inline constexpr std::size_t kMaxPooledScratch = 48;
 inline constexpr std::size_t kMaxPooledScratchBytes = std::size_t(64) << 20;
+inline constexpr std::size_t kMaxPooledScratchTotal = std::size_t(512) << 20;
 
 // A buffer of at least `size` bytes, its contents undefined, back to the pool when it goes.
 class Scratch {
@@ -29,5 +32,8 @@ class Scratch {
   std::unique_ptr<std::uint8_t[]> data_;
   std::size_t capacity_ = 0;
 };
+
+// The bytes the pool keeps for later scratches.
+std::size_t PooledScratchBytes();
 
 }  // namespace velmo

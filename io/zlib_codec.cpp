@@ -99,8 +99,8 @@ bool ZlibCompress(const std::uint8_t* data, std::size_t size, std::vector<std::u
   const Lease<libdeflate_compressor> c(Pool().TakeCompressor());
   if (!c.get()) return false;
   const std::size_t bound = libdeflate_zlib_compress_bound(c.get(), size);
-  // A scratch of the worst-case size is only address space until written; the caller's vector
-  // receives the bytes actually used.
+  // The output goes to a pooled scratch of the worst-case size; the caller's vector receives the
+  // bytes actually used.
   const Scratch scratch(bound);
   const std::size_t n = libdeflate_zlib_compress(c.get(), data, size, scratch.get(), bound);
   if (n == 0) return false;
