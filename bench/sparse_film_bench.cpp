@@ -2,10 +2,15 @@
 // drawing in about 5% of a transparent cel (drawn_cel.h's, moved and bent a little from cel to
 // cel) with an index plane on every fourth. Saved and opened at 1, 2, 4 and 8 threads, with the
 // cel codec the program used before (stb) beside today's in the same run, then exported as a PNG
-// sequence. Prints seconds, archive bytes and frames per second. `--cel band` draws instead a
-// soft line 50 pixels wide winding across the whole cel (5% of its pixels inked).
+// sequence. Prints seconds, archive bytes and frames per second, and the memory an open needs: the
+// most it had resident above what was there before it, and what the opened film keeps resident.
+// `--cel band` draws instead a soft line 50 pixels wide winding across the whole cel (5% of its
+// pixels inked); `--cel dense` repeats drawn_cel.h's dense cel, ink on most rows, the other end of
+// what huge pages cost and save.
 //
-//   velmo_bench_sparse_film [--cels N] [--threads a,b,c] [--cel drawing|band]
+//   velmo_bench_sparse_film [--cels N] [--threads a,b,c] [--cel drawing|band|dense] [--keep FILE]
+//
+// --keep saves the film once more as FILE, for measuring the editor and --pack with it.
 //
 // The earlier codec's save goes through the same ordered pipeline and archive writer as the save.
 // Its open decodes the archive's cel bytes from memory (the archive reading itself is left out, a
@@ -63,13 +68,19 @@ void DrawLineDrawingCel(Cel& cel, int i) {
       if ((cel.raster.GetPixel(x, y) >> 24) > 128) cel.indexPlane.Set(x, y, 1);
 }
 
-void BuildFilm(Document& doc, int cels, bool band) {
+enum class FilmCel { kDrawing, kBand, kDense };
+const char* FilmCelName(FilmCel kind) {
+  return kind == FilmCel::kBand ? "band" : kind == FilmCel::kDense ? "dense" : "line drawing";
+}
+
+void BuildFilm(Document& doc, int cels, FilmCel kind) {
   doc.AddLayer("line");
   doc.AddScene("SCENE 1");
   Cut* cut = doc.AddCut("01", cels, 0);
   for (int i = 0; i < cels; ++i) {
     Cel* cel = doc.NewCel("c" + std::to_string(i));
-    if (band) DrawSparseCel(*cel, i);
+    if (kind == FilmCel::kBand) DrawSparseCel(*cel, i);
+    else if (kind == FilmCel::kDense) cel->raster = DrawnCel(true);
     else DrawLineDrawingCel(*cel, i);
     cut->Track(0)->Expose(i, cel->id);
   }
@@ -83,6 +94,27 @@ std::uint64_t FileBytes(const std::string& path) {
   const long n = std::ftell(f);
   std::fclose(f);
   return n > 0 ? std::uint64_t(n) : 0;
+}
+
+// A field of /proc/self/status ("VmRSS:", "VmHWM:") in MB; 0 where the system has none.
+double ResidentMb(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  const std::size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, n) == 0) kb = std::atof(line + n);
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// Starts the peak (VmHWM) afresh at what is resident now.
+void ResetPeakResident() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
 }
 
 // The earlier run list of an index plane, deflated by stb.
@@ -183,31 +215,38 @@ double Best(int repeats, const auto& run) {
 
 int Run(int argc, char** argv) {
   int cels = 200;
-  bool band = false;
+  FilmCel kind = FilmCel::kDrawing;
+  std::string keep;
   std::vector<int> threads = {1, 2, 4, 8};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cels" && i + 1 < argc) cels = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--cel" && i + 1 < argc) band = std::string(argv[++i]) == "band";
-    else if (a == "--threads" && i + 1 < argc) {
+    else if (a == "--cel" && i + 1 < argc) {
+      const std::string k = argv[++i];
+      kind = k == "band" ? FilmCel::kBand : k == "dense" ? FilmCel::kDense : FilmCel::kDrawing;
+    } else if (a == "--keep" && i + 1 < argc) {
+      keep = argv[++i];
+    } else if (a == "--threads" && i + 1 < argc) {
       threads.clear();
       for (const char* p = argv[++i]; p; p = std::strchr(p, ',') ? std::strchr(p, ',') + 1 : nullptr)
         if (std::atoi(p) > 0) threads.push_back(std::atoi(p));
     } else if (a.rfind("--benchmark", 0) != 0) {
-      std::fprintf(stderr, "usage: %s [--cels N] [--threads a,b,c] [--cel drawing|band]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--cels N] [--threads a,b,c] [--cel drawing|band|dense] [--keep FILE]\n", argv[0]);
       return 2;
     }
   }
   Document doc(1920, 1080);
-  BuildFilm(doc, cels, band);
+  BuildFilm(doc, cels, kind);
   std::size_t drawn = 0;
   for (std::size_t i = 3; i < doc.cels[0]->raster.pixels.size(); i += 4) drawn += doc.cels[0]->raster.pixels[i] != 0;
   BenchFolder folder("velmo-sparse-film");
   const std::string today = folder.File("today.velmo"), before = folder.File("before.velmo");
-  std::printf("sparse film (%s): %d cels 1920x1080, %.2f%% of a cel inked, best of 2\n", band ? "band" : "line drawing", cels,
+  std::printf("film (%s): %d cels 1920x1080, %.2f%% of a cel inked, best of 2\n", FilmCelName(kind), cels,
               100.0 * double(drawn) / double(doc.cels[0]->raster.PixelCount()));
   std::printf("%7s | %10s %8s %8s | %10s %8s %8s | %8s %8s | %9s %9s %9s\n", "threads", "MB today", "save s", "open s",
               "MB before", "save s", "open s", "save x", "open x", "export s", "frames/s", "export MB");
+  std::printf("%7s   %10s %10s   (resident memory of one more open: its peak above before it, what the film keeps)\n",
+              "", "open peak", "film");
   for (const int n : threads) {
     setenv("VELMO_THREADS", std::to_string(n).c_str(), 1);
     const double save = Best(2, [&] {
@@ -219,6 +258,16 @@ int Run(int argc, char** argv) {
       const Clock::time_point t0 = Clock::now();
       return LoadProject(today, back, nullptr) == kOk ? Since(t0) : -1.0;
     });
+    // Measured apart from the timed opens: one more open, its peak and what it keeps.
+    ResetPeakResident();
+    const double residentBefore = ResidentMb("VmRSS:");
+    double filmMb = 0;
+    {
+      Document back;
+      if (LoadProject(today, back, nullptr) != kOk) return 1;
+      filmMb = ResidentMb("VmRSS:") - residentBefore;
+    }
+    const double openPeakMb = ResidentMb("VmHWM:") - residentBefore;
     BeforeFiles files;
     std::uint64_t beforeBytes = 0;
     const double saveBefore = Best(2, [&] { return SaveBefore(doc, before, n, files, beforeBytes); });
@@ -242,9 +291,14 @@ int Run(int argc, char** argv) {
     std::printf("%7d | %10.2f %8.2f %8.2f | %10.2f %8.2f %8.2f | %8.1f %8.1f | %9.2f %9.1f %9.2f\n", n,
                 double(FileBytes(today)) / 1e6, save, open, double(beforeBytes) / 1e6, saveBefore, openBefore,
                 saveBefore / save, openBefore / open, exportSeconds, cels / exportSeconds, double(exportBytes) / 1e6);
+    std::printf("%7s   %7.0f MB %7.0f MB\n", "", openPeakMb, filmMb);
     std::fflush(stdout);
   }
   unsetenv("VELMO_THREADS");
+  if (!keep.empty() && SaveProject(doc, keep, nullptr) != kOk) {
+    std::fprintf(stderr, "could not keep the film as %s\n", keep.c_str());
+    return 1;
+  }
   return 0;
 }
 
