@@ -102,8 +102,10 @@ Status ExportFilmFrames(const Document& doc, Exporter& exporter, const ExportRan
   PipelineStep step;
   step.produce = [&](std::int32_t i) -> Status {
     FrameSlot& slot = slots[std::size_t(i % window)];
-    if (slot.out.width != W || slot.out.height != H)
+    if (slot.out.width != W || slot.out.height != H) {
       if (const Status s = slot.out.Resize(W, H); s != kOk) return s;
+      slot.out.ExpectFilled();  // the camera's view is resampled into every pixel
+    }
     Clock::time_point t0 = Clock::now();
     const Status s = ComposeFrame(doc, range.first + i, slot.canvas, slot.out);
     composeNanos.fetch_add(NanosSince(t0));

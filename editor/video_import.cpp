@@ -69,6 +69,7 @@ void RunVideoImportJob(VideoImportArgs& args) {
       status = kStatusOutOfMemory;
       break;
     }
+    frame.ExpectFilled();  // the importer writes every pixel of a video frame
     PluginFrame out{frame.pixels.data(), frame.width, frame.height, frame.width * 4, 0};
     status = t.readFrame(handle, &out);
     if (status != 0) break;

@@ -139,15 +139,23 @@ Status ReadRgbaPng(const std::uint8_t* data, std::size_t size, Image& out, const
   joined = {};
   if (!UnfilterPngRows(rows.get(), std::int32_t(w), std::int32_t(h))) return fail("unknown row filter");
 
+  // The image starts transparent, so the blank rows of a drawing on an empty cel (most of them) are
+  // done already. Their count decides the memory: a picture inked on most rows is worth large pages,
+  // a line drawing on a few is not (model/large_pages.h). A row's filter byte, spent once the rows
+  // are unfiltered, marks it inked.
+  const std::size_t rowBytes = std::size_t(w) * 4;
+  std::uint32_t inked = 0;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    std::uint8_t* row = rows.get() + std::size_t(y) * (rowBytes + 1);
+    row[0] = AllZero(row + 1, rowBytes) ? 0 : 1;
+    inked += row[0];
+  }
   Image decoded;
   if (decoded.Resize(std::int32_t(w), std::int32_t(h)) != kOk) return fail("image too large");
-  // The image starts transparent, so the blank rows of a drawing on an empty cel (most of them) are
-  // done already.
-  const std::size_t rowBytes = std::size_t(w) * 4;
+  if (inked > h / 2) decoded.ExpectFilled();
   for (std::uint32_t y = 0; y < h; ++y) {
-    const std::uint8_t* row = rows.get() + std::size_t(y) * (rowBytes + 1) + 1;
-    if (AllZero(row, rowBytes)) continue;
-    PremultiplyStraightRgba(row, decoded.pixels.data() + std::size_t(y) * rowBytes, w);
+    const std::uint8_t* row = rows.get() + std::size_t(y) * (rowBytes + 1);
+    if (row[0]) PremultiplyStraightRgba(row + 1, decoded.pixels.data() + std::size_t(y) * rowBytes, w);
   }
   out = std::move(decoded);
   return kOk;

@@ -34,6 +34,8 @@ struct Image {
   // Stores a straight-alpha RGBA buffer premultiplied: c' = (c * a + 127) / 255.
   Status SetFromStraightRgba(const std::uint8_t* src, std::int32_t w, std::int32_t h);
 
+  // The caller is about to write every row: large pages pay for this buffer (model/large_pages.h).
+  void ExpectFilled() { velmo::ExpectFilled(pixels.data(), pixels.size()); }
   bool Empty() const { return pixels.empty(); }
   std::size_t PixelCount() const { return pixels.size() / 4; }
   std::uint8_t* Row(std::int32_t y) { return pixels.data() + std::size_t(y) * std::size_t(width) * 4; }

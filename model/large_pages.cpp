@@ -50,4 +50,9 @@ void FreeZeroedBlock(void* data, std::size_t bytes) noexcept {
   std::free(data);
 }
 
+void ExpectFilled(void* data, std::size_t bytes) noexcept {
+  if (data && bytes >= kLargeBlockFrom && gChosen.load(std::memory_order_acquire) && gLarge.expectFilled)
+    gLarge.expectFilled(data, bytes);
+}
+
 }  // namespace velmo

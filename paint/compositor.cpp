@@ -191,6 +191,7 @@ Status Render(const Document& doc, std::int32_t filmFrame, Image& target, const 
   PixelRect r{0, 0, W - 1, H - 1};
   if (target.width != W || target.height != H || target.pixels.size() != std::size_t(W) * std::size_t(H) * 4) {
     if (Status s = target.Resize(W, H); s != kOk) return s;
+    target.ExpectFilled();  // every pixel of a frame is written
   } else if (rect != nullptr) {
     r = {std::max(rect->x0, 0), std::max(rect->y0, 0), std::min(rect->x1, W - 1), std::min(rect->y1, H - 1)};
     if (r.Empty()) return kOk;

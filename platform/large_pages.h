@@ -1,6 +1,6 @@
 #pragma once
-// The system's allocator for the model's big pixel buffers (model/large_pages.h): zeroed memory on
-// large pages where the system offers them.
+// The system's allocator for the model's big pixel buffers (model/large_pages.h): zeroed memory,
+// on large pages where the system offers them and the owner will fill the block.
 
 #include "model/large_pages.h"
 

@@ -28,8 +28,9 @@ constexpr std::size_t kColourStep = kSmallPage + 64;
 constexpr std::size_t kColours = 16;
 std::atomic<std::size_t> gNextColour{0};
 
-// Fresh anonymous memory is zero. The mapping starts on a huge-page boundary: the slack mapped to
-// find one is given back at once.
+// Fresh anonymous memory is zero. The mapping starts on a huge-page boundary, so that a block its
+// owner fills can still have huge pages (ExpectFilled); the slack mapped to find one is given back
+// at once. Until then it keeps small pages, even where the kernel would give huge pages unasked.
 void* MapBlock(std::size_t bytes) {
   const std::size_t offset = gNextColour.fetch_add(1, std::memory_order_relaxed) % kColours * kColourStep;
   const std::size_t length = MappedLength(offset + bytes);
@@ -40,8 +41,8 @@ void* MapBlock(std::size_t bytes) {
   if (aligned > start) ::munmap(raw, aligned - start);
   if (const std::size_t tail = start + length + kHugePage - (aligned + length); tail > 0)
     ::munmap(reinterpret_cast<void*>(aligned + length), tail);
-#ifdef MADV_HUGEPAGE
-  (void)::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint: the block works without
+#ifdef MADV_NOHUGEPAGE
+  (void)::madvise(reinterpret_cast<void*>(aligned), length, MADV_NOHUGEPAGE);  // hints: the block works without
 #endif
   return reinterpret_cast<void*>(aligned + offset);
 }
@@ -53,9 +54,21 @@ void UnmapBlock(void* data, std::size_t bytes) {
   ::munmap(reinterpret_cast<void*>(at - offset), MappedLength(offset + bytes));
 }
 
+// The whole mapping, as UnmapBlock finds it: advice on a part of it would split it in two.
+void AdviseFilled(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+  const std::size_t offset = at % kHugePage;
+  (void)::madvise(reinterpret_cast<void*>(at - offset), MappedLength(offset + bytes), MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
-LargeBlockAllocator SystemLargeBlocks() { return {MapBlock, UnmapBlock}; }
+LargeBlockAllocator SystemLargeBlocks() { return {MapBlock, UnmapBlock, AdviseFilled}; }
 
 bool UseLargePages() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -6,12 +6,19 @@
 #include <sstream>
 #include <string>
 
+#include <vector>
+
+#include "io/png_io.h"
+#include "model/image.h"
 #include "platform/large_pages.h"
 
 namespace velmo {
 namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+
+// As the program does before anything else runs (false under the sanitizers, which keep the heap).
+const bool kSystemBlocks = UseLargePages();
 
 // The mapping of this process that holds `address`: its range and its VmFlags line, from smaps.
 struct Mapping {
@@ -40,9 +47,10 @@ bool FindMapping(const void* address, Mapping& found) {
 bool KernelHasHugePages() { return std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good(); }
 
 // Each block's mapping starts on a huge-page boundary (the block itself a little past it, so that
-// blocks differ in their cache sets); it arrives zeroed, is advised for huge pages, and goes back
-// whole: nothing of its mapping is left after the release.
-TEST(LargePages, BlocksAreAlignedZeroedAdvisedAndGivenBackWhole) {
+// blocks differ in their cache sets); it arrives zeroed, keeps small pages until its owner says it
+// will fill it, then the whole mapping is advised for huge pages; and it goes back whole: nothing of
+// its mapping is left after the release.
+TEST(LargePages, BlocksAreAlignedZeroedSmallUntilFilledAndGivenBackWhole) {
   const LargeBlockAllocator blocks = SystemLargeBlocks();
   ASSERT_NE(blocks.allocate, nullptr);
   // 4 MiB exactly; a 1080p cel (its tail rounded to a whole huge page); just over 4 MiB and 5 MiB
@@ -65,13 +73,45 @@ TEST(LargePages, BlocksAreAlignedZeroedAdvisedAndGivenBackWhole) {
     ASSERT_TRUE(FindMapping(block, m));
     EXPECT_EQ(m.begin % kHugePage, 0u);
     EXPECT_GE(m.end, reinterpret_cast<std::uintptr_t>(block) + bytes);
-    if (KernelHasHugePages()) EXPECT_NE(m.flags.find(" hg"), std::string::npos) << m.flags;
+    if (KernelHasHugePages()) EXPECT_NE(m.flags.find(" nh"), std::string::npos) << m.flags;
+    ASSERT_NE(blocks.expectFilled, nullptr);
+    blocks.expectFilled(block, bytes);
+    Mapping filled;
+    ASSERT_TRUE(FindMapping(block, filled));
+    EXPECT_EQ(filled.begin, m.begin);  // advised whole, not split
+    EXPECT_EQ(filled.end, m.end);
+    if (KernelHasHugePages()) EXPECT_NE(filled.flags.find(" hg"), std::string::npos) << filled.flags;
 
     // Released: neither its start nor its end is still mapped as it was.
     blocks.release(block, bytes);
     Mapping after;
     EXPECT_FALSE(FindMapping(reinterpret_cast<void*>(m.begin), after) && after.begin == m.begin);
     EXPECT_FALSE(FindMapping(block + bytes - 1, after) && after.end == m.end);
+  }
+}
+
+// A decoded picture gets huge pages only when ink covers most of its rows: a line drawing on a few
+// rows of a 1080p cel would otherwise make 2 MB resident for every band its ink touches.
+TEST(LargePages, ADecodedPictureIsAdvisedOnlyWhenInkedOnMostRows) {
+  if (!kSystemBlocks || !KernelHasHugePages()) GTEST_SKIP() << "pixels come from the heap here";
+  struct Case {
+    const char* name;
+    std::int32_t inkedRows;  // of 1080, from the top
+    const char* flag;
+  };
+  for (const Case& c : {Case{"a line drawing", 40, " nh"}, Case{"half the rows", 540, " nh"},
+                        Case{"inked on most rows", 700, " hg"}, Case{"a full picture", 1080, " hg"}}) {
+    SCOPED_TRACE(c.name);
+    Image picture(1920, 1080);
+    for (std::int32_t y = 0; y < c.inkedRows; ++y) picture.SetPixel(y % 1920, y, 0xFF204060u);
+    std::vector<std::uint8_t> png;
+    ASSERT_EQ(EncodePng(picture, png), kOk);
+    Image decoded;
+    ASSERT_EQ(DecodePng(png.data(), png.size(), decoded), kOk);
+    ASSERT_EQ(decoded.pixels, picture.pixels);
+    Mapping m;
+    ASSERT_TRUE(FindMapping(decoded.pixels.data(), m));
+    EXPECT_NE(m.flags.find(c.flag), std::string::npos) << m.flags;
   }
 }
 
