@@ -47,10 +47,13 @@ bool StillThere(const Document& doc, const KeyDrag& d) {
 
 std::int32_t SnapEnd(const KeyDrag& d) { return d.snapStart + std::int32_t(d.snapshot.size()); }
 
+// The drag owns the snapshot's cells and, past them, only what it writes later (a hold grown past
+// the track); a retime's snapshot stops at the next drawing, whose cells it never touches.
 void TakeSnapshot(const ExposureTrack& track, KeyDrag& d, std::int32_t from, std::int32_t to) {
   d.snapStart = from;
   d.snapshot.clear();
   for (std::int32_t f = from; f < to; ++f) d.snapshot.push_back(std::uint32_t(track.At(f)));
+  d.furthest = to;
 }
 
 bool StartCommon(const Document& doc, KeyDrag& d, std::int32_t cutIndex, std::int32_t layer, std::int32_t key) {
@@ -69,7 +72,6 @@ bool StartCommon(const Document& doc, KeyDrag& d, std::int32_t cutIndex, std::in
   d.cel = std::uint32_t(track.At(key));
   d.prev = key > 0 ? std::uint32_t(track.At(key - 1)) : kNoCel;
   d.lengthAtPress = doc.CutAt(cutIndex)->length;
-  d.furthest = d.lengthAtPress;
   return true;
 }
 

@@ -36,7 +36,8 @@ struct KeyDrag {
   std::vector<std::uint32_t> snapshot;  // cells from snapStart
   std::vector<std::pair<std::uint32_t, std::int32_t>> runsAfter;  // (cel, count) after the hold
   std::int32_t lengthAtPress = 1;
-  std::int32_t furthest = 0;  // highest exclusive extent written so far
+  std::int32_t furthest = 0;  // exclusive end of the cells the drag owns: the snapshot's, then
+                              // those a growing hold wrote past it (empty at the press)
   std::int32_t position = 0;  // last applied key frame (retime) or hold end (resize)
 
   bool Active() const { return mode != KeyDragMode::kNone; }

@@ -184,6 +184,57 @@ TEST(TimelineEdits, RetimeKeyPastItsOwnEndLeavesOneFrameHold) {
   EXPECT_EQ(f.ed.history.PushCount(), 0u);
 }
 
+// One track [A x6, B x8, empty...] in a 22-frame cut: the cells past the retime's snapshot (B's
+// hold, when A is dragged) are no part of the drag, so no release, undo, redo or cancel touches them.
+struct RetimeCase {
+  const char* name;
+  std::int32_t key;
+  std::vector<std::int32_t> path;  // the key frames the drag passes through, in order
+  bool cancel;
+  const char* row;  // the track while the button is still held
+};
+
+TEST(TimelineEdits, RetimeTouchesOnlyItsOwnCellsAndUndoesExactly) {
+  const char* kStart = "AAAAAABBBBBBBB........";
+  const RetimeCase cases[] = {
+      {"click without moving", 0, {0}, false, kStart},
+      {"first key right", 0, {4}, false, "....AABBBBBBBB........"},
+      {"first key out and back", 0, {5, 2, 0}, false, kStart},
+      {"second key left", 6, {3}, false, "AAABBBBBBBBBBB........"},
+      {"second key right", 6, {9}, false, "AAAAAAAAABBBBB........"},
+      {"second key past its end", 6, {16}, false, "AAAAAAAAAAAAAA..B....."},
+      {"cancelled", 0, {4}, true, "....AABBBBBBBB........"},
+      {"cancelled after the next drawing moved", 6, {10}, true, "AAAAAAAAAABBBB........"},
+  };
+  for (const RetimeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimelineFilm f({22});
+    PutCel(f.ed, 0, 0, {0, 1, 2, 3, 4, 5});
+    PutCel(f.ed, 0, 0, {6, 7, 8, 9, 10, 11, 12, 13});
+    ASSERT_EQ(Row(f.ed, 0, 0), kStart);
+    f.Mark();
+    KeyDrag d;
+    ASSERT_TRUE(BeginRetime(f.ed.document, d, 0, 0, c.key));
+    for (std::int32_t n : c.path) UpdateKeyDrag(f.ed, d, n);
+    EXPECT_EQ(Row(f.ed, 0, 0), c.row);
+    if (c.cancel) {
+      CancelKeyDrag(f.ed, d);
+    } else if (std::string(c.row) == kStart) {
+      EXPECT_FALSE(CommitKeyDrag(f.ed, d));  // ended where it began: no step
+    } else {
+      ASSERT_TRUE(CommitKeyDrag(f.ed, d));
+      f.ExpectOneStep("Retime Key", 0);
+      ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
+    }
+    EXPECT_EQ(Row(f.ed, 0, 0), kStart);
+    EXPECT_EQ(AllExposures(f.ed), f.before);
+    EXPECT_EQ(f.ed.document.CutAt(0)->length, 22);
+    if (c.cancel || std::string(c.row) == kStart) {
+      EXPECT_EQ(f.ed.history.PushCount(), 0u);
+    }
+  }
+}
+
 struct HoldCase {
   const char* name;
   std::int32_t nextLength;  // frames of the next drawing, after a gap of 3

@@ -1,8 +1,10 @@
 // The timeline panel driven through a private interface context with synthetic pointer events:
-// a key drag and a hold drag each leave one undo step; a right-click on a layer row makes that
-// layer active before its popup opens.
+// a key drag and a hold drag each leave one undo step that touches only the cells the drag moved;
+// a right-click on a layer row makes that layer active before its popup opens.
 #include <gtest/gtest.h>
 #include <imgui.h>
+
+#include <string>
 
 #include "tests/ui/timeline_test_steps.h"
 #include "tests/ui/ui_test_support.h"
@@ -35,6 +37,71 @@ TEST(TimelineInput, KeyDragIsOneRetimeStep) {
   ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
   EXPECT_EQ(t.At(0), std::int32_t(cel));
   EXPECT_EQ(t.At(2), std::int32_t(cel));
+}
+
+// The top row as letters: 'A' and 'B' the two cels, '.' empty.
+std::string TopRow(const AppState& app, std::uint32_t a, std::uint32_t b) {
+  const Cut& cut = *app.editor.document.CutAt(0);
+  std::string s;
+  for (std::int32_t f = 0; f < cut.length; ++f) {
+    const std::int32_t c = cut.tracks[2].At(f);
+    s += c == std::int32_t(a) ? 'A' : c == std::int32_t(b) ? 'B' : c < 0 ? '.' : '?';
+  }
+  return s;
+}
+
+struct SheetRetime {
+  const char* name;
+  std::int32_t key, to;  // cut frames: the key pressed, where the pointer lets go
+  bool cancel;           // a right-click before the release
+  const char* row;       // the track after the release
+};
+
+// [A x6, B x8, empty...] in a 22-frame cut. The release and the cancel leave B's hold alone when
+// A is dragged; undo gives the track as it was and redo the dragged one.
+TEST(TimelineInput, KeyClickDragAndCancelKeepTheNextDrawing) {
+  const char* kStart = "AAAAAABBBBBBBB........";
+  const SheetRetime cases[] = {
+      {"click", 0, 0, false, kStart},
+      {"first key right", 0, 4, false, "....AABBBBBBBB........"},
+      {"second key left", 6, 3, false, "AAABBBBBBBBBBB........"},
+      {"second key right", 6, 9, false, "AAAAAAAAABBBBB........"},
+      {"cancelled", 0, 4, true, kStart},
+  };
+  for (const SheetRetime& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ImGuiScope scope;
+    auto app = test::FilmApp();
+    app->editor.document.CutAt(0)->length = 22;
+    app->editor.document.RecountFrames();
+    const std::uint32_t a = PutHold(*app, 2, 0, 6), b = PutHold(*app, 2, 6, 14);
+    ASSERT_EQ(TopRow(*app, a, b), kStart);
+    const float y = kSheetRow0 + 15, x = kSheetCells + 13 + 26.0f * float(c.key), to = x + 26.0f * float(c.to - c.key);
+    SheetStep(*app, x, y);
+    SheetStep(*app, x, y, 0, true);
+    SheetStep(*app, to, y);
+    SheetStep(*app, to, y);
+    if (c.cancel) {
+      SheetStep(*app, to, y, 1, true);
+      SheetStep(*app, to, y, 1, false);
+    }
+    SheetStep(*app, to, y, 0, false);
+    SheetStep(*app, to, y);
+    EXPECT_EQ(TopRow(*app, a, b), c.row);
+    History& h = app->editor.history;
+    if (std::string(c.row) == kStart) {
+      EXPECT_EQ(h.PushCount(), 0u);
+      continue;
+    }
+    ASSERT_EQ(h.PushCount(), 1u);
+    EXPECT_STREQ(h.UndoLabel(), "Retime Key");
+    ASSERT_EQ(h.Undo(app->editor.document), kOk);
+    EXPECT_EQ(TopRow(*app, a, b), kStart);
+    ASSERT_EQ(h.Redo(app->editor.document), kOk);
+    EXPECT_EQ(TopRow(*app, a, b), c.row);
+    ASSERT_EQ(h.Undo(app->editor.document), kOk);
+    EXPECT_EQ(TopRow(*app, a, b), kStart);
+  }
 }
 
 TEST(TimelineInput, HoldDragIsOneResizeStep) {
