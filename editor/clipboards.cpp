@@ -1,8 +1,12 @@
 #include "editor/clipboards.h"
 
+#include <algorithm>
+#include <string>
+
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
 #include "editor/floating_pixels.h"
+#include "editor/import_actions.h"
 #include "paint/floating_patch.h"
 #include "paint/image_transform.h"
 #include "paint/paint_through_mask.h"
@@ -11,6 +15,34 @@ namespace velmo {
 namespace {
 
 bool BlockEmpty(const SheetBlock& b) { return b.layer0 >= b.layer1 || b.frame0 >= b.frame1; }
+
+// The part of a pasted block that lies on real layers and inside the film: the paste skips the
+// rows above the top layer and the frames past the last cut, so the selection does too. When
+// some of the clipboard could not be placed the window says how much landed and why.
+SheetBlock PlacedBlock(AppState& app, const FrameBlock& pasted) {
+  const Document& doc = app.editor.document;
+  SheetBlock b{std::max(pasted.layer0, 0), std::min(pasted.layer1, doc.LayerCount()), std::max(pasted.frame0, 0),
+               std::min(pasted.frame1, doc.FilmFrameCount())};
+  const std::int32_t rows = std::max(b.layer1 - b.layer0, 0), wantRows = pasted.layer1 - pasted.layer0;
+  const std::int32_t frames = std::max(b.frame1 - b.frame0, 0), wantFrames = pasted.frame1 - pasted.frame0;
+  std::string why;
+  if (rows == 0 || frames == 0) {
+    why = "Nothing was pasted: the playhead's cell lies outside the film's layers and frames.";
+  } else {
+    if (rows < wantRows) {
+      const Layer* top = doc.LayerAt(b.layer1 - 1);
+      why = "Pasted " + std::to_string(rows) + " of " + std::to_string(wantRows) + " rows: no layer lies above \"" +
+            (top ? top->name : std::string()) + "\" for the rest.";
+    }
+    if (frames < wantFrames) {
+      if (!why.empty()) why += " ";
+      why += "Pasted " + std::to_string(frames) + " of " + std::to_string(wantFrames) +
+             " frames: the film ends at frame " + std::to_string(b.frame1) + ".";
+    }
+  }
+  if (!why.empty()) ShowImportNotice(app, why, "Paste Frames");
+  return b;
+}
 
 void CopyOrCutPixels(AppState& app, bool cut) {
   Editor& ed = app.editor;
@@ -62,8 +94,10 @@ void ProcessClipboardRequests(AppState& app) {
       app.autosaver.StopWorker();
       FrameBlock pasted;
       (void)ed.PasteFrames(&pasted);
-      if (pasted.layer1 > pasted.layer0)
-        app.requests.timeline.sheetBlock = SheetBlock{pasted.layer0, pasted.layer1, pasted.frame0, pasted.frame1};
+      if (pasted.layer1 > pasted.layer0) {
+        const SheetBlock placed = PlacedBlock(app, pasted);
+        if (!BlockEmpty(placed)) app.requests.timeline.sheetBlock = placed;
+      }
     }
   }
   clip.clipFrameCount = ed.clipFrames;
