@@ -52,7 +52,8 @@ bool SetKeysLive(Editor& ed, Cut& cut, CameraKeyList keys) {
     return false;
   ed.StandDownWriter();
   cut.cameraKeys = std::move(keys);
-  ed.MarkChanged();
+  // The film counts as changed once the step is pushed (PushCameraKeys): a live edit that comes
+  // back to where it began leaves the film as unchanged as it found it.
   ed.MarkRedraw();
   return true;
 }

@@ -1,6 +1,6 @@
 // The dock cards driven through a private interface context with synthetic pointer and key
 // events: palette drags and picks, a recolour through the swatch menu that reaches the
-// composited frame, the Scenes card's move arrows, double-click rename and length drag, the
+// composited frame, a camera field dragged back where it began, the Scenes card's move arrows, double-click rename and length drag, the
 // Tools card's drag that reorders and saves the slots, and typing a value into a brush slider.
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "editor/camera_key_edits.h"
 #include "editor/palette_edits.h"
 #include "editor/scene_edits.h"
 #include "paint/compositor.h"
@@ -22,6 +23,7 @@
 #include "ui/dock_settings.h"
 #include "ui/inline_rename.h"
 #include "ui/theme.h"
+#include "ui/ui_rect_registry.h"
 
 namespace velmo {
 namespace {
@@ -235,6 +237,70 @@ TEST_F(CardsTest, ToolsCardDragMovesTheSwapCellFirstAndSavesTheOrder) {
   // A click on the first tool cell (now Marquee, the second cell) picks it.
   d.Click(8 + (cw + 2) + cw / 2, 8 + ch / 2);
   EXPECT_EQ(app->requests.tool.activeTool, Tool::kMarquee);
+}
+
+// The W field shows whole pixels, but the camera it began from has fractions (293.4 between the
+// keys, 160.4 on the second). A drag that comes back to where it began adds no key and changes
+// none; one let go elsewhere is one "Camera Key" step.
+TEST_F(CardsTest, CameraFieldDraggedBackToItsStartAddsNothing) {
+  struct Case {
+    const char* name;
+    std::int32_t playhead;
+    float end;  // where the pointer lets go, from where it pressed
+    std::size_t keysAfter;
+    std::int32_t steps;
+  };
+  const Case cases[] = {
+      {"between keys, back to the start", 1, 0, 2, 0},
+      {"on a key, back to the start", 6, 0, 2, 0},
+      {"between keys, let go elsewhere", 1, 12, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ImGuiScope fresh;  // no press of an earlier case counts toward a double-click
+    ApplyTheme(kThemeDark);
+    app = test::FilmApp();
+    app->editor.changed = &app->requests.document.unsavedChanges;
+    CameraKeyList& keys = app->editor.document.CutAt(0)->cameraKeys;
+    keys.clear();
+    SetCameraKey(keys, {0, 0, 0, 320, 180, kEaseLinear, 1.0f});
+    SetCameraKey(keys, {6, 100, 50, 160.4f, 90.3f, kEaseLinear, 1.0f});
+    const CameraKeyList began = keys;
+    app->editor.playhead = c.playhead;
+    CardDriver d{*app, [](AppState& a) {
+                   DrawCameraCard(a);
+                   ServeCameraCard(a);
+                 }};
+    d.Step(0, 0);
+    d.Step(0, 0);
+    UiPoint a, b;
+    ASSERT_TRUE(LookUpUiRect("camera.w", a, b));
+    const float x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+    const float startW = app->requests.camera.cameraRect.width;
+    d.Step(x, y);
+    d.Step(x, y, 0, true);
+    d.Step(x + 12, y);
+    d.Step(x + 12, y);
+    EXPECT_TRUE(app->requests.camera.cameraEditing);  // the drag is live: the camera has moved
+    EXPECT_NE(app->requests.camera.cameraRect.width, startW);
+    d.Step(x + c.end, y);
+    d.Step(x + c.end, y);
+    d.Step(x + c.end, y, 0, false);
+    d.Step(x + c.end, y);
+    EXPECT_FALSE(app->requests.camera.cameraEditing);
+    EXPECT_EQ(app->editor.history.Count(), c.steps);
+    EXPECT_EQ(keys.size(), c.keysAfter);
+    if (c.steps == 0 && keys.size() == began.size()) {
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].frame, began[i].frame);
+        EXPECT_EQ(keys[i].w, began[i].w);
+        EXPECT_EQ(keys[i].h, began[i].h);
+        EXPECT_EQ(keys[i].x, began[i].x);
+        EXPECT_EQ(keys[i].y, began[i].y);
+      }
+      EXPECT_EQ(app->requests.document.unsavedChanges, 0);
+    }
+  }
 }
 
 TEST_F(CardsTest, BrushSliderTakesATypedValue) {

@@ -20,8 +20,31 @@ namespace {
 struct CameraCardState {
   bool lockAspect = true;
   float aspect = 0.0f;
+  FloatRect began;  // the camera, fractions and all, when the field in hand was taken hold of
 };
 CameraCardState g_camera;
+
+constexpr const char* kFieldFormat = "%.0f";
+
+float FieldValue(const FloatRect& r, CameraField field) {
+  switch (field) {
+    case CameraField::kX: return r.x;
+    case CameraField::kY: return r.y;
+    case CameraField::kWidth: return r.width;
+    case CameraField::kHeight: return r.height;
+    case CameraField::kNone: break;
+  }
+  return 0.0f;
+}
+
+// Whether two values read the same in a field: the drag rounds to what the field shows, so a
+// camera at 1170.3 dragged away and back comes home as 1170.
+bool ShownAlike(float a, float b) {
+  char ta[48], tb[48];
+  std::snprintf(ta, sizeof ta, kFieldFormat, double(a));
+  std::snprintf(tb, sizeof tb, kFieldFormat, double(b));
+  return std::string(ta) == tb;
+}
 
 // Publishes the last item's rectangle under a name scripts and lessons can find.
 void PublishItem(const char* name) {
@@ -46,10 +69,11 @@ void DrawCameraCard(AppState& app) {
   CameraField field = CameraField::kNone;
   auto Field = [&](const char* label, float& v, CameraField which) {
     ImGui::SetNextItemWidth(std::max(10.0f, hw - 18));
-    if (ImGui::DragFloat(label, &v, 1.0f, 0.0f, 0.0f, "%.0f")) {
+    if (ImGui::DragFloat(label, &v, 1.0f, 0.0f, 0.0f, kFieldFormat)) {
       changed = true;
       field = which;
     }
+    if (ImGui::IsItemActivated()) g_camera.began = cam.cameraRect;
     if (ImGui::IsItemActivated() && (which == CameraField::kWidth || which == CameraField::kHeight))
       g_camera.aspect = cam.cameraRect.height > 0.0f ? cam.cameraRect.width / cam.cameraRect.height : 0.0f;
     if (ImGui::IsItemActive()) {
@@ -75,7 +99,11 @@ void DrawCameraCard(AppState& app) {
     Tooltip("Keep the frame's shape while you resize it. Open it only to set what shape the film is - two keys with "
             "different shapes squash the export between them.");
   if (changed) {
-    cam.cameraRect = LockedCameraRect(r, g_camera.lockAspect, g_camera.aspect, field);
+    // Back on the value it began from, the field gives back the camera it began from (and with the
+    // lock, the other side too), so a drag that ends where it began keys nothing.
+    cam.cameraRect = ShownAlike(FieldValue(r, field), FieldValue(g_camera.began, field))
+                         ? g_camera.began
+                         : LockedCameraRect(r, g_camera.lockAspect, g_camera.aspect, field);
     cam.cameraRectEdit = CameraEdit::kLive;
   }
   if (held) cam.cameraRectEdit = CameraEdit::kLive;
