@@ -2,7 +2,7 @@
 # The dope sheet in the running editor, driven through the bridge. The demo film, saved by the
 # autosave after a pen stroke (which leaves the exposures alone), is opened as a project; in its
 # timeline a key drag retimes a drawing and a hold drag lengthens one, each saved with Ctrl+S and
-# read back from the project file.
+# read back from the project file; a click on a key and a cancelled key drag change nothing.
 set -euo pipefail
 exe=$1
 service=$2
@@ -65,5 +65,17 @@ bridge state | grep -q '"unsaved": true' || fail "the hold drag left no unsaved 
 save
 got=$(line_track "$work/film.velmo")
 [ "$got" = "11111111222222222....." ] || fail "after the hold drag the saved line track reads $got"
+# A1's key clicked without a move: no step, so the saved film stays saved.
+key1=$((cells + 13))
+play "m $key1 $row; d; w 2; u"
+bridge state | grep -q '"unsaved": false' || fail "a click on a key that moved nothing changed the film"
+# A1's key dragged two frames on and cancelled with the right button: the track is as it was, and
+# Ctrl+Z then takes back the hold drag alone.
+play "m $key1 $row; d; m $((key1 + 20)) $row; m $((key1 + 40)) $row; m $((key1 + 52)) $row; w 2; d r; u r; u"
+bridge state | grep -q '"unsaved": false' || fail "a cancelled key drag changed the film"
+play "k ctrl+z"
+save
+got=$(line_track "$work/film.velmo")
+[ "$got" = "11111111222222........" ] || fail "after a click, a cancelled drag and an undo the saved line track reads $got"
 bridge_quit
-echo "PASS: the timeline drawn under the bridge; a key drag and a hold drag saved as expected"
+echo "PASS: the timeline drawn under the bridge; a key drag and a hold drag saved as expected, a click and a cancel change nothing"
