@@ -124,9 +124,11 @@ void UpdateResize(Document& doc, KeyDrag& d, std::int32_t newEnd) {
   const std::int32_t written = d.key + std::int32_t(cells.size());
   SetLiveLength(doc, d, std::max(d.lengthAtPress, extent));
   for (std::int32_t f = d.key + 1; f < written; ++f) Put(doc, d, f, cells[std::size_t(f - d.key)]);
-  // Past what the layout wrote: the snapshot where the hold shrank, empty past the new extent.
+  // Past what the layout wrote: the cells as they were at the press (the snapshot reads empty past
+  // the track). That keeps the drawings a shortened cut hides past its end, also after the hold
+  // grew over them and came back.
   const std::int32_t top = std::max({SnapEnd(d), d.furthest, extent});
-  for (std::int32_t f = written; f < top; ++f) Put(doc, d, f, f < d.lengthAtPress ? Snap(d, f) : kNoCel);
+  for (std::int32_t f = written; f < top; ++f) Put(doc, d, f, Snap(d, f));
   d.furthest = std::max(d.furthest, extent);
 }
 

@@ -263,6 +263,41 @@ TEST(TimelineEdits, HoldExtensionAbsorbsGapsThenShoves) {
   }
 }
 
+// A cut shortened to 8 frames over a track that goes on: H on frames 11-12 lies past its end,
+// unseen. A hold drag keeps those cells whatever it does inside the cut, and one that grows the
+// cut over them and comes back leaves them as they were.
+TEST(TimelineEdits, HoldResizeKeepsTheCellsPastAShortenedCutsEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> path;  // the hold ends the drag passes through
+    const char* row;
+  };
+  const Case cases[] = {
+      {"grown inside the cut", {4}, "AAAA...."},
+      {"shrunk", {1}, "A......."},
+      {"over them and back", {12, 2}, "AA......"},
+      {"over them, then inside the cut", {12, 6}, "AAAAAA.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimelineFilm f({8});
+    PutCel(f.ed, 0, 0, {0, 1});
+    const std::int32_t hidden = PutCel(f.ed, 0, 0, {10, 11});
+    f.Mark();
+    KeyDrag d;
+    ASSERT_TRUE(BeginHoldResize(f.ed.document, d, 0, 0, 0));
+    for (std::int32_t end : c.path) UpdateKeyDrag(f.ed, d, end);
+    const bool moved = std::string(c.row) != "AA......";
+    EXPECT_EQ(CommitKeyDrag(f.ed, d), moved);
+    EXPECT_EQ(Row(f.ed, 0, 0), c.row);
+    EXPECT_EQ(f.ed.document.CutAt(0)->length, 8);
+    EXPECT_EQ(Shown(f.ed, 0, 0, 10), hidden);
+    EXPECT_EQ(Shown(f.ed, 0, 0, 11), hidden);
+    if (moved) f.ExpectOneStep("Resize Hold", 0);
+    else EXPECT_EQ(AllExposures(f.ed), f.before);
+  }
+}
+
 TEST(TimelineEdits, KeyDragOnLockedLayerNeverStarts) {
   TimelineFilm f({4});
   PutCel(f.ed, 0, 0, {0});
