@@ -157,7 +157,8 @@ bool BeginRetime(const Document& doc, KeyDrag& d, std::int32_t cutIndex, std::in
   std::int32_t stop = d.end;
   const std::int32_t limit = Limit(cut, track);
   while (stop < limit && track.At(stop) < 0) ++stop;
-  if (stop >= limit) stop = std::max(cut.length, d.end);
+  // The key stays inside the cut: the cells a shortened cut hides past its end are not the drag's.
+  stop = std::min(stop, std::max(cut.length, d.end));
   d.upper = stop - 1;
   TakeSnapshot(track, d, d.lower, stop);
   d.mode = KeyDragMode::kRetime;

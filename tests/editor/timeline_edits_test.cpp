@@ -298,6 +298,23 @@ TEST(TimelineEdits, HoldResizeKeepsTheCellsPastAShortenedCutsEnd) {
   }
 }
 
+// The same shortened cut: a key retimed towards the drawing hidden past the end stops on the
+// cut's last frame, and the hidden cells stay.
+TEST(TimelineEdits, RetimeStopsAtTheCutsEndBeforeHiddenCells) {
+  TimelineFilm f({8});
+  PutCel(f.ed, 0, 0, {0, 1});
+  const std::int32_t hidden = PutCel(f.ed, 0, 0, {10, 11});
+  f.Mark();
+  KeyDrag d;
+  ASSERT_TRUE(BeginRetime(f.ed.document, d, 0, 0, 0));
+  UpdateKeyDrag(f.ed, d, 12);
+  EXPECT_EQ(Row(f.ed, 0, 0), ".......A");
+  EXPECT_EQ(Shown(f.ed, 0, 0, 10), hidden);
+  ASSERT_TRUE(CommitKeyDrag(f.ed, d));
+  f.ExpectOneStep("Retime Key", 0);
+  EXPECT_EQ(Shown(f.ed, 0, 0, 11), hidden);
+}
+
 TEST(TimelineEdits, KeyDragOnLockedLayerNeverStarts) {
   TimelineFilm f({4});
   PutCel(f.ed, 0, 0, {0});
