@@ -78,6 +78,34 @@ bool MigrateFolderProject(const std::string& given) {
 
 namespace {
 
+// The reader takes only cels whose raster is the canvas's size and whose swatch ids fit inside
+// it; a film holding any other would be written as a project that cannot be opened again. The
+// first such cel is named on stderr; false when there is none.
+bool RefuseMisfitCel(const Document& doc, const std::string& path) {
+  for (const auto& cel : doc.cels) {
+    if (!cel) continue;
+    const Image& r = cel->raster;
+    const SwatchIndexPlane& ids = cel->indexPlane;
+    const char* what = nullptr;
+    std::int32_t w = 0, h = 0;
+    if (r.width != doc.width || r.height != doc.height) {
+      what = "image";
+      w = r.width;
+      h = r.height;
+    } else if (CelHasIndexEntry(*cel) && (ids.width > doc.width || ids.height > doc.height)) {
+      what = "index plane";
+      w = ids.width;
+      h = ids.height;
+    }
+    if (!what) continue;
+    std::fprintf(stderr, "[project_io] not saving %s: cel \"%s\" (id %u) %s is %dx%d, not the canvas's %dx%d\n",
+                 path.c_str(), cel->name.c_str(), unsigned(cel->id), what, int(w), int(h), int(doc.width),
+                 int(doc.height));
+    return true;
+  }
+  return false;
+}
+
 Status Abandon(ZipWriter& zip, const std::string& temp, Status status) {
   zip.Close();
   RemoveFile(temp);
@@ -90,6 +118,7 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
   const Document::ReadScope reading;
   const std::int32_t slots = doc.CelSlotCount();
   SetTotal(progress, slots);
+  if (RefuseMisfitCel(doc, path)) return kStatusSizeMismatch;
 
   JsonValue root;
   if (const Status s = BuildProjectJson(doc, progress, root); s != kOk) return s;

@@ -473,6 +473,39 @@ TEST(ProjectIo, CancelledAndFailedSavesLeaveTheTargetAlone) {
   EXPECT_EQ(QueryPath(folder + ".saving"), PathKind::kMissing);
 }
 
+// A cel that does not fit the canvas would make a project its own reader refuses: the save
+// refuses first, says which cel and why, and leaves the old project where it was.
+TEST(ProjectIo, CelsThatDoNotFitTheCanvasAreRefusedBeforeWriting) {
+  struct Case {
+    const char* name;
+    void (*spoil)(Cel&);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a raster of another size", [](Cel& c) { c.raster = Image(32, 16); }, "is 32x16, not the canvas's 64x48"},
+      {"an index plane wider than the canvas",
+       [](Cel& c) { EXPECT_EQ(c.indexPlane.Allocate(65, 48), kOk); }, "index plane is 65x48"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("proj");
+    Document film;
+    BuildSampleFilm(film);
+    Cel* a1 = film.CelById(0);
+    ASSERT_NE(a1, nullptr);
+    c.spoil(*a1);
+    const std::string path = dir.File("film.velmo");
+    ASSERT_TRUE(WriteWhole(path, "the old project"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveProject(film, path, nullptr), kStatusSizeMismatch);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cel \"A1\""), std::string::npos) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(ReadWhole(path), "the old project");
+    EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+  }
+}
+
 TEST(ProjectIo, ProjectFoldersMoveAsideForTheArchive) {
   ScratchDir dir("proj");
   Document film;
