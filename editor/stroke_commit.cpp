@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -33,6 +34,26 @@ bool SameStrokes(const StrokeList& a, const StrokeList& b) {
         return false;
   }
   return true;
+}
+
+// Whether the cel's pixels inside `rect` (clamped to the raster) or its swatch ids differ from
+// what they were before the edit. A raster of another size than the one kept counts as changed.
+bool CelDiffers(const Image& before, const Image& after, PixelRect rect, const SwatchIndexPlane* planeBefore,
+                const SwatchIndexPlane& planeAfter) {
+  if (planeBefore && (planeBefore->width != planeAfter.width || planeBefore->height != planeAfter.height ||
+                      planeBefore->ids != planeAfter.ids))
+    return true;
+  if (before.width != after.width || before.height != after.height) return true;
+  rect.x0 = std::max(rect.x0, 0);
+  rect.y0 = std::max(rect.y0, 0);
+  rect.x1 = std::min(rect.x1, after.width - 1);
+  rect.y1 = std::min(rect.y1, after.height - 1);
+  if (rect.Empty()) return false;
+  const std::size_t bytes = std::size_t(rect.x1 - rect.x0 + 1) * 4;
+  for (std::int32_t y = rect.y0; y <= rect.y1; ++y)
+    if (std::memcmp(before.Row(y) + std::size_t(rect.x0) * 4, after.Row(y) + std::size_t(rect.x0) * 4, bytes) != 0)
+      return true;
+  return false;
 }
 
 float SampleReach(const BrushPreset& brush, float pressure) {
@@ -210,6 +231,10 @@ void Editor::CommitRasterEdit(Cel* cel, bool changedPixels, PixelRect rect, cons
     GrowDamage(rect);
     changedPixels = false;
   }
+  // An edit that landed but changed no pixel (an eraser over nothing, ink the colour already
+  // there) is no edit: no step, and the cel or exposures it made go back.
+  if (changedPixels && cel && !CelDiffers(beforeImage, cel->raster, rect, planeBefore, cel->indexPlane))
+    changedPixels = false;
   if (changedPixels && cel) {
     std::unique_ptr<Command> patch;
     if (planeBefore)
