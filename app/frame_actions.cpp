@@ -46,6 +46,7 @@ void ServePendingFilmChanges(AppState& app) {
   if (film.pendingCutRemoval >= 0 && !app.requests.stroke.strokeActive && !app.requests.timeline.sheetDragActive) {
     const std::int32_t index = film.pendingCutRemoval;
     film.pendingCutRemoval = -1;
+    CommitFloatBeforeFilmChange(app);  // the float's frame may belong to the cut that goes
     // The last remaining cut is never removed.
     if (doc.CutCount() > 1 && index < doc.CutCount()) {
       PushApplied(app, std::make_unique<RemoveCutCommand>(index));

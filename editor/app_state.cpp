@@ -1,6 +1,7 @@
 #include "editor/app_state.h"
 
 #include "editor/autosave_hook.h"
+#include "editor/floating_pixels.h"
 
 namespace velmo {
 
@@ -14,6 +15,12 @@ AppState::AppState() {
 AppState::~AppState() {
   DetachAutosaver(editor);
   audio.Close();
+}
+
+bool AppState::Unsaved() const {
+  const FloatState& f = requests.floating;
+  return requests.document.unsavedChanges != 0 ||
+         (f.floatActive && (f.floatPasted || !IsIdentityTransform(f.floatTransform)));
 }
 
 const BrushPreset& AppState::ActivePreset() const {

@@ -82,7 +82,9 @@ struct AppState {
   std::unique_ptr<VideoImportJob> videoJob;  // null when no video import runs; calls the importer
 
   const BrushPreset& ActivePreset() const;
-  bool Unsaved() const { return requests.document.unsavedChanges != 0; }
+  // The film differs from its file: a change was made since the last save, or a transform box
+  // holds a move, scale, rotation or paste that is not in the film yet.
+  bool Unsaved() const;
   CanvasView& View() { return requests.view.canvasView; }
   const CanvasView& View() const { return requests.view.canvasView; }
 };

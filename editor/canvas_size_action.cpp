@@ -4,6 +4,7 @@
 
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
+#include "editor/floating_pixels.h"
 #include "editor/selection_actions.h"
 #include "model/commands/canvas_size_command.h"
 
@@ -39,6 +40,9 @@ void HandleCanvasSizeRequest(AppState& app) {
   // Requests wait, rather than drop, while a stroke draws or a job reads the film.
   if (app.requests.stroke.strokeActive || FilmBusy(app)) return;
   CanvasSizeRequest& r = app.requests.canvasSize;
+  // A float's cel and images have the old paper's size: it is baked in first, and a crop then
+  // takes the committed box as its selection, as after Enter.
+  if (r.canvasSizeRequested || r.cropToSelectionRequested) CommitFloatBeforeFilmChange(app);
   const Document& doc = app.editor.document;
   if (r.canvasSizeRequested) {
     r.canvasSizeRequested = false;

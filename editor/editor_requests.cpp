@@ -82,6 +82,11 @@ void ProcessEditorRequests(AppState& app) {
   if (app.requests.stroke.strokeActive || app.requests.timeline.sheetDragActive || FilmBusy(app)) return;
   CelRequests& r = app.requests.cels;
   Editor& ed = app.editor;
+  // These make, clear, flip or re-expose the drawing at the playhead, which a float is lifted
+  // from: its pending record would be taken over.
+  if (r.newCelRequested || r.newCelCopyRequested || r.clearCelRequested || r.flipCelRequested ||
+      r.removeKeyRequested || r.exposeOnRequested != 0)
+    CommitFloatBeforeFilmChange(app);
   if (r.newCelRequested) {
     r.newCelRequested = false;
     ed.NewCel(false);

@@ -7,6 +7,7 @@
 
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
+#include "editor/floating_pixels.h"
 #include "editor/plugin_options.h"
 #include "model/commands/cel_patch_command.h"
 #include "paint/compositor.h"
@@ -46,6 +47,7 @@ void ApplyEffectToCel(AppState& app) {
   const std::vector<PluginMenuEntry>& entries = app.pluginMenus.effectEntries;
   if (index < 0 || index >= std::int32_t(entries.size()) || app.requests.stroke.strokeActive) return;
   const PluginMenuEntry& entry = entries[std::size_t(index)];
+  CommitFloatBeforeFilmChange(app);  // the effect reads and writes the cel the float previews in
   Editor& ed = app.editor;
   Document& doc = ed.document;
 

@@ -96,6 +96,9 @@ void StartSave(AppState& app, void* window) {
   file.saveAsRequested = false;
   std::string path = app.projectPath;
   if (ask && !SaveProjectAsDialog(window, app.displayName, path)) return;
+  // What is saved is what the history holds: a box up on a cel is baked in first, rather than
+  // its preview written while the film still counts it as unsaved.
+  CommitFloatBeforeFilmChange(app);
 
   auto job = std::make_unique<SaveJob>();
   job->path = path;
@@ -256,7 +259,9 @@ bool ReplaceDocument(AppState& app, Document document) {
   app.requests.cameraDrag = CameraOverlayDrag{};
   app.requests.nodeEdit = NodeEditState{};
   // The float points at a cel of the film that goes; the selection belongs to that film too.
+  // No box is lifted from the new film until the next click on its canvas.
   DropFloat(app);
+  app.requests.floating.floatHold = true;
   app.requests.select.selection.Clear();
   RefreshSelection(app);
   const float fps = document.fps;

@@ -203,6 +203,7 @@ void CancelFloat(AppState& app) {
   FloatState& f = app.requests.floating;
   Cel* cel = FloatCel(app);
   if (!f.floatActive) return;
+  app.autosaver.StopWorker();  // the cel is about to change under a snapshot that may read it
   if (cel) {
     if (f.floatLinework) {
       cel->strokes = f.floatStrokes;
@@ -340,6 +341,13 @@ bool FloatCelForTransform(AppState& app, std::int32_t cutIndex, std::int32_t lay
   app.requests.floating.floatHold = false;
   (void)LiftFloat(app);
   return true;
+}
+
+void CommitFloatBeforeFilmChange(AppState& app) {
+  FloatState& f = app.requests.floating;
+  if (!f.floatActive) return;
+  CommitFloat(app);
+  f.floatHold = true;
 }
 
 void CommitFloatLeftBehind(AppState& app) {

@@ -43,6 +43,12 @@ PixelRect LineworkFloatBounds(AppState& app);
 // Makes the pixel clipboard a float on the cel at the playhead.
 void PastePixels(AppState& app);
 
+// Before an operation that reshapes the film (canvas size, crop, the layer stack, the cels or
+// exposures at the playhead, a save): an active float is baked in as its own step first, as
+// leaving its frame would, and the box stays down until the next click on the canvas, so no box
+// is lifted by itself from the film the operation leaves. Nothing without a float.
+void CommitFloatBeforeFilmChange(AppState& app);
+
 // The per-frame commit of a float whose frame the playhead left (not while playing); a float
 // lifted without a selection leaves none behind.
 void CommitFloatLeftBehind(AppState& app);

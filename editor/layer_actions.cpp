@@ -7,6 +7,7 @@
 
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
+#include "editor/floating_pixels.h"
 #include "editor/trace_layer.h"
 #include "model/commands/layer_stack_command.h"
 #include "model/commands/merge_down_command.h"
@@ -110,6 +111,8 @@ void ProcessLayerRequests(AppState& app) {
                         t.traceRequested || r.moveLayerFrom >= 0 || r.groupMoveGroup != -1;
   if (!anything) return;
   app.autosaver.StopWorker();
+  // The float's cel may be merged, deleted or moved away: its move becomes a step of its own first.
+  CommitFloatBeforeFilmChange(app);
 
   if (r.newLayerRequested) {
     r.newLayerRequested = false;

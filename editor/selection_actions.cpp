@@ -5,6 +5,7 @@
 
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
+#include "editor/floating_pixels.h"
 #include "paint/compositor.h"
 #include "paint/paint_through_mask.h"
 
@@ -44,6 +45,8 @@ void ClearSelectedPixels(AppState& app) {
   const SelectionMask& sel = app.requests.select.selection;
   const Layer* layer = ed.document.LayerAt(ed.activeLayer);
   if (app.requests.stroke.strokeActive || !layer || layer->kind == kLayerLinework || !sel.HasSelection()) return;
+  // With a box up, what it holds is baked in and then cleared: the committed box is the selection.
+  CommitFloatBeforeFilmChange(app);
   app.autosaver.StopWorker();
   Cel* cel = ed.CelForDrawing();
   if (!cel) return;
