@@ -44,20 +44,24 @@ bool InkedAt(const Document& doc, std::int32_t frame, std::int32_t x, std::int32
 class GestureFrameTest : public ::testing::Test {
  protected:
   // The demo film at zoom 1 in a canvas hole of exactly its size; drawing "A1" (frames 1 to 6 of
-  // the "line" layer) holds a 100-pixel block at (200, 200).
+  // the "line" layer) holds a 100-pixel block at (200, 200). The window is made once; each call
+  // starts a fresh app and frame state in it.
   bool Open() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!window) {
+      WindowCallbacks callbacks;
+      callbacks.pointer = [this](const PointerEvent& e) { HandlePointerEvent(ctx, e); };
+      callbacks.raw = [](const RawMessage& m) { return ForwardToInterface(m); };
+      if (CreatePlatformWindow("velmo gesture test", 1600, 1000, callbacks, window) != kOk) return false;
+      renderer = CreatePlatformRenderer();
+      if (renderer->Init(window->NativeHandle(), window->Width(), window->Height()) != kOk) return false;
+      ImGui::CreateContext();
+      ImGui::GetIO().IniFilename = nullptr;
+      if (InitInterfaceBackends(*window, *renderer) != kOk) return false;
+    }
+    ctx = FrameContext{};
     app = std::make_unique<AppState>();
     if (BuildFirstDocument(*app, true) != kOk) return false;
-    WindowCallbacks callbacks;
-    callbacks.pointer = [this](const PointerEvent& e) { HandlePointerEvent(ctx, e); };
-    callbacks.raw = [](const RawMessage& m) { return ForwardToInterface(m); };
-    if (CreatePlatformWindow("velmo gesture test", 1600, 1000, callbacks, window) != kOk) return false;
-    renderer = CreatePlatformRenderer();
-    if (renderer->Init(window->NativeHandle(), window->Width(), window->Height()) != kOk) return false;
-    ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    if (InitInterfaceBackends(*window, *renderer) != kOk) return false;
     ctx.app = app.get();
     ctx.window = window.get();
     ctx.renderer = renderer.get();
@@ -184,7 +188,6 @@ struct FilmChangeCase {
 class FloatFilmChangeTest : public GestureFrameTest {};
 
 TEST_F(FloatFilmChangeTest, AMovedBoxIsCommittedOrAskedAboutBeforeTheFilmChanges) {
-  OPEN_OR_SKIP();
   // The moved block: (200, 200) to (299, 299) by 300 pixels right.
   const auto movedAtFrame0 = [](GestureFrameTest&, const Document& doc) {
     EXPECT_TRUE(InkedAt(doc, 0, 550, 250)) << "the moved drawing is not where it was moved";
@@ -230,7 +233,6 @@ TEST_F(FloatFilmChangeTest, AMovedBoxIsCommittedOrAskedAboutBeforeTheFilmChanges
   };
   for (const FilmChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
     OPEN_OR_SKIP();
     velmo::testing::ScratchDir scratch("float-film-change");
     const std::string other = scratch.File("other.velmo");
@@ -345,7 +347,6 @@ TEST_F(GestureFrameTest, EditsThatChangeNoPixelLeaveFilmHistoryAndUnsavedFlagAsT
   };
   for (const NoChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
     OPEN_OR_SKIP();
     // A hole larger than the paper at half size, so there is room off the paper to press on.
     hole = {0.0f, 0.0f, 1600.0f, 1000.0f};
