@@ -255,6 +255,7 @@ TEST_F(FloatFilmChangeTest, AMovedBoxIsCommittedOrAskedAboutBeforeTheFilmChanges
     app->requests.tool.activeTool = Tool::kTransform;
     Frame();
     ASSERT_TRUE(app->requests.floating.floatActive) << "the transform tool lifted nothing";
+    EXPECT_FALSE(app->Unsaved()) << "a box only lifted changes nothing";
     DragBy(250.0f, 250.0f, 300.0f);
     ASSERT_NEAR(app->requests.floating.floatTransform.offsetX, 300.0f, 0.01f) << "the box did not follow the drag";
     EXPECT_TRUE(app->Unsaved()) << "a moved box is a change the film does not hold yet";
