@@ -2,8 +2,8 @@
 // a transform box moved and then met by an operation that changes the canvas, the layer stack
 // or the whole film (the move becomes its own undo step first; before another film or the end
 // of the program the question about unsaved work comes, and no box outlives its film; every cel
-// keeps the canvas's size and the film saves and opens again as it was), and edits that change no pixel, which leave the film, the
-// history and the unsaved flag exactly as they were.
+// keeps the canvas's size and the film saves and opens again as it was), and edits that change
+// no pixel, which leave the film, the history and the unsaved flag exactly as they were.
 #include "app/gui/run_frame.h"
 
 #include <gtest/gtest.h>
