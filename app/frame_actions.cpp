@@ -21,6 +21,7 @@
 #include "editor/prefs_apply.h"
 #include "editor/purge.h"
 #include "editor/selection_actions.h"
+#include "editor/startup_offers.h"
 #include "editor/undo_requests.h"
 #include "editor/update_check.h"
 #include "model/commands/remove_cut_command.h"
@@ -67,6 +68,7 @@ void ServeFrameActions(AppState& app, void* owner) {
   ProcessLayerRequests(app);
   HandleCameraKeyRequest(app);
   HandleOpenSaveRequests(app, owner);
+  OfferNextRecovery(app);
   HandleImportRequests(app, owner);
   HandleColorModelRequests(app, owner);
   PrepareBugReport(app);

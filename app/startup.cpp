@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "app/product.h"
 #include "io/recent_projects.h"
@@ -100,21 +101,29 @@ std::string WindowTitle(const AppState& app) {
 
 void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot, bool startScreen) {
   // A screenshot run must not even set the snapshot aside: the files stay for the next real start.
-  const bool recovery = !screenshot && saver.SetAsidePendingRecovery() && !projectOpened;
-  OfferStartupQuestions(offers, recovery, recovery ? saver.ReadPendingRecoverPath() : std::string(), startScreen);
-  if (!recovery) return;
-  offers.recoveryKeptAtExit = saver.PendingKeptAtExit();
-  std::printf("[app] recovered work offered: %s%s\n",
-              offers.recoveryName.empty() ? "an unsaved project" : offers.recoveryName.c_str(),
-              offers.recoveryKeptAtExit ? " (kept at exit)" : "");
-  std::fflush(stdout);
+  std::vector<RecoverySnapshot> waiting;
+  if (!screenshot) {
+    saver.ClearUnfinishedWrites();
+    if (saver.SetAsidePendingRecovery() && !projectOpened) waiting = saver.WaitingSnapshots();
+  }
+  OfferStartupQuestions(offers, std::move(waiting), startScreen);
 }
 
-void SettleRecoveryAtExit(Autosaver& saver, bool unsaved, bool quitAsked) {
-  if (quitAsked || !unsaved)
+void SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::string& projectPath, bool unsaved,
+                          bool quitAsked) {
+  if (quitAsked || !unsaved) {
     saver.Clear();
-  else
-    saver.MarkKeptAtExit();
+    return;
+  }
+  // Nobody was asked about the work: what the next start offers must be the film as it is now,
+  // not the last autosave (or nothing, before the first).
+  const Status written = saver.WriteBeforeExit(film, projectPath, kExitSnapshotSeconds);
+  if (written != kOk) {
+    std::fprintf(stderr, "[app] the unsaved work could not be written at exit (status %d); %s\n", int(written),
+                 saver.RecoveryExists() ? "the last autosave is kept" : "nothing is kept");
+    std::fflush(stderr);
+  }
+  saver.MarkKeptAtExit();
 }
 
 }  // namespace velmo

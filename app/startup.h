@@ -37,8 +37,11 @@ void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, 
                    bool startScreen = false);
 // At the end of a run (not a screenshot run): a quit the user was asked about, or nothing
 // unsaved, needs no recovery; otherwise (a bridge "quit", a stop from outside) the snapshot is
-// all that is left of the work, so it stays, marked as kept by a run that ended in order.
-void SettleRecoveryAtExit(Autosaver& saver, bool unsaved, bool quitAsked);
+// all that is left of the work: the film is written into it first (for at most
+// kExitSnapshotSeconds), and it stays, marked as kept by a run that ended in order.
+inline constexpr double kExitSnapshotSeconds = 20.0;
+void SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::string& projectPath, bool unsaved,
+                          bool quitAsked);
 // The title bar's text: the product, "*" while there are unsaved changes, and the film's name.
 std::string WindowTitle(const AppState& app);
 

@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "editor/plugin_api.h"
+#include "io/recovery_snapshot.h"
 #include "model/camera_key.h"
 #include "model/image.h"
 #include "model/line_stroke.h"
@@ -95,6 +96,7 @@ enum class SaveFollowUp : std::int32_t {
   kNewDocument = 2,
   kOpenDialog = 3,
   kOpenPath = 4,  // the path in followUpPath
+  kRestore = 5,   // restore the offered recovery snapshot
 };
 
 enum class LoopMode : std::int32_t {
@@ -282,7 +284,14 @@ struct StartupOffers {
   bool startScreenShown = false;  // no project named on the command line
   bool offerRecovery = false;     // "Recovered Work": an autosave snapshot was found
   std::string recoveryName;       // display name of the snapshot's project; "" when never saved
-  bool recoveryKeptAtExit = false;  // the last run was closed keeping unsaved work: no crash
+  SnapshotStory recoveryStory = SnapshotStory::kCrash;  // how the offered snapshot came to wait
+  bool recoveryOlder = false;     // not the newest: offered after a newer one was answered
+  std::string recoverySavedAt;    // when it was written, "2026-12-13 at 16:20"; "" unknown
+  std::int32_t recoveryLater = 0;  // snapshots still to be offered after this one
+  std::vector<RecoverySnapshot> waitingSnapshots;  // found at start-up, newest first
+  std::size_t nextSnapshot = 0;   // the next of them to offer
+  RecoverySnapshot offeredSnapshot;  // the one the question is about, until its answer is served
+  bool recoveryRestored = false;  // a snapshot was restored this run: no start screen after the questions
   bool startScreenAfterRecovery = false;  // the start screen waits for the recovery answer
   bool whatsNewPending = false;   // prefs.ini came from another build; opens once the start screen is gone
   bool whatsNewOpen = false;

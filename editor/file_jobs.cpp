@@ -143,10 +143,18 @@ void PollSave(AppState& app) {
   if (status == kOk) ContinueAfterSave(app, followUp, followUpPath);
 }
 
+// The snapshot the recovery question is about; the pending one when none was offered.
+RecoverySnapshot RestoreTarget(const AppState& app) {
+  const RecoverySnapshot& offered = app.requests.startup.offeredSnapshot;
+  return offered.archive.empty() ? app.autosaver.PendingSnapshot() : offered;
+}
+
 // The restored film comes back unsaved; a snapshot that was not taken in (failed or cancelled)
-// stays where it is: it is still all there is of that work, and it is offered again next time.
+// stays where it is: it is still all there is of that work, and it is offered again next time,
+// saying what happened to it.
 void FinishRestore(AppState& app, Status status, Document document, const std::string& kept,
                    const std::string& archive) {
+  const RecoverySnapshot snapshot = RestoreTarget(app);
   if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
   if (status == kOk) {
     app.projectPath.clear();
@@ -155,12 +163,15 @@ void FinishRestore(AppState& app, Status status, Document document, const std::s
     app.requests.document.unsavedChanges = 1;  // the recovered work is not in its project file yet
     // Until it is saved the snapshot is its only copy on disk: it becomes this run's recovery
     // file instead of being deleted.
-    app.autosaver.AdoptPendingRecovery();
-  } else if (status != kStatusCancelled) {
-    ShowImportNotice(app, RestoreFailureText(status), "Recovered Work");
+    app.autosaver.AdoptSnapshot(snapshot);
+  } else {
+    Autosaver::MarkSnapshot(snapshot, status == kStatusCancelled ? SnapshotStory::kRestoreCancelled
+                                                                 : SnapshotStory::kRestoreFailed);
+    if (status != kStatusCancelled) ShowImportNotice(app, RestoreFailureText(status), "Recovered Work");
   }
   Report("recover", status, archive);
   app.requests.startup.startScreenShown = false;
+  app.requests.startup.offeredSnapshot = RecoverySnapshot{};
 }
 
 void PollOpen(AppState& app) {
@@ -213,13 +224,27 @@ bool StartReadJob(AppState& app, const std::string& path, bool restore, std::str
   app.openJob = std::move(job);
   app.requests.file.openCard = ProgressCard{true, 0, 0, false};
   app.requests.file.openCardRestores = restore;
+  // The start screen offers a way to a film: one on its way, from any entry, takes its place.
+  app.requests.startup.startScreenShown = false;
   return true;
 }
 
-// A restore asked for under a drag or a job waits for it; the request stays set meanwhile.
+// A restore asked for under a drag or a job waits for it; the request stays set meanwhile. Over
+// unsaved work (a film restored from a newer snapshot) it asks first, as an open does.
 void Recover(AppState& app) {
-  if (!app.requests.file.recoverRequested) return;
-  if (StartRestoreJob(app)) app.requests.file.recoverRequested = false;
+  FileRequests& file = app.requests.file;
+  if (!file.recoverRequested) return;
+  if (app.Unsaved() && !file.skipUnsavedPrompt) {
+    if (FilmBusy(app) || PointerEditLive(app)) return;
+    file.recoverRequested = false;
+    app.requests.unsavedPrompt.unsavedPromptOpen = true;
+    app.requests.unsavedPrompt.followUp = SaveFollowUp::kRestore;
+    return;
+  }
+  if (StartRestoreJob(app)) {
+    file.recoverRequested = false;
+    file.skipUnsavedPrompt = false;
+  }
 }
 
 }  // namespace
@@ -284,7 +309,8 @@ void SetProjectReaderStandIn(ProjectReader reader) { ReaderStandIn() = std::move
 bool StartOpenJob(AppState& app, const std::string& path) { return StartReadJob(app, path, false, {}); }
 
 bool StartRestoreJob(AppState& app) {
-  return StartReadJob(app, app.autosaver.PendingArchivePath(), true, app.autosaver.ReadPendingRecoverPath());
+  const RecoverySnapshot snapshot = RestoreTarget(app);
+  return StartReadJob(app, snapshot.archive, true, snapshot.projectPath);
 }
 
 std::string RestoreFailureText(Status status) {
@@ -316,6 +342,10 @@ void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& 
       break;
     case SaveFollowUp::kOpenPath:
       file.openPath = path;
+      file.skipUnsavedPrompt = true;
+      break;
+    case SaveFollowUp::kRestore:
+      file.recoverRequested = true;
       file.skipUnsavedPrompt = true;
       break;
     case SaveFollowUp::kNone: break;
@@ -394,8 +424,12 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
   // Discarding waits while the snapshot is being read.
   if (file.discardRecoveryRequested && !(app.openJob && app.openJob->restore)) {
     file.discardRecoveryRequested = false;
-    app.autosaver.ClearPending();
-    app.requests.startup.startScreenShown = app.projectPath.empty();
+    StartupOffers& offers = app.requests.startup;
+    Autosaver::DropSnapshot(RestoreTarget(app));
+    offers.offeredSnapshot = RecoverySnapshot{};
+    // An older snapshot still to be offered comes before the start screen.
+    if (offers.nextSnapshot >= offers.waitingSnapshots.size() && !offers.recoveryRestored)
+      offers.startScreenShown = app.projectPath.empty();
   }
 }
 

@@ -40,7 +40,7 @@ struct OpenJob {
   Document document;
   Status status = kStatusCancelled;
   std::string path;
-  bool restore = false;      // the path is the pending crash snapshot
+  bool restore = false;      // the path is a crash snapshot
   std::string restoredPath;  // a restore's project path kept beside the snapshot (may be empty)
   std::atomic<std::uint8_t> done{0};
   ~OpenJob();
@@ -59,7 +59,8 @@ void NewDocument(AppState& app);
 
 // Starts opening `path` unless a job already reads or writes the film or a stroke is in progress.
 bool StartOpenJob(AppState& app, const std::string& path);
-// Starts reading the pending crash snapshot, on the same terms.
+// Starts reading the crash snapshot the recovery question is about (the pending one when none
+// was offered), on the same terms.
 bool StartRestoreJob(AppState& app);
 void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& path);
 

@@ -1,28 +1,109 @@
 #include "editor/startup_offers.h"
 
+#include <cstdio>
+#include <utility>
+
+#include "editor/app_state.h"
+#include "io/autosave.h"
 #include "io/recent_projects.h"
+#include "platform/local_time.h"
 
 namespace velmo {
+namespace {
 
-void OfferStartupQuestions(StartupOffers& offers, bool recovery, const std::string& recoveredPath, bool startScreen) {
-  offers.offerRecovery = recovery;
-  offers.recoveryName = recovery ? RecoveredProjectName(recoveredPath) : std::string();
+const char* StoryLogWords(SnapshotStory story) {
+  switch (story) {
+    case SnapshotStory::kKeptAtExit: return " (kept at exit)";
+    case SnapshotStory::kPutOff: return " (put off)";
+    case SnapshotStory::kRestoreCancelled: return " (restore cancelled)";
+    case SnapshotStory::kRestoreFailed: return " (restore failed)";
+    case SnapshotStory::kCrash: break;
+  }
+  return "";
+}
+
+// The next waiting snapshot becomes the question; false when none is left.
+bool OfferNextSnapshot(StartupOffers& offers) {
+  if (offers.nextSnapshot >= offers.waitingSnapshots.size()) return false;
+  offers.recoveryOlder = offers.nextSnapshot > 0;
+  offers.offeredSnapshot = offers.waitingSnapshots[offers.nextSnapshot++];
+  const RecoverySnapshot& s = offers.offeredSnapshot;
+  offers.offerRecovery = true;
+  offers.recoveryName = RecoveredProjectName(s.projectPath);
+  offers.recoveryStory = s.story;
+  offers.recoverySavedAt = SnapshotTimeText(s.savedAt);
+  offers.recoveryLater = std::int32_t(offers.waitingSnapshots.size() - offers.nextSnapshot);
+  std::printf("[app] recovered work offered: %s%s, saved %s\n",
+              offers.recoveryName.empty() ? "an unsaved project" : offers.recoveryName.c_str(),
+              StoryLogWords(s.story), offers.recoverySavedAt.empty() ? "at an unknown time" : offers.recoverySavedAt.c_str());
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace
+
+void OfferStartupQuestions(StartupOffers& offers, std::vector<RecoverySnapshot> snapshots, bool startScreen) {
+  offers.waitingSnapshots = std::move(snapshots);
+  offers.nextSnapshot = 0;
+  offers.offerRecovery = false;
+  offers.recoveryName.clear();
+  offers.recoveryRestored = false;
+  const bool recovery = OfferNextSnapshot(offers);
   offers.startScreenShown = startScreen && !recovery;
   offers.startScreenAfterRecovery = startScreen && recovery;
 }
 
+void OfferStartupQuestions(StartupOffers& offers, bool recovery, const std::string& recoveredPath, bool startScreen) {
+  std::vector<RecoverySnapshot> snapshots;
+  if (recovery) {
+    snapshots.emplace_back();
+    snapshots.back().projectPath = recoveredPath;
+  }
+  OfferStartupQuestions(offers, std::move(snapshots), startScreen);
+}
+
 void AnswerRecovery(StartupOffers& offers, bool restore) {
   offers.offerRecovery = false;
-  if (!restore && offers.startScreenAfterRecovery) offers.startScreenShown = true;
+  if (restore) offers.recoveryRestored = true;
+  if (offers.nextSnapshot < offers.waitingSnapshots.size()) return;  // the next one comes first
+  if (!offers.recoveryRestored && offers.startScreenAfterRecovery) offers.startScreenShown = true;
   offers.startScreenAfterRecovery = false;
 }
 
+void PutRecoveryOff(StartupOffers& offers) {
+  Autosaver::MarkSnapshot(offers.offeredSnapshot, SnapshotStory::kPutOff);
+  offers.offeredSnapshot = RecoverySnapshot{};
+}
+
+void OfferNextRecovery(AppState& app) {
+  StartupOffers& s = app.requests.startup;
+  if (s.offerRecovery || s.nextSnapshot >= s.waitingSnapshots.size()) return;
+  const FileRequests& file = app.requests.file;
+  const UnsavedPrompt& prompt = app.requests.unsavedPrompt;
+  // The answer to the last question is still being served: its restore, its discard, or the
+  // unsaved-changes question a restore over unsaved work asks first.
+  if (file.recoverRequested || file.discardRecoveryRequested || app.openJob || app.saveJob ||
+      prompt.unsavedPromptOpen || prompt.promptSave || prompt.promptDiscard)
+    return;
+  static_cast<void>(OfferNextSnapshot(s));
+}
+
 bool StartupQuestionsAnswered(const StartupOffers& offers) {
-  return !offers.startScreenShown && !offers.offerRecovery && !offers.startScreenAfterRecovery;
+  return !offers.startScreenShown && !offers.offerRecovery && !offers.startScreenAfterRecovery &&
+         offers.nextSnapshot >= offers.waitingSnapshots.size();
 }
 
 std::string RecoveredProjectName(const std::string& recoveredPath) {
   return recoveredPath.empty() ? std::string() : ProjectDisplayName(recoveredPath);
+}
+
+std::string SnapshotTimeText(std::int64_t savedAt) {
+  if (savedAt < 0) return std::string();
+  const LocalTime t = LocalTimeAt(savedAt);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d at %02d:%02d", int(t.year), int(t.month), int(t.day), int(t.hour),
+                int(t.minute));
+  return text;
 }
 
 }  // namespace velmo

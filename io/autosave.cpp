@@ -1,7 +1,9 @@
 #include "io/autosave.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <vector>
 
@@ -29,6 +31,43 @@ void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::s
   job->status.store(status);
   job->done.exchange(1);
   WakeMainLoop();  // the next frame's tick collects the write
+}
+
+constexpr const char* kKeptPrefix = "recover-kept-";
+
+// The words of a mark file; a mark without known words is the oldest kind, a run kept at exit.
+struct StoryWords {
+  SnapshotStory story;
+  const char* words;
+};
+constexpr StoryWords kStoryWords[] = {
+    {SnapshotStory::kKeptAtExit, "closed with unsaved work"},
+    {SnapshotStory::kPutOff, "put off"},
+    {SnapshotStory::kRestoreCancelled, "restore cancelled"},
+    {SnapshotStory::kRestoreFailed, "restore failed"},
+};
+
+// n of "recover-kept-<n>.velmo", 0 for any other name.
+int KeptNumber(const std::string& name) {
+  const std::string prefix = kKeptPrefix;
+  const std::string suffix = ".velmo";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return 0;
+  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.size() > 3 || digits[0] == '0') return 0;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// A file moved along with its snapshot; a missing one leaves nothing stale at the target.
+void MoveSideFile(const std::string& from, const std::string& to) {
+  RemoveFile(to);
+  if (QueryPath(from) == PathKind::kFile) static_cast<void>(ReplaceFileWith(from, to));
 }
 
 }  // namespace
@@ -125,10 +164,14 @@ bool Autosaver::SetAsidePendingRecovery() {
   if (PendingRecoveryExists()) {
     // The user put an earlier snapshot off ("Not Now") and another run has ended uncleanly
     // since: the newer one is offered, the older one stays on disk under a name of its own.
-    for (int n = 1; n < 1000; ++n) {
-      const std::string kept = folder_ + PathSeparator() + "recover-kept-" + std::to_string(n) + ".velmo";
-      if (QueryPath(kept) != PathKind::kMissing) continue;
-      if (ReplaceFileWith(pendingArchive_, kept)) std::printf("[autosave] an older snapshot kept as %s\n", kept.c_str());
+    // Its project path and mark go with it: it is offered again, after the newer one.
+    for (int n = 1; n <= kMaxKeptSnapshots; ++n) {
+      const std::string base = folder_ + PathSeparator() + kKeptPrefix + std::to_string(n);
+      if (QueryPath(base + ".velmo") != PathKind::kMissing) continue;
+      if (!ReplaceFileWith(pendingArchive_, base + ".velmo")) break;
+      MoveSideFile(pendingPathFile_, base + ".path");
+      MoveSideFile(pendingClosedFile_, base + ".closed");
+      std::printf("[autosave] an older snapshot kept as %s.velmo\n", base.c_str());
       break;
     }
   }
@@ -153,22 +196,109 @@ void Autosaver::MarkKeptAtExit() {
 }
 
 bool Autosaver::PendingKeptAtExit() const {
-  return PendingRecoveryExists() && QueryPath(pendingClosedFile_) == PathKind::kFile;
+  return PendingRecoveryExists() && PendingSnapshot().story == SnapshotStory::kKeptAtExit;
 }
 
-void Autosaver::AdoptPendingRecovery() {
+void Autosaver::AdoptPendingRecovery() { AdoptSnapshot(PendingSnapshot()); }
+
+void Autosaver::ClearPending() { DropSnapshot(PendingSnapshot()); }
+
+void Autosaver::AdoptSnapshot(const RecoverySnapshot& snapshot) {
   StopWorker();
   dirty_ = 0;  // the live pair is about to hold exactly the film
   RemoveFile(pathFile_);
-  if (!ReplaceFileWith(pendingArchive_, archive_)) dirty_ = 1;  // write a fresh one after the pause
-  if (QueryPath(pendingPathFile_) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pendingPathFile_, pathFile_));
-  RemoveFile(pendingClosedFile_);  // from here on the film is this run's: a crash is a crash
+  if (!ReplaceFileWith(snapshot.archive, archive_)) dirty_ = 1;  // write a fresh one after the pause
+  if (QueryPath(snapshot.pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(snapshot.pathFile, pathFile_));
+  RemoveFile(snapshot.markFile);  // from here on the film is this run's: a crash is a crash
+  RemoveFile(closedFile_);
 }
 
-void Autosaver::ClearPending() {
-  RemoveFile(pendingArchive_);
-  RemoveFile(pendingPathFile_);
-  RemoveFile(pendingClosedFile_);
+void Autosaver::DropSnapshot(const RecoverySnapshot& snapshot) {
+  RemoveFile(snapshot.archive);
+  RemoveFile(snapshot.pathFile);
+  RemoveFile(snapshot.markFile);
+}
+
+void Autosaver::MarkSnapshot(const RecoverySnapshot& snapshot, SnapshotStory story) {
+  if (snapshot.markFile.empty() || QueryPath(snapshot.archive) != PathKind::kFile) return;
+  for (const StoryWords& w : kStoryWords)
+    if (w.story == story) static_cast<void>(ReplaceFileContents(snapshot.markFile, std::string(w.words) + "\n"));
+  if (story == SnapshotStory::kCrash) RemoveFile(snapshot.markFile);
+}
+
+RecoverySnapshot Autosaver::Describe(std::string archive, std::string pathFile, std::string markFile) const {
+  RecoverySnapshot s;
+  s.projectPath = ReadSideFile(pathFile);
+  if (QueryPath(markFile) == PathKind::kFile) {
+    s.story = SnapshotStory::kKeptAtExit;
+    const std::string words = ReadSideFile(markFile);
+    for (const StoryWords& w : kStoryWords)
+      if (words == w.words) s.story = w.story;
+  }
+  s.savedAt = FileModifiedSeconds(archive);
+  s.archive = std::move(archive);
+  s.pathFile = std::move(pathFile);
+  s.markFile = std::move(markFile);
+  return s;
+}
+
+RecoverySnapshot Autosaver::PendingSnapshot() const {
+  return Describe(pendingArchive_, pendingPathFile_, pendingClosedFile_);
+}
+
+std::vector<RecoverySnapshot> Autosaver::WaitingSnapshots() const {
+  struct Found {
+    RecoverySnapshot snapshot;
+    int order;  // the pending snapshot first, then the higher numbers, among equal times
+  };
+  std::vector<Found> found;
+  if (PendingRecoveryExists()) found.push_back({PendingSnapshot(), kMaxKeptSnapshots + 1});
+  std::vector<std::string> names;
+  if (ListFolder(folder_, names)) {
+    for (const std::string& name : names) {
+      const int n = KeptNumber(name);
+      if (n < 1 || n > kMaxKeptSnapshots) continue;
+      const std::string base = folder_ + PathSeparator() + kKeptPrefix + std::to_string(n);
+      if (QueryPath(base + ".velmo") != PathKind::kFile) continue;
+      found.push_back({Describe(base + ".velmo", base + ".path", base + ".closed"), n});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.snapshot.savedAt != b.snapshot.savedAt) return a.snapshot.savedAt > b.snapshot.savedAt;
+    return a.order > b.order;
+  });
+  std::vector<RecoverySnapshot> out;
+  out.reserve(found.size());
+  for (Found& f : found) out.push_back(std::move(f.snapshot));
+  return out;
+}
+
+void Autosaver::ClearUnfinishedWrites() {
+  // SaveProject and the side-file writer both build "<name>.saving" beside the file.
+  for (const std::string& file : {archive_, pathFile_}) {
+    const std::string temp = file + ".saving";
+    if (QueryPath(temp) == PathKind::kFile && RemoveFile(temp))
+      std::printf("[autosave] removed an unfinished write: %s\n", temp.c_str());
+  }
+}
+
+Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, double limitSeconds) {
+  StopWorker();
+  AutosaveJob job;
+  std::promise<void> finished;
+  std::future<void> written = finished.get_future();
+  job.thread = std::thread([&] {
+    RunWrite(&job, &doc, archive_, pathFile_, projectPath);
+    finished.set_value();
+  });
+  // A large film on a slow disk must not hold the exit for long: past the limit the write is
+  // cancelled at its next cel, and the last whole snapshot stays in place.
+  if (written.wait_for(std::chrono::duration<double>(limitSeconds)) != std::future_status::ready)
+    job.progress.cancel.store(1);
+  job.thread.join();
+  const Status status = job.status.load();
+  dirty_ = status == kOk ? 0 : 1;
+  return status;
 }
 
 std::string Autosaver::ReadSideFile(const std::string& file) {

@@ -11,7 +11,10 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
 #include "io/job_progress.h"
+#include "io/recovery_snapshot.h"
 #include "model/document.h"
 #include "model/status.h"
 
@@ -67,16 +70,33 @@ class Autosaver {
   // The snapshot a run that ended without cleaning up (a crash) left behind. At start-up it is
   // set aside as "recover-pending.velmo" and "recover-pending.path", so this run's autosaves and
   // its exit never touch it until the user has answered for it. A pending pair found from an
-  // earlier run is kept under a numbered name ("recover-kept-<n>.velmo") rather than replaced.
+  // earlier run is kept whole (archive, project path and mark) under a numbered name
+  // ("recover-kept-<n>.*", n up to kMaxKeptSnapshots) rather than replaced.
   // Whether a pending snapshot exists afterwards.
   bool SetAsidePendingRecovery();
+  // Every snapshot that waits for an answer, the pending one and the kept ones, newest first.
+  std::vector<RecoverySnapshot> WaitingSnapshots() const;
+  RecoverySnapshot PendingSnapshot() const;
+  // A snapshot was taken in as the film: it becomes the live pair, which then holds exactly the
+  // film, until the next autosave or save replaces it.
+  void AdoptSnapshot(const RecoverySnapshot& snapshot);
+  // Discard: deletes the snapshot's files.
+  static void DropSnapshot(const RecoverySnapshot& snapshot);
+  // Records why the snapshot still waits, for the wording of its next offer.
+  static void MarkSnapshot(const RecoverySnapshot& snapshot, SnapshotStory story);
+  // A write that never finished (the run was killed during an autosave) leaves its temporary
+  // files behind: removed at start-up, before anything is written.
+  void ClearUnfinishedWrites();
+  // At an exit that keeps unsaved work: stands a running write down and writes the film now,
+  // with the same write-beside-then-move as every autosave, waiting at most `limitSeconds`
+  // (then the write is cancelled and the last whole snapshot stays). kOk when the snapshot on
+  // disk is now the film.
+  Status WriteBeforeExit(const Document& doc, const std::string& projectPath, double limitSeconds);
   bool PendingRecoveryExists() const;
   std::string ReadPendingRecoverPath() const;
   const std::string& PendingArchivePath() const { return pendingArchive_; }
-  // The recovered film was adopted: the pending pair becomes the live pair, which then holds
-  // exactly the film, until the next autosave or save replaces it.
+  // AdoptSnapshot and DropSnapshot of the pending snapshot.
   void AdoptPendingRecovery();
-  // Discard: deletes the pending pair only.
   void ClearPending();
 
   // The run ends in order but keeps its unsaved work (a bridge "quit", a stop from outside):
@@ -85,6 +105,7 @@ class Autosaver {
   void MarkKeptAtExit();
   // The pending snapshot was kept by a run that ended in order, not left by a crash.
   bool PendingKeptAtExit() const;
+  static constexpr int kMaxKeptSnapshots = 999;
   const std::string& ArchivePath() const { return archive_; }
   const std::string& PathFile() const { return pathFile_; }
 
@@ -92,6 +113,7 @@ class Autosaver {
   void StartWrite(const Document& doc, const std::string& projectPath);
   // A side file's project path without trailing line ends; empty when it cannot be read.
   static std::string ReadSideFile(const std::string& file);
+  RecoverySnapshot Describe(std::string archive, std::string pathFile, std::string markFile) const;
 
   std::unique_ptr<AutosaveJob> worker_;
   double lastChange_ = 0.0;

@@ -16,5 +16,8 @@ struct LocalTime {
 
 // Safe to call from several threads at once.
 LocalTime LocalTimeNow();
+// The local time of a moment given in seconds since 1970-01-01 UTC (as FileModifiedSeconds
+// gives it); the defaults when the system cannot convert it.
+LocalTime LocalTimeAt(std::int64_t secondsSince1970);
 
 }  // namespace velmo

@@ -53,4 +53,8 @@ bool ListFolder(const std::string& path, std::vector<std::string>& names);
 // Size of a file in bytes, -1 when it cannot be read.
 std::int64_t FileSize(const std::string& path);
 
+// When a file's contents last changed, in whole seconds since 1970-01-01 UTC; -1 when it cannot
+// be read. A rename keeps it, so a file moved into place still tells when it was written.
+std::int64_t FileModifiedSeconds(const std::string& path);
+
 }  // namespace velmo

@@ -174,7 +174,8 @@ int RunApp(const RunAppOptions& options) {
     // A quit the user confirmed needs no recovery. A bridge "quit" skips the unsaved-changes
     // question, and a run ended from outside (a signal, the session logging out) asked nothing:
     // the recovery files are all that is left of unsaved work then.
-    SettleRecoveryAtExit(app->autosaver, app->Unsaved(), app->requests.file.quitConfirmed && !bridgeCtx.quitRequested);
+    SettleRecoveryAtExit(app->autosaver, app->editor.document, app->projectPath, app->Unsaved(),
+                         app->requests.file.quitConfirmed && !bridgeCtx.quitRequested);
     StoreBrushesAtExit(*app);
   }
   ShutdownInterfaceBackends();

@@ -4,9 +4,11 @@
 
 namespace velmo {
 
-LocalTime LocalTimeNow() {
+LocalTime LocalTimeNow() { return LocalTimeAt(std::int64_t(std::time(nullptr))); }
+
+LocalTime LocalTimeAt(std::int64_t secondsSince1970) {
   LocalTime t;
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = std::time_t(secondsSince1970);
   std::tm parts{};
   if (!::localtime_r(&now, &parts)) return t;
   t.year = parts.tm_year + 1900;

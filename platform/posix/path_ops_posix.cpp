@@ -59,4 +59,10 @@ std::int64_t FileSize(const std::string& path) {
   return std::int64_t(st.st_size);
 }
 
+std::int64_t FileModifiedSeconds(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return std::int64_t(st.st_mtime);
+}
+
 }  // namespace velmo

@@ -76,4 +76,13 @@ std::int64_t FileSize(const std::string& path) {
   return (std::int64_t(data.nFileSizeHigh) << 32) | std::int64_t(data.nFileSizeLow);
 }
 
+std::int64_t FileModifiedSeconds(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidenUtf8(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  // 100 ns ticks since 1601-01-01 UTC.
+  const std::int64_t ticks = (std::int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                             std::int64_t(data.ftLastWriteTime.dwLowDateTime);
+  return ticks / 10000000 - 11644473600LL;
+}
+
 }  // namespace velmo

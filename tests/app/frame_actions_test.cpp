@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "app/stroke_input.h"
 #include "editor/default_film.h"
 #include "editor/file_jobs.h"
+#include "editor/startup_offers.h"
 #include "io/project_io.h"
 #include "model/cut.h"
 #include "platform/file_dialogs.h"
@@ -168,6 +170,7 @@ TEST(FileJobs, RestoredWorkKeepsItsSnapshotAndAnUnreadableOneStays) {
   saver.Clear();
 
   std::ofstream(saver.PendingArchivePath(), std::ios::binary) << "not a project";
+  app->requests.document.unsavedChanges = 0;  // over unsaved work a restore asks first
   app->requests.file.recoverRequested = true;
   ServeFrameActions(*app, nullptr);
   RunUntilJobsEnd(*app);
@@ -176,6 +179,132 @@ TEST(FileJobs, RestoredWorkKeepsItsSnapshotAndAnUnreadableOneStays) {
   EXPECT_TRUE(app->requests.imports.importNoticeOpen);
   EXPECT_EQ(app->requests.imports.importNotice, RestoreFailureText(kStatusBadFormat));
   saver.ClearPending();
+}
+
+// A snapshot of a `width` x 30 film with one cel of the project at `project`, written as
+// `base`.velmo beside its path file at `savedAt` (seconds since 1970).
+void WriteSnapshot(const std::string& base, std::int32_t width, const std::string& project, std::int64_t savedAt) {
+  Document film;
+  ASSERT_EQ(BuildDefaultDocument(film, width, 30, 12.0f), kOk);
+  film.NewCel("only");  // "cels/0000.png", where a held read stops
+  ASSERT_EQ(SaveProject(film, base + ".velmo", nullptr), kOk);
+  std::ofstream(base + ".path", std::ios::binary) << project;
+  fs::last_write_time(base + ".velmo",
+                      fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{savedAt}}));
+}
+
+// Two crashes in a row, the first put off: every waiting snapshot is offered in turn, newest
+// first, each with its film's name and time; an older one restored over the unsaved film asks
+// first and then comes back with its own project path, still unsaved; the newer one, put off,
+// says so at the next start; the start screen never shows over a restored film.
+TEST(FileJobs, EveryWaitingSnapshotIsOfferedInTurnAndKeepsItsProjectPath) {
+  Scratch scratch("recover-queue");
+  auto app = FilmApp(scratch);
+  Autosaver& saver = app->autosaver;
+  saver.UseFolder(scratch.path());
+  const std::int64_t now = std::int64_t(std::time(nullptr));
+  WriteSnapshot(scratch.File("recover-kept-1"), 50, "/films/older.velmo", now - 7200);
+  WriteSnapshot(scratch.File("recover-pending"), 40, "/films/newer.velmo", now - 60);
+  StartupOffers& offers = app->requests.startup;
+  OfferStartupQuestions(offers, saver.WaitingSnapshots(), true);
+
+  struct Step {
+    const char* answer;  // "not now", "restore", "don't save"
+    const char* offered;
+    bool older;
+    std::int32_t later;
+    std::int64_t savedAt;
+  };
+  const Step steps[] = {
+      {"not now", "newer", false, 1, now - 60},
+      {"restore", "older", true, 0, now - 7200},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.offered);
+    ServeFrameActions(*app, nullptr);
+    ASSERT_TRUE(offers.offerRecovery);
+    EXPECT_EQ(offers.recoveryName, step.offered);
+    EXPECT_EQ(offers.recoveryOlder, step.older);
+    EXPECT_EQ(offers.recoveryLater, step.later);
+    EXPECT_EQ(offers.recoverySavedAt, SnapshotTimeText(step.savedAt));
+    EXPECT_FALSE(offers.startScreenShown) << "the start screen waits for every snapshot";
+    EXPECT_FALSE(StartupQuestionsAnswered(offers));
+    if (std::string(step.answer) == "not now") {
+      PutRecoveryOff(offers);
+      AnswerRecovery(offers, false);
+    } else {
+      MakeUnsaved(*app);
+      ServeFrameActions(*app, nullptr);
+      app->requests.file.recoverRequested = true;
+      AnswerRecovery(offers, true);
+      ServeFrameActions(*app, nullptr);
+      ASSERT_TRUE(app->requests.unsavedPrompt.unsavedPromptOpen) << "unsaved work is not replaced unasked";
+      EXPECT_EQ(app->requests.unsavedPrompt.followUp, SaveFollowUp::kRestore);
+      app->requests.unsavedPrompt.unsavedPromptOpen = false;
+      app->requests.unsavedPrompt.promptDiscard = true;  // Don't Save
+      ServeFrameActions(*app, nullptr);
+      ServeFrameActions(*app, nullptr);
+      RunUntilJobsEnd(*app);
+    }
+  }
+  ServeFrameActions(*app, nullptr);
+  EXPECT_FALSE(offers.offerRecovery);
+  EXPECT_TRUE(StartupQuestionsAnswered(offers)) << "no start screen over the restored film";
+  EXPECT_EQ(app->editor.document.width, 50);
+  EXPECT_EQ(app->projectPath, "/films/older.velmo");
+  EXPECT_EQ(app->displayName, "older");
+  EXPECT_TRUE(app->Unsaved());
+  EXPECT_EQ(saver.ReadRecoverPath(), "/films/older.velmo") << "the restored work is this run's snapshot now";
+  const std::vector<RecoverySnapshot> left = saver.WaitingSnapshots();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].projectPath, "/films/newer.velmo");
+  EXPECT_EQ(left[0].story, SnapshotStory::kPutOff);
+  saver.Clear();
+  saver.ClearPending();
+}
+
+// A restore cancelled midway or failing keeps the snapshot and marks it, so its next offer tells
+// what happened instead of speaking of a crash.
+TEST(FileJobs, ARestoreThatDidNotHappenIsToldAtTheNextOffer) {
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "failed");
+    Scratch scratch("recover-story");
+    auto app = FilmApp(scratch);
+    Autosaver& saver = app->autosaver;
+    saver.UseFolder(scratch.path());
+    WriteSnapshot(scratch.File("recover-pending"), 40, "", std::int64_t(std::time(nullptr)));
+    if (!cancel) std::ofstream(saver.PendingArchivePath(), std::ios::binary) << "not a project";
+    OfferStartupQuestions(app->requests.startup, saver.WaitingSnapshots(), false);
+    testing::HeldRead held("cels/0000.png");
+    app->requests.file.recoverRequested = true;
+    AnswerRecovery(app->requests.startup, true);
+    ServeFrameActions(*app, nullptr);
+    if (cancel) app->requests.file.openCard.cancelClicked = true;
+    ServeFrameActions(*app, nullptr);
+    held.Release();
+    RunUntilJobsEnd(*app);
+    EXPECT_EQ(app->editor.document.width, 64) << "the film on screen stays";
+    const std::vector<RecoverySnapshot> left = saver.WaitingSnapshots();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].story, cancel ? SnapshotStory::kRestoreCancelled : SnapshotStory::kRestoreFailed);
+    saver.ClearPending();
+  }
+}
+
+// A film opened from anywhere (the bridge's "open", a recent entry) takes the start screen's
+// place, as File > Open does.
+TEST(FileJobs, AnOpenClosesTheStartScreen) {
+  Scratch scratch("open-start");
+  auto app = FilmApp(scratch);
+  Document film;
+  ASSERT_EQ(BuildDefaultDocument(film, 40, 30, 12.0f), kOk);
+  ASSERT_EQ(SaveProject(film, scratch.File("a.velmo"), nullptr), kOk);
+  app->requests.startup.startScreenShown = true;
+  app->requests.file.openPath = scratch.File("a.velmo");
+  ServeFrameActions(*app, nullptr);
+  EXPECT_FALSE(app->requests.startup.startScreenShown);
+  RunUntilJobsEnd(*app);
+  EXPECT_EQ(app->editor.document.width, 40);
 }
 
 // While the snapshot is read, nothing that changes the film runs, and Discard waits too: it

@@ -10,7 +10,10 @@
 #include "app/product.h"
 #include "editor/camera_key_edits.h"
 #include "editor/file_jobs.h"
+#include "editor/default_film.h"
+#include "editor/startup_offers.h"
 #include "io/autosave.h"
+#include "io/project_io.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -152,7 +155,9 @@ TEST(Startup, TheRecoveryOfferSaysHowTheLastRunEnded) {
     Folder folder;
     Autosaver last(folder.dir.string());
     std::ofstream(last.ArchivePath(), std::ios::binary) << "snapshot";
-    if (!c.crashed) SettleRecoveryAtExit(last, c.unsaved, c.quitAsked);
+    Document film;
+    ASSERT_EQ(BuildDefaultDocument(film, 40, 30, 12.0f), kOk);
+    if (!c.crashed) SettleRecoveryAtExit(last, film, "/films/walk.velmo", c.unsaved, c.quitAsked);
 
     Autosaver next(folder.dir.string());
     StartupOffers shot;
@@ -162,8 +167,45 @@ TEST(Startup, TheRecoveryOfferSaysHowTheLastRunEnded) {
     StartupOffers offers;
     OfferRecovery(next, offers, false, false);
     EXPECT_EQ(offers.offerRecovery, c.offered) << c.name;
-    EXPECT_EQ(offers.recoveryKeptAtExit, c.keptAtExit) << c.name;
+    EXPECT_EQ(offers.recoveryStory == SnapshotStory::kKeptAtExit, c.keptAtExit) << c.name;
+    if (!c.keptAtExit) continue;
+    // What the offer calls the kept work is the film as it was at the exit, not an older autosave.
+    Document kept;
+    EXPECT_EQ(LoadProject(next.PendingArchivePath(), kept, nullptr), kOk) << c.name;
+    EXPECT_EQ(kept.width, 40) << c.name;
+    EXPECT_EQ(offers.recoveryName, "walk") << c.name;
   }
+}
+
+// An exit that keeps unsaved work before the first autosave still keeps it.
+TEST(Startup, AnExitThatKeepsUnsavedWorkWritesItFirst) {
+  Folder folder;
+  Autosaver saver(folder.dir.string());
+  Document film;
+  ASSERT_EQ(BuildDefaultDocument(film, 40, 30, 12.0f), kOk);
+  SettleRecoveryAtExit(saver, film, "", true, false);
+  ASSERT_TRUE(saver.RecoveryExists()) << "no autosave had run: the exit writes one";
+  Document kept;
+  EXPECT_EQ(LoadProject(saver.ArchivePath(), kept, nullptr), kOk);
+  EXPECT_EQ(kept.width, 40);
+  EXPECT_EQ(saver.ReadRecoverPath(), "");
+  EXPECT_EQ(std::filesystem::exists(saver.ArchivePath() + ".saving"), false);
+}
+
+// A kill during an autosave leaves its unfinished temporary files; the next start clears them and
+// still offers the whole snapshot beside them.
+TEST(Startup, UnfinishedAutosaveFilesAreClearedAtStart) {
+  Folder folder;
+  Autosaver saver(folder.dir.string());
+  std::ofstream(saver.ArchivePath(), std::ios::binary) << "whole snapshot";
+  std::ofstream(saver.ArchivePath() + ".saving", std::ios::binary) << "half";
+  std::ofstream(saver.PathFile() + ".saving", std::ios::binary) << "/films/ha";
+  StartupOffers offers;
+  OfferRecovery(saver, offers, false, false);
+  EXPECT_TRUE(offers.offerRecovery);
+  EXPECT_FALSE(std::filesystem::exists(saver.ArchivePath() + ".saving"));
+  EXPECT_FALSE(std::filesystem::exists(saver.PathFile() + ".saving"));
+  saver.ClearPending();
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -201,6 +204,64 @@ TEST(Autosaver, ACrashSnapshotIsSetAsideUntilItIsAnsweredFor) {
   EXPECT_FALSE(saver.PendingRecoveryExists());
   EXPECT_EQ(QueryPath(pendingPath), PathKind::kMissing);
   EXPECT_TRUE(saver.RecoveryExists());
+}
+
+// A crash of `content` for the project `project`, written at `savedAt` seconds since 1970, left
+// as the live pair and set aside as a run's start-up does.
+void CrashAndStart(Autosaver& saver, const std::string& content, const std::string& project, std::int64_t savedAt) {
+  ASSERT_TRUE(WriteWhole(saver.ArchivePath(), content));
+  ASSERT_TRUE(WriteWhole(saver.PathFile(), project));
+  std::filesystem::last_write_time(saver.ArchivePath(), std::filesystem::file_time_type::clock::from_sys(
+                                                            std::chrono::sys_seconds{std::chrono::seconds{savedAt}}));
+  ASSERT_TRUE(saver.SetAsidePendingRecovery());
+}
+
+// Snapshot after snapshot put off and crashed over: every one waits with its own project path and
+// story, newest first by when it was written (not by the number its file got), and any of them can
+// be taken in or dropped on its own.
+TEST(Autosaver, EveryKeptSnapshotWaitsWithItsProjectNewestFirst) {
+  ScratchDir dir("autosave-kept");
+  Autosaver saver(dir.path());
+  const std::int64_t t = std::int64_t(std::time(nullptr)) - 3600;
+  CrashAndStart(saver, "a", "/films/a.velmo", t);
+  CrashAndStart(saver, "b", "/films/b.velmo", t + 60);
+  CrashAndStart(saver, "c", "", t + 120);
+  Autosaver::MarkSnapshot(saver.PendingSnapshot(), SnapshotStory::kPutOff);  // "c": Not Now
+  std::vector<RecoverySnapshot> waiting = saver.WaitingSnapshots();
+  ASSERT_EQ(waiting.size(), 3u);
+  Autosaver::DropSnapshot(waiting[2]);  // "a", kept as number 1: Discard
+  CrashAndStart(saver, "d", "/films/d.velmo", t + 180);  // "c" now takes number 1
+
+  struct Want {
+    const char* content;
+    const char* project;
+    SnapshotStory story;
+    std::int64_t savedAt;
+  };
+  const Want want[] = {
+      {"d", "/films/d.velmo", SnapshotStory::kCrash, t + 180},
+      {"c", "", SnapshotStory::kPutOff, t + 120},
+      {"b", "/films/b.velmo", SnapshotStory::kCrash, t + 60},
+  };
+  waiting = saver.WaitingSnapshots();
+  ASSERT_EQ(waiting.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(want[i].content);
+    EXPECT_EQ(testing::ReadWhole(waiting[i].archive), want[i].content);
+    EXPECT_EQ(waiting[i].projectPath, want[i].project);
+    EXPECT_EQ(waiting[i].story, want[i].story);
+    EXPECT_EQ(waiting[i].savedAt, want[i].savedAt);
+  }
+  EXPECT_EQ(waiting[1].archive, dir.File("recover-kept-1.velmo"));
+
+  // An older one restored becomes the live pair with its project; the others keep waiting.
+  saver.AdoptSnapshot(waiting[2]);
+  EXPECT_EQ(testing::ReadWhole(saver.ArchivePath()), "b");
+  EXPECT_EQ(saver.ReadRecoverPath(), "/films/b.velmo");
+  waiting = saver.WaitingSnapshots();
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(testing::ReadWhole(waiting[1].archive), "c");
+  EXPECT_EQ(waiting[1].story, SnapshotStory::kPutOff);
 }
 
 // A run that ends in order with unsaved work (a bridge quit, a stop from outside) keeps its

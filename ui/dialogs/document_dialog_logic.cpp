@@ -137,21 +137,60 @@ std::string PurgeSummary(std::int32_t count, std::int64_t bytes) {
 std::string UnsavedQuestion(SaveFollowUp followUp, const std::string& projectName) {
   const char* when = followUp == SaveFollowUp::kQuit          ? "before closing?"
                      : followUp == SaveFollowUp::kNewDocument ? "before starting a new one?"
+                     : followUp == SaveFollowUp::kRestore     ? "before restoring other recovered work?"
                                                               : "before opening another?";
   return "Save changes to " + (projectName.empty() ? std::string("this project") : projectName) + " " + when;
 }
 
-std::string RecoveryQuestion(const std::string& snapshotName, bool keptAtExit) {
+std::string RecoveryQuestion(const std::string& snapshotName, SnapshotStory story, bool older) {
   const std::string from = snapshotName.empty() ? std::string("an unsaved project") : snapshotName;
-  if (keptAtExit) return "Velmo was closed last time without saving. Its unsaved work from " + from + " was kept - restore it?";
+  if (older) {
+    switch (story) {
+      case SnapshotStory::kKeptAtExit:
+        return "There's also older unsaved work from " + from + ", kept when Velmo was closed without saving - restore it?";
+      case SnapshotStory::kPutOff: return "There's also older recovered work from " + from + " that was put off before - restore it?";
+      case SnapshotStory::kRestoreCancelled:
+        return "There's also older recovered work from " + from + " whose restore was cancelled before - restore it?";
+      case SnapshotStory::kRestoreFailed:
+        return "There's also older recovered work from " + from + " that could not be restored before - try again?";
+      case SnapshotStory::kCrash: break;
+    }
+    return "There's also older recovered work from " + from + ", left when Velmo didn't close properly - restore it?";
+  }
+  switch (story) {
+    case SnapshotStory::kKeptAtExit:
+      return "Velmo was closed last time without saving. Its unsaved work from " + from + " was kept - restore it?";
+    case SnapshotStory::kPutOff:
+      return "You put off the recovered work from " + from + " earlier (Not Now). It is still kept - restore it?";
+    case SnapshotStory::kRestoreCancelled:
+      return "A restore of the recovered work from " + from + " was cancelled earlier. It is still kept - restore it?";
+    case SnapshotStory::kRestoreFailed:
+      return "The recovered work from " + from + " could not be restored earlier. It is still kept - try again?";
+    case SnapshotStory::kCrash: break;
+  }
   return "Velmo didn't close properly last time. There's recovered work from " + from + " - restore it?";
 }
 
-const char* RecoveryNote(bool keptAtExit) {
-  return keptAtExit ? "This is the last thing saved automatically before the app was closed. Restoring opens it "
-                      "unsaved, so you can look it over before you keep it."
-                    : "This is the last thing saved automatically before the app went down. Restoring opens it "
-                      "unsaved, so you can look it over before you keep it.";
+const char* RecoveryNote(SnapshotStory story) {
+  switch (story) {
+    case SnapshotStory::kCrash:
+      return "This is the last thing saved automatically before the app went down. Restoring opens it unsaved, so "
+             "you can look it over before you keep it.";
+    case SnapshotStory::kKeptAtExit:
+      return "This is the last thing saved automatically before the app was closed. Restoring opens it unsaved, so "
+             "you can look it over before you keep it.";
+    default: break;
+  }
+  return "This is what was saved automatically of that work. Restoring opens it unsaved, so you can look it over "
+         "before you keep it.";
+}
+
+std::string RecoveryWhen(const std::string& savedAt, std::int32_t later) {
+  std::string text = savedAt.empty() ? std::string("When it was saved is not known.")
+                                     : "Saved automatically on " + savedAt + ".";
+  if (later == 1) text += " After this, 1 older snapshot is offered.";
+  else if (later > 1) text += " After this, " + std::to_string(later) + " older snapshots are offered.";
+  return text;
 }
 
 }  // namespace velmo

@@ -72,10 +72,14 @@ inline constexpr std::int32_t kTraceInkMax = 200;
 std::string PurgeSummary(std::int32_t count, std::int64_t bytes);
 // "Save changes to walk before closing?"
 std::string UnsavedQuestion(SaveFollowUp followUp, const std::string& projectName);
-// The offer of a snapshot, worded for how the last run ended: a crash, or a close that kept its
-// unsaved work (keptAtExit); and the dim note under it.
-std::string RecoveryQuestion(const std::string& snapshotName, bool keptAtExit = false);
-const char* RecoveryNote(bool keptAtExit);
+// The offer of a snapshot, worded for how it came to wait (a crash, a close that kept its
+// unsaved work, a Not Now, a restore cancelled or failed) and whether a newer one was offered
+// before it this run (older); and the dim note under it.
+std::string RecoveryQuestion(const std::string& snapshotName, SnapshotStory story = SnapshotStory::kCrash,
+                             bool older = false);
+const char* RecoveryNote(SnapshotStory story);
+// "Saved automatically on 2026-12-13 at 16:20." and how many older snapshots follow this one.
+std::string RecoveryWhen(const std::string& savedAt, std::int32_t later);
 
 inline constexpr std::int32_t kXsheetFramesMin = 24;
 inline constexpr std::int32_t kXsheetFramesMax = 96;

@@ -20,8 +20,9 @@ namespace velmo {
 void DrawRecoveryDialog(AppState& app) {
   StartupOffers& s = app.requests.startup;
   if (!BeginDialog(s.offerRecovery, "Recovered Work###recover-dialog", 390.0f)) return;
-  Wrapped("%s", RecoveryQuestion(s.recoveryName, s.recoveryKeptAtExit).c_str());
-  DimWrapped("%s", RecoveryNote(s.recoveryKeptAtExit));
+  Wrapped("%s", RecoveryQuestion(s.recoveryName, s.recoveryStory, s.recoveryOlder).c_str());
+  DimWrapped("%s", RecoveryNote(s.recoveryStory));
+  DimWrapped("%s", RecoveryWhen(s.recoverySavedAt, s.recoveryLater).c_str());
   ImGui::Separator();
   if (DialogButton("Restore")) {
     app.requests.file.recoverRequested = true;
@@ -38,6 +39,7 @@ void DrawRecoveryDialog(AppState& app) {
   // The snapshot stays on disk: it is offered again at the next start.
   if (DialogButton("Not Now") || DialogEscape()) {
     CloseDialog(s.offerRecovery);
+    PutRecoveryOff(s);
     AnswerRecovery(s, false);
   }
   EndDialog();

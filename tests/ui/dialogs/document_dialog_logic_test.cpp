@@ -142,12 +142,30 @@ TEST(DocumentDialogTexts, PurgeUnsavedAndRecovery) {
   EXPECT_EQ(UnsavedQuestion(SaveFollowUp::kNewDocument, ""), "Save changes to this project before starting a new one?");
   EXPECT_EQ(UnsavedQuestion(SaveFollowUp::kOpenPath, "walk"), "Save changes to walk before opening another?");
   EXPECT_EQ(UnsavedQuestion(SaveFollowUp::kOpenDialog, "walk"), "Save changes to walk before opening another?");
+  EXPECT_EQ(UnsavedQuestion(SaveFollowUp::kRestore, "walk"), "Save changes to walk before restoring other recovered work?");
+  // Every story of a waiting snapshot is told as it happened, the newest's and an older one's.
+  for (const SnapshotStory story : {SnapshotStory::kPutOff, SnapshotStory::kRestoreCancelled, SnapshotStory::kRestoreFailed}) {
+    for (const bool older : {false, true}) {
+      const std::string q = RecoveryQuestion("walk", story, older);
+      EXPECT_EQ(q.find("didn't close properly"), std::string::npos) << q;
+      EXPECT_NE(q.find("walk"), std::string::npos) << q;
+    }
+    EXPECT_EQ(std::string(RecoveryNote(story)).find("went down"), std::string::npos);
+  }
+  EXPECT_EQ(RecoveryQuestion("walk", SnapshotStory::kRestoreCancelled),
+            "A restore of the recovered work from walk was cancelled earlier. It is still kept - restore it?");
+  EXPECT_EQ(RecoveryQuestion("", SnapshotStory::kCrash, true),
+            "There's also older recovered work from an unsaved project, left when Velmo didn't close properly - restore "
+            "it?");
+  EXPECT_EQ(RecoveryWhen("2026-12-13 at 16:20", 0), "Saved automatically on 2026-12-13 at 16:20.");
+  EXPECT_EQ(RecoveryWhen("2026-12-13 at 16:20", 2),
+            "Saved automatically on 2026-12-13 at 16:20. After this, 2 older snapshots are offered.");
   EXPECT_EQ(RecoveryQuestion(""),
             "Velmo didn't close properly last time. There's recovered work from an unsaved project - restore it?");
   // A run closed on purpose with its work unsaved (a bridge quit, a stop from outside) did not crash.
-  EXPECT_EQ(RecoveryQuestion("walk", true),
+  EXPECT_EQ(RecoveryQuestion("walk", SnapshotStory::kKeptAtExit),
             "Velmo was closed last time without saving. Its unsaved work from walk was kept - restore it?");
-  EXPECT_EQ(std::string(RecoveryNote(true)).find("went down"), std::string::npos);
+  EXPECT_EQ(std::string(RecoveryNote(SnapshotStory::kKeptAtExit)).find("went down"), std::string::npos);
   EXPECT_STREQ(ModifyModeWord(ModifyMode::kContract), "Contract");
   EXPECT_STREQ(ModifyModeWord(ModifyMode(7)), "Feather");
 }
