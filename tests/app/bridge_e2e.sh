@@ -163,7 +163,7 @@ grep -q "recovered work offered" "$work/shot.log" && fail "a screenshot run offe
 [ -s "$work/recover.velmo" ] || fail "a screenshot run moved the recovery files"
 : > "$work/run.log"
 bridge_start
-grep -q "^\[app\] recovered work offered: .* (kept at exit)\$" "$work/run.log" ||
+grep -q "^\[app\] recovered work offered: .* (kept at exit), saved " "$work/run.log" ||
   fail "the offer after a quit is worded as a crash"
 bridge "shot $work/offer.png" > /dev/null
 [ -n "${VELMO_E2E_KEEP:-}" ] && cp "$work/offer.png" "$VELMO_E2E_KEEP"
