@@ -263,6 +263,55 @@ TEST(FileJobs, EveryWaitingSnapshotIsOfferedInTurnAndKeepsItsProjectPath) {
   saver.ClearPending();
 }
 
+// The next snapshot's Restore over a film restored before: Save writes that film into its
+// project and then restores; Cancel leaves the film and the snapshot alone and ends the questions.
+TEST(FileJobs, ARestoreOverUnsavedWorkSavesItOrIsCancelled) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "save" : "cancel");
+    Scratch scratch("recover-over");
+    auto app = FilmApp(scratch);
+    Autosaver& saver = app->autosaver;
+    saver.UseFolder(scratch.path());
+    const std::int64_t now = std::int64_t(std::time(nullptr));
+    WriteSnapshot(scratch.File("recover-kept-1"), 50, "", now - 600);
+    WriteSnapshot(scratch.File("recover-pending"), 40, scratch.File("newer.velmo"), now - 60);
+    StartupOffers& offers = app->requests.startup;
+    OfferStartupQuestions(offers, saver.WaitingSnapshots(), true);
+    app->requests.file.recoverRequested = true;  // the newer one: Restore
+    AnswerRecovery(offers, true);
+    ServeFrameActions(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    ASSERT_EQ(app->editor.document.width, 40);
+    ServeFrameActions(*app, nullptr);
+    ASSERT_TRUE(offers.offerRecovery) << "the older one is offered next";
+    app->requests.file.recoverRequested = true;  // the older one: Restore
+    AnswerRecovery(offers, true);
+    ServeFrameActions(*app, nullptr);
+    UnsavedPrompt& prompt = app->requests.unsavedPrompt;
+    ASSERT_TRUE(prompt.unsavedPromptOpen);
+    prompt.unsavedPromptOpen = false;
+    if (save) {
+      prompt.promptSave = true;  // the project path is known: no file dialog
+      app->requests.file.saveRequested = true;
+    } else {
+      prompt.followUp = SaveFollowUp::kNone;
+    }
+    for (int i = 0; i < 3; ++i) {
+      ServeFrameActions(*app, nullptr);
+      RunUntilJobsEnd(*app);
+    }
+    EXPECT_FALSE(offers.offerRecovery);
+    EXPECT_TRUE(StartupQuestionsAnswered(offers));
+    EXPECT_EQ(app->editor.document.width, save ? 50 : 40);
+    EXPECT_TRUE(app->Unsaved());
+    Document onDisk;
+    EXPECT_EQ(LoadProject(scratch.File("newer.velmo"), onDisk, nullptr), save ? kOk : kStatusNotFound);
+    EXPECT_EQ(saver.WaitingSnapshots().size(), save ? 0u : 1u);
+    saver.Clear();
+    saver.ClearPending();
+  }
+}
+
 // A restore cancelled midway or failing keeps the snapshot and marks it, so its next offer tells
 // what happened instead of speaking of a crash.
 TEST(FileJobs, ARestoreThatDidNotHappenIsToldAtTheNextOffer) {
