@@ -91,7 +91,10 @@ struct Watch {
   bool stop = false;
   int interrupt[2] = {-1, -1};  // a pipe: a new arming or Stop ends a poll under way
 };
-Watch gWatch;
+// Never destroyed: an exit that skips Stop (Xlib's exit on an X error, a library's exit(1))
+// would otherwise destroy a thread still joinable, and that aborts the program on its way out.
+// The watcher only ever touches this record, so it may outlive everything else.
+Watch& gWatch = *new Watch;
 void (*gWake)() = nullptr;
 
 double Now() {

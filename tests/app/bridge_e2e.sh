@@ -33,7 +33,8 @@ cp "$film" "$work/seed.velmo"
 # No Desktop in this home: a bug report lands in the data folder.
 export HOME="$work/home"
 mkdir -p "$HOME"
-bridge_start "$film"
+# Smaller than the screen, so F11 below asks for a size nobody grants (no window manager here).
+bridge_start "$film" --size 1200x800
 [ "$(stat -c %a "$sock")" = 600 ] || fail "the socket is not private: $(stat -c %a "$sock")"
 grep -q "^\[bridge\] sockbridge up on $sock\$" "$work/velmo-bridge.txt" || fail "the log does not name the endpoint"
 
@@ -143,12 +144,17 @@ bridge "hand m $x0 $y1; d; m $x1 $y0; u" > /dev/null
 autosaved() { [ -s "$work/recover.velmo" ]; }
 wait_for "an autosave to be written" autosaved
 
-# F11 makes the window fullscreen, and again takes it back out.
+# F11 makes the window fullscreen, and again takes it back out. Without a window manager the
+# window keeps its size, and the editor the size the window really has.
 fullscreen_is() { bridge state | grep -q "\"fullscreen\": $1"; }
+window_is() { bridge state | grep -q "^  \"window\": { \"w\": $1, \"h\": $2 },\$"; }
+window_is 1200 800 || fail "the window is not 1200 x 800: $(bridge state)"
 play "k f11"
 wait_for "F11 to make the window fullscreen" fullscreen_is true
+window_is 1200 800 || fail "the editor took a size the window never got: $(bridge state)"
 play "k f11"
 wait_for "F11 to take the window out of fullscreen" fullscreen_is false
+window_is 1200 800 || fail "the window is not 1200 x 800 after fullscreen: $(bridge state)"
 
 bridge_quit
 [ -e "$sock" ] && fail "the socket was left behind"

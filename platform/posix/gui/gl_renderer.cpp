@@ -9,6 +9,7 @@
 #include "platform/canvas_quad.h"
 #include "platform/canvas_upload.h"
 #include "platform/posix/gui/gl_texture.h"
+#include "platform/posix/gui/x11_guard.h"
 
 namespace velmo {
 
@@ -171,17 +172,30 @@ void GlRenderer::Present(bool vsync) {
     (void)SDL_GL_SetSwapInterval(interval);
     swapInterval_ = interval;
   }
-  if (partial_ && subBuffer_.Available()) {
-    for (const PixelRect& rect : damage_) {
-      target_.BlitToWindow(rect);
-      subBuffer_.Copy(rect.x0, target_.Height() - 1 - rect.y1, rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1);
-    }
-    glFlush();
-  } else {
+  if (!(partial_ && subBuffer_.Available() && PresentDamage())) {
     target_.BlitToWindow();
     SDL_GL_SwapWindow(window_);
   }
   partial_ = false;
+}
+
+bool GlRenderer::PresentDamage() {
+  // Asked of the server each time: the size SDL reports is the one it asked for, which the
+  // window manager (or the want of one, as on a bare X server) may never have granted.
+  int drawableWidth = 0, drawableHeight = 0;
+  if (!subBuffer_.DrawableSize(drawableWidth, drawableHeight)) return false;
+  if (!PlanPartialPresent(target_.Width(), target_.Height(), drawableWidth, drawableHeight, damage_, copies_))
+    return false;
+  for (const PixelRect& rect : damage_) target_.BlitToWindow(rect);
+  X11ErrorWatch watch;
+  watch.Begin(window_);
+  for (const PresentCopy& copy : copies_) subBuffer_.Copy(copy.x, copy.y, copy.width, copy.height);
+  glFlush();
+  if (watch.End() == 0) return true;
+  subBuffer_.Disable();
+  std::fprintf(stderr, "[GLRenderer] the X server refused a partial copy (error %d, request %d): whole frames from now on\n",
+               watch.LastCode(), watch.LastRequest());
+  return false;
 }
 
 TextureHandle GlRenderer::CreateTexture(const Image& image) {

@@ -13,6 +13,7 @@
 #include "platform/posix/gui/gl_interface_pass.h"
 #include "platform/posix/gui/gl_offscreen_target.h"
 #include "platform/posix/gui/glx_sub_buffer.h"
+#include "platform/partial_present.h"
 #include "platform/renderer.h"
 
 struct SDL_Window;
@@ -48,6 +49,9 @@ class GlRenderer final : public Renderer {
   Status Fail(const std::string& what);
   // Makes this renderer's context current; false without one.
   bool MakeCurrent() const;
+  // Shows this frame's damage alone; false when it must be shown whole instead (the drawable
+  // is not the target's size, or the server refused a copy, which ends partial presents).
+  bool PresentDamage();
   // Enables the scissor test on a rectangle of the target (origin top left).
   void ScissorTo(const PixelRect& rect) const;
 
@@ -65,6 +69,7 @@ class GlRenderer final : public Renderer {
   std::vector<PixelRect> damage_;    // within the target
   InterfacePass pass_;
   GlxSubBuffer subBuffer_;           // unavailable: partial frames are swapped whole
+  std::vector<PresentCopy> copies_;  // reused between frames
   std::string lastError_;
 };
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/posix/gui/x11_guard.h"
+
 namespace velmo {
 namespace {
 
@@ -31,9 +33,14 @@ bool GlxSubBuffer::Init(SDL_Window* window) {
     listed = (at == extensions || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0');
   if (!listed) return false;
   copy_ = SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+  window_ = window;
   display_ = info.info.x11.display;
   drawable_ = info.info.x11.window;
   return copy_ != nullptr;
+}
+
+bool GlxSubBuffer::DrawableSize(int& width, int& height) const {
+  return copy_ != nullptr && X11WindowSize(window_, width, height);
 }
 
 void GlxSubBuffer::Copy(int x, int y, int width, int height) const {

@@ -13,12 +13,17 @@ class GlxSubBuffer {
   // False when the window is not on X11 or its GLX lacks the extension: whole frames are swapped.
   bool Init(SDL_Window* window);
   bool Available() const { return copy_ != nullptr; }
+  // After the server refused a copy: whole frames from now on.
+  void Disable() { copy_ = nullptr; }
+  // The window's drawable as the X server has it; false when it would not say.
+  bool DrawableSize(int& width, int& height) const;
   // Copies a rectangle of the back buffer (OpenGL's coordinates: origin at the bottom left) to
   // the window. The back buffer keeps its pixels.
   void Copy(int x, int y, int width, int height) const;
 
  private:
   void* copy_ = nullptr;  // glXCopySubBufferMESA
+  SDL_Window* window_ = nullptr;
   void* display_ = nullptr;
   unsigned long drawable_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/main_loop_wake.h"
 #include "platform/posix/gui/sdl_display_scale.h"
 #include "platform/posix/gui/sdl_pointer_input.h"
+#include "platform/posix/gui/x11_guard.h"
 #include "platform/window_title.h"
 
 namespace velmo {
@@ -71,6 +72,8 @@ Status SdlWindow::Open(const std::string& title, std::int32_t width, std::int32_
     std::fprintf(stderr, "[SdlWindow] no display: only SDL's \"%s\" video driver started\n", driver);
     return kStatusDevice;
   }
+  // After SDL's video: SDL's own X error handler ends the program on any refused request.
+  if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0) InstallX11ErrorHandler();
   // The program reads no dropped files; unread drop events would leak SDL's strings.
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
@@ -123,7 +126,11 @@ Status SdlWindow::Open(const std::string& title, std::int32_t width, std::int32_
 
 void SdlWindow::RefreshSize() {
   int drawableWidth = 0, drawableHeight = 0;
-  SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+  // On X11 the server is asked: SDL reports the size it requested, and a fullscreen request a
+  // window manager ignores (or a server without one) leaves the window as it was. Drawn at
+  // SDL's size, the frame would be cut off, and partial copies would reach past the window.
+  if (!X11WindowSize(window_, drawableWidth, drawableHeight))
+    SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
   width_ = drawableWidth;
   height_ = drawableHeight;
   density_ = PixelDensity(window_);
