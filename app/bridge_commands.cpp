@@ -143,7 +143,8 @@ std::string Hand(BridgeContext& ctx, const std::string& arg) {
   }
   std::vector<HandStep> steps;
   std::string error;
-  if (!ParseHandSteps(arg, ctx.keyLookup, steps, error)) return error;
+  const HandScreen screen{float(ctx.windowWidth), float(ctx.windowHeight)};
+  if (!ParseHandSteps(arg, ctx.keyLookup, steps, error, screen)) return error;
   if (q.Waiting() + steps.size() > kHandMaxQueuedSteps)
     return "error: the hand has " + std::to_string(q.Waiting()) + " steps waiting - wait for them or clear\n";
   q.steps.erase(q.steps.begin(), q.steps.begin() + std::ptrdiff_t(q.cursor));

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace velmo {
@@ -62,8 +64,23 @@ bool ParseChord(const std::string& chord, const HandKeyLookup& keys, HandStep& s
   return true;
 }
 
+// A move's target: finite, and no further outside the window than a drag off it and back needs.
+bool WithinReach(float x, float y, const HandScreen& screen, std::string& error) {
+  const float right = std::max(screen.width, 0.0f) + kHandMoveReach;
+  const float bottom = std::max(screen.height, 0.0f) + kHandMoveReach;
+  if (std::isfinite(x) && std::isfinite(y) && x >= -kHandMoveReach && x <= right && y >= -kHandMoveReach &&
+      y <= bottom)
+    return true;
+  char text[160];
+  std::snprintf(text, sizeof text, "error: m wants a screen pixel from %.0f %.0f to %.0f %.0f\n",
+                double(-kHandMoveReach), double(-kHandMoveReach), double(right), double(bottom));
+  error = text;
+  return false;
+}
+
 // One step; may expand to two (a key tap is a down and an up).
-bool ParseStep(const std::string& raw, const HandKeyLookup& keys, std::vector<HandStep>& out, std::string& error) {
+bool ParseStep(const std::string& raw, const HandKeyLookup& keys, const HandScreen& screen, std::vector<HandStep>& out,
+               std::string& error) {
   const std::string text = Trim(raw);
   const std::vector<std::string> w = Words(text);
   const std::string bad = "error: bad step '" + text + "'\n";
@@ -72,6 +89,7 @@ bool ParseStep(const std::string& raw, const HandKeyLookup& keys, std::vector<Ha
   const std::string& op = w[0];
   if (op == "m") {
     if (w.size() != 3 || !Number(w[1], step.x) || !Number(w[2], step.y)) return (error = bad), false;
+    if (!WithinReach(step.x, step.y, screen, error)) return false;
     step.kind = HandStepKind::kMove;
   } else if (op == "d" || op == "u") {
     if (w.size() > 2 || !ParseButton(w, step.button, error)) return error.empty() ? ((error = bad), false) : false;
@@ -113,7 +131,7 @@ bool ParseStep(const std::string& raw, const HandKeyLookup& keys, std::vector<Ha
 }  // namespace
 
 bool ParseHandSteps(const std::string& text, const HandKeyLookup& keys, std::vector<HandStep>& out,
-                    std::string& error) {
+                    std::string& error, HandScreen screen) {
   std::vector<HandStep> parsed;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -122,7 +140,7 @@ bool ParseHandSteps(const std::string& text, const HandKeyLookup& keys, std::vec
     const std::string piece = text.substr(start, end - start);
     if (!Trim(piece).empty()) {
       error.clear();
-      if (!ParseStep(piece, keys, parsed, error)) return false;
+      if (!ParseStep(piece, keys, screen, parsed, error)) return false;
     }
     start = end + 1;
   }

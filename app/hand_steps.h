@@ -30,6 +30,16 @@ inline constexpr long kHandMaxWaitFrames = 216000;
 inline constexpr long kHandMaxWheelNotches = 10000;
 // Steps that may wait in the queue; a request that would pass it is refused whole.
 inline constexpr std::size_t kHandMaxQueuedSteps = 10000;
+// How far past the window's edges a move may go, in logical pixels: enough to drag off the
+// window and back, never the distances at which a drag would throw a key or the view to where
+// floats lose their pixels (and a saved film would no longer load as it was).
+inline constexpr float kHandMoveReach = 4096.0f;
+
+// The window the hand's moves are aimed in, logical pixels; 0 x 0 when unknown.
+struct HandScreen {
+  float width = 0.0f;
+  float height = 0.0f;
+};
 
 struct HandQueue {
   std::vector<HandStep> steps;
@@ -45,9 +55,10 @@ struct HandQueue {
 using HandKeyLookup = std::function<std::int32_t(const std::string& name)>;
 
 // Parses "m 10 20; d; u r; k ctrl+z; t hi there; w 3; s -2" into steps. Every step is parsed
-// before any is kept: on failure `out` is untouched and `error` holds the whole reply line.
+// before any is kept: on failure `out` is untouched and `error` holds the whole reply line. A
+// move must be finite and within kHandMoveReach of `screen`.
 bool ParseHandSteps(const std::string& text, const HandKeyLookup& keys, std::vector<HandStep>& out,
-                    std::string& error);
+                    std::string& error, HandScreen screen = {});
 
 // Whether the step must wait while a save, open or export job holds the film. Aiming, the wheel,
 // waiting and letting go only reach the interface; a press, a key or typing could start an edit

@@ -59,6 +59,10 @@ static_assert(sizeof(BridgeHost) == 24 && sizeof(ServiceTable) == 32);
 constexpr std::size_t kRequestMax = 4096;
 constexpr std::size_t kReplyCap = std::size_t(1) << 20;  // "state" and "help" fit many times over
 constexpr int kAcceptPerPoll = 16;
+// Connections are accepted only in the frame's Poll: a burst of clients (a test's parallel
+// pings, a script's workers) waits in the backlog meanwhile, and one past it is refused with
+// EAGAIN. The system caps it at its own limit (net.core.somaxconn).
+constexpr int kListenBacklog = SOMAXCONN;
 constexpr double kIdleSeconds = 5.0;  // a client that connects and says nothing is let go
 
 struct Client {
@@ -322,7 +326,7 @@ std::int32_t Start(BridgeHost* host) {
   const mode_t old = umask(0177);
   const int bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   umask(old);
-  if (bound != 0 || chmod(path.c_str(), 0600) != 0 || listen(fd, 8) != 0) {
+  if (bound != 0 || chmod(path.c_str(), 0600) != 0 || listen(fd, kListenBacklog) != 0) {
     const std::string why = std::strerror(errno);
     close(fd);
     if (bound == 0) unlink(path.c_str());

@@ -38,6 +38,8 @@ bool Send(const std::string& path, const std::string& command, std::string& repl
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  // Blocking, so a backlog full for a moment (a burst of clients between two of the editor's
+  // frames) is waited out within the send timeout instead of failing with EAGAIN.
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     why = std::strerror(errno);
     close(fd);

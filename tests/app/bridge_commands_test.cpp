@@ -166,6 +166,42 @@ TEST(BridgeCommands, AHandRequestWithOneBadStepQueuesNothing) {
   EXPECT_EQ(f.hand.cursor, 0u);
 }
 
+// A move is a screen pixel: nothing non-finite, nothing so far off the window that a drag
+// would throw a camera key or the view out to where a saved film no longer loads as it was.
+TEST(BridgeCommands, AHandMoveMustBeFiniteAndNearTheWindow) {
+  constexpr const char* kOutOfReach = "error: m wants a screen pixel from -4096 -4096 to 5376 4896\n";
+  const RequestReply cases[] = {
+      {"hand m inf -inf", kOutOfReach},
+      {"hand m nan nan", kOutOfReach},
+      {"hand m 0 -nan", kOutOfReach},
+      {"hand m 1e30 0", kOutOfReach},
+      {"hand m 0 -1e30", kOutOfReach},
+      {"hand m 1e39 0", kOutOfReach},  // past a float: read as infinity
+      {"hand m -4097 0", kOutOfReach},
+      {"hand m 0 4897", kOutOfReach},
+      {"hand m 5376.5 0", kOutOfReach},
+      {"hand m -4096 -4096", "queued 1\n"},
+      {"hand m 5376 4896", "queued 1\n"},
+      {"hand m -20 810.5", "queued 1\n"},  // a drag off the window's edge and back is fine
+  };
+  for (const RequestReply& c : cases) {
+    Fixture f;
+    f.ctx.windowWidth = 1280;
+    f.ctx.windowHeight = 800;
+    EXPECT_EQ(f(c.request), c.reply) << "request: " << c.request;
+  }
+  // One bad move refuses the whole request; without a window the reach is around the origin.
+  Fixture f;
+  f.ctx.windowWidth = 1280;
+  f.ctx.windowHeight = 800;
+  ASSERT_EQ(f("hand m 500 400; d"), "queued 2\n");
+  EXPECT_EQ(f("hand m 600 400; m 99999999 99999999; u"), kOutOfReach);
+  EXPECT_EQ(f.hand.steps.size(), 2u);
+  Fixture unknown;
+  EXPECT_EQ(unknown("hand m 4097 0"), "error: m wants a screen pixel from -4096 -4096 to 4096 4096\n");
+  EXPECT_EQ(unknown("hand m 4096 0"), "queued 1\n");
+}
+
 TEST(BridgeCommands, TheTextStepKeepsItsBlanksAndAKeyTapIsDownThenUp) {
   Fixture f;
   ASSERT_EQ(f("hand t  two  words ; k ctrl+Z"), "queued 3\n");

@@ -40,6 +40,43 @@ grep -q "^\[bridge\] sockbridge up on $sock\$" "$work/velmo-bridge.txt" || fail 
 
 [ "$(bridge ping)" = ok ] || fail "no answer to ping"
 [ "$("$script_client" --socket "$sock" ping)" = ok ] || fail "no answer to scripts/velmo-bridge's ping"
+
+# Thirty clients at once, faster than any frame accepts them: every one is answered. First
+# thirty connections made in one go by one process, then thirty of the clients side by side.
+python3 - "$sock" <<'PY' || fail "a burst of 30 connections was not answered whole"
+import socket, sys
+clients = []
+for i in range(30):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.setblocking(False)
+    try:
+        s.connect(sys.argv[1])
+    except BlockingIOError:
+        sys.exit("connection %d of 30 refused: the backlog is full" % (i + 1))
+    clients.append(s)
+for s in clients:
+    s.setblocking(True)
+    s.settimeout(240)
+    s.sendall(b"ping\n")
+for i, s in enumerate(clients):
+    reply = b""
+    while True:
+        chunk = s.recv(64)
+        if not chunk:
+            break
+        reply += chunk
+    if reply != b"ok\n":
+        sys.exit("connection %d got %r" % (i + 1, reply))
+PY
+burst=()
+for i in $(seq 30); do
+  "$script_client" --socket "$sock" ping > "$work/burst.$i" 2>&1 &
+  burst+=($!)
+done
+for b in "${burst[@]}"; do wait "$b" || true; done
+for i in $(seq 30); do
+  [ "$(cat "$work/burst.$i")" = ok ] || fail "ping $i of 30 parallel ones got: $(cat "$work/burst.$i")"
+done
 [ "$("$script_client" --socket "$sock" "set frame" 2>&1)" = "$(bridge "set frame" 2>&1)" ] ||
   fail "the two clients got different replies to a faulty command"
 front=$(bridge front)
@@ -191,4 +228,4 @@ grep -q "^\[bridge\] sockbridge: Start failed - the folder of $open/velmo-bridge
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
-echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, bug report, oversized request, fullscreen, quit, shared folder refused"
+echo "PASS: driven through the bridge: ping, rects, set frame, stroke, state, undo, save, bug report, oversized request, a burst of 30 pings, fullscreen, quit, shared folder refused"
