@@ -15,6 +15,9 @@ namespace {
 constexpr float kMaxAirRate = 1000.0f;
 constexpr int kMaxDabsPerSegment = 2048;
 constexpr float kMaxStabilizerSteps = 64.0f;
+// Steps a stabiliser walk may take whatever the coordinates: its stride is a 64th of the way,
+// so a few more than 64 cover any walk floats can still step through.
+constexpr int kMaxStabilizerWalk = 72;
 constexpr float kSpeedToVelocity = 1.0f / 2400.0f;  // px/s at which the velocity input is full
 
 float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
@@ -22,6 +25,43 @@ float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 float Distance(const StrokeSample& a, const StrokeSample& b) {
   const float dx = b.x - a.x, dy = b.y - a.y;
   return std::sqrt(dx * dx + dy * dy);
+}
+
+// Input is kept within the canvas grown by its larger side and the brush's reach on every edge:
+// further out a stroke lays nothing, and far enough out floats cannot step along it at all.
+void ReachOf(const Image& target, const BrushPreset& brush, float box[4]) {
+  const float radius = std::fabs(brush.radius);
+  const float brushReach = radius < 65536.0f ? 2.0f * radius : 131072.0f;  // NaN: no reach
+  const float margin = float(std::max(target.width, target.height)) + brushReach;
+  box[0] = -margin;
+  box[1] = -margin;
+  box[2] = float(target.width) + margin;
+  box[3] = float(target.height) + margin;
+}
+
+bool InBox(const StrokeSample& s, const float box[4]) {
+  return s.x >= box[0] && s.x <= box[2] && s.y >= box[1] && s.y <= box[3];
+}
+
+// A finite sample outside the box is pulled back to where the line from `from` (inside the box)
+// leaves it, so the stroke keeps its direction; with no `from`, each coordinate is clamped.
+StrokeSample WithinBox(const StrokeSample* from, StrokeSample s, const float box[4]) {
+  if (InBox(s, box)) return s;
+  if (from != nullptr) {
+    // Doubles: the difference of two floats near the largest one does not overflow.
+    const double dx = double(s.x) - double(from->x), dy = double(s.y) - double(from->y);
+    double t = 1.0;
+    if (dx < 0.0) t = std::min(t, (double(box[0]) - from->x) / dx);
+    if (dx > 0.0) t = std::min(t, (double(box[2]) - from->x) / dx);
+    if (dy < 0.0) t = std::min(t, (double(box[1]) - from->y) / dy);
+    if (dy > 0.0) t = std::min(t, (double(box[3]) - from->y) / dy);
+    t = std::max(t, 0.0);
+    s.x = float(double(from->x) + dx * t);
+    s.y = float(double(from->y) + dy * t);
+  }
+  s.x = std::clamp(s.x, box[0], box[2]);  // and any rounding past the edge
+  s.y = std::clamp(s.y, box[1], box[3]);
+  return s;
 }
 
 bool Finite(const StrokeSample& s) {
@@ -113,14 +153,22 @@ void Stabilizer::Push(const StrokeSample& s, std::vector<StrokeSample>& out) {
   const float ux = (s.x - current.x) / d, uy = (s.y - current.y) / d;
   float rest = d - length;
   const float stride = std::max(length, rest / kMaxStabilizerSteps);
-  while (rest > 0.0001f) {
+  current.pressure = s.pressure;
+  current.tiltX = s.tiltX;
+  current.tiltY = s.tiltY;
+  current.time = s.time;
+  // The walk ends by its step count too: where floats can no longer take a step, the point
+  // snaps to the end of the walk, `length` short of the pen.
+  for (int steps = 0; rest > 0.0001f; ++steps) {
+    if (steps >= kMaxStabilizerWalk) {
+      current.x = s.x - ux * length;
+      current.y = s.y - uy * length;
+      out.push_back(current);
+      break;
+    }
     const float step = std::min(stride, rest);
     current.x += ux * step;
     current.y += uy * step;
-    current.pressure = s.pressure;
-    current.tiltX = s.tiltX;
-    current.tiltY = s.tiltY;
-    current.time = s.time;
     out.push_back(current);
     rest -= step;
   }
@@ -132,15 +180,21 @@ void Stabilizer::Flush(std::vector<StrokeSample>& out) {
   float dist = Distance(current, raw);
   if (length <= 0.0f || dist <= 0.5f) return;
   const float stride = std::max(2.0f, dist / kMaxStabilizerSteps);
-  do {
+  current.pressure = raw.pressure;
+  current.time = raw.time;
+  for (int steps = 0; dist > 0.5f; ++steps) {
+    if (steps >= kMaxStabilizerWalk) {  // floats stopped moving the point: snap to the pen
+      current.x = raw.x;
+      current.y = raw.y;
+      out.push_back(current);
+      return;
+    }
     const float step = std::min(dist, stride);
-    current.pressure = raw.pressure;
-    current.time = raw.time;
     current.x += (raw.x - current.x) / dist * step;
     current.y += (raw.y - current.y) / dist * step;
     out.push_back(current);
     dist = Distance(current, raw);
-  } while (dist > 0.5f);
+  }
 }
 
 // ---- StrokeEngine ---------------------------------------------------------------------------
@@ -163,9 +217,12 @@ float StrokeEngine::SamplesPerSecond() const {
   return float(double(sampleCount - 1) / span);
 }
 
-Status StrokeEngine::Begin(Image& targetImage, const BrushPreset& preset, const StrokeSample& first) {
+Status StrokeEngine::Begin(Image& targetImage, const BrushPreset& preset, const StrokeSample& firstIn) {
   if (targetImage.width <= 0 || targetImage.height <= 0 || targetImage.Empty()) return kStatusInvalid;
-  if (!Finite(first)) return kStatusInvalid;
+  if (!Finite(firstIn)) return kStatusInvalid;
+  ReachOf(targetImage, preset, reach);
+  const StrokeSample first = WithinBox(nullptr, firstIn, reach);
+  lastInput = first;
   active = 0;
   if (buffer.width == targetImage.width && buffer.height == targetImage.height && !buffer.Empty()) {
     std::memset(buffer.pixels.data(), 0, buffer.pixels.size());
@@ -203,8 +260,10 @@ Status StrokeEngine::Begin(Image& targetImage, const BrushPreset& preset, const 
   return kOk;
 }
 
-void StrokeEngine::AddSample(const StrokeSample& s) {
-  if (!active || !Finite(s)) return;
+void StrokeEngine::AddSample(const StrokeSample& in) {
+  if (!active || !Finite(in)) return;
+  const StrokeSample s = WithinBox(&lastInput, in, reach);
+  lastInput = s;
   ++sampleCount;
   lastTime = s.time;
   curveInput.clear();

@@ -48,7 +48,9 @@ class StrokeEngine {
   StrokeEngine();
 
   // kStatusInvalid for an empty target or a non-finite first sample; a resize status; else kOk
-  // with the first dab laid (smudge excepted: it has no motion yet).
+  // with the first dab laid (smudge excepted: it has no motion yet). Samples far outside the
+  // target (past its larger side and the brush's reach) are pulled back along their line from
+  // the sample before; non-finite ones are skipped.
   Status Begin(Image& targetImage, const BrushPreset& preset, const StrokeSample& first);
   void AddSample(const StrokeSample& s);
   // True when something landed on the target; rect receives the inclusive dirty box.
@@ -94,6 +96,8 @@ class StrokeEngine {
   void UpdateSpeed(float rawSpeed);
 
   Stabilizer stabilizer;
+  float reach[4] = {0, 0, 0, 0};  // x0, y0, x1, y1: where input is kept, canvas pixels
+  StrokeSample lastInput;         // the last sample taken in, after keeping it within reach
   std::vector<StrokeSample> curveInput;
   StrokeSample A, B, C;
   float remaining = 0.0f;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "paint/dab.h"
 
@@ -255,6 +258,68 @@ TEST(StrokeEngine, FullStabiliserStillReachesThePenUpPoint) {
   engine.AddSample(At(1e9f, 0, 0.01));
   EXPECT_LE(engine.recorded.size(), 300u);
   engine.End(rect);
+}
+
+// Past about 2^24 pixels a float step no longer moves a point: a loop that walks "until within
+// half a pixel" of such a target never ends. Every walk is bounded by its step count, and input
+// far outside the canvas is pulled in along its own line before the engine walks anywhere.
+TEST(StrokeEngine, FarHugeAndNonFinitePositionsEndInBoundedWork) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float kNan = std::nanf("");
+  struct Case {
+    const char* what;
+    std::vector<StrokeSample> samples;  // the first begins the stroke
+    bool beginRefused;
+  };
+  const Case cases[] = {
+      {"a drag to a far point", {At(20, 20, 0), At(99999999.0f, 99999999.0f, 0.1)}, false},
+      {"to 1e30 and back", {At(20, 20, 0), At(1e30f, -1e30f, 0.1), At(30, 30, 0.2)}, false},
+      {"the largest floats", {At(20, 20, 0), At(kMax, kMax, 0.1), At(-kMax, kMax, 0.2)}, false},
+      {"beginning far away", {At(1e20f, -1e20f, 0), At(20, 20, 0.1)}, false},
+      {"back and forth across the float range", {At(20, 20, 0), At(1e9f, 0, 0.1), At(-1e9f, 0, 0.2), At(1e9f, 5e8f, 0.3),
+                                                 At(-3e9f, -1e9f, 0.4), At(16777217.0f, 16777219.0f, 0.5)}, false},
+      {"non-finite samples are skipped", {At(20, 20, 0), At(kInf, 0, 0.1), At(kNan, kNan, 0.2), At(0, -kInf, 0.3),
+                                          At(40, 30, 0.4)}, false},
+      {"a non-finite first sample is refused", {At(kNan, 20, 0)}, true},
+      {"an infinite first sample is refused", {At(20, -kInf, 0)}, true},
+  };
+  for (const std::int32_t stabilizer : {0, 15}) {
+    for (const std::int32_t mode : {kBrushPen, kBrushAirbrush, kBrushSmudge}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", stabiliser " + std::to_string(stabilizer) + ", mode " + std::to_string(mode));
+        Image img(64, 48);
+        img.SetPixel(10, 10, PackRgba(255, 0, 0, 255));  // something for the smudge to drag
+        BrushPreset brush;
+        brush.radius = 2.0f;
+        brush.mode = mode;
+        brush.stabilizer = stabilizer;
+        StrokeEngine engine;
+        engine.record = 1;
+        if (c.beginRefused) {
+          EXPECT_EQ(engine.Begin(img, brush, c.samples[0]), kStatusInvalid);
+          continue;
+        }
+        ASSERT_EQ(engine.Begin(img, brush, c.samples[0]), kOk);
+        for (std::size_t i = 1; i < c.samples.size(); ++i) engine.AddSample(c.samples[i]);
+        std::int32_t rect[4] = {0, 0, -1, -1};
+        engine.End(rect);
+        // A few hundred curve points at most, each finite and pulled in to near the canvas.
+        EXPECT_LE(engine.recorded.size(), 64u * 8u * c.samples.size());
+        std::size_t outside = 0;
+        for (const StrokeSample& r : engine.recorded) outside += !(std::fabs(r.x) <= 1e5f && std::fabs(r.y) <= 1e5f);
+        EXPECT_EQ(outside, 0u);
+      }
+    }
+  }
+  // Pulled in along its own line: a drag toward a far point on the diagonal draws the diagonal.
+  Image img(64, 48);
+  BrushPreset pen;
+  pen.radius = 2.0f;
+  ASSERT_EQ(ReplayStroke(img, pen, {At(10, 10, 0), At(99999999.0f, 99999999.0f, 0.1)}), kOk);
+  EXPECT_EQ(Alpha(img, 40, 40), 255);
+  EXPECT_EQ(Alpha(img, 60, 20), 0);
+  EXPECT_EQ(Alpha(img, 20, 40), 0);
 }
 
 TEST(StrokeEngine, HugeOrOddPresetValuesStayBounded) {
