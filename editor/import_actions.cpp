@@ -240,18 +240,23 @@ void ImportSequence(AppState& app, void* window) {
   app.autosaver.StopWorker();
   ImportLanding landing("Import Sequence");
   std::int32_t placed = 0;
+  std::int32_t span = 0;  // frames from the first to the last picture placed
+  std::vector<std::string> unread;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    // Every picture keeps its own frame: one that cannot be read leaves its frame as it was, so
+    // a numbered render with a damaged frame still runs in step with its sound and other layers.
+    const std::int32_t frame = at.frame + std::int32_t(i);
     Image image;
-    // A file that fails is skipped; the next one that reads takes its frame, so the pictures
-    // placed cover exactly [frame, frame + placed), which the Transform selection lifts.
-    if (LoadPng(files[i], image) != kOk) continue;
-    const std::int32_t frame = at.frame + placed;
-    Cel* cel = NewFittedCel(doc, image, FileNameOf(files[i]));
-    if (cel == nullptr) continue;
+    Cel* cel = LoadPng(files[i], image) == kOk ? NewFittedCel(doc, image, FileNameOf(files[i])) : nullptr;
+    if (cel == nullptr) {
+      unread.push_back(FileNameOf(files[i]));
+      continue;
+    }
     if (landing.GrowCut(doc, at.cutId, frame + 1) != kOk ||
         landing.Expose(doc, at.cutId, at.layerId, frame, cel->id) != kOk)
       break;
     ++placed;
+    span = std::int32_t(i) + 1;
   }
   std::printf("[app] import sequence: %d of %d frames from %s\n", placed, std::int32_t(files.size()),
               files.front().c_str());
@@ -262,10 +267,12 @@ void ImportSequence(AppState& app, void* window) {
                                  : "Placed " + std::to_string(placed) + " frames on the active layer.";
   else if (placed == 0)
     ShowImportNotice(app, "Couldn't read any of those " + std::to_string(files.size()) + " pictures.");
+  // The pack card closes once the pack lands, so the pictures it left out are named in the notice.
+  if (placed > 0 && !unread.empty()) ShowImportNotice(app, UnreadPicturesNotice(placed, std::int32_t(files.size()), unread));
   if (placed == 0) return;
   const std::int32_t cutIndex = doc.CutIndexById(at.cutId);
   const std::int32_t layer = doc.LayerIndexById(at.layerId);
-  if (FloatCelForTransform(app, cutIndex, layer, at.frame, placed) && fromPack) im.packCardOpen = false;
+  if (FloatCelForTransform(app, cutIndex, layer, at.frame, span) && fromPack) im.packCardOpen = false;
 }
 
 void ImportGif(AppState& app, void* window) {
@@ -523,6 +530,20 @@ std::string GifPlacedMessage(const GifTiming& t, std::int32_t placed, float fps)
     out += text;
   }
   return out;
+}
+
+std::string UnreadPicturesNotice(std::int32_t placed, std::int32_t total, const std::vector<std::string>& unread) {
+  constexpr std::size_t kNamed = 4;
+  std::string names;
+  const std::size_t shown = std::min(unread.size(), kNamed);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) names += i + 1 == shown && unread.size() <= kNamed ? " and " : ", ";
+    names += CutUtf8(unread[i], 60);
+  }
+  if (unread.size() > kNamed) names += " and " + std::to_string(unread.size() - kNamed) + " more";
+  const bool one = unread.size() == 1;
+  return "Placed " + std::to_string(placed) + " of " + std::to_string(total) + " pictures. Couldn't read " + names +
+         (one ? ", so its frame was left as it was." : ", so their frames were left as they were.");
 }
 
 void ShowImportNotice(AppState& app, std::string text, const char* title) {

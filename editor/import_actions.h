@@ -71,6 +71,10 @@ std::vector<std::string> FolderImages(const std::string& folder);
 // The same over the names of `folder` already listed.
 std::vector<std::string> SequenceImages(const std::string& folder, const std::vector<std::string>& names);
 
+// The notice after a sequence import that placed `placed` of `total` pictures: it names the files
+// that could not be read (the first few, then how many more) and says their frames were left.
+std::string UnreadPicturesNotice(std::int32_t placed, std::int32_t total, const std::vector<std::string>& unread);
+
 // The per-frame import action; `window` owns the file dialogs.
 void HandleImportRequests(AppState& app, void* window);
 

@@ -181,7 +181,7 @@ TEST_F(ImportActionsTest, ASequenceFolderLandsInNaturalOrderAsOneUndoStep) {
   ASSERT_NE(f, nullptr);
   std::fputs("not a frame", f);
   std::fclose(f);
-  f = std::fopen(dir.File("a4.png").c_str(), "wb");  // unreadable: skipped, the next file takes its frame
+  f = std::fopen(dir.File("a4.png").c_str(), "wb");  // unreadable: its frame is left as it was
   ASSERT_NE(f, nullptr);
   std::fputs("garbage", f);
   std::fclose(f);
@@ -192,23 +192,85 @@ TEST_F(ImportActionsTest, ASequenceFolderLandsInNaturalOrderAsOneUndoStep) {
   app.requests.imports.importPath = dir.path();
   app.requests.imports.importSequenceRequested = true;
   HandleImportRequests(app, nullptr);
-  // The Transform selection covers exactly the frames that received a picture.
+  // The Transform selection covers the frames from the first picture to the last.
   const SheetBlock block = app.requests.timeline.sheetBlock;
   EXPECT_EQ(block.frame0, 0);
-  EXPECT_EQ(block.frame1, 3);
+  EXPECT_EQ(block.frame1, 4);
   if (app.requests.floating.floatActive) CommitFloat(app);
   ASSERT_NE(ShownCel(0, 0), nullptr);
   EXPECT_EQ(ShownCel(0, 0)->name, "a2.jpg");
   EXPECT_EQ(ShownCel(0, 1)->name, "a3.bmp");
-  ASSERT_NE(ShownCel(0, 2), nullptr);
-  EXPECT_EQ(ShownCel(0, 2)->name, "a10.png") << "straight after the last picture that read";
-  EXPECT_EQ(app.editor.document.CutAt(0)->length, 3);
+  EXPECT_EQ(ShownCel(0, 2), nullptr) << "the unreadable a4.png's frame";
+  ASSERT_NE(ShownCel(0, 3), nullptr);
+  EXPECT_EQ(ShownCel(0, 3)->name, "a10.png") << "on its own frame, not pulled into the gap";
+  EXPECT_EQ(app.editor.document.CutAt(0)->length, 4);
+  EXPECT_EQ(app.requests.imports.importNotice,
+            "Placed 3 of 4 pictures. Couldn't read a4.png, so its frame was left as it was.");
   EXPECT_EQ(ShownCel(0, 1)->raster.GetPixel(32, 20) & 0xFFFFu, 0xFF00u) << "the narrow frame is centred";
   EXPECT_EQ(ShownCel(0, 1)->raster.GetPixel(4, 20) >> 24, 0u);
   ASSERT_EQ(Steps(), 1);
   Undo();
   EXPECT_EQ(test::AllExposures(app.editor), before);
   EXPECT_EQ(app.editor.document.CutAt(0)->length, 2);
+}
+
+// Every picture keeps its own frame: a file that cannot be read (here a PNG cut short) leaves its
+// frame as it was, and the notice names it. "o" a picture, "x" a truncated one, at frame 0 of a
+// cut of 2 frames whose frame 1 already shows a drawing.
+TEST_F(ImportActionsTest, AnUnreadablePictureLeavesItsFrameAsItWas) {
+  struct Case {
+    const char* files;
+    std::vector<const char*> shown;  // per frame: the cel's name, "old", or "" for none
+    std::int32_t length;             // the cut's length after the import
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"oxo", {"f1.png", "old", "f3.png"}, 3, "Placed 2 of 3 pictures. Couldn't read f2.png, so its frame was left as it was."},
+      {"xo", {"", "f2.png"}, 2, "Placed 1 of 2 pictures. Couldn't read f1.png, so its frame was left as it was."},
+      {"oxxxxxo",
+       {"f1.png", "old", "", "", "", "", "f7.png"},
+       7,
+       "Placed 2 of 7 pictures. Couldn't read f2.png, f3.png, f4.png, f5.png and 1 more, so their frames were left as "
+       "they were."},
+  };
+  Image red(64, 48);
+  red.Fill(kPictureRed);
+  std::vector<std::uint8_t> png;
+  ASSERT_EQ(EncodePng(red, png), kOk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files);
+    SetUp();
+    app.editor.playhead = 0;
+    const std::int32_t old = test::PutCel(app.editor, 0, 1, {1}, "old");
+    const std::string folder = dir.File(c.files);
+    ASSERT_TRUE(MakeFolder(folder));
+    for (std::size_t i = 0; c.files[i] != '\0'; ++i) {
+      const std::size_t bytes = c.files[i] == 'o' ? png.size() : png.size() / 2;
+      std::FILE* f = std::fopen((folder + "/f" + std::to_string(i + 1) + ".png").c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(std::fwrite(png.data(), 1, bytes, f), bytes);
+      std::fclose(f);
+    }
+    const std::int32_t steps = Steps();
+    const auto before = test::AllExposures(app.editor);
+    Import(&ImportRequests::importSequenceRequested, folder);
+    for (std::size_t f = 0; f < c.shown.size(); ++f) {
+      const std::string want = c.shown[f];
+      const Cel* cel = ShownCel(0, std::int32_t(f));
+      EXPECT_EQ(cel ? cel->name : std::string(), want) << "frame " << f;
+      if (want == "old") {
+        EXPECT_EQ(test::Shown(app.editor, 0, 1, std::int32_t(f)), old);
+      }
+    }
+    EXPECT_EQ(app.editor.document.CutAt(0)->length, c.length);
+    EXPECT_TRUE(app.requests.imports.importNoticeOpen);
+    EXPECT_EQ(app.requests.imports.importNotice, c.notice);
+    ASSERT_EQ(Steps(), steps + 1);
+    Undo();
+    EXPECT_EQ(test::AllExposures(app.editor), before);
+    EXPECT_EQ(app.editor.document.CutAt(0)->length, 2);
+    app.requests.imports.importNoticeOpen = false;
+  }
 }
 
 #if !defined(_WIN32)

@@ -137,7 +137,7 @@ TEST(PosePacks, PlacingAPackLandsItsFramesInNaturalOrderAsOneUndoStep) {
   testing::ScratchDir dir("poses");
   const std::string pack = dir.File("hop");
   ASSERT_TRUE(MakeFolder(pack));
-  // Natural order: f2 before f10. f3 is broken and skipped: the frames land one after another.
+  // Natural order: f2 before f10. f3 is broken: its frame is left as it was, the others keep theirs.
   WritePicture(pack + "/f10.png", 8, 8, 0, 0, 255);
   WritePicture(pack + "/f2.jpg", 8, 8, 255, 0, 0);
   WritePackFile(pack + "/f3.bmp", "BMnot really a bitmap");
@@ -160,20 +160,24 @@ TEST(PosePacks, PlacingAPackLandsItsFramesInNaturalOrderAsOneUndoStep) {
   EXPECT_FALSE(im.importSequenceRequested);
   EXPECT_FALSE(im.sequenceFromPack);
   EXPECT_EQ(im.packMessage, "Placed 3 frames on the active layer.");
-  // The Transform selection covers exactly the frames the pack landed on.
+  // The Transform selection covers the frames from the pack's first picture to its last.
   EXPECT_EQ(app->requests.timeline.sheetBlock.frame0, 1);
-  EXPECT_EQ(app->requests.timeline.sheetBlock.frame1, 4);
+  EXPECT_EQ(app->requests.timeline.sheetBlock.frame1, 5);
+  // The card closes as the pack lands, so the picture it could not read is named in the notice.
+  EXPECT_TRUE(im.importNoticeOpen);
+  EXPECT_EQ(im.importNotice, "Placed 3 of 4 pictures. Couldn't read f3.bmp, so its frame was left as it was.");
   if (app->requests.floating.floatActive) CommitFloat(*app);
   const Document& doc = app->editor.document;
-  EXPECT_EQ(doc.CutAt(0)->length, 4);  // grown to hold frames 1..3
+  EXPECT_EQ(doc.CutAt(0)->length, 5);  // grown to hold frames 1..4
   auto shown = [&](int f) { return test::Shown(app->editor, 0, 0, f); };
   ASSERT_GE(shown(1), 0);
-  ASSERT_GE(shown(2), 0);
+  EXPECT_EQ(shown(2), -1) << "f3.bmp's frame";
   ASSERT_GE(shown(3), 0);
+  ASSERT_GE(shown(4), 0);
   EXPECT_EQ(doc.CelAt(shown(1))->name, "f2.jpg");
-  EXPECT_EQ(doc.CelAt(shown(2))->name, "f4.tga");
-  EXPECT_EQ(doc.CelAt(shown(3))->name, "f10.png");
-  const Image& wide = doc.CelAt(shown(2))->raster;
+  EXPECT_EQ(doc.CelAt(shown(3))->name, "f4.tga");
+  EXPECT_EQ(doc.CelAt(shown(4))->name, "f10.png");
+  const Image& wide = doc.CelAt(shown(3))->raster;
   EXPECT_EQ(wide.pixels[(std::size_t(0) * 8 + 4) * 4 + 3], 0);    // above the letterboxed picture
   EXPECT_EQ(wide.pixels[(std::size_t(4) * 8 + 4) * 4 + 1], 255);  // green in the middle
   EXPECT_EQ(test::Shown(app->editor, 0, 1, 1), -1);               // the other layer is untouched
@@ -181,7 +185,7 @@ TEST(PosePacks, PlacingAPackLandsItsFramesInNaturalOrderAsOneUndoStep) {
   EXPECT_EQ(app->editor.history.PushCount(), pushes + 1);
   ASSERT_EQ(app->editor.history.Undo(app->editor.document), kOk);
   EXPECT_EQ(shown(1), -1);
-  EXPECT_EQ(shown(3), -1);
+  EXPECT_EQ(shown(4), -1);
   EXPECT_EQ(doc.CutAt(0)->length, 2);
 }
 
