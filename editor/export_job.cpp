@@ -186,7 +186,13 @@ void ExportJobThreadMain(std::unique_ptr<ExportJobArgs> args) { RunExportJob(*ar
 
 std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path) {
   if (status == kOk) return "exported -> " + path;
-  if (status == kStatusCancelled) return "cancelled - the frames written so far are still on disk.";
+  // Each exporter leaves something else behind: a sequence keeps the frames it wrote, while the
+  // GIF and video exporters delete their unfinished file.
+  if (status == kStatusCancelled && kind == kExportKindPngSequence)
+    return "cancelled - the frames written so far are still on disk.";
+  if (status == kStatusCancelled && kind == kExportKindGif)
+    return "cancelled - nothing was kept: the unfinished GIF was deleted.";
+  if (status == kStatusCancelled) return "cancelled - nothing was kept: the unfinished video was deleted.";
   if (status == kStatusNotFound && kind >= kExportKindFirstPlugin)
     return "FAILED - FFmpeg not found. Install it from its download page (the \"Get FFmpeg\" link) or drop "
            "ffmpeg.exe beside the program.";

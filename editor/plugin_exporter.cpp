@@ -1,6 +1,9 @@
 #include "editor/plugin_exporter.h"
 
+#include <cstdio>
 #include <utility>
+
+#include "platform/path_ops.h"
 
 namespace velmo {
 
@@ -33,6 +36,7 @@ Status PluginExporter::Begin(const std::string& path, std::int32_t width, std::i
                                           std::int32_t(values_.size()), &handle);
   if (code != kPluginOk) return ExporterStatusFromPlugin(code);
   handle_ = handle;
+  path_ = path;
   return kOk;
 }
 
@@ -57,8 +61,14 @@ Status PluginExporter::Finish() {
 }
 
 void PluginExporter::Abort() {
-  if (handle_ && table_ && table_->abort) table_->abort(handle_);
+  if (!handle_) return;
+  if (table_ && table_->abort) table_->abort(handle_);
   handle_ = nullptr;
+  // An encoder stopped mid-file leaves a video no player can open (an MP4's index is written
+  // last): the unfinished file goes, as the GIF exporter's does, and a cancel keeps nothing.
+  if (QueryPath(path_) == PathKind::kFile && !RemoveFile(path_))
+    std::fprintf(stderr, "[export] the unfinished %s could not be removed\n", path_.c_str());
+  path_.clear();
 }
 
 }  // namespace velmo

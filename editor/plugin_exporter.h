@@ -29,6 +29,7 @@ class PluginExporter final : public Exporter {
   Status AddFrame(const Image& frame) override;
   // kStatusInvalid when not open; the exporter is idle afterwards whatever the result.
   Status Finish() override;
+  // Stops the plug-in's export and removes the unfinished file it was writing.
   void Abort() override;
 
   bool Open() const { return handle_ != nullptr; }
@@ -38,6 +39,7 @@ class PluginExporter final : public Exporter {
   const ExporterTable* table_ = nullptr;
   std::vector<PluginOptionValue> values_;
   void* handle_ = nullptr;
+  std::string path_;  // the file being written while open
 };
 
 // A plug-in's status as the program reports it: 100 (stopped by the host) becomes

@@ -50,7 +50,11 @@ TEST_P(ExportMessageTest, SaysWhatHappened) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, ExportMessageTest,
     ::testing::Values(ExportMessageCase{0, 0, "exported -> /out"},
-                      ExportMessageCase{8, 2, "cancelled - the frames written so far are still on disk."},
+                      // A cancel says what each exporter leaves: a sequence its frames, a GIF or a
+                      // video nothing (both delete their unfinished file).
+                      ExportMessageCase{8, 0, "cancelled - the frames written so far are still on disk."},
+                      ExportMessageCase{8, 1, "cancelled - nothing was kept: the unfinished GIF was deleted."},
+                      ExportMessageCase{8, 2, "cancelled - nothing was kept: the unfinished video was deleted."},
                       ExportMessageCase{3, 2, "FAILED - FFmpeg not found."},
                       // The built-in exporters answer 3 when they cannot create their output.
                       ExportMessageCase{3, 0, "export FAILED (status 3)"},

@@ -1,7 +1,11 @@
 // PluginExporter over a table of the test's own, which counts what reaches the plug-in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "editor/plugin_exporter.h"
+#include "platform/path_ops.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
@@ -12,6 +16,7 @@ struct Calls {
   const PluginOptionValue* values = reinterpret_cast<const PluginOptionValue*>(1);
   std::int32_t valueCount = -1;
   std::int32_t stride = 0;
+  bool beginWrites = false;
 };
 Calls g;
 int g_exportSession;
@@ -19,8 +24,14 @@ int g_exportSession;
 const ExporterTable kTable = {
     sizeof(ExporterTable), 0, [] { return "fix;fx2"; }, [] { return std::int32_t(0); },
     []() -> const PluginOptionDesc* { return nullptr; },
-    [](const char*, std::int32_t, std::int32_t, float, const PluginOptionValue* v, std::int32_t n, void** out) {
+    [](const char* path, std::int32_t, std::int32_t, float, const PluginOptionValue* v, std::int32_t n, void** out) {
       ++g.begin;
+      if (g.beginWrites) {  // as an encoder does: the file exists from the start
+        if (std::FILE* f = std::fopen(path, "wb")) {
+          std::fputs("half a video", f);
+          std::fclose(f);
+        }
+      }
       g.values = v;
       g.valueCount = n;
       if (g.beginAnswer == 0) *out = &g_exportSession;
@@ -121,6 +132,35 @@ TEST_F(PluginExporterTest, DestroyingAnOpenExporterAbortsOnce) {
     ASSERT_EQ(e.Begin("out", 4, 2, 24.0), kOk);
   }
   EXPECT_EQ(g.abort, 1);
+}
+
+// The plug-in's unfinished file goes with an abort (a cancel or a failing frame), so a cancelled
+// video export keeps nothing; a finished one stays, and an abort after it removes nothing.
+TEST_F(PluginExporterTest, AbortRemovesTheUnfinishedFileAndFinishKeepsIt) {
+  testing::ScratchDir dir("plugin-exporter");
+  g.beginWrites = true;
+  const std::string cancelled = dir.File("cancelled.mp4");
+  {
+    PluginExporter e(&record, {});
+    ASSERT_EQ(e.Begin(cancelled, 4, 2, 24.0), kOk);
+    ASSERT_EQ(QueryPath(cancelled), PathKind::kFile);
+    ASSERT_EQ(e.AddFrame(frame), kOk);
+    e.Abort();
+    EXPECT_EQ(g.abort, 1);
+    EXPECT_EQ(QueryPath(cancelled), PathKind::kMissing);
+  }
+  const std::string dropped = dir.File("dropped.mp4");
+  {
+    PluginExporter e(&record, {});
+    ASSERT_EQ(e.Begin(dropped, 4, 2, 24.0), kOk);
+  }  // destroyed while open: aborted
+  EXPECT_EQ(QueryPath(dropped), PathKind::kMissing);
+  const std::string finished = dir.File("finished.mp4");
+  PluginExporter e(&record, {});
+  ASSERT_EQ(e.Begin(finished, 4, 2, 24.0), kOk);
+  ASSERT_EQ(e.Finish(), kOk);
+  e.Abort();
+  EXPECT_EQ(QueryPath(finished), PathKind::kFile);
 }
 
 TEST_F(PluginExporterTest, FailedBeginLeavesNoHandle) {
