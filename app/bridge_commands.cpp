@@ -224,6 +224,9 @@ std::string State(BridgeContext& ctx) {
        ", \"undo\": " + JsonQuoted(undo ? undo : "") +
        ", \"redo\": " + JsonQuoted(redo ? redo : "") + " },\n";
   s += Format("  \"palette\": { \"swatches\": %d },\n", doc.palette.SwatchCount());
+  // An image sequence whose pictures are being read: its card's count, as the artist sees it.
+  s += Format("  \"sequenceImport\": { \"running\": %s, \"done\": %d, \"total\": %d },\n",
+              Bool(app.sequenceJob != nullptr), r.imports.sequenceCard.done, r.imports.sequenceCard.total);
   s += Format("  \"float\": { \"active\": %s, \"hold\": %s },\n", Bool(r.floating.floatActive),
               Bool(r.floating.floatHold));
   // Lesson names and plug-in ids come from users' files: written as JSON strings, escaped.

@@ -335,6 +335,8 @@ struct ImportRequests {
   bool importNoticeOpen = false;
   std::string importNotice;
   std::string importNoticeTitle = "Import";
+  // An image sequence's pictures being read (editor/sequence_import.h): shown while its job runs.
+  ProgressCard sequenceCard;
 };
 
 // Import Video; the importer plug-in runs on its own thread while videoCard is shown.

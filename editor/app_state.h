@@ -23,6 +23,7 @@
 #include "editor/export_job.h"
 #include "editor/plugin_host.h"
 #include "editor/plugin_menus.h"
+#include "editor/sequence_import.h"
 #include "editor/video_import.h"
 #include "io/autosave.h"
 #include "io/prefs.h"
@@ -49,6 +50,8 @@ struct AppState {
 
   std::unique_ptr<SaveJob> saveJob;     // a running save, or none
   std::unique_ptr<OpenJob> openJob;     // a running open, or none
+  // An image sequence whose pictures are being read, or none; it never touches the film.
+  std::unique_ptr<SequenceImportJob> sequenceJob;
   // A bug report being written, or none. It may be reading the project file, so a save waits
   // for it (on Windows a file open for reading cannot be replaced).
   std::unique_ptr<BugReportJob> bugReportJob;

@@ -276,6 +276,7 @@ bool ReplaceDocument(AppState& app, Document document) {
   if (app.saveJob || app.exportJob) return false;  // a save or an export is reading the film
   app.autosaver.StopWorker();
   StopVideoImport(app);  // its frames would land in the new film
+  StopSequenceImport(app);  // its pictures would too
   CancelInbetweens(app);  // their cut and layer ids would name parts of the new film
   app.requests.stroke.strokeActive = false;
   app.strokePreviewValid = false;

@@ -11,6 +11,7 @@
 #include "editor/file_jobs.h"
 #include "editor/floating_pixels.h"
 #include "editor/import_landing.h"
+#include "editor/sequence_import.h"
 #include "editor/utf8_cut.h"
 #include "editor/video_import.h"
 #include "io/gif_io.h"
@@ -207,13 +208,16 @@ std::vector<std::string> SequenceImages(const std::string& folder, const std::ve
 
 namespace {
 
+// Starts reading the pictures on a job of their own; they land in CollectSequence once all are
+// read. Refusals (no pictures, nowhere to put them, past the limits) are told at once.
 void ImportSequence(AppState& app, void* window) {
   ImportRequests& im = app.requests.imports;
+  if (app.sequenceJob) return;  // waits while the pictures of another sequence are read
   im.importSequenceRequested = false;
   const bool fromPack = im.sequenceFromPack;
   im.sequenceFromPack = false;
   const std::string folder = TakePath(im);
-  const std::vector<std::string> files =
+  std::vector<std::string> files =
       !folder.empty() ? FolderImages(folder) : OpenFilesDialog(window, ImageFileFilter(), "Import Image Sequence");
   if (files.empty() || app.requests.stroke.strokeActive) {
     if (fromPack) im.packMessage = "Couldn't read any frames from that pack.";
@@ -228,12 +232,56 @@ void ImportSequence(AppState& app, void* window) {
     else ShowImportNotice(app, kNowhere);
     return;
   }
-  Document& doc = app.editor.document;
+  const Document& doc = app.editor.document;
   if (std::string why = ImportPastLimits(doc, std::int64_t(files.size()), std::int64_t(files.size())); !why.empty()) {
     std::printf("[app] import sequence refused: %s\n", why.c_str());
     std::fflush(stdout);
     if (fromPack) im.packMessage = why;
     else ShowImportNotice(app, why);
+    return;
+  }
+  auto job = std::make_unique<SequenceImportJob>();
+  job->files = std::move(files);
+  job->width = doc.width;
+  job->height = doc.height;
+  job->cutId = at.cutId;
+  job->layerId = at.layerId;
+  job->frame = at.frame;
+  job->fromPack = fromPack;
+  StartSequenceJob(*job);
+  im.sequenceCard = ProgressCard{true, 0, std::int32_t(job->files.size()), false};
+  app.sequenceJob = std::move(job);
+}
+
+// Every picture of a finished job onto its own frame, as one undo step: a file that could not be
+// read leaves its frame as it was, so a numbered render with a damaged frame still runs in step
+// with its sound and the other layers.
+void LandSequence(AppState& app, SequenceImportJob& job) {
+  ImportRequests& im = app.requests.imports;
+  const std::vector<std::string>& files = job.files;
+  const std::int32_t total = std::int32_t(files.size());
+  if (job.status != kOk) {
+    std::printf("[app] import sequence cancelled: %d of %d pictures read from %s\n", job.progress.done.load(), total,
+                files.front().c_str());
+    std::fflush(stdout);
+    if (job.fromPack) im.packMessage = "Cancelled - nothing was placed.";
+    return;
+  }
+  Document& doc = app.editor.document;
+  if (doc.width != job.width || doc.height != job.height) {
+    std::printf("[app] import sequence: the canvas changed size while the pictures were read\n");
+    std::fflush(stdout);
+    ShowImportNotice(app, "The canvas changed size while the pictures were read, so none were placed. Import them again.");
+    return;
+  }
+  const std::int32_t cutIndex = doc.CutIndexById(job.cutId);
+  const std::int32_t layer = doc.LayerIndexById(job.layerId);
+  const Layer* target = doc.LayerAt(layer);
+  if (cutIndex < 0 || target == nullptr || target->locked) {
+    std::printf("[app] import sequence: nowhere to put it\n");
+    std::fflush(stdout);
+    if (job.fromPack) im.packMessage = kNowhere;
+    else ShowImportNotice(app, kNowhere);
     return;
   }
   if (app.requests.floating.floatActive) CommitFloat(app);
@@ -243,36 +291,54 @@ void ImportSequence(AppState& app, void* window) {
   std::int32_t span = 0;  // frames from the first to the last picture placed
   std::vector<std::string> unread;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    // Every picture keeps its own frame: one that cannot be read leaves its frame as it was, so
-    // a numbered render with a damaged frame still runs in step with its sound and other layers.
-    const std::int32_t frame = at.frame + std::int32_t(i);
-    Image image;
-    Cel* cel = LoadPng(files[i], image) == kOk ? NewFittedCel(doc, image, FileNameOf(files[i])) : nullptr;
+    const std::int32_t frame = job.frame + std::int32_t(i);
+    Image& raster = job.rasters[i];
+    Cel* cel = raster.Empty() ? nullptr : doc.NewCel(FileNameOf(files[i]));
     if (cel == nullptr) {
       unread.push_back(FileNameOf(files[i]));
       continue;
     }
-    if (landing.GrowCut(doc, at.cutId, frame + 1) != kOk ||
-        landing.Expose(doc, at.cutId, at.layerId, frame, cel->id) != kOk)
+    cel->raster = std::move(raster);  // fitted to this canvas on the job
+    if (landing.GrowCut(doc, job.cutId, frame + 1) != kOk ||
+        landing.Expose(doc, job.cutId, job.layerId, frame, cel->id) != kOk)
       break;
     ++placed;
     span = std::int32_t(i) + 1;
   }
-  std::printf("[app] import sequence: %d of %d frames from %s\n", placed, std::int32_t(files.size()),
-              files.front().c_str());
+  std::printf("[app] import sequence: %d of %d frames from %s\n", placed, total, files.front().c_str());
   std::fflush(stdout);
   PushLanding(app, landing);
-  if (fromPack)
+  if (job.fromPack)
     im.packMessage = placed == 0 ? std::string("Couldn't read any of the frames in that pack.")
                                  : "Placed " + std::to_string(placed) + " frames on the active layer.";
   else if (placed == 0)
     ShowImportNotice(app, "Couldn't read any of those " + std::to_string(files.size()) + " pictures.");
   // The pack card closes once the pack lands, so the pictures it left out are named in the notice.
-  if (placed > 0 && !unread.empty()) ShowImportNotice(app, UnreadPicturesNotice(placed, std::int32_t(files.size()), unread));
+  if (placed > 0 && !unread.empty()) ShowImportNotice(app, UnreadPicturesNotice(placed, total, unread));
   if (placed == 0) return;
-  const std::int32_t cutIndex = doc.CutIndexById(at.cutId);
-  const std::int32_t layer = doc.LayerIndexById(at.layerId);
-  if (FloatCelForTransform(app, cutIndex, layer, at.frame, span) && fromPack) im.packCardOpen = false;
+  if (FloatCelForTransform(app, cutIndex, layer, job.frame, span) && job.fromPack) im.packCardOpen = false;
+}
+
+// The card follows the job and passes its Cancel on; a finished job lands once nothing else is
+// reshaping the film. A Cancel clicked while the card still shows wins even over a job that has
+// just read its last picture: the film has not changed yet, and the artist asked it not to.
+void CollectSequence(AppState& app) {
+  if (!app.sequenceJob) return;
+  SequenceImportJob& job = *app.sequenceJob;
+  ProgressCard& card = app.requests.imports.sequenceCard;
+  card.shown = true;
+  card.done = job.progress.done.load();
+  card.total = job.progress.total.load();
+  if (card.cancelClicked) {
+    card.cancelClicked = false;
+    job.progress.cancel.store(1);
+  }
+  if (!job.done.load() || FilmBusy(app) || PointerEditLive(app)) return;
+  if (job.thread.joinable()) job.thread.join();
+  if (job.progress.cancel.load() != 0) job.status = kStatusCancelled;
+  const std::unique_ptr<SequenceImportJob> finished = std::move(app.sequenceJob);
+  card.shown = false;
+  LandSequence(app, *finished);
 }
 
 void ImportGif(AppState& app, void* window) {
@@ -564,7 +630,16 @@ void HandleImportRequests(AppState& app, void* window) {
     if (im.importGifRequested) ImportGif(app, window);
     ImportVideo(app, window);
   }
+  CollectSequence(app);
   DrainVideoImport(app);
+}
+
+void StopSequenceImport(AppState& app) {
+  if (!app.sequenceJob) return;
+  const std::unique_ptr<SequenceImportJob> dropped = std::move(app.sequenceJob);  // cancels and joins
+  app.requests.imports.sequenceCard.shown = false;
+  std::printf("[app] import sequence dropped: the film it was meant for is gone\n");
+  std::fflush(stdout);
 }
 
 }  // namespace velmo

@@ -75,8 +75,12 @@ std::vector<std::string> SequenceImages(const std::string& folder, const std::ve
 // that could not be read (the first few, then how many more) and says their frames were left.
 std::string UnreadPicturesNotice(std::int32_t placed, std::int32_t total, const std::vector<std::string>& unread);
 
-// The per-frame import action; `window` owns the file dialogs.
+// The per-frame import action; `window` owns the file dialogs. An image sequence is read on a
+// job of its own (editor/sequence_import.h) with the progress card, and lands in a later frame.
 void HandleImportRequests(AppState& app, void* window);
+// Cancels and drops a sequence whose pictures are still being read (the film is being
+// replaced): nothing of it lands.
+void StopSequenceImport(AppState& app);
 
 // Opens the import notice with why an import placed nothing (or, titled "Export", why an export
 // wrote nothing).

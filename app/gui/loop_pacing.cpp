@@ -34,7 +34,7 @@ LoopMoment GatherLoopMoment(const FrameContext& ctx, const LoopRestTracker& trac
   m.framesSinceEvent = tracker.framesSinceEvent;
   m.secondsSinceEvent = now - tracker.lastEventTime;
   FrameWishes wish = app.frameWishes;
-  const bool jobs = FilmBusy(app) || app.exportJob || app.videoJob || app.bugReportJob ||
+  const bool jobs = FilmBusy(app) || app.exportJob || app.videoJob || app.sequenceJob || app.bugReportJob ||
                     app.jobWorker.PendingCount() > 0;
   if (jobs) wish.Within(kProgressStepSeconds);  // their cards move; their ends wake the loop too
   if (app.requests.updateCheck.updateState == UpdateState::kRunning) wish.Within(kPollStepSeconds);

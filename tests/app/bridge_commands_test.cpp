@@ -259,7 +259,8 @@ TEST(BridgeCommands, StateIsOneLinePerField) {
     keys.push_back(line.substr(3, line.find('"', 3) - 3));
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"doc", "playhead", "shell", "chrome", "hole", "window", "sheetSel", "clip",
-                                            "history", "palette", "float", "tutorial", "brush", "camera", "audio",
+                                            "history", "palette", "sequenceImport", "float", "tutorial", "brush",
+                                            "camera", "audio",
                                             "memory", "plugins"}));
 }
 

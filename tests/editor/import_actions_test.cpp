@@ -15,6 +15,7 @@
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "tests/editor/editor_film.h"
+#include "tests/editor/sequence_wait.h"
 #include "tests/io/external_tools.h"
 #include "tests/io/gif_builder.h"
 #include "tests/io/scratch_dir.h"
@@ -48,6 +49,7 @@ class ImportActionsTest : public ::testing::Test {
     app.requests.imports.*request = true;
     app.requests.imports.importPath = path;
     HandleImportRequests(app, nullptr);
+    if (app.sequenceJob) test::FinishSequenceImport(app);  // its pictures land once all are read
     if (app.requests.floating.floatActive) CommitFloat(app);  // an unmoved float pushes nothing
   }
   const Cel* ShownCel(std::int32_t cut, std::int32_t frame) {
@@ -192,6 +194,7 @@ TEST_F(ImportActionsTest, ASequenceFolderLandsInNaturalOrderAsOneUndoStep) {
   app.requests.imports.importPath = dir.path();
   app.requests.imports.importSequenceRequested = true;
   HandleImportRequests(app, nullptr);
+  test::FinishSequenceImport(app);
   // The Transform selection covers the frames from the first picture to the last.
   const SheetBlock block = app.requests.timeline.sheetBlock;
   EXPECT_EQ(block.frame0, 0);

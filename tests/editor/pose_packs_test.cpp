@@ -14,6 +14,7 @@
 #include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
 #include "editor_film.h"
+#include "sequence_wait.h"
 #include "io/png_io.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
@@ -156,6 +157,7 @@ TEST(PosePacks, PlacingAPackLandsItsFramesInNaturalOrderAsOneUndoStep) {
   im.importSequenceRequested = true;
   im.sequenceFromPack = true;
   HandleImportRequests(*app, nullptr);
+  test::FinishSequenceImport(*app);
 
   EXPECT_FALSE(im.importSequenceRequested);
   EXPECT_FALSE(im.sequenceFromPack);
@@ -201,6 +203,7 @@ TEST(PosePacks, APackWithNothingReadableSaysSo) {
   im.importSequenceRequested = true;
   im.sequenceFromPack = true;
   HandleImportRequests(*app, nullptr);
+  test::FinishSequenceImport(*app);
   EXPECT_EQ(im.packMessage, "Couldn't read any of the frames in that pack.");
   EXPECT_EQ(test::Shown(app->editor, 0, 0, 0), -1);
 }

@@ -17,11 +17,12 @@
 namespace velmo {
 namespace {
 
-const std::array<std::string, 24> kIds = {
+const std::array<std::string, 25> kIds = {
     "start-screen",  "recover-dialog", "new-dialog",    "prefs-dialog",  "about-dialog",   "whatsnew-dialog",
     "update-dialog", "report-dialog",  "effect-dialog", "import-video",  "import-gif",     "import-pose",
     "export-dialog", "xsheet-dialog",  "trace-dialog",  "modify-sel",    "canvas-size",    "purge-dialog",
     "quit-dialog",   "save-progress",  "load-progress", "generate-pop",  "import-notice",  "tutorial",
+    "import-progress",
 };
 
 // The open flag behind an id; null for an unknown one.
@@ -53,6 +54,7 @@ bool* OpenFlag(AppState& app, const std::string& id) {
       {"quit-dialog", &r.unsavedPrompt.unsavedPromptOpen},
       {"save-progress", &r.file.saveCard.shown},
       {"load-progress", &r.file.openCard.shown},
+      {"import-progress", &r.imports.sequenceCard.shown},
       {"generate-pop", &r.inbetween.generatePopupOpen},
   };
   for (const Entry& e : entries)
@@ -129,6 +131,7 @@ void DrawDialogs(AppState& app) {
   DrawUnsavedDialog(app);
   DrawSaveProgress(app.requests.file);
   DrawLoadProgress(app.requests.file);
+  DrawImportProgress(app.requests.imports);
   DrawGeneratePopup(app);
   EndDialogPass();
 }

@@ -1,0 +1,60 @@
+#pragma once
+// The pictures of an image-sequence import, decoded and fitted to the canvas off the UI thread: a
+// thread of the job's own spreads the files over the cel pipeline's helpers while the window
+// stays live with a progress card and its Cancel. The job never touches the film; the import
+// action lands every picture at once when the job is done (editor/import_actions.h), so the film
+// changes only when every picture has been read, in one undo step, and a cancel leaves it as it
+// was.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "io/job_progress.h"
+#include "model/image.h"
+#include "model/status.h"
+
+namespace velmo {
+
+struct SequenceImportJob {
+  SequenceImportJob() = default;
+  ~SequenceImportJob();  // a worker still running is cancelled and joined
+  SequenceImportJob(const SequenceImportJob&) = delete;
+  SequenceImportJob& operator=(const SequenceImportJob&) = delete;
+
+  std::thread thread;
+  JobProgress progress;            // pictures read of all; the card's Cancel sets its byte
+  std::vector<std::string> files;  // in natural order: picture i lands on frame + i
+  // The cels' pixels, canvas-sized; empty for a file that could not be read or fitted. Each slot
+  // is written by one helper and read by the UI thread only after done.
+  std::vector<Image> rasters;
+  std::int32_t width = 0;  // the canvas the pictures were fitted to
+  std::int32_t height = 0;
+  std::uint32_t cutId = 0;  // where picture 0 lands: named by ids, which outlive edits meanwhile
+  std::uint32_t layerId = 0;
+  std::int32_t frame = 0;   // within the cut
+  bool fromPack = false;    // the pose-pack card asked
+  std::string folder;       // for the log line: the first file's path
+  Status status = kStatusCancelled;  // until the worker answers
+  std::atomic<std::uint8_t> done{0};  // the worker's last act
+};
+
+// Decodes the picture at `path` and draws it fitted, centred and aspect kept, onto a transparent
+// width x height raster: exactly the pixels a new cel of that canvas gets.
+Status DecodeSequencePicture(const std::string& path, std::int32_t width, std::int32_t height, Image& raster);
+
+// What the job runs for each picture: DecodeSequencePicture, unless a test has stood in one that
+// holds a picture mid-way (so a Cancel lands there for certain). An empty function puts the real
+// decoder back. Taken when a job starts.
+using SequenceDecoder =
+    std::function<Status(const std::string& path, std::int32_t width, std::int32_t height, Image& raster)>;
+void SetSequenceDecoderStandIn(SequenceDecoder decoder);
+
+// Starts the worker over the job's files (rasters are sized here). The worker counts progress,
+// answers kStatusCancelled once the cancel byte is seen, stores the status and sets done last.
+void StartSequenceJob(SequenceImportJob& job);
+
+}  // namespace velmo
