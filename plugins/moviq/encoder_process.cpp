@@ -1,5 +1,6 @@
 // The encoder's command: raw RGBA frames of the export's size and rate on standard input, the
-// sound from the WAV when there is one, encoded to the output file (overwritten).
+// sound from the WAV when there is one, encoded to the output file (overwritten) as BT.709
+// limited-range YUV 4:2:0, tagged as such.
 
 #include "encoder_process.h"
 
@@ -23,8 +24,13 @@ int StartEncoder(const EncoderCommand& c, plugcommon::ChildProcess** out, const 
       for (const char* a : {"-i", c.wavPath, "-c:a", "aac", "-b:a", "192k", "-map", "0:v:0", "-map", "1:a:0", "-shortest"})
         args.emplace_back(a);
     }
+    // The RGB frames become BT.709 limited-range YUV in the scale filter itself (left to itself
+    // the conversion would use the older SD matrix), and the stream is tagged with exactly that,
+    // so a player neither guesses nor shifts the colours.
     for (const char* a : {"-c:v", c.codec, "-crf", static_cast<const char*>(crf), "-pix_fmt", "yuv420p", "-vf",
-                          "scale=trunc(iw/2)*2:trunc(ih/2)*2", c.outPath})
+                          "scale=trunc(iw/2)*2:trunc(ih/2)*2:out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                          "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range",
+                          "tv", c.outPath})
       args.emplace_back(a);
   } catch (const std::bad_alloc&) {
     return plugcommon::kChildOutOfMemory;

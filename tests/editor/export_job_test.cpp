@@ -183,7 +183,8 @@ TEST_F(MoviqTest, ArgumentsGoAsAVectorWithClampedQualityAndAudioAfterTheInput) {
   EXPECT_EQ(all,
             "-y\n-loglevel\nerror\n-f\nrawvideo\n-pix_fmt\nrgba\n-s\n4x2\n-r\n24.00000\n-i\n-\n-i\n/tmp/a b \"c\".wav\n"
             "-c:a\naac\n-b:a\n192k\n-map\n0:v:0\n-map\n1:a:0\n-shortest\n-c:v\nlibx265\n-crf\n51\n-pix_fmt\nyuv420p\n"
-            "-vf\nscale=trunc(iw/2)*2:trunc(ih/2)*2\n/tmp/out \"x\".mp4\n");
+            "-vf\nscale=trunc(iw/2)*2:trunc(ih/2)*2:out_color_matrix=bt709:out_range=tv,format=yuv420p\n"
+            "-colorspace\nbt709\n-color_primaries\nbt709\n-color_trc\nbt709\n-color_range\ntv\n/tmp/out \"x\".mp4\n");
 }
 
 TEST_F(MoviqTest, BadArgumentsAndAMissingProgram) {
