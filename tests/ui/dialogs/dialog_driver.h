@@ -95,6 +95,7 @@ inline std::vector<std::string> RaisedRequests(const ExportSettings& r) {
       {"file.discardRecovery", r.file.discardRecoveryRequested},
       {"file.saveCancel", r.file.saveCard.cancelClicked},
       {"file.openCancel", r.file.openCard.cancelClicked},
+      {"imports.sequenceCancel", r.imports.sequenceCard.cancelClicked},
       {"unsaved.save", r.unsavedPrompt.promptSave},
       {"unsaved.discard", r.unsavedPrompt.promptDiscard},
       {"imports.gif", r.imports.importGifRequested},

@@ -346,6 +346,22 @@ TEST_F(DialogPass, SaveProgressWorkingThenCounts) {
   EXPECT_FALSE(open);
 }
 
+// The sequence import's card counts pictures; its Cancel reaches the card for the import action
+// to pass on, and the card stays up until the action ends the job.
+TEST_F(DialogPass, ImportProgressCountsPicturesAndItsCancelReachesTheCard) {
+  DialogDriver d(*app);
+  ProgressCard& card = app->requests.imports.sequenceCard;
+  card = ProgressCard{false, 50, 200, false};
+  char overlay[64];
+  EXPECT_EQ(ProgressFraction(card, 2.0, overlay, sizeof overlay, "pictures"), 0.25f);
+  EXPECT_STREQ(overlay, "50 / 200 pictures");
+  d.Open("import-progress");
+  EXPECT_TRUE(card.shown);
+  d.Click("import-progress.Cancel");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"imports.sequenceCancel"});
+  EXPECT_TRUE(card.shown);
+}
+
 TEST_F(DialogPass, TwoDialogsStackAndEscapeShutsTheFrontOne) {
   DialogDriver d(*app);
   app->requests.unsavedPrompt.followUp = SaveFollowUp::kQuit;
