@@ -9,6 +9,8 @@
 #include "io/recent_projects.h"
 #include "editor/default_film.h"
 #include "editor/demo_film.h"
+#include "editor/file_jobs.h"
+#include "editor/import_actions.h"
 #include "editor/palette_edits.h"
 #include "editor/prefs_apply.h"
 #include "editor/startup_offers.h"
@@ -70,7 +72,15 @@ void SetUpBrushes(AppState& app, const std::string& brushFolder) {
 
 bool OpenStartupProject(AppState& app, const std::string& path) {
   Document doc;
-  const bool ok = LoadProject(path, doc, nullptr) == kOk;
+  LoadReport report;
+  const Status status = LoadProject(path, doc, nullptr, &report);
+  const bool ok = status == kOk;
+  // Told in the window as an open from the File menu is: what was left out, or why it failed.
+  if (!ok) {
+    ShowImportNotice(app, OpenFailureText(status, path, report.refusal), "Open");
+  } else if (!report.notes.empty()) {
+    ShowImportNotice(app, OpenNotesText(path, report.notes), "Open");
+  }
   if (ok) {
     app.editor.AdoptDoc(std::move(doc));
     static_cast<void>(SeedEmptyPalette(app.editor, StartupPaletteColours()));

@@ -52,6 +52,7 @@ struct AppState {
   std::unique_ptr<OpenJob> openJob;     // a running open, or none
   // An image sequence whose pictures are being read, or none; it never touches the film.
   std::unique_ptr<SequenceImportJob> sequenceJob;
+  AbandonedOpenJobs abandonedOpens;     // cancelled opens whose workers have not ended yet
   // A bug report being written, or none. It may be reading the project file, so a save waits
   // for it (on Windows a file open for reading cannot be replaced).
   std::unique_ptr<BugReportJob> bugReportJob;

@@ -1,5 +1,6 @@
 #include "editor/file_jobs.h"
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "io/palette_ini.h"
 #include "io/project_io.h"
 #include "io/recent_projects.h"
+#include "model/private_film_scope.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
@@ -27,6 +29,11 @@ ProjectReader& ReaderStandIn() {
   return reader;
 }
 
+ProjectWriter& WriterStandIn() {
+  static ProjectWriter writer;
+  return writer;
+}
+
 const char* Outcome(Status s) { return s == kOk ? "ok" : s == kStatusCancelled ? "cancelled" : "FAILED"; }
 
 void Report(const char* what, Status s, const std::string& path) {
@@ -34,9 +41,11 @@ void Report(const char* what, Status s, const std::string& path) {
   std::fflush(stdout);
 }
 
-// The notice of a failed open: the file's name and why, in the artist's words. The reader's own
-// detail (which entry, which cel) is in its log line.
-std::string OpenFailureText(Status status, const std::string& path) {
+}  // namespace
+
+// The notice of a failed open: the file's name and why, in the artist's words: the reader's own
+// reason (which entry, which limit) when it gave one.
+std::string OpenFailureText(Status status, const std::string& path, const std::string& refusal) {
   const char* why = "it could not be read.";
   switch (status) {
     case kStatusNotFound:
@@ -49,10 +58,26 @@ std::string OpenFailureText(Status status, const std::string& path) {
     case kStatusInvalid: why = "its canvas size is not one Velmo can open."; break;
     case kStatusOutOfMemory: why = "there wasn't enough memory to read it."; break;
     case kStatusUnavailable: why = "the film on screen is being saved or exported. Try again once that is done."; break;
+    case kStatusDevice:
+      why = "it is neither a file nor a folder (a pipe, a device or a socket), so Velmo won't read from it.";
+      break;
     default: break;
   }
-  return "Couldn't open " + FileNameOf(path) + ": " + why + " The film you had open is unchanged.";
+  const std::string reason = refusal.empty() ? std::string(why) : refusal;
+  return "Couldn't open " + FileNameOf(path) + ": " + reason + " The film you had open is unchanged.";
 }
+
+std::string OpenNotesText(const std::string& path, const std::vector<std::string>& notes) {
+  if (notes.empty()) return {};
+  // A damaged file may carry thousands of oddities: the first few say what kind they are.
+  constexpr std::size_t kShown = 6;
+  std::string text = "Opened " + FileNameOf(path) + ", with changes:";
+  for (std::size_t i = 0; i < notes.size() && i < kShown; ++i) text += "\n- " + notes[i];
+  if (notes.size() > kShown) text += "\n- and " + std::to_string(notes.size() - kShown) + " more like these.";
+  return text;
+}
+
+namespace {
 
 void Remember(AppState& app, const std::string& path) {
   app.projectPath = path;
@@ -110,9 +135,13 @@ void StartSave(AppState& app, void* window) {
   }
   SaveJob* raw = job.get();
   const Document* document = &app.editor.document;
+  ProjectWriter write = WriterStandIn() ? WriterStandIn() : ProjectWriter([](const Document& d, const std::string& p,
+                                                                               JobProgress* progress, SaveFault* fault) {
+    return SaveProject(d, p, progress, fault);
+  });
   // The autosave writer may read the film at the same time: readers are counted, not exclusive.
-  job->thread = std::thread([raw, document, path] {
-    raw->status = SaveProject(*document, path, &raw->progress);
+  job->thread = std::thread([raw, document, path, write = std::move(write)] {
+    raw->status = write(*document, path, &raw->progress, &raw->fault);
     raw->done.exchange(1);
     WakeMainLoop();
   });
@@ -128,6 +157,7 @@ void PollSave(AppState& app) {
   if (!job.done.load()) return;
   job.thread.join();
   const Status status = job.status;
+  const SaveFault fault = job.fault;
   const std::string path = job.path;
   const SaveFollowUp followUp = job.followUp;
   const std::string followUpPath = job.followUpPath;
@@ -141,6 +171,8 @@ void PollSave(AppState& app) {
   Report("save", status, path);
   // A failed or cancelled save drops the follow-up: a quit never follows a save that did not work.
   if (status == kOk) ContinueAfterSave(app, followUp, followUpPath);
+  // Only a failure is told: the user who cancelled knows the film is unsaved.
+  if (status != kOk && status != kStatusCancelled) ShowImportNotice(app, SaveFailureText(fault, path, followUp), "Save");
 }
 
 // The snapshot the recovery question is about; the pending one when none was offered.
@@ -174,18 +206,43 @@ void FinishRestore(AppState& app, Status status, Document document, const std::s
   app.requests.startup.offeredSnapshot = RecoverySnapshot{};
 }
 
+// Cancelled opens whose workers have ended since are joined and freed.
+void ReapAbandonedOpens(AppState& app) {
+  std::erase_if(app.abandonedOpens, [](const std::unique_ptr<OpenJob>& job) { return job->Done(); });
+}
+
 void PollOpen(AppState& app) {
+  ReapAbandonedOpens(app);
   if (!app.openJob) return;
-  OpenJob& job = *app.openJob;
   FileRequests& file = app.requests.file;
-  ShowProgress(file.openCard, job.progress);
-  if (!job.done.load()) return;
+  // Cancel ends the open now, whatever its worker is doing: a read blocked on a share that stopped
+  // answering may never look at the cancel byte. The worker ends on its own and its film is dropped.
+  if (file.openCard.cancelClicked && !app.openJob->Done()) {
+    file.openCard.cancelClicked = false;
+    app.openJob->work->progress.cancel.store(1);
+    const std::string path = app.openJob->path;
+    const bool restore = app.openJob->restore;
+    const std::string kept = app.openJob->restoredPath;
+    app.abandonedOpens.push_back(std::move(app.openJob));
+    file.openCard.shown = false;
+    file.openCardRestores = false;
+    if (restore) {
+      FinishRestore(app, kStatusCancelled, Document(), kept, path);
+    } else {
+      Report("open", kStatusCancelled, path);
+    }
+    return;
+  }
+  OpenJob& job = *app.openJob;
+  ShowProgress(file.openCard, job.work->progress);
+  if (!job.Done()) return;
   job.thread.join();
-  Status status = job.status;
+  Status status = job.work->status;
   const std::string path = job.path;
   const bool restore = job.restore;
   const std::string kept = job.restoredPath;
-  Document document = std::move(job.document);
+  Document document = std::move(job.work->document);
+  const LoadReport report = std::move(job.work->report);
   app.openJob.reset();
   file.openCard.shown = false;
   file.openCardRestores = false;
@@ -200,7 +257,11 @@ void PollOpen(AppState& app) {
     app.requests.document.unsavedChanges = 0;
   }
   Report("open", status, path);
-  if (status != kOk && status != kStatusCancelled) ShowImportNotice(app, OpenFailureText(status, path), "Open");
+  if (status != kOk && status != kStatusCancelled) {
+    ShowImportNotice(app, OpenFailureText(status, path, report.refusal), "Open");
+  } else if (status == kOk && !report.notes.empty()) {
+    ShowImportNotice(app, OpenNotesText(path, report.notes), "Open");
+  }
 }
 
 // Reads `path` into a film of the job's own on a worker; the film is taken in when collected.
@@ -214,11 +275,18 @@ bool StartReadJob(AppState& app, const std::string& path, bool restore, std::str
   job->path = path;
   job->restore = restore;
   job->restoredPath = std::move(restoredPath);
-  OpenJob* raw = job.get();
-  ProjectReader read = ReaderStandIn() ? ReaderStandIn() : ProjectReader(LoadProject);
-  job->thread = std::thread([raw, path, read = std::move(read)] {
-    raw->status = read(path, raw->document, &raw->progress);
-    raw->done.exchange(1);
+  ProjectReader read = ReaderStandIn();
+  job->thread = std::thread([work = job->work, path, read = std::move(read)] {
+    // The film being read is this thread's own until it is handed over: its making is no
+    // reshaping of the film a save or an autosave may be walking.
+    const PrivateFilmScope ownFilm;
+    work->status = read ? read(path, work->document, &work->progress)
+                        : LoadProject(path, work->document, &work->progress, &work->report);
+    {
+      const std::lock_guard<std::mutex> hold(work->lock);
+      work->done.exchange(1);
+    }
+    work->ended.notify_all();
     WakeMainLoop();
   });
   app.openJob = std::move(job);
@@ -257,9 +325,20 @@ SaveJob::~SaveJob() {
 }
 
 OpenJob::~OpenJob() {
-  if (thread.joinable()) {
-    progress.cancel.store(1);
+  if (!thread.joinable()) return;
+  work->progress.cancel.store(1);
+  // A read that heeds the cancel ends within a cel; one blocked in the system may never end.
+  constexpr auto kGrace = std::chrono::seconds(2);
+  bool ended = false;
+  {
+    std::unique_lock<std::mutex> hold(work->lock);
+    ended = work->ended.wait_for(hold, kGrace, [this] { return work->done.load() != 0; });
+  }
+  if (ended) {
     thread.join();
+  } else {
+    std::fprintf(stderr, "[app] the read of %s does not answer; leaving it behind\n", path.c_str());
+    thread.detach();  // it holds its own share of the job's work
   }
 }
 
@@ -306,6 +385,37 @@ bool ReplaceDocument(AppState& app, Document document) {
 }
 
 void SetProjectReaderStandIn(ProjectReader reader) { ReaderStandIn() = std::move(reader); }
+
+void SetProjectWriterStandIn(ProjectWriter writer) { WriterStandIn() = std::move(writer); }
+
+std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped) {
+  const char* why = "the file could not be written.";
+  switch (fault) {
+    case SaveFault::kDiskFull: why = "the disk is full."; break;
+    case SaveFault::kNoPermission:
+      why = "Velmo has no permission to write there (the folder or file is protected, or the disk is read-only).";
+      break;
+    case SaveFault::kFolderInTheWay: why = "a folder of that name is in the way."; break;
+    case SaveFault::kNoFolder: why = "the folder it goes into isn't there any more."; break;
+    case SaveFault::kTooLarge: why = "the film is too large for one project file."; break;
+    case SaveFault::kMisfitCel:
+      why = "a drawing in it is not the size of the canvas, so the file would not open again.";
+      break;
+    case SaveFault::kNone:
+    case SaveFault::kOther: break;
+  }
+  std::string text = "Couldn't save " + FileNameOf(path) + ": " + why +
+                     " The film is still open, and its changes are still unsaved; an earlier copy of the file, if "
+                     "there is one, is untouched.";
+  switch (dropped) {
+    case SaveFollowUp::kQuit: text += " Velmo did not quit."; break;
+    case SaveFollowUp::kNewDocument: text += " No new film was started."; break;
+    case SaveFollowUp::kOpenDialog:
+    case SaveFollowUp::kOpenPath: text += " The other project was not opened."; break;
+    case SaveFollowUp::kNone: break;
+  }
+  return text;
+}
 
 bool StartOpenJob(AppState& app, const std::string& path) { return StartReadJob(app, path, false, {}); }
 

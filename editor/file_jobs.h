@@ -8,13 +8,17 @@
 // canvas input to wait, and the film is only ever replaced through `ReplaceDocument`.
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "editor/app_requests.h"
 #include "io/job_progress.h"
+#include "io/project_io.h"
 #include "model/document.h"
 #include "model/status.h"
 
@@ -26,6 +30,7 @@ struct SaveJob {
   std::thread thread;
   JobProgress progress;
   Status status = kStatusCancelled;  // until the worker answers
+  SaveFault fault = SaveFault::kNone;  // why a failed save failed, set with the status
   std::string path;
   SaveFollowUp followUp = SaveFollowUp::kNone;
   std::string followUpPath;
@@ -35,22 +40,49 @@ struct SaveJob {
 
 // Opening a project, or restoring the crash snapshot: the same read, told apart when collected.
 struct OpenJob {
+  // What the worker writes. The worker shares it, so a job given up on (a read stuck on a share
+  // that stopped answering) can be let go while its thread ends on its own.
+  struct Work {
+    JobProgress progress;
+    Document document;
+    Status status = kStatusCancelled;
+    LoadReport report;  // why a refused read was refused; what a read that went through changed
+    std::atomic<std::uint8_t> done{0};  // the worker's last act
+    std::mutex lock;                    // with `ended`: the teardown's bounded wait for the worker
+    std::condition_variable ended;
+  };
   std::thread thread;
-  JobProgress progress;
-  Document document;
-  Status status = kStatusCancelled;
+  std::shared_ptr<Work> work = std::make_shared<Work>();
   std::string path;
   bool restore = false;      // the path is a crash snapshot
   std::string restoredPath;  // a restore's project path kept beside the snapshot (may be empty)
-  std::atomic<std::uint8_t> done{0};
+  bool Done() const { return work->done.load() != 0; }
+  // Cancels; joins a worker that ends within a moment, and lets one that does not (blocked in the
+  // system) go on alone, so neither a quit nor a Cancel waits on a read that cannot finish.
   ~OpenJob();
 };
 
+// Open jobs whose Cancel was clicked while their worker was still reading: the card closed at
+// once, and each is joined once its worker ends (or let go when the app ends).
+using AbandonedOpenJobs = std::vector<std::unique_ptr<OpenJob>>;
+
 // What the open and restore jobs run on their worker to read a project: LoadProject, unless a
 // test has stood in a reader that holds a read mid-way (so its cancel lands there for certain).
-// An empty function puts LoadProject back. Taken when a job starts.
+// An empty function puts LoadProject back. Taken when a job starts. A stand-in reports nothing
+// beyond its status.
 using ProjectReader = std::function<Status(const std::string& path, Document& doc, JobProgress* progress)>;
 void SetProjectReaderStandIn(ProjectReader reader);
+
+// What the save job runs on its worker to write the film: SaveProject, unless a test has stood
+// in a writer that fails as a full disk would. An empty function puts SaveProject back. Taken
+// when a save starts.
+using ProjectWriter =
+    std::function<Status(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault)>;
+void SetProjectWriterStandIn(ProjectWriter writer);
+
+// The notice of a save that failed with `fault`: the file, why, that the film is still open and
+// unsaved, and what became of the action that was to follow the save.
+std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped);
 
 // The per-frame file-job action; `window` owns the file dialogs.
 void HandleOpenSaveRequests(AppState& app, void* window);
@@ -68,6 +100,13 @@ void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& 
 // the canvas interaction is dropped, and the Editor adopts the film. Refused (false) while a job
 // reads the film.
 bool ReplaceDocument(AppState& app, Document document);
+
+// The notice of an open that failed with `status`; `refusal` is the reader's own reason when it
+// gave one.
+std::string OpenFailureText(Status status, const std::string& path, const std::string& refusal);
+// The notice of an open that went through with `notes` (what it left out or changed); empty for
+// none.
+std::string OpenNotesText(const std::string& path, const std::vector<std::string>& notes);
 
 // The notice text for a crash snapshot that could not be read with `status`.
 std::string RestoreFailureText(Status status);

@@ -3,6 +3,7 @@
 // Sections: [Helpers], [Migrate] MigrateFolderProject, [Save] SaveProject, [Load] LoadProject.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -106,7 +107,15 @@ bool RefuseMisfitCel(const Document& doc, const std::string& path) {
   return false;
 }
 
-Status Abandon(ZipWriter& zip, const std::string& temp, Status status) {
+// A failed write of the archive: the system's reason when it gave one; an archive limit when
+// the writer refused the entry itself.
+SaveFault WriteFault(const ZipWriter& zip, Status status) {
+  if (status == kStatusWriteFailed) return SaveFaultOfSystemError(zip.SystemError());
+  return status == kStatusBadFormat ? SaveFault::kTooLarge : SaveFault::kOther;
+}
+
+Status Abandon(ZipWriter& zip, const std::string& temp, Status status, SaveFault* fault) {
+  if (fault && status != kStatusCancelled) *fault = WriteFault(zip, status);
   zip.Close();
   RemoveFile(temp);
   return status;
@@ -114,14 +123,41 @@ Status Abandon(ZipWriter& zip, const std::string& temp, Status status) {
 
 }  // namespace
 
-Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress) {
+SaveFault SaveFaultOfSystemError(int error) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG:
+      return SaveFault::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return SaveFault::kNoPermission;
+    case EISDIR: return SaveFault::kFolderInTheWay;
+    case ENOENT:
+    case ENOTDIR:
+      return SaveFault::kNoFolder;
+    default: return SaveFault::kOther;
+  }
+}
+
+Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault) {
+  if (fault) *fault = SaveFault::kNone;
   const Document::ReadScope reading;
   const std::int32_t slots = doc.CelSlotCount();
   SetTotal(progress, slots);
-  if (RefuseMisfitCel(doc, path)) return kStatusSizeMismatch;
+  if (RefuseMisfitCel(doc, path)) {
+    if (fault) *fault = SaveFault::kMisfitCel;
+    return kStatusSizeMismatch;
+  }
 
   JsonValue root;
-  if (const Status s = BuildProjectJson(doc, progress, root); s != kOk) return s;
+  if (const Status s = BuildProjectJson(doc, progress, root); s != kOk) {
+    if (fault && s != kStatusCancelled) *fault = SaveFault::kOther;
+    return s;
+  }
   const std::string json = root.Dump();
 
   // A film whose entries would not fit one archive fails before anything is touched.
@@ -129,25 +165,28 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
   for (const auto& cel : doc.cels)
     if (cel) entries += 1 + (CelHasIndexEntry(*cel) ? 1 : 0) + (CelHasLineworkEntry(*cel) ? 1 : 0);
   for (const AudioTrack& t : doc.audioTracks)
-    if (!t.samples.empty()) ++entries;
+    if (!t.samples.empty() || !t.unreadableFile.empty()) ++entries;
   if (entries > kZipMaxEntries) {
     std::fprintf(stderr, "[project_io] %s would need %zu archive entries; a project holds at most %zu\n",
                  path.c_str(), entries, kZipMaxEntries);
+    if (fault) *fault = SaveFault::kTooLarge;
     return kStatusBadFormat;
   }
 
   if (!MigrateFolderProject(path)) {
     std::fprintf(stderr, "[project_io] %s is a folder and won't move aside\n", path.c_str());
+    if (fault) *fault = SaveFault::kFolderInTheWay;
     return kStatusBadFormat;
   }
   const std::string temp = path + ".saving";
   ZipWriter zip;
   if (const Status s = zip.Open(temp); s != kOk) {
     std::fprintf(stderr, "[project_io] cannot write %s\n", temp.c_str());
+    if (fault) *fault = SaveFaultOfSystemError(zip.SystemError());
     return s;
   }
   if (const Status s = zip.AddEntry("project.json", json.data(), json.size()); s != kOk)
-    return Abandon(zip, temp, s);
+    return Abandon(zip, temp, s, fault);
 
   // Cels are encoded on every core, one cel per core at a time, checksums included, and added in
   // slot order; encoded slots wait at most a window's worth ahead of the archive.
@@ -168,23 +207,36 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
   const std::int32_t helpers = DefaultPipelineHelpers();
   const std::int32_t window = std::max(helpers, 1) * kWindowPerThread;
   if (const Status s = RunOrderedPipeline(slots, helpers, window, step, progress); s != kOk)
-    return Abandon(zip, temp, s);
+    return Abandon(zip, temp, s, fault);
 
   std::vector<std::uint8_t> wav;
   for (std::size_t i = 0; i < doc.audioTracks.size(); ++i) {
-    if (CancelRequested(progress)) return Abandon(zip, temp, kStatusCancelled);
+    if (CancelRequested(progress)) return Abandon(zip, temp, kStatusCancelled, fault);
     const AudioTrack& t = doc.audioTracks[i];
+    if (t.unreadable) {
+      // Written back byte for byte as it was read; a track whose file was missing has none.
+      if (t.unreadableFile.empty()) continue;
+      if (const Status s = zip.AddEntry(AudioEntryName(std::int32_t(i)), t.unreadableFile.data(),
+                                        t.unreadableFile.size());
+          s != kOk)
+        return Abandon(zip, temp, s, fault);
+      continue;
+    }
     // A track without samples has no WAV form; the reader skips its entry with a message.
     if (t.samples.empty()) continue;
     if (const Status s = EncodeWav16(wav, std::uint32_t(t.rate), std::uint32_t(t.channels), t.samples); s != kOk)
-      return Abandon(zip, temp, s);
+      return Abandon(zip, temp, s, fault);
     if (const Status s = zip.AddEntry(AudioEntryName(std::int32_t(i)), wav.data(), wav.size()); s != kOk)
-      return Abandon(zip, temp, s);
+      return Abandon(zip, temp, s, fault);
   }
 
   // Finish flushes the archive to disk, so the rename never puts an empty file in place.
-  if (const Status s = zip.Finish(); s != kOk) return Abandon(zip, temp, s);
+  if (const Status s = zip.Finish(); s != kOk) return Abandon(zip, temp, s, fault);
+  errno = 0;
   if (!ReplaceFileWith(temp, path)) {
+    const int error = errno;
+    if (fault)
+      *fault = QueryPath(path) == PathKind::kFolder ? SaveFault::kFolderInTheWay : SaveFaultOfSystemError(error);
     RemoveFile(temp);
     std::fprintf(stderr, "[project_io] could not put %s in place\n", path.c_str());
     return kStatusBadFormat;
@@ -200,7 +252,17 @@ namespace {
 // cel's turn comes, so a broken project reports the same first failure on every run.
 struct LoadedCel {
   char message[600] = {0};
+  std::string reason;  // the same cause in the user's words, for the notice
 };
+
+// The user's word for each kind of cel entry.
+const char* UserWord(const char* what) {
+  const std::string w = what;
+  if (w == "cel image") return "drawing";
+  if (w == "cel index plane") return "colour-index plane";
+  if (w == "cel stroke record") return "stroke record";
+  return what;
+}
 
 // The line for an entry that could not be read, naming the cause: a user told "missing" goes
 // looking for a file that may well be there. `what` is "cel image", "cel index plane", ...
@@ -220,6 +282,17 @@ Status EntryFailed(EntryFault fault, const char* what, const std::string& name, 
     case EntryFault::kCannotRead: break;
   }
   std::snprintf(out.message, sizeof out.message, format, what, name.c_str());
+  const std::string entry = std::string("the ") + UserWord(what) + " \"" + name + "\"";
+  switch (fault) {
+    case EntryFault::kMissing: out.reason = entry + " is missing from it."; break;
+    case EntryFault::kUnsafeName:
+      out.reason = "it names " + entry + ", a place outside the project, which is unsafe; Velmo refused to read it.";
+      break;
+    case EntryFault::kNotPlainFile: out.reason = entry + " in it is a link or not a plain file; Velmo refused it."; break;
+    case EntryFault::kDamaged: out.reason = entry + " in it is corrupt."; break;
+    case EntryFault::kNone:
+    case EntryFault::kCannotRead: out.reason = entry + " in it could not be read."; break;
+  }
   return kStatusNotFound;
 }
 
@@ -231,16 +304,20 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
   if (PngSize(bytes, w, h) && (w != std::uint32_t(doc.width) || h != std::uint32_t(doc.height))) {
     std::snprintf(out.message, sizeof out.message, "[project_io] cel image %s is %ux%u, not the canvas's %dx%d\n",
                   refs.file.c_str(), w, h, int(doc.width), int(doc.height));
+    out.reason = "the drawing \"" + refs.file + "\" in it is " + std::to_string(w) + "x" + std::to_string(h) +
+                 ", not the canvas's " + std::to_string(doc.width) + "x" + std::to_string(doc.height) + ".";
     return kStatusBadFormat;
   }
   Image raster;
   if (const Status s = DecodePng(bytes.data(), bytes.size(), raster); s != kOk) {
     std::snprintf(out.message, sizeof out.message, "[project_io] unreadable cel image %s\n", refs.file.c_str());
+    out.reason = "the drawing \"" + refs.file + "\" in it is damaged (cut short or corrupt).";
     return s;
   }
   if (raster.width != doc.width || raster.height != doc.height) {
     std::snprintf(out.message, sizeof out.message, "[project_io] cel image %s is %dx%d, not the canvas's %dx%d\n",
                   refs.file.c_str(), int(raster.width), int(raster.height), int(doc.width), int(doc.height));
+    out.reason = "the drawing \"" + refs.file + "\" in it is not the canvas's size.";
     return kStatusBadFormat;
   }
   cel.raster = std::move(raster);
@@ -254,10 +331,12 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
                                Get32(bytes.data() + 8) > std::uint32_t(doc.height))) {
       std::snprintf(out.message, sizeof out.message, "[project_io] cel index plane %s is larger than the canvas\n",
                     refs.idx.c_str());
+      out.reason = "the colour-index plane \"" + refs.idx + "\" in it is larger than the canvas.";
       return kStatusBadFormat;
     }
     if (const Status s = DecodeIndexedCel(bytes.data(), bytes.size(), cel.indexPlane); s != kOk) {
       std::snprintf(out.message, sizeof out.message, "[project_io] unreadable cel index plane %s\n", refs.idx.c_str());
+      out.reason = "the colour-index plane \"" + refs.idx + "\" in it is damaged.";
       return s;
     }
   }
@@ -267,6 +346,7 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
     if (const Status s = DecodeLinework(bytes.data(), bytes.size(), cel.strokes); s != kOk) {
       std::snprintf(out.message, sizeof out.message, "[project_io] unreadable cel stroke record %s\n",
                     refs.lin.c_str());
+      out.reason = "the stroke record \"" + refs.lin + "\" in it is damaged.";
       return s;
     }
   }
@@ -275,37 +355,43 @@ Status DecodeCel(const Source& source, const CelEntryRefs& refs, const Document&
 
 }  // namespace
 
-Status LoadProjectFrom(const Source& source, const std::string& path, Document& doc, JobProgress* progress) {
+Status LoadProjectFrom(const Source& source, const std::string& path, Document& doc, JobProgress* progress,
+                       LoadReport* report) {
   std::vector<std::uint8_t> bytes;
   switch (source.ReadEntry("project.json", bytes)) {
     case EntryFault::kNone: break;
     case EntryFault::kMissing:
     case EntryFault::kUnsafeName:  // a fixed, safe name: never answered
       std::fprintf(stderr, "[project_io] no project.json in %s\n", path.c_str());
+      NoteRefusal(report, "it has no project description (project.json) in it.");
       return kStatusNotFound;
     case EntryFault::kNotPlainFile:
       std::fprintf(stderr, "[project_io] refused project.json in %s: a link, or no plain file\n", path.c_str());
+      NoteRefusal(report, "its project description (project.json) is a link or not a plain file; Velmo refused it.");
       return kStatusNotFound;
     case EntryFault::kDamaged:
       std::fprintf(stderr, "[project_io] damaged project.json in %s: the archive's copy of it is corrupt\n",
                    path.c_str());
+      NoteRefusal(report, "its project description (project.json) is corrupt.");
       return kStatusNotFound;
     case EntryFault::kCannotRead:
       std::fprintf(stderr, "[project_io] cannot read project.json in %s\n", path.c_str());
+      NoteRefusal(report, "its project description (project.json) could not be read.");
       return kStatusNotFound;
   }
   JsonValue root;
   std::string error;
   if (!JsonValue::Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), root, &error)) {
     std::fprintf(stderr, "[project_io] bad project.json: %s\n", error.c_str());
+    NoteRefusal(report, "its project description (project.json) is damaged: " + error + ".");
     return kStatusBadFormat;
   }
   bytes = {};
-  if (const Status s = ReadProjectHeader(root, doc); s != kOk) return s;
-  if (const Status s = ReadProjectLayers(root, doc); s != kOk) return s;
+  if (const Status s = ReadProjectHeader(root, doc, report); s != kOk) return s;
+  if (const Status s = ReadProjectLayers(root, doc, report); s != kOk) return s;
 
   // Cels: made in file order on this thread, then read and decoded on every core.
-  if (const Status s = CheckProjectCels(root, doc, path); s != kOk) return s;
+  if (const Status s = CheckProjectCels(root, doc, path, report); s != kOk) return s;
   const JsonValue& celList = root.Get("cels");
   const std::int32_t count = celList.IsArray() ? std::int32_t(celList.items.size()) : 0;
   SetTotal(progress, count);
@@ -338,6 +424,7 @@ Status LoadProjectFrom(const Source& source, const std::string& path, Document& 
   step.consume = [&](std::int32_t i, Status produced) {
     if (produced != kOk) {
       if (loaded[std::size_t(i)].message[0]) std::fputs(loaded[std::size_t(i)].message, stderr);
+      if (!loaded[std::size_t(i)].reason.empty()) NoteRefusal(report, loaded[std::size_t(i)].reason);
       return produced;
     }
     SetDone(progress, i + 1);
@@ -347,20 +434,37 @@ Status LoadProjectFrom(const Source& source, const std::string& path, Document& 
   const std::int32_t window = std::max(helpers, 1) * kWindowPerThread;
   if (const Status s = RunOrderedPipeline(count, helpers, window, step, progress); s != kOk) return s;
 
-  if (const Status s = ReadProjectCuts(root, fileIds, doc); s != kOk) return s;
+  if (const Status s = ReadProjectCuts(root, fileIds, doc, report); s != kOk) return s;
 
   for (const JsonValue* o : AudioTrackObjects(root)) {
     const std::string& entry = o->Get("file").AsString();
     std::uint32_t rate = 0, channels = 0;
     std::vector<std::int16_t> samples;
-    if (!source.Read(entry, bytes) || DecodeWav(bytes.data(), bytes.size(), rate, channels, samples) != kOk) {
-      std::fprintf(stderr, "[project_io] audio %s failed to load; continuing without\n", entry.c_str());
-      continue;
-    }
+    const EntryFault fault = source.ReadEntry(entry, bytes);
+    if (fault != EntryFault::kNone) bytes.clear();
+    const bool decoded = fault == EntryFault::kNone &&
+                         DecodeWav(bytes.data(), bytes.size(), rate, channels, samples) == kOk &&
+                         rate <= 0x7FFFFFFFu && channels <= 0x7FFFFFFFu;
     AudioTrack track;
-    if (rate > 0x7FFFFFFFu || channels > 0x7FFFFFFFu) continue;
-    if (track.SetPcm(o->Get("name").AsString(), std::int32_t(rate), std::int32_t(channels), std::move(samples)) != kOk)
-      continue;
+    if (!decoded || track.SetPcm(o->Get("name").AsString(), std::int32_t(rate), std::int32_t(channels),
+                                 std::move(samples)) != kOk) {
+      // Kept, silent, with its settings and the file's bytes as they were: the next save writes
+      // them back, where dropping the track would lose the sound for good.
+      std::fprintf(stderr, "[project_io] audio %s failed to load; keeping it silent\n", entry.c_str());
+      track = AudioTrack();
+      track.name = o->Get("name").AsString();
+      track.unreadable = true;
+      // A name that reaches outside the project is never read, so there is nothing to keep.
+      if (fault == EntryFault::kNone) track.unreadableFile = std::move(bytes);
+      const std::string shown = track.name.empty() ? entry : track.name;
+      const char* why = fault == EntryFault::kMissing      ? "its sound file is missing"
+                        : fault == EntryFault::kUnsafeName ? "its sound file's name points outside the project"
+                        : fault != EntryFault::kNone       ? "its sound file could not be read"
+                                                           : "its sound file is not a WAV file Velmo can play";
+      NoteChange(report, "The sound track \"" + shown + "\" is silent: " + why +
+                             ". It stays in the film and is saved with it as it was.");
+      bytes = {};
+    }
     ReadAudioTrackSettings(*o, track);
     doc.AddAudioTrack(std::move(track));
   }
@@ -369,18 +473,26 @@ Status LoadProjectFrom(const Source& source, const std::string& path, Document& 
   return kOk;
 }
 
-Status LoadProject(const std::string& path, Document& doc, JobProgress* progress) {
+Status LoadProject(const std::string& path, Document& doc, JobProgress* progress, LoadReport* report) {
+  // A pipe, a device or a socket is refused before it is opened: opening or reading one may wait
+  // for a writer that never comes.
+  const PathKind target = QueryPathTarget(path);
+  if (target == PathKind::kOther) {
+    std::fprintf(stderr, "[project_io] %s is neither a file nor a folder; not reading it\n", path.c_str());
+    NoteRefusal(report, "it is neither a file nor a folder (a pipe, a device or a socket), so Velmo won't read from it.");
+    return kStatusDevice;
+  }
   const PathKind kind = QueryPath(path);
-  if (kind == PathKind::kFolder) return LoadProjectFrom(FolderSource(path), path, doc, progress);
+  if (kind == PathKind::kFolder) return LoadProjectFrom(FolderSource(path), path, doc, progress, report);
   // The open dialog lets users pick an unpacked project's "project.json".
   if (kind == PathKind::kFile && FileNameOf(path) == "project.json")
-    return LoadProjectFrom(FolderSource(ParentOf(path)), path, doc, progress);
+    return LoadProjectFrom(FolderSource(ParentOf(path)), path, doc, progress, report);
   ZipSource zip;
   if (const Status s = zip.Open(path); s != kOk) {
     std::fprintf(stderr, "[project_io] %s is neither a project folder nor an archive we can read\n", path.c_str());
     return s;
   }
-  return LoadProjectFrom(zip, path, doc, progress);
+  return LoadProjectFrom(zip, path, doc, progress, report);
 }
 
 }  // namespace velmo

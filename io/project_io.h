@@ -8,29 +8,51 @@
 #include <string>
 
 #include "io/job_progress.h"
+#include "io/load_report.h"
 #include "model/document.h"
 #include "model/status.h"
 
 namespace velmo {
+
+// Why a save did not go through, in terms the user can act on (the status says less: a write
+// that failed may be a full disk or a pulled drive).
+enum class SaveFault {
+  kNone,
+  kDiskFull,        // no space left (or the user's quota is used up)
+  kNoPermission,    // the folder or the file may not be written, or the disk is read-only
+  kFolderInTheWay,  // a folder that is not a project stands at the path
+  kNoFolder,        // the folder to save into is not there
+  kTooLarge,        // the film needs more than one archive holds
+  kMisfitCel,       // a cel's picture is not the canvas's size: the film would not open again
+  kOther,
+};
+
+// The fault behind a C library error number (errno) of a failed open, write or rename.
+SaveFault SaveFaultOfSystemError(int error);
 
 // kOk saved; kStatusCancelled; kStatusBadFormat the path is a folder that will not move aside,
 // the film needs more entries than an archive holds, an encoder or archive limit failed or the
 // move into place failed; kStatusNotFound the temporary archive could not be created;
 // kStatusWriteFailed a write failed. The film is walked as a background reader: nothing may
 // reshape it meanwhile.
-Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress);
+// `fault`, when given, is set to why a failed save failed (kNone for kOk and kStatusCancelled).
+Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault = nullptr);
 
 // Reads an archive, or a folder of the same entries, into a freshly constructed document.
 // kOk; kStatusNotFound no readable source or a missing or damaged entry; kStatusBadFormat
 // unreadable archive, bad "project.json" or a film past the reader's bounds; kStatusCancelled;
+// kStatusDevice the path is neither a file nor a folder (a pipe is never opened);
 // kStatusInvalid bad canvas size; or a decoder's status. After a failure the document holds what
 // was read so far and is to be discarded.
-Status LoadProject(const std::string& path, Document& doc, JobProgress* progress);
+// `report`, when given, hears why a refused read was refused and what a read that went through
+// left out or changed (a sound track it could not read is kept, silent, for the next save).
+Status LoadProject(const std::string& path, Document& doc, JobProgress* progress, LoadReport* report = nullptr);
 
 class Source;
 
 // LoadProject over entries already at hand; `label` names them in messages.
-Status LoadProjectFrom(const Source& source, const std::string& label, Document& doc, JobProgress* progress);
+Status LoadProjectFrom(const Source& source, const std::string& label, Document& doc, JobProgress* progress,
+                       LoadReport* report = nullptr);
 
 // Moves a project folder standing at the path aside (path + ".folder", ".folder-1", ...) so an
 // archive can take its place. Only a folder holding "project.json" is moved; links are left

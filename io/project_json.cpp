@@ -184,14 +184,23 @@ Status BuildProjectJson(const Document& doc, const JobProgress* progress, JsonVa
 
 // ---- [Reader] ----
 
-Status ReadProjectHeader(const JsonValue& root, Document& doc) {
-  if (root.Get("app").kind != JsonKind::kString || root.Get("app").AsString() != "velmo") return kStatusBadFormat;
+Status ReadProjectHeader(const JsonValue& root, Document& doc, LoadReport* report) {
+  if (root.Get("app").kind != JsonKind::kString || root.Get("app").AsString() != "velmo") {
+    NoteRefusal(report, "it isn't a Velmo project (its description names another program, or none).");
+    return kStatusBadFormat;
+  }
   const JsonValue& canvas = root.Get("canvas");
   const std::int32_t w = canvas.Get("w").GetInt(1920);
   const std::int32_t h = canvas.Get("h").GetInt(1080);
-  if (const Status s = doc.SetCanvasSize(w, h); s != kOk) return s;
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  if (const Status s = doc.SetCanvasSize(w, h); s != kOk) {
+    NoteRefusal(report, "its canvas size, " + size + ", is not one a film can have.");
+    return s;
+  }
   if (w > kMaxCanvasSide || h > kMaxCanvasSide) {
     std::fprintf(stderr, "[project_io] canvas %dx%d is larger than %d a side\n", int(w), int(h), int(kMaxCanvasSide));
+    NoteRefusal(report, "its canvas, " + size + ", is larger than Velmo opens (at most " +
+                            std::to_string(kMaxCanvasSide) + " pixels a side).");
     return kStatusBadFormat;
   }
   // Nonsense (zero, negative, NaN) is a file we should still open: at the usual rate.
@@ -200,7 +209,7 @@ Status ReadProjectHeader(const JsonValue& root, Document& doc) {
   return kOk;
 }
 
-Status ReadProjectLayers(const JsonValue& root, Document& doc) {
+Status ReadProjectLayers(const JsonValue& root, Document& doc, LoadReport* report) {
   const JsonValue& groups = root.Get("layerGroups");
   const JsonValue& layers = root.Get("layers");
   const std::size_t groupCount = groups.IsArray() ? groups.items.size() : 0;
@@ -208,6 +217,8 @@ Status ReadProjectLayers(const JsonValue& root, Document& doc) {
   if (layerCount > std::size_t(kMaxProjectLayers) || groupCount > std::size_t(kMaxProjectLayers)) {
     std::fprintf(stderr, "[project_io] %zu layers and %zu layer groups are more than a film can hold\n", layerCount,
                  groupCount);
+    NoteRefusal(report, "it has " + std::to_string(layerCount) + " layers and " + std::to_string(groupCount) +
+                            " layer groups, more than a film can hold (" + std::to_string(kMaxProjectLayers) + ").");
     return kStatusBadFormat;
   }
   std::vector<std::uint32_t> groupIds;
@@ -244,12 +255,14 @@ Status ReadProjectLayers(const JsonValue& root, Document& doc) {
   return kOk;
 }
 
-Status CheckProjectCels(const JsonValue& root, const Document& doc, const std::string& path) {
+Status CheckProjectCels(const JsonValue& root, const Document& doc, const std::string& path, LoadReport* report) {
   const JsonValue& cels = root.Get("cels");
   const std::size_t count = cels.IsArray() ? cels.items.size() : 0;
   if (count > std::size_t(kMaxProjectCels)) {
     std::fprintf(stderr, "[project_io] %s lists %zu cels, more than a project can hold (%d)\n", path.c_str(), count,
                  int(kMaxProjectCels));
+    NoteRefusal(report, "it lists " + std::to_string(count) + " drawings, more than a project can hold (" +
+                            std::to_string(kMaxProjectCels) + ").");
     return kStatusBadFormat;
   }
   // Every cel holds a canvas-sized raster (and maybe a plane): refuse a film this machine
@@ -263,6 +276,8 @@ Status CheckProjectCels(const JsonValue& root, const Document& doc, const std::s
   if (have != 0 && need > have) {
     std::fprintf(stderr, "[project_io] %s needs %llu MB for its %zu cels; this machine has %llu MB\n", path.c_str(),
                  static_cast<unsigned long long>(need >> 20), count, static_cast<unsigned long long>(have >> 20));
+    NoteRefusal(report, "its " + std::to_string(count) + " drawings need " + std::to_string(need >> 20) +
+                            " MB of memory, and this machine has " + std::to_string(have >> 20) + " MB.");
     return kStatusBadFormat;
   }
   return kOk;
@@ -284,27 +299,56 @@ Status ReadCelObject(const JsonValue& o, Document& doc, CelEntryRefs& refs, Cel*
 namespace {
 
 void ReadCut(const JsonValue& o, std::int32_t sceneIndex, const std::unordered_map<std::int64_t, std::uint32_t>& idMap,
-             Document& doc) {
-  const std::int32_t frames = ClampInt(o.Get("frames").GetInt(1), 1, kMaxCutFrames - 1);
-  Cut* cut = doc.AddCut(o.Get("name").AsString(), frames, sceneIndex);
+             Document& doc, LoadReport* report) {
+  const JsonValue& length = o.Get("frames");
+  const std::int64_t asked = length.kind == JsonKind::kNumber ? GetInt64(length, 1) : 1;
+  const std::int32_t frames = std::int32_t(std::clamp<std::int64_t>(asked, 1, kMaxCutFrames - 1));
+  const std::string name = o.Get("name").AsString();
+  Cut* cut = doc.AddCut(name, frames, sceneIndex);
   if (!cut) return;
+  const std::string shown = "Cut \"" + name + "\"";
+  if (asked != frames)
+    NoteChange(report, shown + " was " + std::to_string(asked) + " frames long; it now has " + std::to_string(frames) +
+                           (asked > frames ? ", the most a cut holds." : ", the fewest a cut has."));
   cut->inTimeline = o.Get("inTimeline").GetBool(true);
   const JsonValue& tracks = o.Get("tracks");
-  const std::size_t n = std::min(tracks.IsArray() ? tracks.items.size() : 0, cut->tracks.size());
+  const std::size_t listed = tracks.IsArray() ? tracks.items.size() : 0;
+  const std::size_t n = std::min(listed, cut->tracks.size());
+  if (listed > n)
+    NoteChange(report, shown + " has " + std::to_string(listed - n) + " more track(s) than the film has layers; " +
+                           (listed - n == 1 ? "it was" : "they were") + " left out.");
+  std::int64_t nameless = 0;  // frames that name no drawing of the project, or nothing a frame can show
+  std::int64_t beyond = 0;    // frames past the most a cut holds
   for (std::size_t t = 0; t < n; ++t) {
     const JsonValue& cells = tracks.items[t];
     if (!cells.IsArray()) continue;
     ExposureTrack& track = cut->tracks[t];
     const std::size_t frameCount = std::min(cells.items.size(), std::size_t(kMaxCutFrames));
+    beyond += std::int64_t(cells.items.size() - frameCount);
     for (std::size_t j = 0; j < frameCount; ++j) {
       const JsonValue& v = cells.items[j];
-      if (v.kind != JsonKind::kNumber) continue;
+      if (v.kind != JsonKind::kNumber) {
+        ++nameless;
+        continue;
+      }
       const std::int64_t fileId = GetInt64(v, -1);
-      if (fileId < 0) continue;
+      if (fileId < 0) {
+        if (fileId != -1 || v.number != -1.0) ++nameless;  // -1 is the empty frame itself
+        continue;
+      }
       const auto it = idMap.find(fileId);
-      if (it != idMap.end()) track.Expose(std::int32_t(j), it->second);
+      if (it != idMap.end()) {
+        track.Expose(std::int32_t(j), it->second);
+      } else {
+        ++nameless;
+      }
     }
   }
+  if (nameless > 0)
+    NoteChange(report, shown + ": " + std::to_string(nameless) + " frame(s) named no drawing of the project; " +
+                           (nameless == 1 ? "it was" : "they were") + " left empty.");
+  if (beyond > 0)
+    NoteChange(report, shown + ": " + std::to_string(beyond) + " frame(s) past the most a cut holds were left out.");
   const JsonValue& keys = o.Get("camera");
   if (keys.IsArray()) {
     cut->cameraKeys.clear();
@@ -327,7 +371,8 @@ void ReadCut(const JsonValue& o, std::int32_t sceneIndex, const std::unordered_m
 
 }  // namespace
 
-Status ReadProjectCuts(const JsonValue& root, const std::vector<std::int64_t>& fileIds, Document& doc) {
+Status ReadProjectCuts(const JsonValue& root, const std::vector<std::int64_t>& fileIds, Document& doc,
+                       LoadReport* report) {
   std::unordered_map<std::int64_t, std::uint32_t> idMap;
   for (std::size_t i = 0; i < fileIds.size(); ++i)
     if (fileIds[i] >= 0) idMap.emplace(fileIds[i], std::uint32_t(i));  // the first cel of an id wins
@@ -338,6 +383,8 @@ Status ReadProjectCuts(const JsonValue& root, const std::vector<std::int64_t>& f
       std::int64_t(cutCount) * std::max<std::int64_t>(doc.LayerCount(), 1) > kMaxTrackCells) {
     std::fprintf(stderr, "[project_io] %zu cuts of %d layers are more than a film can hold\n", cutCount,
                  int(doc.LayerCount()));
+    NoteRefusal(report, "its " + std::to_string(cutCount) + " cuts of " + std::to_string(doc.LayerCount()) +
+                            " layers are more than a film can hold.");
     return kStatusBadFormat;
   }
   if (!older) {
@@ -345,6 +392,7 @@ Status ReadProjectCuts(const JsonValue& root, const std::vector<std::int64_t>& f
     const std::size_t sceneCount = scenes.IsArray() ? scenes.items.size() : 0;
     if (sceneCount > std::size_t(kMaxProjectCuts)) {
       std::fprintf(stderr, "[project_io] %zu scenes are more than a film can hold\n", sceneCount);
+      NoteRefusal(report, "its " + std::to_string(sceneCount) + " scenes are more than a film can hold.");
       return kStatusBadFormat;
     }
     for (std::size_t i = 0; i < sceneCount; ++i) {
@@ -354,7 +402,7 @@ Status ReadProjectCuts(const JsonValue& root, const std::vector<std::int64_t>& f
   }
   for (std::size_t i = 0; i < cutCount; ++i) {
     const JsonValue& o = cuts.items[i];
-    ReadCut(o, older ? -1 : o.Get("scene").GetInt(0), idMap, doc);
+    ReadCut(o, older ? -1 : o.Get("scene").GetInt(0), idMap, doc, report);
   }
   doc.RecountFrames();
   return kOk;

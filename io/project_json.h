@@ -15,6 +15,7 @@
 
 #include "io/job_progress.h"
 #include "io/json.h"
+#include "io/load_report.h"
 #include "model/document.h"
 #include "model/status.h"
 
@@ -54,18 +55,22 @@ struct CelEntryRefs {
 
 // kStatusBadFormat unless "app" is "velmo"; then the canvas (kStatusInvalid from SetCanvasSize,
 // kStatusBadFormat past the bounds) and rate.
-Status ReadProjectHeader(const JsonValue& root, Document& doc);
+Status ReadProjectHeader(const JsonValue& root, Document& doc, LoadReport* report = nullptr);
 // Layer groups, layers, and the drop of groups no layer joined. kStatusBadFormat past the layer bound.
-Status ReadProjectLayers(const JsonValue& root, Document& doc);
+Status ReadProjectLayers(const JsonValue& root, Document& doc, LoadReport* report = nullptr);
 // Checks the cel list against the bounds and the machine before anything is allocated:
 // kStatusBadFormat with a message when the film cannot be held.
-Status CheckProjectCels(const JsonValue& root, const Document& doc, const std::string& path);
+Status CheckProjectCels(const JsonValue& root, const Document& doc, const std::string& path,
+                        LoadReport* report = nullptr);
 // Appends one cel for a cel object (name, generated flag) and returns what it names; kStatusNotFound
 // with a message for a cel object without "file", kStatusBadFormat when no cel can be made.
 Status ReadCelObject(const JsonValue& object, Document& doc, CelEntryRefs& refs, Cel*& cel);
 // Scenes, cuts with tracks (file ids translated through the map) and camera keys, then the
 // frame recount. `fileIds[i]` is the file id of new cel i.
-Status ReadProjectCuts(const JsonValue& root, const std::vector<std::int64_t>& fileIds, Document& doc);
+// `report` hears of cuts shortened, tracks left out for want of layers and frames that named no
+// drawing of the project.
+Status ReadProjectCuts(const JsonValue& root, const std::vector<std::int64_t>& fileIds, Document& doc,
+                       LoadReport* report = nullptr);
 // Sound track objects with a non-empty "file", in order.
 std::vector<const JsonValue*> AudioTrackObjects(const JsonValue& root);
 // Offset, gain and mute of a sound track object onto a track.

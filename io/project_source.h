@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/archive_names.h"
 #include "io/zip_reader.h"
 #include "model/status.h"
 
@@ -64,6 +65,11 @@ class ZipSource : public Source {
     return reader_.ReadStored(name, out);
   }
   EntryFault ReadEntry(const std::string& name, std::vector<std::uint8_t>& out) const override {
+    // A name no writer makes ("../x", "/etc/x") is told as unsafe, as in a folder, not as missing.
+    if (!IsSafeEntryName(name)) {
+      out.clear();
+      return EntryFault::kUnsafeName;
+    }
     switch (reader_.ReadEntry(name, out)) {
       case ZipEntryFault::kNone: return EntryFault::kNone;
       case ZipEntryFault::kMissing: return EntryFault::kMissing;

@@ -1,5 +1,6 @@
 #include "io/zip_writer.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "io/archive_names.h"
@@ -33,7 +34,9 @@ ZipWriter::~ZipWriter() { Close(); }
 
 Status ZipWriter::Open(const std::string& path) {
   if (file_) return kStatusInvalid;
+  errno = 0;
   file_ = OpenFile(path, "wb");
+  systemError_ = file_ ? 0 : errno;
   if (!file_) return kStatusNotFound;
   offset_ = 0;
   finished_ = false;
@@ -75,9 +78,11 @@ Status ZipWriter::AddEntryWithCrc(const std::string& name, const void* data, std
   Put16(h + 28, 0);
   if (!name.empty()) std::memcpy(h + kLocalHeaderBytes, name.data(), name.size());
 
+  errno = 0;
   if (std::fwrite(header.data(), 1, header.size(), file_) != header.size() ||
       (size && std::fwrite(data, 1, size, file_) != size)) {
     failed_ = true;
+    systemError_ = errno;
     return kStatusWriteFailed;
   }
   entries_.push_back({name, crc, std::uint32_t(size), offset_});
@@ -125,12 +130,16 @@ Status ZipWriter::Finish() {
   Put32(p + 16, offset_);
   Put16(p + 20, 0);
 
+  errno = 0;
   const bool written = std::fwrite(tail.data(), 1, tail.size(), file_) == tail.size();
+  const int writeError = errno;
   const bool closed = FlushAndClose(file_);
+  const int closeError = errno;
   file_ = nullptr;
   finished_ = true;
   if (!written || !closed) {
     failed_ = true;
+    systemError_ = !written ? writeError : closeError;
     return kStatusWriteFailed;
   }
   return kOk;

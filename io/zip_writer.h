@@ -40,6 +40,10 @@ class ZipWriter {
   // Abandons the archive without a directory; the caller deletes the file.
   void Close();
 
+  // The C library's error number (errno) of the first failed open, write or flush, 0 when none
+  // failed or the system gave none: how a caller tells a full disk from a refused folder.
+  int SystemError() const { return systemError_; }
+
   std::size_t EntryCount() const { return entries_.size(); }
   bool IsOpen() const { return file_ != nullptr; }
 
@@ -55,6 +59,7 @@ class ZipWriter {
   std::uint32_t offset_ = 0;
   bool finished_ = false;
   bool failed_ = false;  // a write came up short: offsets on disk no longer match ours
+  int systemError_ = 0;
 };
 
 }  // namespace velmo

@@ -21,6 +21,11 @@ struct AudioTrack {
   float gain = 1.0f;
   bool mute = false;
   std::vector<std::uint8_t> levels;  // kLevelBuckets loudest levels, 0..255
+  // A track whose sound file could not be read when its project was opened: silent, with no
+  // samples, but kept with its settings and the file's bytes exactly as they were (none when the
+  // file was missing), so the next save writes them back instead of dropping the track.
+  bool unreadable = false;
+  std::vector<std::uint8_t> unreadableFile;
 
   // kStatusInvalid for rate or channels below 1 or no samples (track untouched); rebuilds the overview.
   Status SetPcm(std::string trackName, std::int32_t sampleRate, std::int32_t channelCount,

@@ -33,6 +33,8 @@ inline std::string FileStemOf(const std::string& path) {
 
 // Looks at the path itself, not what a link points to.
 PathKind QueryPath(const std::string& path);
+// Looks through links at what they point to (never kLink): a link to a pipe is kOther.
+PathKind QueryPathTarget(const std::string& path);
 
 // Deletes a file. True when it was deleted or was not there.
 bool RemoveFile(const std::string& path);

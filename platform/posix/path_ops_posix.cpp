@@ -17,6 +17,14 @@ PathKind QueryPath(const std::string& path) {
   return PathKind::kOther;
 }
 
+PathKind QueryPathTarget(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return PathKind::kMissing;
+  if (S_ISDIR(st.st_mode)) return PathKind::kFolder;
+  if (S_ISREG(st.st_mode)) return PathKind::kFile;
+  return PathKind::kOther;
+}
+
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 bool RenamePath(const std::string& from, const std::string& to) {

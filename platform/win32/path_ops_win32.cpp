@@ -24,6 +24,15 @@ PathKind QueryPath(const std::string& path) {
   return PathKind::kFile;
 }
 
+PathKind QueryPathTarget(const std::string& path) {
+  const PathKind kind = QueryPath(path);
+  if (kind != PathKind::kLink) return kind;
+  // A link's own attributes say whether it names a folder; its target is opened through it.
+  const DWORD attrs = GetFileAttributesW(WidenUtf8(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
+}
+
 bool RemoveFile(const std::string& path) {
   if (DeleteFileW(WidenUtf8(path).c_str())) return true;
   const DWORD err = GetLastError();

@@ -134,6 +134,11 @@ TEST(Startup, AProjectThatFailsToOpenLeavesTheFirstFilm) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[app] open FAILED -> /nonexistent/walk.velmo\n");
   EXPECT_TRUE(app->projectPath.empty());
   EXPECT_EQ(app->editor.document.LayerCount(), 3);
+  // The window says so too, as after File > Open.
+  EXPECT_TRUE(app->requests.imports.importNoticeOpen);
+  EXPECT_NE(app->requests.imports.importNotice.find("Couldn't open walk.velmo: the file can't be found"),
+            std::string::npos)
+      << app->requests.imports.importNotice;
 }
 
 // How a run ends decides how the next start words its offer; a screenshot run neither offers

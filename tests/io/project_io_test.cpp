@@ -245,7 +245,11 @@ TEST(ProjectIo, HostileProjectsAreRefusedOrTamed) {
          EXPECT_EQ(d.cuts[0]->cameraKeys[0].frame, 2);  // kept in frame order
          EXPECT_LE(d.cuts[0]->cameraKeys[0].x, 1e9f);  // finite and bounded
          EXPECT_EQ(d.cuts[0]->cameraKeys[1].ease, kEaseLinear);
-         ASSERT_EQ(d.audioTracks.size(), 4u);
+         // The track whose file is missing stays, silent, for the next save to keep.
+         ASSERT_EQ(d.audioTracks.size(), 5u);
+         EXPECT_TRUE(d.audioTracks[4].unreadable);
+         EXPECT_TRUE(d.audioTracks[4].samples.empty());
+         EXPECT_FALSE(d.audioTracks[3].unreadable);
          EXPECT_EQ(d.audioTracks[0].gain, 0.0f);
          EXPECT_EQ(d.audioTracks[1].gain, 0.0f);
          EXPECT_EQ(d.audioTracks[2].gain, 1.0f);

@@ -1,0 +1,405 @@
+// File jobs that fail: what the window tells, what stays as it was, and what is dropped.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "editor/app_state.h"
+#include "editor/file_jobs.h"
+#include "io/json.h"
+#include "io/png_io.h"
+#include "io/project_io.h"
+#include "io/wav_io.h"
+#include "io/zip_reader.h"
+#include "io/zip_writer.h"
+#include "platform/path_ops.h"
+#include "tests/io/scratch_dir.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace velmo {
+namespace {
+
+Document SmallFilm() {
+  Document doc(16, 16);
+  doc.AddLayer("line");
+  Cut* cut = doc.AddCut("01", 2, 0);
+  Cel* cel = doc.NewCel("a");
+  cel->raster.SetPixel(3, 3, 0xFF000000u);
+  cut->Track(0)->Expose(0, cel->id);
+  doc.RecountFrames();
+  return doc;
+}
+
+std::unique_ptr<AppState> UnsavedApp(const testing::ScratchDir& scratch) {
+  auto app = std::make_unique<AppState>();
+  app->recentProjectsFile = scratch.File("recent.txt");
+  EXPECT_TRUE(ReplaceDocument(*app, SmallFilm()));
+  app->displayName = "walk";
+  app->requests.document.unsavedChanges = 1;
+  return app;
+}
+
+// Frames until no save or open job is left, bounded.
+void RunUntilJobsEnd(AppState& app) {
+  for (int i = 0; i < 60000 && (app.saveJob || app.openJob); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HandleOpenSaveRequests(app, nullptr);
+  }
+  ASSERT_FALSE(app.saveJob || app.openJob) << "a job never finished";
+}
+
+// A writer that fails as the disk (or the folder) would, without touching any file.
+class FailingWriter {
+ public:
+  FailingWriter(Status status, SaveFault fault) {
+    SetProjectWriterStandIn([status, fault](const Document&, const std::string&, JobProgress*, SaveFault* out) {
+      if (out) *out = fault;
+      return status;
+    });
+  }
+  ~FailingWriter() { SetProjectWriterStandIn(nullptr); }
+};
+
+// Quit, New and Open met unsaved work; Save was answered and the save failed: the notice says
+// so, why, and for which file; the film stays open and unsaved, and what was to follow is dropped.
+TEST(FileJobFailures, AFailedSaveIsToldAndDropsWhatWasToFollow) {
+  const struct {
+    Status status;
+    SaveFault fault;
+    SaveFollowUp followUp;
+    const char* why;
+    const char* dropped;
+  } cases[] = {
+      {kStatusWriteFailed, SaveFault::kDiskFull, SaveFollowUp::kQuit, "the disk is full", "did not quit"},
+      {kStatusNotFound, SaveFault::kNoPermission, SaveFollowUp::kNewDocument, "no permission", "No new film"},
+      {kStatusBadFormat, SaveFault::kFolderInTheWay, SaveFollowUp::kOpenPath, "folder of that name is in the way",
+       "other project was not opened"},
+      {kStatusWriteFailed, SaveFault::kOther, SaveFollowUp::kOpenDialog, "could not be written",
+       "other project was not opened"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    testing::ScratchDir scratch("file-job-failures");
+    const FailingWriter writer(c.status, c.fault);
+    auto app = UnsavedApp(scratch);
+    const std::string path = scratch.File("film.velmo");
+    app->projectPath = path;
+    UnsavedPrompt& prompt = app->requests.unsavedPrompt;
+    prompt.followUp = c.followUp;
+    prompt.followUpPath = scratch.File("other.velmo");
+    prompt.promptSave = true;  // the Unsaved Changes dialog's Save
+    app->requests.file.saveRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);  // a writer that fails at once may be collected here already
+    RunUntilJobsEnd(*app);
+    HandleOpenSaveRequests(*app, nullptr);  // the frame after: nothing was left to follow
+
+    const ImportRequests& im = app->requests.imports;
+    EXPECT_TRUE(im.importNoticeOpen);
+    EXPECT_EQ(im.importNoticeTitle, "Save");
+    EXPECT_EQ(im.importNotice.rfind("Couldn't save film.velmo: ", 0), 0u) << im.importNotice;
+    for (const char* part : {c.why, "still open", "still unsaved", c.dropped})
+      EXPECT_NE(im.importNotice.find(part), std::string::npos) << part << " in: " << im.importNotice;
+    const FileRequests& file = app->requests.file;
+    EXPECT_FALSE(file.quitConfirmed);
+    EXPECT_FALSE(file.newRequested || file.openRequested || file.skipUnsavedPrompt);
+    EXPECT_TRUE(file.openPath.empty());
+    EXPECT_EQ(app->openJob, nullptr);
+    EXPECT_TRUE(app->Unsaved());
+    EXPECT_EQ(app->projectPath, path);
+    EXPECT_EQ(app->displayName, "walk");
+    EXPECT_EQ(app->editor.document.CelSlotCount(), 1);
+  }
+}
+
+TEST(FileJobFailures, ACancelledSaveIsNoFailureToTell) {
+  testing::ScratchDir scratch("file-job-failures");
+  const FailingWriter writer(kStatusCancelled, SaveFault::kNone);
+  auto app = UnsavedApp(scratch);
+  app->projectPath = scratch.File("film.velmo");
+  app->requests.file.saveRequested = true;
+  HandleOpenSaveRequests(*app, nullptr);
+  RunUntilJobsEnd(*app);
+  EXPECT_FALSE(app->requests.imports.importNoticeOpen);
+  EXPECT_TRUE(app->Unsaved());
+}
+
+// The real writer names the cause it met on disk.
+TEST(FileJobFailures, ARealSaveNamesWhatStoodInItsWay) {
+  testing::ScratchDir scratch("file-job-failures");
+  ASSERT_TRUE(MakeFolder(scratch.File("Documents.velmo")));  // a folder that is no project
+  const struct {
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {scratch.File("Documents.velmo"), "folder of that name is in the way"},
+      {scratch.File("gone/film.velmo"), "isn't there any more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto app = UnsavedApp(scratch);
+    app->projectPath = c.path;
+    app->requests.file.saveRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    const ImportRequests& im = app->requests.imports;
+    EXPECT_TRUE(im.importNoticeOpen);
+    EXPECT_NE(im.importNotice.find(c.why), std::string::npos) << im.importNotice;
+    EXPECT_TRUE(app->Unsaved());
+  }
+  EXPECT_EQ(QueryPath(scratch.File("Documents.velmo")), PathKind::kFolder);
+}
+
+TEST(FileJobFailures, SystemErrorsBecomeFaultsTheUserCanActOn) {
+  const struct {
+    int error;
+    SaveFault fault;
+  } cases[] = {
+      {ENOSPC, SaveFault::kDiskFull},     {EACCES, SaveFault::kNoPermission}, {EROFS, SaveFault::kNoPermission},
+      {EISDIR, SaveFault::kFolderInTheWay}, {ENOENT, SaveFault::kNoFolder},  {EIO, SaveFault::kOther},
+      {0, SaveFault::kOther},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SaveFaultOfSystemError(c.error), c.fault) << c.error;
+}
+
+// A read that never answers until the test lets it go, as one on a share that stopped answering:
+// it does not look at the cancel byte. Shared with the reader stand-in, so a worker let go of
+// outlives the test's own handle on it.
+struct Gate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool open = false;
+  int entered = 0;
+  int left = 0;
+  void Release() {
+    const std::lock_guard<std::mutex> hold(m);
+    open = true;
+    cv.notify_all();
+  }
+  // Waits (bounded) until every read that entered has left.
+  bool AllLeft() {
+    std::unique_lock<std::mutex> hold(m);
+    return cv.wait_for(hold, std::chrono::seconds(30), [this] { return left == entered; });
+  }
+};
+
+class StuckReader {
+ public:
+  StuckReader() {
+    SetProjectReaderStandIn([gate = gate_](const std::string&, Document&, JobProgress*) {
+      std::unique_lock<std::mutex> hold(gate->m);
+      ++gate->entered;
+      gate->cv.wait(hold, [&] { return gate->open; });
+      ++gate->left;
+      gate->cv.notify_all();
+      return kStatusNotFound;
+    });
+  }
+  ~StuckReader() {
+    gate_->Release();
+    SetProjectReaderStandIn(nullptr);
+    EXPECT_TRUE(gate_->AllLeft());
+  }
+  Gate& gate() { return *gate_; }
+
+ private:
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+TEST(FileJobFailures, CancelEndsAnOpenAtOnceEvenWhenItsReadNeverAnswers) {
+  testing::ScratchDir scratch("file-job-failures");
+  StuckReader stuck;
+  auto app = UnsavedApp(scratch);
+  app->requests.document.unsavedChanges = 0;
+  ASSERT_TRUE(StartOpenJob(*app, scratch.File("share.velmo")));
+  HandleOpenSaveRequests(*app, nullptr);
+  FileRequests& file = app->requests.file;
+  ASSERT_TRUE(file.openCard.shown);
+  file.openCard.cancelClicked = true;
+  HandleOpenSaveRequests(*app, nullptr);
+  EXPECT_EQ(app->openJob, nullptr);
+  EXPECT_FALSE(file.openCard.shown);
+  EXPECT_FALSE(FilmBusy(*app)) << "the film is the user's again";
+  EXPECT_FALSE(app->requests.imports.importNoticeOpen) << "a cancel is no failure to explain";
+  EXPECT_EQ(app->displayName, "walk");
+  EXPECT_EQ(app->editor.document.CelSlotCount(), 1);
+  // The next open starts, and the first worker is let go of once it ends.
+  stuck.gate().Release();
+  ASSERT_TRUE(stuck.gate().AllLeft());
+  ASSERT_TRUE(StartOpenJob(*app, scratch.File("share.velmo")));
+  RunUntilJobsEnd(*app);
+  for (int i = 0; i < 30000 && !app->abandonedOpens.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HandleOpenSaveRequests(*app, nullptr);
+  }
+  EXPECT_TRUE(app->abandonedOpens.empty());
+}
+
+// The app's end (a quit) comes while a read hangs: it does not wait for it.
+TEST(FileJobFailures, AQuitDoesNotWaitOnAReadThatNeverAnswers) {
+  testing::ScratchDir scratch("file-job-failures");
+  StuckReader stuck;
+  auto app = UnsavedApp(scratch);
+  ASSERT_TRUE(StartOpenJob(*app, scratch.File("share.velmo")));
+  app.reset();  // returns although the read is still held
+  SUCCEED();
+}
+
+// An archive of `json` with one 16 x 16 drawing "cels/0000.png" (`png` when given) and, when
+// `wav` is not empty, the sound entry "audio/0000.wav".
+void WriteProject(const std::string& path, const std::string& json, std::vector<std::uint8_t> png = {},
+                  const std::vector<std::uint8_t>& wav = {}) {
+  if (png.empty()) {
+    ASSERT_EQ(EncodePng(Image(16, 16), png), kOk);
+  }
+  ZipWriter zip;
+  ASSERT_EQ(zip.Open(path), kOk);
+  ASSERT_EQ(zip.AddEntry("project.json", json.data(), json.size()), kOk);
+  ASSERT_EQ(zip.AddEntry("cels/0000.png", png.data(), png.size()), kOk);
+  if (!wav.empty()) {
+    ASSERT_EQ(zip.AddEntry("audio/0000.wav", wav.data(), wav.size()), kOk);
+  }
+  ASSERT_EQ(zip.Finish(), kOk);
+}
+
+// A film of one layer, one drawing and one cut, with `cut` as the cut's extra members and
+// `rest` as extra members of the whole.
+std::string FilmJson(const std::string& canvas, const std::string& cut, const std::string& rest = "") {
+  return R"({"app": "velmo", "canvas": )" + canvas + R"(, "layers": [{"name": "line"}],
+      "cels": [{"id": 0, "file": "cels/0000.png"}], "scenes": [{"name": "S"}],
+      "cuts": [{"name": "01", "frames": 2, )" + cut + "}]" + rest + "}";
+}
+
+// What an open left out, changed or was refused by is told in the notice after it, with the
+// reader's own reason; the film on screen stays when the open is refused.
+TEST(FileJobFailures, AnOpenTellsWhatItDroppedOrClampedAndWhyItRefused) {
+  testing::ScratchDir scratch("file-job-failures");
+  std::vector<std::uint8_t> png;
+  ASSERT_EQ(EncodePng(Image(16, 16), png), kOk);
+  const std::vector<std::uint8_t> halfPng(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2));
+  const std::string small = R"({"w": 16, "h": 16})";
+  const std::string plainCut = R"("tracks": [[0, -1]])";
+  const struct {
+    const char* what;
+    std::string json;
+    std::vector<std::uint8_t> png;
+    std::vector<std::uint8_t> wav;
+    bool opens;
+    const char* told;
+  } cases[] = {
+      {"a drawing cut short", FilmJson(small, plainCut), halfPng, {}, false,
+       "the drawing \"cels/0000.png\" in it is damaged"},
+      {"a canvas past the largest", FilmJson(R"({"w": 200000, "h": 200000})", plainCut), {}, {}, false,
+       "its canvas, 200000x200000, is larger than Velmo opens"},
+      {"a drawing named outside the project",
+       R"({"app": "velmo", "canvas": {"w": 16, "h": 16}, "cels": [{"id": 0, "file": "../../x.png"}]})", {}, {}, false,
+       "unsafe"},
+      {"a cut two billion frames long", FilmJson(small, R"("tracks": [[0]], "frames": 2000000000)"), {}, {}, true,
+       "was 2000000000 frames long; it now has 99999"},
+      {"frames naming no drawing", FilmJson(small, R"("tracks": [[0, 7, "x", -5, -1]])"), {}, {}, true,
+       "3 frame(s) named no drawing"},
+      {"a sound that cannot be read", FilmJson(small, plainCut, R"(, "audio": [{"file": "audio/0000.wav", "name": "hum"}])"),
+       {}, {'R', 'I', 'F', 'F', 'x'}, true, "The sound track \"hum\" is silent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = scratch.File("told.velmo");
+    WriteProject(path, c.json, c.png, c.wav);
+    auto app = UnsavedApp(scratch);
+    app->requests.document.unsavedChanges = 0;
+    app->requests.file.openPath = path;
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    const ImportRequests& im = app->requests.imports;
+    EXPECT_TRUE(im.importNoticeOpen);
+    EXPECT_EQ(im.importNotice.rfind(c.opens ? "Opened told.velmo" : "Couldn't open told.velmo: ", 0), 0u)
+        << im.importNotice;
+    EXPECT_NE(im.importNotice.find(c.told), std::string::npos) << im.importNotice;
+    EXPECT_EQ(app->projectPath, c.opens ? path : std::string());
+  }
+}
+
+// The sound track an open could not read stays in the film, and the next save writes its entry,
+// its settings and its file's bytes back as they were.
+TEST(FileJobFailures, ASoundTrackThatCannotBeReadSurvivesTheNextSave) {
+  testing::ScratchDir scratch("file-job-failures");
+  const std::vector<std::uint8_t> odd = {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E', 'o', 'd', 'd'};
+  const std::string path = scratch.File("film.velmo");
+  WriteProject(path,
+               FilmJson(R"({"w": 16, "h": 16})", R"("tracks": [[0, 0]])",
+                        R"(, "audio": [{"file": "audio/0000.wav", "name": "hum", "offset": 3, "gain": 0.5}])"),
+               {}, odd);
+  auto app = UnsavedApp(scratch);
+  app->requests.document.unsavedChanges = 0;
+  app->requests.file.openPath = path;
+  HandleOpenSaveRequests(*app, nullptr);
+  RunUntilJobsEnd(*app);
+  ASSERT_EQ(app->projectPath, path);
+  ASSERT_EQ(app->editor.document.audioTracks.size(), 1u);
+  app->requests.document.unsavedChanges = 1;
+  app->requests.file.saveRequested = true;  // Ctrl+S over the same file
+  HandleOpenSaveRequests(*app, nullptr);
+  RunUntilJobsEnd(*app);
+  ASSERT_FALSE(app->Unsaved());
+
+  ZipReader zip;
+  ASSERT_EQ(zip.Open(path), kOk);
+  std::vector<std::uint8_t> kept, json;
+  ASSERT_TRUE(zip.ReadStored("audio/0000.wav", kept));
+  EXPECT_EQ(kept, odd);
+  ASSERT_TRUE(zip.ReadStored("project.json", json));
+  JsonValue root;
+  ASSERT_TRUE(JsonValue::Parse(reinterpret_cast<const char*>(json.data()), json.size(), root, nullptr));
+  const JsonValue& track = root.Get("audio").items.at(0);
+  EXPECT_EQ(track.Get("name").AsString(), "hum");
+  EXPECT_EQ(track.Get("offset").GetInt(0), 3);
+  EXPECT_EQ(track.Get("gain").GetFloat(0.0f), 0.5f);
+}
+
+#if !defined(_WIN32)
+// A pipe named like a project (the shape of a path that blocks) is refused before it is opened,
+// and the window says why.
+TEST(FileJobFailures, APipeIsRefusedBeforeItIsOpened) {
+  testing::ScratchDir scratch("file-job-failures");
+  const std::string fifo = scratch.File("x.velmo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = scratch.File("link.velmo");
+  ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+  for (const std::string& path : {fifo, link}) {
+    SCOPED_TRACE(path);
+    auto app = UnsavedApp(scratch);
+    app->requests.document.unsavedChanges = 0;
+    app->requests.file.openPath = path;
+    HandleOpenSaveRequests(*app, nullptr);
+    for (int i = 0; i < 5000 && app->openJob; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      HandleOpenSaveRequests(*app, nullptr);
+    }
+    const bool blocked = app->openJob != nullptr;
+    EXPECT_FALSE(blocked) << "the open is waiting on the pipe";
+    if (blocked) {
+      // A writer that comes and goes lets the blocked open end, so the test can.
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+      RunUntilJobsEnd(*app);
+    }
+    const ImportRequests& im = app->requests.imports;
+    EXPECT_TRUE(im.importNoticeOpen);
+    EXPECT_NE(im.importNotice.find("neither a file nor a folder"), std::string::npos) << im.importNotice;
+    EXPECT_EQ(app->editor.document.CelSlotCount(), 1);
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace velmo
