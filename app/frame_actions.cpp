@@ -9,6 +9,7 @@
 #include "app/canvas_composite.h"
 #include "editor/clipboards.h"
 #include "editor/color_model_actions.h"
+#include "editor/dialog_program_notice.h"
 #include "editor/editor_requests.h"
 #include "editor/effect_action.h"
 #include "editor/file_jobs.h"
@@ -86,6 +87,8 @@ void ServeFrameActions(AppState& app, void* owner) {
   GenerateInbetweens(app);
   // Undo and redo reshape the film: while a save reads it they wait for the next frames.
   if (!FilmBusy(app)) ProcessUndoRedoRequests(app);
+  // After every action that may have asked for a file.
+  TellMissingDialogProgram(app);
 }
 
 void ServeAirbrushDeposit(AppState& app, double now) {

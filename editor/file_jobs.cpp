@@ -120,7 +120,17 @@ void StartSave(AppState& app, void* window) {
   file.saveRequested = false;
   file.saveAsRequested = false;
   std::string path = app.projectPath;
-  if (ask && !SaveProjectAsDialog(window, app.displayName, path)) return;
+  if (ask && !SaveProjectAsDialog(window, app.displayName, path)) {
+    // No dialog could be shown at all: the Unsaved Changes question stays, with what was to
+    // follow, rather than closing as though the user had chosen.
+    UnsavedPrompt& asked = app.requests.unsavedPrompt;
+    if (asked.promptSave && LastDialogHadNoProgram()) {
+      asked.promptSave = false;
+      asked.unsavedPromptOpen = true;
+      file.quitRequested = false;
+    }
+    return;
+  }
   // What is saved is what the history holds: a box up on a cel is baked in first, rather than
   // its preview written while the film still counts it as unsaved.
   CommitFloatBeforeFilmChange(app);

@@ -33,6 +33,18 @@ using DialogStandIn = std::function<std::vector<std::string>(const DialogRequest
 // Replaces every dialog until cleared with an empty function (tests, and runs without a user).
 void SetDialogStandIn(DialogStandIn standIn);
 
+// A dialog that answered nothing may have been cancelled, or never shown: on Linux the dialogs
+// are zenity or kdialog, and a fresh machine may have neither. These tell the two apart.
+// True when the last dialog asked for could not be shown for want of a dialog program.
+bool LastDialogHadNoProgram();
+// True once for every dialog since the last call that could not be shown for want of one.
+bool TakeDialogProgramMissing();
+// Marks the dialog being asked for as not shown for want of a program: the system's dialog calls
+// it, and a stand-in acting out a machine without one.
+void NoteNoDialogProgram();
+// The program to install so that dialogs show ("zenity"); empty where the system has its own.
+const char* DialogProgramToInstall();
+
 std::string OpenFileDialog(void* owner, const std::vector<DialogFilter>& filters, const std::string& title);
 // Paths in natural order (NaturalPathLess).
 std::vector<std::string> OpenFilesDialog(void* owner, const std::vector<DialogFilter>& filters,

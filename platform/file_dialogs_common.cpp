@@ -1,6 +1,7 @@
 // The dialog functions every system shares: they build the request, hand it to the stand-in
 // or the system's dialog (RunSystemDialog), and shape the answer.
 
+#include <atomic>
 #include <cctype>
 #include <mutex>
 #include <string>
@@ -27,7 +28,18 @@ DialogStandIn& StandIn() {
   return standIn;
 }
 
+std::atomic<bool>& LastHadNoProgram() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+
+std::atomic<bool>& NoProgramToTell() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+
 std::vector<std::string> Ask(void* owner, const DialogRequest& request) {
+  LastHadNoProgram().store(false);
   DialogStandIn standIn;
   {
     std::lock_guard<std::mutex> hold(StandInLock());
@@ -57,6 +69,15 @@ std::string InitialSaveName(const std::string& defaultName, const std::string& e
 }
 
 }  // namespace
+
+bool LastDialogHadNoProgram() { return LastHadNoProgram().load(); }
+
+bool TakeDialogProgramMissing() { return NoProgramToTell().exchange(false); }
+
+void NoteNoDialogProgram() {
+  LastHadNoProgram().store(true);
+  NoProgramToTell().store(true);
+}
 
 void SetDialogStandIn(DialogStandIn standIn) {
   std::lock_guard<std::mutex> hold(StandInLock());

@@ -12,7 +12,7 @@ namespace velmo {
 
 std::string StartAndLessonStateJson() {
   constexpr int kCameraRects = int(std::size(kCameraPublishedRects));
-  std::string names[3 + kStartPublishedRows + 5 + kPalettePublishedSwatches + 7 + kCameraRects] = {
+  std::string names[3 + kStartPublishedRows + 5 + kPalettePublishedSwatches + 10 + kCameraRects] = {
       kStartNewRect, kStartOpenRect, kStartSwitchRect};
   int n = 3;
   for (int i = 0; i < kStartPublishedRows; ++i) names[n++] = "start.row" + std::to_string(i);
@@ -28,6 +28,9 @@ std::string StartAndLessonStateJson() {
   names[n++] = "dialog.import-notice.OK";    // the notice dialog, open
   for (const char* answer : {"Restore", "Discard", "Not Now"}) names[n++] = std::string("dialog.recover-dialog.") + answer;
   names[n++] = "dialog.import-progress.Cancel";  // a sequence import's card, while it reads
+  names[n++] = "dialog.quit-dialog.Save";    // Unsaved Changes, open
+  names[n++] = "dialog.quit-dialog.Don't Save";
+  names[n++] = "dialog.quit-dialog.Cancel";
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {

@@ -28,8 +28,11 @@ std::vector<std::string> RunSystemDialog(void* /*owner*/, const DialogRequest& r
     return SplitDialogAnswer(answer);
   }
   std::fprintf(stderr, "[app] no file dialog program (zenity or kdialog) found\n");
+  NoteNoDialogProgram();
   return {};
 }
+
+const char* DialogProgramToInstall() { return "zenity"; }
 
 bool ShellOpen(const std::string& pathOrAddress) {
   if (pathOrAddress.empty()) return false;

@@ -35,6 +35,8 @@ std::vector<std::string> SplitAtNuls(const std::vector<wchar_t>& buffer) {
 
 }  // namespace
 
+const char* DialogProgramToInstall() { return ""; }
+
 std::vector<std::string> RunSystemDialog(void* owner, const DialogRequest& request) {
   const bool save = request.kind == DialogKind::kSaveFile;
   const bool many = request.kind == DialogKind::kOpenFiles;

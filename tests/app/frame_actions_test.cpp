@@ -588,6 +588,83 @@ TEST(FileJobs, NewFilmAsksAboutUnsavedWorkAndStartsFromTheDialogSize) {
   EXPECT_EQ(app->editor.history.Count(), 0);
 }
 
+// A machine without zenity or kdialog: a dialog stand-in that is never shown, as the system's
+// dialog answers when it cannot start any program.
+struct NoDialogProgram {
+  NoDialogProgram() {
+    SetDialogStandIn([](const DialogRequest&) {
+      NoteNoDialogProgram();
+      return std::vector<std::string>{};
+    });
+  }
+  ~NoDialogProgram() {
+    SetDialogStandIn(nullptr);
+    static_cast<void>(TakeDialogProgramMissing());
+  }
+};
+
+// Every action that asks for a file tells, in the window, which program to install when no dialog
+// could be shown; the Unsaved Changes question answered Save stays open with what was to follow.
+TEST(FrameActions, EveryFileDialogWithoutADialogProgramSaysWhatToInstall) {
+  Scratch scratch("frame-actions");
+  const NoDialogProgram none;
+  const struct {
+    const char* what;
+    void (*ask)(AppState&);
+  } cases[] = {
+      {"File > Open after Don't Save", [](AppState& a) {
+         a.requests.file.openRequested = true;
+         a.requests.file.skipUnsavedPrompt = true;
+       }},
+      {"Save on a new film", [](AppState& a) { a.requests.file.saveRequested = true; }},
+      {"Save As", [](AppState& a) { a.requests.file.saveAsRequested = true; }},
+      {"Import Audio", [](AppState& a) { a.requests.imports.importAudioRequested = true; }},
+      {"Import Image", [](AppState& a) { a.requests.imports.importImageRequested = true; }},
+      {"Import Image Sequence", [](AppState& a) { a.requests.imports.importSequenceRequested = true; }},
+      {"Import GIF", [](AppState& a) { a.requests.imports.importGifRequested = true; }},
+      {"Export Color Model", [](AppState& a) { a.requests.colorModel.exportColorModelRequested = true; }},
+      {"Import Color Model", [](AppState& a) { a.requests.colorModel.importColorModelRequested = true; }},
+      {"the X-Sheet's Export", [](AppState& a) { a.requests.xsheet.xsheetRequested = true; }},
+      {"Unsaved Changes' Save", [](AppState& a) {
+         a.requests.unsavedPrompt.followUp = SaveFollowUp::kQuit;
+         a.requests.unsavedPrompt.promptSave = true;
+         a.requests.file.saveRequested = true;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto app = FilmApp(scratch);
+    MakeUnsaved(*app);
+    ServeFrameActions(*app, nullptr);
+    c.ask(*app);
+    ServeFrameActions(*app, nullptr);
+    const ImportRequests& im = app->requests.imports;
+    EXPECT_TRUE(im.importNoticeOpen);
+    EXPECT_NE(im.importNotice.find("install zenity"), std::string::npos) << im.importNotice;
+    EXPECT_TRUE(app->Unsaved());
+    EXPECT_FALSE(app->requests.file.quitConfirmed);
+    EXPECT_EQ(app->saveJob, nullptr);
+  }
+  // The question stays, with the quit it was asked for.
+  auto app = FilmApp(scratch);
+  MakeUnsaved(*app);
+  ServeFrameActions(*app, nullptr);
+  UnsavedPrompt& prompt = app->requests.unsavedPrompt;
+  prompt.followUp = SaveFollowUp::kQuit;
+  prompt.promptSave = true;  // the dialog closed itself as the button was clicked
+  app->requests.file.saveRequested = true;
+  ServeFrameActions(*app, nullptr);
+  EXPECT_TRUE(prompt.unsavedPromptOpen);
+  EXPECT_EQ(prompt.followUp, SaveFollowUp::kQuit);
+  EXPECT_FALSE(prompt.promptSave);
+  // A cancelled dialog is no missing program: nothing to tell.
+  const DialogAnswer cancelled("");
+  auto quiet = FilmApp(scratch);
+  quiet->requests.file.openRequested = true;
+  ServeFrameActions(*quiet, nullptr);
+  EXPECT_FALSE(quiet->requests.imports.importNoticeOpen);
+}
+
 TEST(FrameActions, PendingCutRemovalAndFrameRateAreOneUndoStepEach) {
   Scratch scratch("pending");
   auto app = FilmApp(scratch);

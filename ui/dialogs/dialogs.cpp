@@ -121,7 +121,6 @@ void DrawDialogs(AppState& app) {
   DrawEffectDialog(app);
   DrawImportVideoDialog(app);
   DrawImportGifDialog(app);
-  DrawImportNotice(app);
   DrawExportDialog(app);
   DrawXsheetDialog(app);
   DrawTraceDialog(app);
@@ -129,6 +128,8 @@ void DrawDialogs(AppState& app) {
   DrawCanvasSizeDialog(app);
   DrawPurgeDialog(app);
   DrawUnsavedDialog(app);
+  // Over the dialog whose button it answers (Unsaved Changes' Save, the X-Sheet's Export).
+  DrawImportNotice(app);
   DrawSaveProgress(app.requests.file);
   DrawLoadProgress(app.requests.file);
   DrawImportProgress(app.requests.imports);

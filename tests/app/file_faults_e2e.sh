@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# File faults in the running editor, driven through the bridge on a machine without a file-dialog
+# program (a PATH that holds none): Ctrl+S on a new film and the Save button of Unsaved Changes
+# show a notice naming the program to install, and Unsaved Changes stays open; a pipe named like
+# a project is refused with a notice, without waiting on it; a save onto a path where a folder now
+# stands says so in the window and leaves the film unsaved; a quit afterwards ends the editor.
+# Every wait is on the editor's own replies; screenshots stay in the folder given as argument 5.
+set -euo pipefail
+exe=$1
+service=$2
+client=$3
+sample=$4
+shots=${5:-}
+. "$(dirname "$0")/../bridge_session.sh"
+bridge_session "$exe" "$service" "$client" 'autosave=0
+whatsnew.build=348'
+
+# One field of the state by its dotted path ("shell.unsaved"); JSON true/false as written.
+field() {
+  bridge state | python3 -c '
+import json, sys
+v = json.load(sys.stdin)
+for k in sys.argv[1].split("."): v = v.get(k) if isinstance(v, dict) else None
+print(json.dumps(v) if isinstance(v, bool) or v is None else v)' "$1"
+}
+wait_field() {
+  local deadline=$((SECONDS + E2E_WAIT))
+  until [ "$(field "$1")" = "$2" ]; do
+    ((SECONDS < deadline)) || fail "$1 stayed $(field "$1"), not $2"
+    bridge_frames 1
+  done
+}
+wait_control() {
+  local deadline=$((SECONDS + E2E_WAIT))
+  until [ -n "$(control "$1")" ]; do
+    ((SECONDS < deadline)) || fail "the control $1 never showed"
+    bridge_frames 1
+  done
+}
+press() {
+  local x y
+  read -r x y <<< "$(control "$1")"
+  [ -n "$x" ] || fail "the control $1 is not on screen"
+  play "m $x $y; d; u"
+}
+shot() {
+  bridge "shot $work/$1.png" > /dev/null
+  [ -z "$shots" ] || { mkdir -p "$shots" && cp "$work/$1.png" "$shots/"; }
+}
+# A change to the film whatever its layers allow: a sound track imported by path.
+python3 -c '
+import sys, wave
+w = wave.open(sys.argv[1], "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+w.writeframes(bytes(1600)); w.close()' "$work/tone.wav"
+change_film() {
+  [ "$(bridge "import audio $work/tone.wav")" = ok ] || fail "the sound import was not taken"
+  wait_field shell.unsaved true
+}
+
+# No zenity, no kdialog: the editor's PATH holds nothing.
+mkdir -p "$work/nobin"
+PATH="$work/nobin" "$work/velmo" --bridge >> "$work/run.log" 2>&1 &
+pid=$!
+wait_for "the editor to answer on the bridge" bridge_up
+bridge_frames 3
+[ "$(bridge "set dialog.start-screen 0")" = ok ] || fail "the start screen could not be closed"
+bridge_frames 2
+change_film
+
+# Ctrl+S on a film never saved asks for a file: the notice names the program to install.
+play "k ctrl+s"
+wait_control dialog.import-notice.OK
+shot no-dialog-program
+grep -q "no file dialog program" "$work/run.log" || fail "no console line about the missing dialog program"
+[ "$(field shell.unsaved)" = true ] || fail "the film reads as saved"
+press dialog.import-notice.OK
+bridge_frames 2
+
+# Unsaved Changes' Save: the notice comes over it, and the question stays open behind it.
+[ "$(bridge "set dialog.quit-dialog 1")" = ok ] || fail "Unsaved Changes could not be opened"
+wait_control dialog.quit-dialog.Save
+press dialog.quit-dialog.Save
+wait_control dialog.import-notice.OK
+shot no-dialog-program-unsaved
+press dialog.import-notice.OK
+bridge_frames 2
+[ -n "$(control dialog.quit-dialog.Cancel)" ] || fail "Unsaved Changes closed as though the film were saved"
+press dialog.quit-dialog.Cancel
+bridge_frames 2
+
+# A pipe named like a project: Don't Save, then the open is refused at once with a notice.
+mkfifo "$work/x.velmo"
+[ "$(bridge "open $work/x.velmo")" = ok ] || fail "open was not taken"
+wait_control "dialog.quit-dialog.Don't Save"
+press "dialog.quit-dialog.Don't Save"
+wait_control dialog.import-notice.OK
+grep -q "open FAILED -> $work/x.velmo" "$work/run.log" || fail "no FAILED line for the pipe"
+shot pipe-refused
+press dialog.import-notice.OK
+
+# A project opened by path, whose file is then replaced by a folder: Ctrl+S fails, and says so.
+cp "$sample" "$work/film.velmo"
+[ "$(bridge "open $work/film.velmo")" = ok ] || fail "open was not taken"
+wait_control "dialog.quit-dialog.Don't Save"
+press "dialog.quit-dialog.Don't Save"
+wait_field shell.unsaved false
+grep -q "open ok -> $work/film.velmo" "$work/run.log" || fail "the sample film did not open"
+rm "$work/film.velmo"
+mkdir "$work/film.velmo"
+[ -z "$(control dialog.import-notice.OK)" ] || press dialog.import-notice.OK
+change_film
+play "k ctrl+s"
+wait_control dialog.import-notice.OK
+grep -q "save FAILED -> $work/film.velmo" "$work/run.log" || fail "no FAILED line for the save"
+shot save-failed
+[ "$(field shell.unsaved)" = true ] || fail "a failed save left the film marked saved"
+press dialog.import-notice.OK
+
+bridge_quit
+echo "PASS: missing dialog program told, Unsaved Changes kept open, a pipe refused, a failed save told"
