@@ -5,6 +5,7 @@
 
 #include "editor/effect_action.h"
 #include "editor/scene_edits.h"
+#include "ui/dialogs/generate_popup.h"
 #include "ui/dock_settings.h"
 #include "ui/shortcut_dispatch.h"
 
@@ -118,7 +119,7 @@ void ApplyMenuCommand(AppState& app, MenuCommand command, float value) {
     case MenuCommand::kCameraSetKey: r.camera.cameraKeyRequest = CameraKeyAction::kSet; break;
     case MenuCommand::kCameraDeleteKey: r.camera.cameraKeyRequest = CameraKeyAction::kDelete; break;
     case MenuCommand::kCameraReset: r.camera.cameraKeyRequest = CameraKeyAction::kReset; break;
-    case MenuCommand::kGenerate: r.inbetween.generatePopupOpen = true; break;
+    case MenuCommand::kGenerate: OpenGeneratePopupAtCanvas(app); break;
     case MenuCommand::kOnionShow: r.onion.on = !r.onion.on; break;
     case MenuCommand::kOnionAllLayers: ToggleOption(dock.onionAllLayers); break;
     case MenuCommand::kFrameRate: r.film.pendingFrameRate = value; break;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ui/dialogs/generate_popup.h"
+
 namespace velmo {
 namespace {
 
@@ -143,7 +145,10 @@ void ApplyShortcuts(AppState& app, const PressedCommands& p) {
     r.tool.activeTool = t.tool;
   }
 
-  if (p[kCmdCelGenerate]) r.inbetween.generatePopupOpen = !r.inbetween.generatePopupOpen;
+  if (p[kCmdCelGenerate]) {
+    if (r.inbetween.generatePopupOpen) r.inbetween.generatePopupOpen = false;
+    else OpenGeneratePopupAtCanvas(app);
+  }
   if (p[kCmdCelOnion]) r.onion.on = !r.onion.on;
   if (p[kCmdCelNew]) r.cels.newCelRequested = true;
   if (p[kCmdCelDup]) r.cels.newCelCopyRequested = true;

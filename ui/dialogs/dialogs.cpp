@@ -86,12 +86,8 @@ bool SetDialogOpen(AppState& app, const std::string& id, bool open) {
     r.canvasSize.canvasNewHeight = doc.height > 0 ? doc.height : 1080;
     r.canvasSize.canvasRelative = false;
   }
-  if (id == "generate-pop" && open && r.inbetween.generatePopupAnchor.x <= 0.0f &&
-      r.inbetween.generatePopupAnchor.y <= 0.0f) {
-    // No control raised it: grow up from the canvas's bottom-left corner.
-    const FloatRect& hole = r.view.canvasRect;
-    r.inbetween.generatePopupAnchor = CanvasPoint{hole.x + 24.0f, hole.y + hole.height};
-  }
+  // No button raised it: it grows up from the canvas's lower-left corner.
+  if (id == "generate-pop" && open && !r.inbetween.generatePopupOpen) return OpenGeneratePopupAtCanvas(app), true;
   bool* flag = OpenFlag(app, id);
   if (!flag) return false;
   *flag = open;

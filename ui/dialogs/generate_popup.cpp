@@ -102,19 +102,43 @@ std::string TimingLine(std::int32_t gapCount) {
   return text;
 }
 
+void OpenGeneratePopupAtCanvas(AppState& app) {
+  InbetweenState& s = app.requests.inbetween;
+  const FloatRect& hole = app.requests.view.canvasRect;
+  s.generatePopupAnchor = CanvasPoint{hole.x + 24.0f, hole.y + hole.height};
+  s.generatePopupOpen = true;
+}
+
+CanvasPoint GeneratePopupCorner(CanvasPoint anchor, float width, float height, float displayW, float displayH) {
+  const float x = std::min(anchor.x, displayW - width), bottom = std::min(anchor.y - 4.0f, displayH);
+  return CanvasPoint{std::max(0.0f, x), std::max(height, bottom)};
+}
+
 void DrawGeneratePopup(AppState& app) {
   InbetweenState& s = app.requests.inbetween;
-  if (!s.generatePopupOpen) return;
-  if (!ImGui::IsPopupOpen(kPopup)) {
-    ImGui::SetNextWindowPos(ImVec2(s.generatePopupAnchor.x, s.generatePopupAnchor.y - 4.0f), ImGuiCond_Always,
-                            ImVec2(0.0f, 1.0f));
-    ImGui::OpenPopup(kPopup);
+  if (!s.generatePopupOpen) {
+    // Shut from outside (the key again, the bridge): an open popup left behind would count as
+    // open for everything that asks whether one is.
+    if (ImGui::IsPopupOpen(kPopup) && ImGui::BeginPopup(kPopup)) {
+      ImGui::CloseCurrentPopup();
+      ImGui::EndPopup();
+    }
+    return;
   }
+  // Placed every frame, growing up from its bottom-left corner (ImGui applies that with this
+  // frame's size); the corner is kept low enough for the height it had the frame before, so the
+  // popup stays whole on screen while its content grows or the window shrinks.
+  static ImVec2 lastSize(300.0f, 0.0f);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const CanvasPoint corner = GeneratePopupCorner(s.generatePopupAnchor, lastSize.x, lastSize.y, display.x, display.y);
+  ImGui::SetNextWindowPos(ImVec2(corner.x, corner.y), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
+  if (!ImGui::IsPopupOpen(kPopup)) ImGui::OpenPopup(kPopup);
   ImGui::SetNextWindowSize(ImVec2(300.0f, 0.0f));
   if (!ImGui::BeginPopup(kPopup)) {
     s.generatePopupOpen = false;  // a click outside closed it
     return;
   }
+  lastSize = ImGui::GetWindowSize();
   DimText("GENERATE INBETWEENS");
   ImGui::Separator();
   AiBackendRegistry& reg = app.aiBackends;

@@ -10,6 +10,13 @@
 namespace velmo {
 
 void DrawGeneratePopup(AppState& app);  // "###generate-pop"
+// Opens the popup for an entry that is not a button of its own (the menu, the key, the bridge):
+// it grows up from the canvas's lower-left corner.
+void OpenGeneratePopupAtCanvas(AppState& app);
+// Where the popup's bottom-left corner goes: 4 px above the anchor, moved as little as needed
+// for `width` x `height` grown up from it to lie wholly inside a `displayW` x `displayH` display
+// (its top-left stays on screen when it cannot fit).
+CanvasPoint GeneratePopupCorner(CanvasPoint anchor, float width, float height, float displayW, float displayH);
 
 // The back end the combo shows: the active one's index, 0 when that lies past the list.
 std::int32_t CurrentBackendIndex(const AiBackendRegistry& registry);

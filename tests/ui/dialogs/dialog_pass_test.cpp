@@ -3,6 +3,9 @@
 // leaves the inputs as they were.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
 
 #include "tests/ui/dialogs/dialog_driver.h"
 #include "editor/startup_offers.h"
@@ -12,6 +15,8 @@
 #include "ui/dialogs/progress_dialogs.h"
 #include "ui/dialogs/settings_dialog_logic.h"
 #include "ui/keymap.h"
+#include "ui/menu_commands.h"
+#include "ui/shortcut_dispatch.h"
 #include "ui/start_screen.h"
 #include "ui/theme.h"
 
@@ -473,6 +478,60 @@ TEST_F(DialogPass, QueuedOpenNamesAreChecked) {
   d.Click("about-dialog.Close");
   EXPECT_FALSE(app->requests.preferences.aboutDialogOpen);
   EXPECT_FALSE(SetDialogOpen(*app, "effect-dialog", true));  // no effect plug-in loaded
+}
+
+
+// The in-between popup opened from the menu, the key or the bridge grows up from the canvas's
+// lower-left corner, whatever a timeline press left behind; opened from a button near the top of
+// the window it is pushed down until it shows whole.
+TEST_F(DialogPass, GeneratePopupOpensWholeInsideTheWindowFromEveryEntry) {
+  const FloatRect hole{240.0f, 60.0f, 400.0f, 420.0f};
+  struct Entry {
+    const char* name;
+    CanvasPoint leftBehind;  // the anchor a timeline press left, (0, 0) when never pressed
+    std::function<void(AppState&)> open;
+    bool atCanvas;
+  };
+  const Entry entries[] = {
+      {"menu", {}, [](AppState& a) { ApplyMenuCommand(a, MenuCommand::kGenerate); }, true},
+      {"menu after the timeline button", {700.0f, 560.0f}, [](AppState& a) { ApplyMenuCommand(a, MenuCommand::kGenerate); }, true},
+      {"key", {}, [](AppState& a) {
+         PressedCommands p{};
+         p[kCmdCelGenerate] = true;
+         ApplyShortcuts(a, p);
+       }, true},
+      {"bridge", {700.0f, 560.0f}, [](AppState& a) { ASSERT_TRUE(SetDialogOpen(a, "generate-pop", true)); }, true},
+      {"a button near the top-right", {}, [](AppState& a) {
+         a.requests.inbetween.generatePopupAnchor = {760.0f, 30.0f};
+         a.requests.inbetween.generatePopupOpen = true;
+       }, false},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    app = test::FilmApp();
+    app->requests.view.canvasRect = hole;
+    app->requests.inbetween.generatePopupAnchor = e.leftBehind;
+    e.open(*app);
+    DialogDriver d(*app);
+    d.Frames(4);
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    const ImGuiWindow* w = g.OpenPopupStack[0].Window;
+    ASSERT_NE(w, nullptr);
+    const ImVec2 a = w->Pos, b(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y);
+    EXPECT_GT(w->Size.y, 200.0f) << "not measured";
+    EXPECT_GE(a.x, 0.0f);
+    EXPECT_GE(a.y, 0.0f);
+    EXPECT_LE(b.x, ImGui::GetIO().DisplaySize.x);
+    EXPECT_LE(b.y, ImGui::GetIO().DisplaySize.y);
+    if (e.atCanvas) {
+      EXPECT_NEAR(a.x, hole.x + 24.0f, 1.0f);
+      EXPECT_NEAR(b.y, hole.y + hole.height - 4.0f, 1.0f);
+    }
+    app->requests.inbetween.generatePopupOpen = false;
+    d.Frames(2);
+    EXPECT_EQ(g.OpenPopupStack.Size, 0);
+  }
 }
 
 }  // namespace
