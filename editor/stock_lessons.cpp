@@ -85,7 +85,7 @@ say=The right column holds the Scenes card with the cuts of the film, and the Ca
 point=strip.dockRight
 
 [step]
-say=The dope sheet runs along the bottom: layers as rows, frames as columns, the sound rows and the camera row below them. Drag its top edge to make it taller.
+say=The dope sheet runs along the bottom: layers as rows, frames as columns, the camera row below the layers and the sound rows below that. Drag its top edge to make it taller.
 point=strip.timeline
 
 [step]

@@ -1,7 +1,8 @@
 #include "ui/lesson_chrome_state.h"
 
 #include <cstdio>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "ui/cards/cards.h"
 #include "ui/start_screen.h"
@@ -11,26 +12,24 @@
 namespace velmo {
 
 std::string StartAndLessonStateJson() {
-  constexpr int kCameraRects = int(std::size(kCameraPublishedRects));
-  std::string names[3 + kStartPublishedRows + 5 + kPalettePublishedSwatches + 10 + kCameraRects] = {
-      kStartNewRect, kStartOpenRect, kStartSwitchRect};
-  int n = 3;
-  for (int i = 0; i < kStartPublishedRows; ++i) names[n++] = "start.row" + std::to_string(i);
-  names[n++] = kTutorialBackRect;
-  names[n++] = kTutorialNextRect;
-  names[n++] = kTutorialDoneRect;
-  names[n++] = kTutorialPointerRect;
-  names[n++] = kTutorialHintRect;
-  for (int i = 0; i < kPalettePublishedSwatches; ++i) names[n++] = "palette.swatch" + std::to_string(i);
-  names[n++] = kPaletteRecolorItemRect;
-  for (const char* name : kCameraPublishedRects) names[n++] = name;
-  names[n++] = "sheet.tween";                // the dope sheet's cell menu item
-  names[n++] = "dialog.import-notice.OK";    // the notice dialog, open
-  for (const char* answer : {"Restore", "Discard", "Not Now"}) names[n++] = std::string("dialog.recover-dialog.") + answer;
-  names[n++] = "dialog.import-progress.Cancel";  // a sequence import's card, while it reads
-  names[n++] = "dialog.quit-dialog.Save";    // Unsaved Changes, open
-  names[n++] = "dialog.quit-dialog.Don't Save";
-  names[n++] = "dialog.quit-dialog.Cancel";
+  std::vector<std::string> names = {kStartNewRect, kStartOpenRect, kStartSwitchRect};
+  for (int i = 0; i < kStartPublishedRows; ++i) names.push_back("start.row" + std::to_string(i));
+  names.push_back(kTutorialBackRect);
+  names.push_back(kTutorialNextRect);
+  names.push_back(kTutorialDoneRect);
+  names.push_back(kTutorialPointerRect);
+  names.push_back(kTutorialHintRect);
+  names.push_back(kTutorialFrameRect);
+  for (int i = 0; i < kPalettePublishedSwatches; ++i) names.push_back("palette.swatch" + std::to_string(i));
+  names.push_back(kPaletteRecolorItemRect);
+  for (const char* name : kCameraPublishedRects) names.push_back(name);
+  names.push_back("sheet.tween");                // the dope sheet's cell menu item
+  names.push_back("dialog.import-notice.OK");    // the notice dialog, open
+  for (const char* answer : {"Restore", "Discard", "Not Now"}) names.push_back(std::string("dialog.recover-dialog.") + answer);
+  names.push_back("dialog.import-progress.Cancel");  // a sequence import's card, while it reads
+  names.push_back("dialog.quit-dialog.Save");    // Unsaved Changes, open
+  names.push_back("dialog.quit-dialog.Don't Save");
+  names.push_back("dialog.quit-dialog.Cancel");
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {

@@ -3,6 +3,8 @@
 // canvas with the step's paragraphs and Back / Next, and a pulsing frame around the control the
 // step points at. Also the Help menu's list of lessons. The step logic is editor/lesson_runner.h.
 
+#include <imgui.h>
+
 #include "editor/app_state.h"
 
 namespace velmo {
@@ -19,5 +21,14 @@ inline constexpr const char* kTutorialDoneRect = "tutorial.done";
 // control scrolled out of sight; each registered only while it shows.
 inline constexpr const char* kTutorialPointerRect = "tutorial.pointer";
 inline constexpr const char* kTutorialHintRect = "tutorial.hint";
+// The pulsing frame itself, as drawn.
+inline constexpr const char* kTutorialFrameRect = "tutorial.frame";
+
+// Where the pulsing frame around the control [min, max] is drawn, grown by `grow` on every side:
+// kept inside the strip of `strips` that holds the control's centre (the smallest, when strips
+// overlap) and inside the display, each 1 px in so the 2 px line shows whole. A strip framed
+// itself is framed along its own edges.
+void TutorialFrameRect(ImVec2 min, ImVec2 max, float grow, const FloatRect* strips, int stripCount, ImVec2 display,
+                       ImVec2& frameMin, ImVec2& frameMax);
 
 }  // namespace velmo

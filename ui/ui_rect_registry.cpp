@@ -14,6 +14,8 @@ struct UiRectEntry {
   UiPoint max;
   std::int32_t frame = 0;
   bool shown = true;
+  UiPoint wholeMin;  // the whole control
+  UiPoint wholeMax;
 };
 
 std::string& PendingReveal() {
@@ -37,7 +39,7 @@ std::int32_t CurrentFrame() { return ImGui::GetCurrentContext() ? ImGui::GetFram
 }  // namespace
 
 void RegisterUiRectAt(const std::string& name, UiPoint min, UiPoint max, std::int32_t frame) {
-  Registry()[name] = UiRectEntry{min, max, frame};
+  Registry()[name] = UiRectEntry{min, max, frame, true, min, max};
 }
 
 UiRectSight FindUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max) {
@@ -46,6 +48,24 @@ UiRectSight FindUiRectAt(const std::string& name, std::int32_t currentFrame, UiP
   min = it->second.min;
   max = it->second.max;
   return it->second.shown ? UiRectSight::kShown : UiRectSight::kHidden;
+}
+
+UiRectSight FindWholeUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max,
+                              bool& whole) {
+  const auto it = Registry().find(name);
+  whole = false;
+  if (it == Registry().end() || it->second.frame < currentFrame - 1) return UiRectSight::kAbsent;
+  const UiRectEntry& e = it->second;
+  min = e.wholeMin;
+  max = e.wholeMax;
+  constexpr float kSlack = 0.5f;
+  whole = e.shown && e.min.x <= e.wholeMin.x + kSlack && e.min.y <= e.wholeMin.y + kSlack &&
+          e.max.x >= e.wholeMax.x - kSlack && e.max.y >= e.wholeMax.y - kSlack;
+  return e.shown ? UiRectSight::kShown : UiRectSight::kHidden;
+}
+
+UiRectSight FindWholeUiRect(const std::string& name, UiPoint& min, UiPoint& max, bool& whole) {
+  return FindWholeUiRectAt(name, CurrentFrame(), min, max, whole);
 }
 
 bool LookUpUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max) {
@@ -65,7 +85,8 @@ void RegisterClippedUiRectAt(const std::string& name, UiPoint min, UiPoint max, 
   const bool shown = ClipUiRect(shownMin, shownMax, clipMin, clipMax);
   const auto it = Registry().find(name);
   if (!shown && it != Registry().end() && it->second.shown && it->second.frame == frame) return;
-  Registry()[name] = shown ? UiRectEntry{shownMin, shownMax, frame, true} : UiRectEntry{min, max, frame, false};
+  Registry()[name] = shown ? UiRectEntry{shownMin, shownMax, frame, true, min, max}
+                           : UiRectEntry{min, max, frame, false, min, max};
 }
 
 void RegisterClippedUiRect(const std::string& name, UiPoint min, UiPoint max) {
@@ -81,11 +102,14 @@ UiRectSight FindUiRect(const std::string& name, UiPoint& min, UiPoint& max) {
 
 void RequestUiRectReveal(const std::string& name) { PendingReveal() = name; }
 
+bool UiRectRevealPending(const std::string& name) { return !name.empty() && PendingReveal() == name; }
+
 bool TakeUiRectReveal(float left, float right, UiPoint& min, UiPoint& max) {
   std::string& name = PendingReveal();
   if (name.empty()) return false;
-  if (FindUiRect(name, min, max) != UiRectSight::kHidden) {
-    name.clear();  // shown by now, or gone: nothing left to bring into view
+  bool whole = false;
+  if (FindWholeUiRect(name, min, max, whole) == UiRectSight::kAbsent || whole) {
+    name.clear();  // shown whole by now, or gone: nothing left to bring into view
     return false;
   }
   if (min.x < left || max.x > right) return false;  // another region's

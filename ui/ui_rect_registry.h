@@ -42,12 +42,20 @@ enum class UiRectSight { kAbsent, kHidden, kShown };
 // of sight.
 UiRectSight FindUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max);
 UiRectSight FindUiRect(const std::string& name, UiPoint& min, UiPoint& max);
+// The whole control, also the parts of it out of sight, and whether every part of it shows (a
+// control registered unclipped always shows whole). kAbsent when it was not drawn.
+UiRectSight FindWholeUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max,
+                              bool& whole);
+UiRectSight FindWholeUiRect(const std::string& name, UiPoint& min, UiPoint& max, bool& whole);
 
-// Asks the scrolled region that holds a hidden control to bring it into view once (a lesson
-// pointing at a tool scrolled out of the dock). The region takes the request when it draws.
+// Asks the scrolled region that holds a control hidden or partly cut off to bring it wholly
+// into view once (a lesson pointing at a tool scrolled out of the dock). The region takes the
+// request when it draws.
 void RequestUiRectReveal(const std::string& name);
-// The pending request, if the control it names lies hidden between `left` and `right` (the
-// region's columns): true with the control's whole rect, and the request is dropped.
+// Whether a reveal of the control is still waiting for its region.
+bool UiRectRevealPending(const std::string& name);
+// The pending request, if the control it names lies not wholly shown between `left` and `right`
+// (the region's columns): true with the control's whole rect, and the request is dropped.
 bool TakeUiRectReveal(float left, float right, UiPoint& min, UiPoint& max);
 // How far to scroll a region showing [visibleTop, visibleBottom] so [top, bottom] shows with a
 // margin: negative to scroll up, 0 when it shows already.

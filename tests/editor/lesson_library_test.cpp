@@ -67,6 +67,22 @@ TEST(StockLessons, EveryStockLessonParsesWithTheStepsItTeaches) {
   }
 }
 
+// The Workspace's dope-sheet step names the rows in the order the sheet shows them: the layers,
+// then the camera row, then the sound rows.
+TEST(StockLessons, TheWorkspaceNamesTheSheetRowsInTheirOrder) {
+  Lesson lesson;
+  ParseLessonText(StockLessons()[1].text, lesson, nullptr);
+  ASSERT_EQ(lesson.name, "The Workspace");
+  ASSERT_GE(lesson.steps.size(), 7u);
+  ASSERT_EQ(lesson.steps[6].point, "strip.timeline");
+  const std::string& say = lesson.steps[6].say[0];
+  const std::size_t layers = say.find("layers"), camera = say.find("camera row"), sound = say.find("sound rows");
+  ASSERT_NE(camera, std::string::npos) << say;
+  ASSERT_NE(sound, std::string::npos) << say;
+  EXPECT_LT(layers, camera) << say;
+  EXPECT_LT(camera, sound) << say;
+}
+
 TEST(StockLessons, InstallWritesHeaderAndCrLf) {
   testing::ScratchDir dir("lessons");
   const std::string folder = dir.File("deep") + "/tutorials";  // parents are made too
@@ -74,7 +90,8 @@ TEST(StockLessons, InstallWritesHeaderAndCrLf) {
   for (const StockLesson& s : StockLessons()) {
     const std::string text = Read(folder + "/" + s.fileName);
     ASSERT_FALSE(text.empty()) << s.fileName;
-    EXPECT_EQ(text.rfind("; velmo stock lesson, revision 4\r\n", 0), 0u) << s.fileName;
+    EXPECT_EQ(text.rfind("; velmo stock lesson, revision " + std::to_string(kStockLessonRevision) + "\r\n", 0), 0u)
+        << s.fileName;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\n') {
         ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << s.fileName << " at " << i;
@@ -88,18 +105,19 @@ TEST(StockLessons, InstallWritesHeaderAndCrLf) {
 TEST(StockLessons, InstallKeepsCurrentEditsReplacesOldRevisionsAndBacksUpForeignFiles) {
   testing::ScratchDir dir("lessons");
   const std::string folder = dir.path();
-  const std::string edited = "; velmo stock lesson, revision 4\r\nname=My Edit\r\n[step]\r\nsay=mine\r\n";
+  const std::string current = std::to_string(kStockLessonRevision), older = std::to_string(kStockLessonRevision - 1);
+  const std::string edited = "; velmo stock lesson, revision " + current + "\r\nname=My Edit\r\n[step]\r\nsay=mine\r\n";
   WriteLessonFile(folder + "/" + kFirst, edited);
-  WriteLessonFile(folder + "/01 The Workspace.ini", "; velmo stock lesson, revision 3\nname=Old\n");
+  WriteLessonFile(folder + "/01 The Workspace.ini", "; velmo stock lesson, revision " + older + "\nname=Old\n");
   WriteLessonFile(folder + "/02 Your First Drawing.ini", "name=Users own\n[step]\nsay=hello\n");
   WriteLessonFile(folder + "/02 Your First Drawing.ini.bak", "an older backup");
   InstallStockLessons(folder);
 
   EXPECT_EQ(Read(folder + "/" + kFirst), edited);
-  EXPECT_EQ(ReadStockLessonRevision(folder + "/01 The Workspace.ini"), 4);
+  EXPECT_EQ(ReadStockLessonRevision(folder + "/01 The Workspace.ini"), kStockLessonRevision);
   EXPECT_EQ(QueryPath(folder + "/01 The Workspace.ini.bak"), PathKind::kMissing);  // no backup of our own file
   EXPECT_EQ(Read(folder + "/02 Your First Drawing.ini.bak"), "name=Users own\n[step]\nsay=hello\n");
-  EXPECT_EQ(ReadStockLessonRevision(folder + "/02 Your First Drawing.ini"), 4);
+  EXPECT_EQ(ReadStockLessonRevision(folder + "/02 Your First Drawing.ini"), kStockLessonRevision);
 
   // A second run finds the stock header everywhere and changes nothing.
   const std::string after = Read(folder + "/02 Your First Drawing.ini");

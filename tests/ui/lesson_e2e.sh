@@ -83,6 +83,9 @@ for _ in "${points[@]}"; do
   [ "$i" -ge "${#points[@]}" ] && break
   point=${points[$i]}
   if [ "$point" != - ]; then
+    # A control cut off by its region is brought into view first, framed a few frames later.
+    pointer_drawn() { [ -n "$(state "s['chrome']['controls'].get('tutorial.pointer', '')")" ]; }
+    wait_for "step $((i + 1)) to frame $point" pointer_drawn
     shown=$(state "' '.join(str(int(v)) for v in s['chrome']['controls'].get('tutorial.pointer', []))")
     [ -n "$shown" ] || { bridge "shot $out/drawing-step$((i + 1)).png" > /dev/null; fail "step $((i + 1)) frames nothing for $point"; }
     read -r px py pw ph <<< "$shown"
@@ -93,6 +96,65 @@ for _ in "${points[@]}"; do
   click tutorial.next
 done
 expect_step 11 "after the drawing lesson's last step"
+bridge_quit
+
+# At 1280 x 800 the left dock is too short for the brush card: "The Workspace" and "Your First
+# Drawing" frame every control they point at only once it shows whole (brought into view first),
+# and each pulsing frame lies inside the window and inside the strip that holds the control (a
+# strip framed itself is framed along its own edges, never across its neighbours).
+bridge_start --size 1280x800
+# The quit above kept the unsaved drawing: its recovery offer is put aside.
+[ "$(bridge "set dialog.recover-dialog 0")" = ok ] || fail "the recovery offer could not be shut"
+bridge_settle
+read -r wx wy < <(state "'%d %d' % (s['window']['w'], s['window']['h'])")
+[ "$wx $wy" = "1280 800" ] || fail "not the 1280 x 800 window: $wx x $wy"
+frame_drawn() { [ -n "$(state "s['chrome']['controls'].get('tutorial.frame', '')")" ]; }
+# walk_lesson <tag> <start row> <lesson name> <the point of each step, - for none>
+walk_lesson() {
+  local tag=$1 row=$2 name=$3
+  shift 3
+  local points=("$@") i point strip verdict
+  [ "$(bridge "set dialog.start-screen 1")" = ok ] || fail "the start screen could not be shown again"
+  bridge_settle
+  click start.tutorials
+  click "start.$row"
+  [ "$(state "s['tutorial']['lesson']")" = "$name" ] || fail "$name did not start"
+  for _ in "${points[@]}"; do
+    i=$(step)
+    [ "$i" -ge "${#points[@]}" ] && break
+    point=${points[$i]}
+    if [ "$point" != - ]; then
+      case $point in
+        tool.*) strip=dockLeft ;;
+        toolbar.*) strip=toolbar ;;
+        *) strip=${point#strip.} ;;
+      esac
+      wait_for "$tag step $((i + 1)) to frame $point" frame_drawn
+      bridge "shot $out/$tag-1280-step$((i + 1)).png" > /dev/null
+      verdict=$(bridge state | python3 -c "
+import json, subprocess, sys
+s = json.load(sys.stdin)
+c = s['chrome']['controls']
+r = json.loads(subprocess.run(['$bridge_client', '--socket', '$sock', 'rects'], capture_output=True, text=True).stdout)['$strip']
+fx, fy, fw, fh = c['tutorial.frame']
+px, py, pw, ph = c['tutorial.pointer']
+if fx < 0 or fy < 0 or fx + fw > $wx or fy + fh > $wy: print('the frame runs off the window'); sys.exit()
+if fx < r['x'] - 0.5 or fy < r['y'] - 0.5 or fx + fw > r['x'] + r['w'] + 0.5 or fy + fh > r['y'] + r['h'] + 0.5:
+    print('the frame %s leaves the strip $strip %s' % (c['tutorial.frame'], r)); sys.exit()
+# A tab is 22 px tall and a tool slot 34: a tool cut off by the dock's edge is shorter.
+if '$point'.startswith('tool.') and ph < 20: print('the tool is framed cut off: %s' % c['tutorial.pointer']); sys.exit()
+print('ok')")
+      [ "$verdict" = ok ] || fail "$tag step $((i + 1)), $point: $verdict"
+    fi
+    click tutorial.next
+  done
+}
+walk_lesson workspace row1 "The Workspace" - strip.hole strip.menu strip.toolbar strip.dockLeft strip.dockRight \
+  strip.timeline strip.transport strip.menu -
+expect_step 10 "after the workspace lesson's last step"
+click tutorial.done
+walk_lesson drawing row2 "Your First Drawing" "${points[@]}"
+expect_step 11 "after the drawing lesson's last step at 1280 x 800"
 
 bridge_quit
 echo "lesson e2e: ok"
