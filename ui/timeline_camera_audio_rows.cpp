@@ -53,6 +53,8 @@ void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout) {
 
   std::int32_t pendingMoveSeg = -1, pendingFrom = 0, pendingTo = 0, removeSeg = -1, removeFrame = 0;
   const ImVec2 m = ImGui::GetIO().MousePos;
+  // Dashes and keys begin wherever their frames do: cut at the cells' edges like the cells.
+  dl->PushClipRect(ImVec2(layout.cellsLeft, y), ImVec2(layout.cellsRight, y + kTlRowHeight), true);
   for (std::int32_t si = 0; si < std::int32_t(layout.segments.size()); ++si) {
     const SheetSegment& s = layout.segments[std::size_t(si)];
     const Cut& cut = *ed.document.CutAt(s.cutIndex);
@@ -106,6 +108,7 @@ void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout) {
       }
     }
   }
+  dl->PopClipRect();
   if (pendingMoveSeg >= 0)
     static_cast<void>(MoveCameraKey(ed, layout.segments[std::size_t(pendingMoveSeg)].cutIndex, pendingFrom, pendingTo));
   if (removeSeg >= 0) static_cast<void>(RemoveCameraKeyAt(ed, layout.segments[std::size_t(removeSeg)].cutIndex, removeFrame));
@@ -165,6 +168,8 @@ void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
     const double fps = doc.fps > 0.0f ? double(doc.fps) : 24.0;
     const double duration = track.Duration();
     const std::int32_t first = std::max(0, std::int32_t(layout.scroll / layout.cellWidth));
+    // The first column shown is often cut by the scroll: its bars are cut at the cells' edge.
+    dl->PushClipRect(ImVec2(layout.cellsLeft, y), ImVec2(layout.cellsRight, y + kTlRowHeight), true);
     for (std::int32_t c = first; c < layout.totalFrames; ++c) {
       const float x = ColumnX(layout, c);
       if (x > layout.cellsRight) break;
@@ -178,6 +183,7 @@ void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
                           track.mute ? t.dimText : t.green);
       }
     }
+    dl->PopClipRect();
   }
   if (pendingMute >= 0) static_cast<void>(ToggleAudioMute(ed, pendingMute));
   if (pendingDelete >= 0) static_cast<void>(DeleteAudioTrack(ed, pendingDelete));

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tests/ui/draw_list_probe.h"
@@ -63,6 +64,42 @@ TEST_F(TimelineDrawing, NothingOfTheCellsReachesIntoTheLayerColumn) {
     }
     EXPECT_GT(seen, 0) << f.what << " was not drawn at all";
     EXPECT_EQ(across, 0) << f.what << " shows over the layer column";
+  }
+}
+
+// 52 px cells scrolled by a fraction of a column: the sound's waveform and the dashes between
+// camera keys that begin left of the view are cut at the cells' edge, never drawn over the
+// track's name, its delete button or the camera row's label.
+TEST_F(TimelineDrawing, CameraAndSoundRowsStopAtTheCellsEdge) {
+  Document& doc = app->editor.document;
+  AudioTrack track;
+  ASSERT_EQ(track.SetPcm("voice", 24000, 1, std::vector<std::int16_t>(24000, 20000)), kOk);
+  doc.audioTracks.push_back(std::move(track));
+  SetCameraKey(doc.CutAt(0)->cameraKeys, CameraKey{20, 0, 0, 64, 48});
+  TimelineViewState().cellWidth = 52.0f;
+  TimelineViewState().scroll = 52.0f * 3 + 31.0f;
+  test::SheetStep(*app, 10, 10);
+  test::SheetStep(*app, 10, 10);
+  const TimelineLayout layout = Layout();
+  ASSERT_GT(layout.scroll, 52.0f * 3) << "the view did not scroll";
+  ASSERT_GE(layout.cameraRowPos, 0);
+  ASSERT_LT(layout.cameraRowPos + 1, layout.shownRows) << "the sound row is not in view";
+  const std::vector<test::DrawnVertex> drawn = test::DrawnVertices("##timeline");
+  struct Mark {
+    std::uint32_t colour;
+    const char* what;
+  };
+  for (const Mark mark : {Mark{Theme().green, "the waveform"}, Mark{0xFF505C5Au, "the camera dashes"}}) {
+    int left = 0, seen = 0;
+    for (std::size_t i = 0; i + 2 < drawn.size(); i += 3) {
+      if (drawn[i].colour != mark.colour || drawn[i + 1].colour != mark.colour || drawn[i + 2].colour != mark.colour)
+        continue;
+      if (drawn[i].pos.y < layout.rowsTop || drawn[i].pos.y > layout.rowsBottom) continue;
+      ++seen;
+      left += test::ShowsLeftOf(drawn, i, layout.cellsLeft);
+    }
+    EXPECT_GT(seen, 0) << mark.what << " was not drawn at all";
+    EXPECT_EQ(left, 0) << mark.what << " shows over the layer column";
   }
 }
 
