@@ -218,12 +218,12 @@ void DrawAnimationMenu(AppState& app) {
     Item(app, "Show", kCmdCelOnion, MenuCommand::kOnionShow, true, r.onion.on);
     ImGui::Separator();
     ImGui::SetNextItemWidth(120);
-    bool changed = ImGui::SliderInt("Behind", &dock.onionBehind, 0, 3, "%d");
+    bool changed = SliderIntBeside("Behind", &dock.onionBehind, 0, 3, "%d");
     ImGui::SetNextItemWidth(120);
-    changed |= ImGui::SliderInt("Ahead", &dock.onionAhead, 0, 3, "%d");
+    changed |= SliderIntBeside("Ahead", &dock.onionAhead, 0, 3, "%d");
     float percent = dock.onionStrength * 100.0f;
     ImGui::SetNextItemWidth(120);
-    if (ImGui::SliderFloat("Strength", &percent, 5.0f, 100.0f, "%.0f%%")) {
+    if (SliderFloatBeside("Strength", &percent, 5.0f, 100.0f, "%.0f%%")) {
       dock.onionStrength = percent < 5.0f ? 0.05f : percent > 100.0f ? 1.0f : percent / 100.0f;
       changed = true;
     }

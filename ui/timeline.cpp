@@ -219,13 +219,13 @@ void DrawOnionRange(const AppState& app, const TimelineLayout& layout) {
 }
 
 void DrawPlayhead(const TimelineLayout& layout) {
-  if (layout.totalFrames < 1) return;
-  const float x = ColumnX(layout, layout.currentFrame) + layout.cellWidth * 0.5f;
-  if (x < layout.cellsLeft || x > layout.cellsRight) return;
+  float left = 0.0f, right = 0.0f;
+  if (!PlayheadHeadSpan(layout, left, right)) return;
+  const float x = (left + right) * 0.5f;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddLine(ImVec2(x, layout.rowsBottom - 1), ImVec2(x, layout.bandTop), 0x3CD68F3Du, 5.0f);
   dl->AddLine(ImVec2(x, layout.rowsBottom - 1), ImVec2(x, layout.bandTop), Theme().accent, 2.0f);
-  dl->AddTriangleFilled(ImVec2(x - 5, layout.bandTop), ImVec2(x + 5, layout.bandTop), ImVec2(x, layout.bandTop + 6),
+  dl->AddTriangleFilled(ImVec2(left, layout.bandTop), ImVec2(right, layout.bandTop), ImVec2(x, layout.bandTop + 6),
                         Theme().accent);
 }
 

@@ -103,10 +103,19 @@ void DrawCutBand(AppState& app, const TimelineLayout& layout) {
     std::snprintf(label, sizeof label, "C %s", cut->name.c_str());
     const ImVec2 size = ImGui::CalcTextSize(label);
     const float ly = animatic ? layout.bandTop + 4.0f : layout.bandTop + (layout.bandHeight - size.y) * 0.5f;
-    if (b.x1 - b.x0 > size.x + 8.0f) {
+    // The playhead's head (PlayheadHeadSpan) sits at the band's top: a label it would cover
+    // steps to its right, or its left, where the box has room.
+    float lx = b.x0 + 5.0f;
+    const float room = b.x1 - b.x0 - 8.0f;
+    float h0 = 0.0f, h1 = 0.0f;
+    if (PlayheadHeadSpan(layout, h0, h1) && h1 > lx && h0 < lx + size.x) {
+      if (h1 + 2.0f + size.x <= b.x1 - 3.0f) lx = h1 + 2.0f;
+      else if (h0 - 2.0f - size.x >= b.x0 + 3.0f) lx = h0 - 2.0f - size.x;
+    }
+    if (room > size.x) {
       if (animatic)
-        dl->AddRectFilled(ImVec2(b.x0 + 3, ly - 1), ImVec2(b.x0 + 7 + size.x, ly + size.y + 1), 0x8C000000u, 2.0f);
-      dl->AddText(ImVec2(b.x0 + 5, ly), current ? 0xFFE8B77Du : t.text, label);
+        dl->AddRectFilled(ImVec2(lx - 2, ly - 1), ImVec2(lx + 2 + size.x, ly + size.y + 1), 0x8C000000u, 2.0f);
+      dl->AddText(ImVec2(lx, ly), current ? 0xFFE8B77Du : t.text, label);
     }
     if (std::int32_t(cut->id) == g_band.cutId)
       dl->AddRect(ImVec2(b.x0, layout.bandTop), ImVec2(b.x1, layout.rulerTop), t.accent, 0.0f, 0, 1.5f);

@@ -156,7 +156,7 @@ void LayerPopup(AppState& app, std::int32_t index) {
     }
     float opacity = l->opacity * 100.0f;
     ImGui::SetNextItemWidth(160);
-    if (ImGui::SliderFloat("##lop", &opacity, 0.0f, 100.0f, "Opacity  %.0f%%")) {
+    if (SliderFloatBeside("##lop", &opacity, 0.0f, 100.0f, "Opacity  %.0f%%")) {
       app.editor.StandDownWriter();
       l->opacity = opacity / 100.0f;
       Touched(app);

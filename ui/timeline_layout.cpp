@@ -115,6 +115,15 @@ float ColumnX(const TimelineLayout& layout, std::int32_t filmFrame) {
   return float(filmFrame) * layout.cellWidth + layout.cellsLeft - layout.scroll;
 }
 
+bool PlayheadHeadSpan(const TimelineLayout& layout, float& left, float& right) {
+  if (layout.totalFrames < 1) return false;
+  const float x = ColumnX(layout, layout.currentFrame) + layout.cellWidth * 0.5f;
+  if (x < layout.cellsLeft || x > layout.cellsRight) return false;
+  left = x - 5.0f;
+  right = x + 5.0f;
+  return true;
+}
+
 std::int32_t FrameAtX(const TimelineLayout& layout, float mouseX) {
   if (layout.totalFrames < 1 || layout.cellWidth <= 0.0f) return 0;
   const auto f = std::int32_t(std::floor((mouseX - layout.cellsLeft + layout.scroll) / layout.cellWidth));

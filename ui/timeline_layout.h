@@ -84,6 +84,9 @@ void FollowPlayhead(TimelineLayout& layout, TimelineView& view, std::int32_t fra
 float TimelineHeightForSeam(float windowHeight, float mouseY);
 
 float ColumnX(const TimelineLayout& layout, std::int32_t filmFrame);
+// The playhead's head, the triangle at the band's top: its left and right x. False when no
+// playhead is drawn (no frames, or its column out of view).
+bool PlayheadHeadSpan(const TimelineLayout& layout, float& left, float& right);
 // The film frame under a window x, clamped to the film (0 without frames).
 std::int32_t FrameAtX(const TimelineLayout& layout, float mouseX);
 // Window y of the row at window position `pos`.

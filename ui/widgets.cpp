@@ -1,6 +1,10 @@
 #include "ui/widgets.h"
 
+#include <imgui_internal.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cstdarg>
 #include <cstring>
 
@@ -141,5 +145,69 @@ void DrawEtchedDivider(ImDrawList* dl, float x, float top) {
   dl->AddLine(ImVec2(x, top + 3), ImVec2(x, top + 21), Theme().outline, 1.0f);
   dl->AddLine(ImVec2(x + 1, top + 3), ImVec2(x + 1, top + 21), Theme().highlight, 1.0f);
 }
+
+float SliderValueTextX(float frameLeft, float frameRight, float grabLeft, float grabRight, float textWidth, float pad) {
+  constexpr float kGap = 3.0f;  // between the grab and the text
+  const float l0 = frameLeft + pad, l1 = grabLeft - kGap, r0 = grabRight + kGap, r1 = frameRight - pad;
+  const float leftRoom = l1 - l0, rightRoom = r1 - r0;
+  const bool right = rightRoom >= textWidth ? (rightRoom >= leftRoom || leftRoom < textWidth) : rightRoom >= leftRoom;
+  if (right) return std::max(r0, (r0 + r1 - textWidth) * 0.5f);
+  return std::min(l1 - textWidth, (l0 + l1 - textWidth) * 0.5f);
+}
+
+namespace {
+
+// Runs an ImGui slider with its own text hidden, then draws the label where ImGui would and the
+// value beside the grab. The grab is found as what the slider drew in the grab's colour.
+template <class Slider>
+bool SliderBeside(const char* label, ImGuiDataType type, const void* value, const char* format, Slider slider) {
+  const ImGuiID id = ImGui::GetID(label);
+  const bool typing = ImGui::TempInputIsActive(id);
+  const float frameWidth = ImGui::CalcItemWidth();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const int firstVertex = dl->VtxBuffer.Size;
+  if (!typing) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+  const bool changed = slider();
+  if (!typing) ImGui::PopStyleColor();
+  if (typing || ImGui::TempInputIsActive(id) || !ImGui::IsItemVisible()) return changed;  // the field shows it
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  const float frameRight = a.x + frameWidth;
+  const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+  const char* labelEnd = ImGui::FindRenderedTextEnd(label);
+  if (labelEnd > label)
+    dl->AddText(ImVec2(frameRight + style.ItemInnerSpacing.x, a.y + style.FramePadding.y), text, label, labelEnd);
+  const ImU32 grab = ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_SliderGrabActive : ImGuiCol_SliderGrab);
+  float g0 = FLT_MAX, g1 = -FLT_MAX;
+  for (int i = firstVertex; i < dl->VtxBuffer.Size; ++i) {
+    if (dl->VtxBuffer[i].col != grab) continue;
+    g0 = std::min(g0, dl->VtxBuffer[i].pos.x);
+    g1 = std::max(g1, dl->VtxBuffer[i].pos.x);
+  }
+  if (g0 > g1) g0 = g1 = (a.x + frameRight) * 0.5f;  // no grab drawn (an empty range)
+  char buffer[64];
+  const int length = ImGui::DataTypeFormatString(buffer, int(sizeof buffer), type, value, format);
+  const float width = ImGui::CalcTextSize(buffer, buffer + length).x;
+  const float x = SliderValueTextX(a.x, frameRight, g0, g1, width, style.FramePadding.x);
+  // Cut to its side of the grab, should it not fit there.
+  const ImVec4 clip = x >= g1 ? ImVec4(g1 + 1.0f, a.y, frameRight, b.y) : ImVec4(a.x, a.y, g0 - 1.0f, b.y);
+  dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(x, a.y + style.FramePadding.y), text, buffer,
+              buffer + length, 0.0f, &clip);
+  return changed;
+}
+
+}  // namespace
+
+bool SliderIntBeside(const char* label, int* value, int minimum, int maximum, const char* format, ImGuiSliderFlags flags) {
+  return SliderBeside(label, ImGuiDataType_S32, value, format,
+                      [&] { return ImGui::SliderInt(label, value, minimum, maximum, format, flags); });
+}
+
+bool SliderFloatBeside(const char* label, float* value, float minimum, float maximum, const char* format,
+                       ImGuiSliderFlags flags) {
+  return SliderBeside(label, ImGuiDataType_Float, value, format,
+                      [&] { return ImGui::SliderFloat(label, value, minimum, maximum, format, flags); });
+}
+
 
 }  // namespace velmo

@@ -23,4 +23,15 @@ void DrawBadge(ImDrawList* dl, float x, float y, bool selected);
 void Tooltip(const char* format, ...) IM_FMTARGS(1);
 void DrawEtchedDivider(ImDrawList* dl, float x, float top);
 
+// ImGui's sliders with the value drawn beside the grab instead of under it: centred in the wider
+// of the frame's parts left and right of the grab (a grab in the middle would otherwise cover
+// digits). Same ids, layout, flags and Ctrl+click typing as ImGui::SliderInt / SliderFloat.
+bool SliderIntBeside(const char* label, int* value, int minimum, int maximum, const char* format = "%d",
+                     ImGuiSliderFlags flags = 0);
+bool SliderFloatBeside(const char* label, float* value, float minimum, float maximum, const char* format = "%.3f",
+                       ImGuiSliderFlags flags = 0);
+// Where a value text `textWidth` wide goes in a slider frame [frameLeft, frameRight] with its
+// grab at [grabLeft, grabRight] and `pad` inside the frame's ends: the text's left edge.
+float SliderValueTextX(float frameLeft, float frameRight, float grabLeft, float grabRight, float textWidth, float pad);
+
 }  // namespace velmo

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -100,6 +101,37 @@ TEST_F(TimelineDrawing, CameraAndSoundRowsStopAtTheCellsEdge) {
     }
     EXPECT_GT(seen, 0) << mark.what << " was not drawn at all";
     EXPECT_EQ(left, 0) << mark.what << " shows over the layer column";
+  }
+}
+
+// The playhead's head at the band's top never covers a cut's name: on the first frames, where
+// it would lie over "C 01", the name steps aside; the head itself stays where the playhead is.
+TEST_F(TimelineDrawing, PlayheadHeadLeavesTheCutNameReadable) {
+  for (const std::int32_t frame : {0, 1, 2, 5}) {
+    SCOPED_TRACE(frame);
+    app->editor.playhead = frame;
+    test::SheetStep(*app, 10, 10);
+    test::SheetStep(*app, 10, 10);
+    const TimelineLayout layout = Layout();
+    float h0 = 0.0f, h1 = 0.0f;
+    ASSERT_TRUE(PlayheadHeadSpan(layout, h0, h1));
+    const std::vector<test::DrawnVertex> v = test::DrawnVertices("##timeline");
+    std::vector<ImVec4> heads, letters;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+      const bool glyph = v[i].glyph && v[i + 1].glyph && v[i + 2].glyph;
+      const ImVec4 box = test::ShownBox(v, i);
+      if (glyph && v[i].colour == 0xFFE8B77Du && box.w <= layout.rulerTop) letters.push_back(box);
+      if (!glyph && v[i].colour == Theme().accent && v[i + 1].colour == Theme().accent &&
+          v[i + 2].colour == Theme().accent && std::fabs(box.y - layout.bandTop) < 1.5f &&
+          std::fabs(box.w - (layout.bandTop + 6.0f)) < 1.5f)
+        heads.push_back(box);
+    }
+    ASSERT_FALSE(letters.empty()) << "no cut name drawn";
+    ASSERT_FALSE(heads.empty()) << "no playhead head drawn";
+    int covered = 0;
+    for (const ImVec4& h : heads)
+      for (const ImVec4& l : letters) covered += test::Overlap(h, l);
+    EXPECT_EQ(covered, 0);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,7 +18,9 @@
 #include "ui/cards/card_widgets.h"
 #include "ui/cards/cards.h"
 #include "ui/dock_settings.h"
+#include "ui/ellipsize_text.h"
 #include "ui/theme.h"
+#include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
 
 namespace velmo {
@@ -95,6 +98,7 @@ void DrawBrushBox(AppState& app) {
       std::snprintf(id, sizeof id, "##chip%d", int(i));
       ImGui::SetCursorScreenPos(a);
       ImGui::InvisibleButton(id, ImVec2(std::max(1.0f, cw), std::max(1.0f, ch)));
+      RegisterClippedUiRect("brush.chip" + std::to_string(i), {a.x, a.y}, {b.x, b.y});
       if (ImGui::IsItemActivated()) {
         g_brush.pressedChip = i;
         g_brush.drag = false;
@@ -121,9 +125,17 @@ void DrawBrushBox(AppState& app) {
       const ImVec2 gc(b.x - gOff, b.y - gOff);
       DrawChipGlyph(bl, preset, gc, col);
       const ImVec4 clip(a.x, a.y, b.x - 2, std::min(b.y, a.y + 37));
-      // Chips are narrow: the name in a small size, so that most names wrap between words.
-      bl->AddText(ImGui::GetFont(), std::min(ImGui::GetFontSize(), 11.0f), ImVec2(a.x + 3, a.y + 2), col,
-                  preset.name.c_str(), nullptr, cw - 5, &clip);
+      // Chips are narrow: the name in a small size, in lines broken between words; a word too
+      // long for the chip, or more lines than it holds, ends in "..." (the tooltip has it whole).
+      const float size = std::min(ImGui::GetFontSize(), 11.0f);
+      ImFont* font = ImGui::GetFont();
+      const auto measure = [&](const std::string& t) { return font->CalcTextSizeA(size, FLT_MAX, 0.0f, t.c_str()).x; };
+      const auto lines = std::int32_t(std::max(1.0f, std::floor((clip.w - a.y - 2.0f) / size)));
+      float ly = a.y + 2;
+      for (const std::string& line : WrapWords(preset.name, cw - 5, lines, measure)) {
+        bl->AddText(font, size, ImVec2(a.x + 3, ly), col, line.c_str(), nullptr, 0.0f, &clip);
+        ly += size;
+      }
       if (preset.mode == kBrushPen) {
         for (int k = 0; k < 3; ++k) {
           const ImVec2 s(a.x + 4 + 4.0f * float(k), gc.y - 1.5f);

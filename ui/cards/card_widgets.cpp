@@ -273,7 +273,7 @@ bool DrawEaseSelector(const char* scope, std::int32_t& mode, float& strength, bo
   char sid[64];
   std::snprintf(sid, sizeof sid, "##%s-ease-strength", scope);
   ImGui::SetNextItemWidth(avail);
-  if (ImGui::SliderFloat(sid, &strength, 0.0f, 1.0f, "ease %.2f")) changed = true;
+  if (SliderFloatBeside(sid, &strength, 0.0f, 1.0f, "ease %.2f")) changed = true;
   if (held) *held = ImGui::IsItemActive();
   if (finished && ImGui::IsItemDeactivatedAfterEdit()) *finished = true;
   if (!enabled) ImGui::EndDisabled();

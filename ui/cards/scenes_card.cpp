@@ -11,6 +11,7 @@
 #include "editor/scene_edits.h"
 #include "ui/cards/card_widgets.h"
 #include "ui/cards/cards.h"
+#include "ui/ellipsize_text.h"
 #include "ui/inline_rename.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -107,6 +108,7 @@ void CutCard(AppState& app, std::int32_t i, bool busy, float& activeTop, float& 
   ImGui::SetCursorScreenPos(ImVec2(card.x + 28, card.y));
   ImGui::SetNextItemAllowOverlap();
   if (ImGui::InvisibleButton(id, ImVec2(std::max(1.0f, cw - 28), 34))) ed.activeCut = i;
+  const bool cardHovered = ImGui::IsItemHovered();
   if (ImGui::IsItemActivated()) {
     ed.activeCut = i;
     g_scenes.cardDrag = true;
@@ -146,7 +148,11 @@ void CutCard(AppState& app, std::int32_t i, bool busy, float& activeTop, float& 
     if (DrawInlineRename("##rncut", card.x + 58, card.y + 2, cw - 66) && !busy)
       static_cast<void>(RenameCutEdit(ed, i, InlineRenameText()));
   } else {
-    dl->AddText(ImVec2(card.x + 60, card.y + 4), Theme().text, cut.name.c_str());
+    // Text stops 6 px inside the card's right edge, ending in "..." (the tooltip has the name).
+    const float textRight = card.x + cw - 6;
+    const std::string name = EllipsizeText(cut.name.c_str(), textRight - (card.x + 60));
+    dl->AddText(ImVec2(card.x + 60, card.y + 4), Theme().text, name.c_str());
+    if (name != cut.name && cardHovered && !lengthHot) Tooltip("%s", cut.name.c_str());
     if (renamingLength) {
       if (DrawInlineRename("##rnsclen", card.x + 58, card.y + 15, 44) && !busy)
         static_cast<void>(CommitTypedCutLength(ed, i, InlineRenameText()));
@@ -154,10 +160,13 @@ void CutCard(AppState& app, std::int32_t i, bool busy, float& activeTop, float& 
       char text[48];
       std::snprintf(text, sizeof text, "%d f", int(cut.length));
       const ImVec2 at(card.x + 60, card.y + 18);
-      dl->AddText(at, lengthHot ? Theme().accent : Theme().dimText, text);
-      const float after = at.x + ImGui::CalcTextSize(text).x;
+      const std::string length = EllipsizeText(text, textRight - at.x);
+      dl->AddText(at, lengthHot ? Theme().accent : Theme().dimText, length.c_str());
+      const float after = at.x + ImGui::CalcTextSize(length.c_str()).x;
       std::snprintf(text, sizeof text, " \xC2\xB7 %d layers", int(doc.LayerCount()));
-      dl->AddText(ImVec2(after, at.y), Theme().dimText, text);
+      const std::string layers = EllipsizeText(text, textRight - after);
+      if (ImGui::CalcTextSize(layers.c_str()).x <= textRight - after)
+        dl->AddText(ImVec2(after, at.y), Theme().dimText, layers.c_str());
     }
   }
   if (g_scenes.cardDrag && active) dl->AddRect(card, ImVec2(card.x + cw, card.y + 34), Theme().accent, 4.0f, 0, 1.5f);

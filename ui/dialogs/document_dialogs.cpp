@@ -111,7 +111,7 @@ void DrawXsheetDialog(AppState& app) {
   if (ImGui::RadioButton("Letter", x.xsheetPaper == XsheetPaper::kLetter)) x.xsheetPaper = XsheetPaper::kLetter;
   PublishDialogItem("Letter");
   int frames = std::clamp(x.xsheetFramesPerPage, kXsheetFramesMin, kXsheetFramesMax);
-  if (ImGui::SliderInt("Frames / page", &frames, kXsheetFramesMin, kXsheetFramesMax, "%d"))
+  if (SliderIntBeside("Frames / page", &frames, kXsheetFramesMin, kXsheetFramesMax, "%d"))
     x.xsheetFramesPerPage = std::clamp(frames, kXsheetFramesMin, kXsheetFramesMax);
   if (!x.xsheetMessage.empty()) {
     ImGui::Separator();
@@ -140,7 +140,7 @@ void DrawTraceDialog(AppState& app) {
   const std::int32_t luma = PaperLuma(t.tracePaper);
   DimText("anything this bright or lighter goes clear (luma %d)", int(luma));
   int ink = std::clamp(t.traceThreshold, 0, kTraceInkMax);
-  if (ImGui::SliderInt("Ink", &ink, 0, kTraceInkMax, "%d")) t.traceThreshold = ink;
+  if (SliderIntBeside("Ink", &ink, 0, kTraceInkMax, "%d")) t.traceThreshold = ink;
   PublishDialogItem("Ink");
   DimText("...and this dark or darker goes fully solid");
   ImGui::Separator();
@@ -180,7 +180,7 @@ void DrawModifySelectionDialog(AppState& app) {
   ImGui::Separator();
   float amount = std::clamp(s.modifyAmount, kModifyAmountMin, kModifyAmountMax);
   if (!(amount == amount)) amount = kModifyAmountMin;
-  if (ImGui::SliderFloat("Pixels", &amount, kModifyAmountMin, kModifyAmountMax, "%.1f"))
+  if (SliderFloatBeside("Pixels", &amount, kModifyAmountMin, kModifyAmountMax, "%.1f"))
     s.modifyAmount = std::clamp(amount, kModifyAmountMin, kModifyAmountMax);
   PublishDialogItem("Pixels");
   DimWrapped("the selection edge doesn't have to land on whole pixels");

@@ -15,6 +15,7 @@
 #include "ui/dialogs/plugin_option_form.h"
 #include "ui/dialogs/web_pages.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 
 namespace velmo {
 
@@ -188,7 +189,7 @@ void DrawExportDialog(AppState& app) {
     }
   }
   int scale = std::clamp(d.exportScale, 10, 100);
-  if (ImGui::SliderInt("Scale", &scale, 10, 100, "%d%%")) d.exportScale = scale;
+  if (SliderIntBeside("Scale", &scale, 10, 100, "%d%%")) d.exportScale = scale;
   PublishDialogItem("Scale");
   if (doc.width > 0) {
     float cw = 0.0f, ch = 0.0f;

@@ -7,6 +7,7 @@
 
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/theme.h"
+#include "ui/widgets.h"
 
 namespace velmo {
 namespace {
@@ -39,7 +40,7 @@ void DrawEase(std::int32_t& mode, float& strength) {
     if (current) ImGui::PopStyleColor(3);
   }
   ImGui::SetNextItemWidth(-1.0f);
-  ImGui::SliderFloat("##gen-ease-strength", &strength, 0.0f, 1.0f, "ease %.2f");
+  SliderFloatBeside("##gen-ease-strength", &strength, 0.0f, 1.0f, "ease %.2f");
 }
 
 void DrawTiming(InbetweenState& s) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editor/plugin_options.h"
+#include "ui/widgets.h"
 
 namespace velmo {
 namespace {
@@ -78,7 +79,7 @@ bool DrawPluginOptions(const PluginOptionDesc* descs, std::int32_t count, std::v
         int lo = 0, hi = 0;
         IntSliderRange(d, lo, hi);
         int value = v.intValue;
-        if (ImGui::SliderInt(label, &value, lo, hi, "%d")) {
+        if (SliderIntBeside(label, &value, lo, hi, "%d")) {
           v.intValue = value;
           changed = true;
         }
@@ -88,7 +89,7 @@ bool DrawPluginOptions(const PluginOptionDesc* descs, std::int32_t count, std::v
         float lo = 0.0f, hi = 0.0f;
         RealSliderRange(d, lo, hi);
         float value = RealForSlider(v.realValue, d);
-        if (ImGui::SliderFloat(label, &value, lo, hi, "%.3f")) {
+        if (SliderFloatBeside(label, &value, lo, hi, "%.3f")) {
           v.realValue = double(value);
           changed = true;
         }

@@ -120,9 +120,9 @@ void DrawPrefsBody(AppState& app, PrefsSession& s) {
   if (ImGui::Checkbox("Keep a crash-recovery snapshot", &autosave)) p.autosave = autosave ? 1 : 0;
   ImGui::BeginDisabled(!autosave);
   int grace = int(std::lround(std::clamp(p.autosaveGrace, 2.0, 60.0)));
-  if (ImGui::SliderInt("Idle before a write", &grace, 2, 60, "%d s")) p.autosaveGrace = double(grace);
+  if (SliderIntBeside("Idle before a write", &grace, 2, 60, "%d s")) p.autosaveGrace = double(grace);
   int cool = int(std::lround(std::clamp(p.autosaveCool, 5.0, 300.0)));
-  if (ImGui::SliderInt("Rest between writes", &cool, 5, 300, "%d s")) p.autosaveCool = double(cool);
+  if (SliderIntBeside("Rest between writes", &cool, 5, 300, "%d s")) p.autosaveCool = double(cool);
   ImGui::EndDisabled();
   DialogBreak();
 
@@ -146,7 +146,7 @@ void DrawPrefsBody(AppState& app, PrefsSession& s) {
 
   Section("HISTORY");
   int budget = std::clamp(p.undoBudgetMb, 16, 4096);
-  if (ImGui::SliderInt("Undo memory", &budget, 16, 4096, "%d MB", ImGuiSliderFlags_Logarithmic)) p.undoBudgetMb = budget;
+  if (SliderIntBeside("Undo memory", &budget, 16, 4096, "%d MB", ImGuiSliderFlags_Logarithmic)) p.undoBudgetMb = budget;
   ImGui::TextWrapped("%s", HistorySummary(app.editor.history.Held(), app.editor.history.Count()).c_str());
   DialogBreak();
 
@@ -183,7 +183,7 @@ void DrawPrefsBody(AppState& app, PrefsSession& s) {
     ClampNewSizePrefs(p);
   }
   int fps = int(std::lround(std::clamp(double(p.newFps), 1.0, 60.0)));
-  if (ImGui::SliderInt("Frame rate", &fps, 1, 60, "%d fps")) p.newFps = float(fps);
+  if (SliderIntBeside("Frame rate", &fps, 1, 60, "%d fps")) p.newFps = float(fps);
   DialogBreak();
 
   Section("VIDEO EXPORT");

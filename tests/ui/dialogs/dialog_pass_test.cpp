@@ -6,8 +6,10 @@
 #include <imgui_internal.h>
 
 #include <functional>
+#include <vector>
 
 #include "tests/ui/dialogs/dialog_driver.h"
+#include "tests/ui/draw_list_probe.h"
 #include "editor/startup_offers.h"
 #include "editor/utf8_cut.h"
 #include "ui/dialogs/dialog_frame.h"
@@ -531,6 +533,47 @@ TEST_F(DialogPass, GeneratePopupOpensWholeInsideTheWindowFromEveryEntry) {
     app->requests.inbetween.generatePopupOpen = false;
     d.Frames(2);
     EXPECT_EQ(g.OpenPopupStack.Size, 0);
+  }
+}
+
+// A slider's value is drawn beside its grab, never under it: with the grab near the middle,
+// the Trace dialog's ink, Preferences' undo memory (a logarithmic slider) and the in-between
+// popup's ease strength each keep every letter of the dialog clear of every grab.
+TEST_F(DialogPass, SliderValuesShowBesideTheirGrabs) {
+  ImGui::GetIO().DisplaySize = ImVec2(1000, 1400);  // every dialog whole, nothing scrolled away
+  struct Case {
+    const char* dialog;
+    std::function<void(AppState&)> set;
+  };
+  const Case cases[] = {
+      {"trace-dialog", [](AppState& a) { a.requests.trace.traceThreshold = 100; }},
+      {"prefs-dialog", [](AppState& a) { a.prefs.undoBudgetMb = 256; }},
+      {"generate-pop", [](AppState& a) { a.requests.inbetween.inbetweenEaseStrength = 0.5f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    app = test::FilmApp();
+    c.set(*app);
+    DialogDriver d(*app);
+    d.Open(c.dialog);
+    const std::uint32_t grab = ImGui::GetColorU32(ImGuiCol_SliderGrab), text = ImGui::GetColorU32(ImGuiCol_Text);
+    const std::vector<test::DrawnVertex> v = test::AllDrawnVertices();
+    std::vector<ImVec4> grabs, letters;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+      const bool glyph = v[i].glyph && v[i + 1].glyph && v[i + 2].glyph;
+      const std::uint32_t colour = v[i].colour;
+      if (v[i + 1].colour != colour || v[i + 2].colour != colour) continue;
+      if (!glyph && colour == grab) grabs.push_back(test::ShownBox(v, i));
+      if (glyph && colour == text) letters.push_back(test::ShownBox(v, i));
+    }
+    EXPECT_FALSE(grabs.empty()) << "no slider grab drawn";
+    EXPECT_FALSE(letters.empty()) << "no text drawn";
+    int covered = 0;
+    for (const ImVec4& g : grabs)
+      for (const ImVec4& l : letters) covered += test::Overlap(g, l, 1.0f);
+    EXPECT_EQ(covered, 0) << "letters under a grab";
+    static_cast<void>(SetDialogOpen(*app, c.dialog, false));
+    d.Frames(2);
   }
 }
 
