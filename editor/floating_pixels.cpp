@@ -391,6 +391,14 @@ TransformBox TransformBoxOnScreen(const AppState& app) {
     ny = -ny;
   }
   box.knob = {mx + nx * kKnobDistance, my + ny * kKnobDistance};
+  // A knob outside the canvas hole (a whole cel at fit zoom puts it under the toolbar) could not
+  // be grabbed: it moves just inside, where it is picked before the box's inside.
+  const FloatRect& hole = app.requests.view.canvasRect;
+  const float margin = kHandleReach + 1.0f;
+  if (hole.width > 2.0f * margin && hole.height > 2.0f * margin) {
+    box.knob.x = std::clamp(box.knob.x, hole.x + margin, hole.x + hole.width - margin);
+    box.knob.y = std::clamp(box.knob.y, hole.y + margin, hole.y + hole.height - margin);
+  }
   return box;
 }
 
@@ -420,11 +428,26 @@ FloatButtons PlaceFloatButtons(const TransformBox& box, const FloatRect& bounds)
   }
   const float r = kFloatButtonRadius;
   const float top = bounds.y + r, bottom = bounds.y + bounds.height - r;
-  float y = y1 + kFloatButtonGap;
-  if (y > bottom) y = y0 - kFloatButtonGap >= top ? y0 - kFloatButtonGap : bottom;
   const float edge = kFloatButtonSpread + r;  // the middle keeps both buttons whole in the hole
   const float left = bounds.x + edge, right = bounds.x + bounds.width - edge;
-  const float mid = left <= right ? std::clamp((x0 + x1) * 0.5f, left, right) : bounds.x + bounds.width * 0.5f;
+  float mid = left <= right ? std::clamp((x0 + x1) * 0.5f, left, right) : bounds.x + bounds.width * 0.5f;
+  // A button over the knob's reach would take its clicks (buttons are tried first).
+  auto clearOfKnob = [&](float cx, float cy) {
+    const float dx = std::max(std::fabs(cx - box.knob.x) - kHandleReach, 0.0f);
+    const float dy = std::max(std::fabs(cy - box.knob.y) - kHandleReach, 0.0f);
+    return dx * dx + dy * dy > r * r;
+  };
+  auto clear = [&](float m, float cy) { return clearOfKnob(m - kFloatButtonSpread, cy) && clearOfKnob(m + kFloatButtonSpread, cy); };
+  // Below the box, above it, above the knob; else on the hole's foot, stepped aside from the knob.
+  const float tries[3] = {y1 + kFloatButtonGap, y0 - kFloatButtonGap, std::min(y0, box.knob.y) - kFloatButtonGap};
+  for (const float y : tries)
+    if (y >= top && y <= bottom && clear(mid, y)) return FloatButtons{{mid - kFloatButtonSpread, y}, {mid + kFloatButtonSpread, y}};
+  const float y = bottom;
+  if (!clear(mid, y) && left <= right) {
+    const float away = kFloatButtonSpread + r + kHandleReach + 1.0f;
+    if (box.knob.x + away <= right && (mid >= box.knob.x || box.knob.x - away < left)) mid = box.knob.x + away;
+    else if (box.knob.x - away >= left) mid = box.knob.x - away;
+  }
   return FloatButtons{{mid - kFloatButtonSpread, y}, {mid + kFloatButtonSpread, y}};
 }
 

@@ -65,6 +65,7 @@ struct TransformBox {
   ViewPoint knob;                    // the rotation knob, screen
 };
 
+// The knob is kept inside the canvas hole (when the hole is set), also where the box is not.
 TransformBox TransformBoxOnScreen(const AppState& app);
 // The handle under a screen point: the knob (kHandleRotate) first, then the corners 0 to 3,
 // then the inside (kHandleMove); kHandleNone elsewhere.
@@ -78,8 +79,9 @@ FreeTransform DraggedTransform(const AppState& app, float mx, float my, bool shi
 // The round commit and cancel buttons under the box: centres kFloatButtonSpread left (commit)
 // and right (cancel) of the box's middle, kFloatButtonGap below its lowest point, or as far above
 // its highest point when they would leave `bounds` (the canvas hole, where clicks reach the
-// tool); a box taller than the hole keeps them on the hole's bottom edge. They never leave the
-// hole sideways either.
+// tool), and above the knob when that is where it stands; a box taller than the hole keeps them
+// on the hole's bottom edge, stepped aside when the knob is there. They never leave the hole
+// sideways either, and never cover the knob's reach.
 inline constexpr float kFloatButtonRadius = 13.0f;
 inline constexpr float kFloatButtonSpread = 16.0f;
 inline constexpr float kFloatButtonGap = 29.0f;

@@ -115,8 +115,11 @@ void DrawTransformBox(ImDrawList* dl, const AppState& app) {
     dl->AddRectFilled({p.x - kCornerHalf, p.y - kCornerHalf}, {p.x + kCornerHalf, p.y + kCornerHalf}, kBoxFill);
     dl->AddRect({p.x - kCornerHalf, p.y - kCornerHalf}, {p.x + kCornerHalf, p.y + kCornerHalf}, kBoxRing);
   }
-  dl->AddText({c[0].x + 6.0f, c[0].y - 16.0f}, kBoxLine, "XFORM");
-  const FloatButtons buttons = PlaceFloatButtons(box, app.requests.view.canvasRect);
+  // Above the top-left corner, or just inside the hole when that is out of it.
+  const FloatRect& hole = app.requests.view.canvasRect;
+  const ImVec2 label{std::max(c[0].x + 6.0f, hole.x + 4.0f), std::max(c[0].y - 16.0f, hole.y + 2.0f)};
+  dl->AddText(label, kBoxLine, "XFORM");
+  const FloatButtons buttons = PlaceFloatButtons(box, hole);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   FloatButton(dl, buttons.commit, true, {mouse.x, mouse.y});
   FloatButton(dl, buttons.cancel, false, {mouse.x, mouse.y});

@@ -357,13 +357,14 @@ TEST(TransformBox, RoundButtonsSitUnderTheBoxOrAboveItAndStayInTheHole) {
     float commitX, cancelX, y;  // the buttons' centres
   } cases[] = {
       {"room below", 100, 100, 300, 200, 184, 216, 229},
-      {"near the hole's foot: above", 100, 450, 300, 580, 184, 216, 421},
+      {"near the hole's foot: above the knob", 100, 450, 300, 580, 184, 216, 391},
       {"taller than the hole: on its foot", 100, 5, 300, 590, 184, 216, 587},
       {"half off the left edge", -200, 100, 20, 200, 13, 45, 229},
   };
   for (const auto& c : cases) {
     TransformBox box;
     box.corners = {ViewPoint{c.x0, c.y0}, ViewPoint{c.x1, c.y0}, ViewPoint{c.x1, c.y1}, ViewPoint{c.x0, c.y1}};
+    box.knob = {(c.x0 + c.x1) * 0.5f, c.y0 - kKnobDistance};
     const FloatButtons b = PlaceFloatButtons(box, hole);
     EXPECT_NEAR(b.commit.x, c.commitX, 1e-3f) << c.what;
     EXPECT_NEAR(b.cancel.x, c.cancelX, 1e-3f) << c.what;
@@ -372,6 +373,48 @@ TEST(TransformBox, RoundButtonsSitUnderTheBoxOrAboveItAndStayInTheHole) {
   }
   EXPECT_TRUE(OverFloatButton({100, 100}, {109, 109}));
   EXPECT_FALSE(OverFloatButton({100, 100}, {110, 110}));
+}
+
+// The whole 32 x 24 cel lifted at zoom 10 (a 320 x 240 box) in holes that leave no room round
+// it: the knob stays in the hole, and the round buttons stay in it too without covering the
+// knob's reach, so the cel can be turned and the box committed without zooming out.
+TEST(TransformBox, KnobAndButtonsStayInTheHoleApart) {
+  const struct {
+    const char* what;
+    FloatRect hole;
+  } cases[] = {
+      {"the box fills the hole (fit zoom)", {-8, -8, 336, 256}},
+      {"no room below: the buttons go above, where the knob is", {-40, -80, 400, 340}},
+      {"zoomed in: the box overhangs the hole", {40, 40, 200, 150}},
+      {"a narrow hole", {-10, -60, 100, 340}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto app = FloatApp();
+    app->View().zoom = 10.0f;
+    app->requests.view.canvasRect = c.hole;
+    InkedCel(*app, {0}, 5, 5);
+    ASSERT_TRUE(LiftFloat(*app));
+    const TransformBox box = TransformBoxOnScreen(*app);
+    const FloatRect& h = c.hole;
+    EXPECT_GE(box.knob.x - kHandleReach, h.x);
+    EXPECT_LE(box.knob.x + kHandleReach, h.x + h.width);
+    EXPECT_GE(box.knob.y - kHandleReach, h.y);
+    EXPECT_LE(box.knob.y + kHandleReach, h.y + h.height);
+    EXPECT_EQ(PickTransformHandle(box, box.knob), kHandleRotate);
+    const FloatButtons b = PlaceFloatButtons(box, h);
+    for (const ViewPoint p : {b.commit, b.cancel}) {
+      EXPECT_GE(p.x - kFloatButtonRadius, h.x);
+      EXPECT_LE(p.x + kFloatButtonRadius, h.x + h.width);
+      EXPECT_GE(p.y - kFloatButtonRadius, h.y);
+      EXPECT_LE(p.y + kFloatButtonRadius, h.y + h.height);
+      int covered = 0;  // points of the knob's reach that lie on a button
+      for (float dx = -kHandleReach; dx <= kHandleReach; dx += 1.0f)
+        for (float dy = -kHandleReach; dy <= kHandleReach; dy += 1.0f)
+          covered += OverFloatButton(p, {box.knob.x + dx, box.knob.y + dy});
+      EXPECT_EQ(covered, 0) << "button at " << p.x << "," << p.y << ", knob at " << box.knob.x << "," << box.knob.y;
+    }
+  }
 }
 
 // A click on the round commit button bakes the moved float in as one step; on the cancel button
