@@ -115,6 +115,14 @@ void ClampNewSizePrefs(Prefs& prefs) {
   prefs.newH = ClampNewSize(prefs.newH);
 }
 
+std::string UpdaterMissingText(const std::string& libraryEnding) {
+  const std::string lead = "Update checks are an optional add-on - Velmo itself never touches the network. ";
+  if (libraryEnding == ".dll")
+    return lead + "Grab uplark.dll from the Velmo page and drop it in plugins\\updater\\ next to velmo.exe, then restart.";
+  return lead + "Grab uplark" + libraryEnding +
+         " from the Velmo page and drop it in plugins/updater/ next to the velmo program, then restart.";
+}
+
 std::string UpdateAnswerLine(std::int32_t newest, std::int32_t running) {
   char text[128];
   if (newest > running) std::snprintf(text, sizeof text, "Build %d is available - you're on build %d.", int(newest), int(running));

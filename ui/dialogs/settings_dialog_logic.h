@@ -51,6 +51,9 @@ void ClampNewSizePrefs(Prefs& prefs);
 
 // The line for an answered check: newer, up to date or ahead of the public channel.
 std::string UpdateAnswerLine(std::int32_t newest, std::int32_t running);
+// What Check for Updates says without the update-check add-on: where its library goes, named as
+// this platform names it (`libraryEnding` ".dll" on Windows, ".so" elsewhere).
+std::string UpdaterMissingText(const std::string& libraryEnding);
 // Opening with the plug-in present starts a check unless one runs or has answered.
 void StartUpdateCheckIfIdle(UpdateCheckState& u);
 

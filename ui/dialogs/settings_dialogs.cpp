@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/product.h"
+#include "platform/dynamic_library.h"
 #include "platform/file_dialogs.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/document_dialog_logic.h"
@@ -282,8 +283,7 @@ void DrawUpdateDialog(AppState& app) {
         break;
     }
   } else {
-    Wrapped("Update checks are an optional add-on - Velmo itself never touches the network. Grab uplark.dll from the "
-            "Velmo page and drop it in plugins\\updater\\ next to velmo.exe, then restart.");
+    Wrapped("%s", UpdaterMissingText(DynamicLibraryExtension()).c_str());
     if (DialogButton("Open the Velmo page", 180.0f)) static_cast<void>(ShellOpen(kVelmoDownloadPage));
   }
   DialogBreak();

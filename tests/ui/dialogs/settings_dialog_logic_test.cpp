@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "platform/dynamic_library.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/dialogs/settings_dialog_logic.h"
 
@@ -107,6 +108,33 @@ TEST(UpdateDialog, LinesAndTheFirstCheck) {
   answered.updateState = UpdateState::kAnswered;
   StartUpdateCheckIfIdle(answered);
   EXPECT_FALSE(answered.updateRequested);  // reopening shows the answer without asking again
+}
+
+// Without the add-on the dialog names the library file and folder as this platform has them.
+TEST(UpdateDialog, MissingAddOnNamesThisPlatformsLibrary) {
+  const struct {
+    const char* ending;
+    const char* file;
+    const char* folder;
+    const char* program;
+  } cases[] = {
+      {".dll", "uplark.dll", "plugins\\updater\\", "velmo.exe"},
+      {".so", "uplark.so", "plugins/updater/", "velmo program"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = UpdaterMissingText(c.ending);
+    EXPECT_NE(text.find(c.file), std::string::npos) << text;
+    EXPECT_NE(text.find(c.folder), std::string::npos) << text;
+    EXPECT_NE(text.find(c.program), std::string::npos) << text;
+  }
+  const std::string here = UpdaterMissingText(DynamicLibraryExtension());
+#ifdef _WIN32
+  EXPECT_NE(here.find("plugins\\updater\\"), std::string::npos) << here;
+#else
+  EXPECT_EQ(here.find(".dll"), std::string::npos) << here;
+  EXPECT_EQ(here.find(".exe"), std::string::npos) << here;
+  EXPECT_EQ(here.find('\\'), std::string::npos) << here;
+#endif
 }
 
 TEST(ReportDialog, CreateCopiesTheInputs) {
