@@ -115,9 +115,12 @@ void DrawTransformBox(ImDrawList* dl, const AppState& app) {
     dl->AddRectFilled({p.x - kCornerHalf, p.y - kCornerHalf}, {p.x + kCornerHalf, p.y + kCornerHalf}, kBoxFill);
     dl->AddRect({p.x - kCornerHalf, p.y - kCornerHalf}, {p.x + kCornerHalf, p.y + kCornerHalf}, kBoxRing);
   }
-  // Above the top-left corner, or just inside the hole when that is out of it.
+  // Above the top-left corner; inside the box, clear of the corner's square, when that would
+  // leave the hole.
   const FloatRect& hole = app.requests.view.canvasRect;
-  const ImVec2 label{std::max(c[0].x + 6.0f, hole.x + 4.0f), std::max(c[0].y - 16.0f, hole.y + 2.0f)};
+  const bool above = c[0].y - 16.0f >= hole.y + 2.0f;
+  const ImVec2 label{std::max(c[0].x, hole.x) + (above ? 6.0f : 9.0f),
+                     above ? c[0].y - 16.0f : std::max(c[0].y, hole.y) + 7.0f};
   dl->AddText(label, kBoxLine, "XFORM");
   const FloatButtons buttons = PlaceFloatButtons(box, hole);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
