@@ -188,11 +188,19 @@ bool SliderBeside(const char* label, ImGuiDataType type, const void* value, cons
   char buffer[64];
   const int length = ImGui::DataTypeFormatString(buffer, int(sizeof buffer), type, value, format);
   const float width = ImGui::CalcTextSize(buffer, buffer + length).x;
-  const float x = SliderValueTextX(a.x, frameRight, g0, g1, width, style.FramePadding.x);
-  // Cut to its side of the grab, should it not fit there.
-  const ImVec4 clip = x >= g1 ? ImVec4(g1 + 1.0f, a.y, frameRight, b.y) : ImVec4(a.x, a.y, g0 - 1.0f, b.y);
-  dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(x, a.y + style.FramePadding.y), text, buffer,
-              buffer + length, 0.0f, &clip);
+  float x = SliderValueTextX(a.x, frameRight, g0, g1, width, style.FramePadding.x);
+  const float y = a.y + style.FramePadding.y;
+  const bool fits = x >= g1 ? x + width <= frameRight - style.FramePadding.x + 0.5f
+                            : x >= a.x + style.FramePadding.x - 0.5f;
+  if (!fits) {
+    // Room on neither side: centred over the grab on a plate of the frame's colour, so the
+    // grab never shows through the digits.
+    x = (a.x + frameRight - width) * 0.5f;
+    dl->AddRectFilled(ImVec2(x - 2.0f, y), ImVec2(x + width + 2.0f, y + ImGui::GetFontSize()),
+                      ImGui::GetColorU32(ImGuiCol_FrameBg), 2.0f);
+  }
+  const ImVec4 clip(a.x, a.y, frameRight, b.y);
+  dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(x, y), text, buffer, buffer + length, 0.0f, &clip);
   return changed;
 }
 

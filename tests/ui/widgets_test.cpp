@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "tests/ui/draw_list_probe.h"
+
 #include "ui/scrollbar_math.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -91,6 +96,67 @@ TEST(ScrollbarWidget, ClickPagesAndDragMoves) {
   EXPECT_FALSE(changed);
   io.AddMouseButtonEvent(0, false);
   test::Frame();
+}
+
+// A slider's value goes beside its grab where a side has room; where neither has (a long text
+// in a narrow slider, the grab in the middle) it is centred on a plate of the frame's colour
+// drawn over the grab, so no letter shows on the grab itself.
+TEST(SliderBeside, ValueBesideTheGrabOrOnAPlateOverIt) {
+  test::ImGuiScope scope;
+  ApplyTheme(kThemeDark);
+  const struct {
+    const char* format;
+    float width, value;
+    const char* shown;
+  } cases[] = {
+      {"%.0f%%", 160.0f, 50.0f, "50%"},                       // room on both sides
+      {"%.0f%%", 160.0f, 100.0f, "100%"},                     // the grab at the right end
+      {"Opacity  %.0f%%", 120.0f, 50.0f, "Opacity  50%"},     // room on neither side
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    float value = c.value;
+    for (int i = 0; i < 2; ++i)
+      test::Frame([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 100));
+        ImGui::Begin("##slider", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::SetNextItemWidth(c.width);
+        static_cast<void>(SliderFloatBeside("##s", &value, 0.0f, 100.0f, c.format));
+        ImGui::End();
+      });
+    const std::vector<test::DrawnVertex> v = test::DrawnVertices("##slider");
+    const std::uint32_t grab = ImGui::GetColorU32(ImGuiCol_SliderGrab), frame = ImGui::GetColorU32(ImGuiCol_FrameBg);
+    const std::uint32_t text = ImGui::GetColorU32(ImGuiCol_Text);
+    ImVec4 grabBox(1e9f, 1e9f, -1e9f, -1e9f);
+    std::size_t grabEnd = 0, plateEnd = 0;
+    int letters = 0, onGrab = 0;
+    float lettersLeft = 1e9f, lettersRight = -1e9f;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+      const bool same = v[i + 1].colour == v[i].colour && v[i + 2].colour == v[i].colour;
+      const bool glyph = v[i].glyph && v[i + 1].glyph && v[i + 2].glyph;
+      const ImVec4 b = test::ShownBox(v, i);
+      if (same && !glyph && v[i].colour == grab) {
+        grabBox = ImVec4(std::min(grabBox.x, b.x), std::min(grabBox.y, b.y), std::max(grabBox.z, b.z), std::max(grabBox.w, b.w));
+        grabEnd = i;
+      }
+      if (same && !glyph && v[i].colour == frame && grabEnd > 0) plateEnd = i;
+      if (same && glyph && v[i].colour == text) {
+        ++letters;
+        onGrab += test::Overlap(b, grabBox, 1.0f) && !(plateEnd > grabEnd && plateEnd < i);
+        lettersLeft = std::min(lettersLeft, b.x);
+        lettersRight = std::max(lettersRight, b.z);
+      }
+    }
+    EXPECT_GT(grabEnd, 0u) << "no grab";
+    EXPECT_GT(letters, 0) << "no value drawn";
+    EXPECT_EQ(onGrab, 0) << "letters on the grab";
+    // Whole inside the frame, never cut at its ends.
+    const float frameLeft = ImGui::GetStyle().WindowPadding.x;
+    EXPECT_GE(lettersLeft, frameLeft + 2.0f);
+    EXPECT_LE(lettersRight, frameLeft + c.width - 2.0f);
+    EXPECT_GE(lettersRight - lettersLeft, ImGui::CalcTextSize(c.shown).x - 4.0f) << "the value is cut short";
+  }
 }
 
 }  // namespace
