@@ -11,7 +11,9 @@
 #include "editor/utf8_cut.h"
 #include "io/json.h"
 #include "io/png_io.h"
+#include "io/replace_file.h"
 #include "model/cut.h"
+#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -176,7 +178,16 @@ std::string Shot(BridgeContext& ctx, const std::string& arg) {
       frame = std::move(crop);
     }
   }
-  if (SavePng(path, frame) != kOk) return "error: could not write " + path + "\n";
+  // Only a file: writing into a pipe, a FIFO or a device could wait for a reader for ever, and
+  // the reader of the bridge's own pipe is this very thread. The picture goes beside the path
+  // and is renamed over it, so a reader never sees half a PNG.
+  const PathKind kind = QueryPath(path);
+  if (kind != PathKind::kMissing && kind != PathKind::kFile)
+    return "error: " + path + " is not a regular file - shot writes a new file or over one\n";
+  std::vector<std::uint8_t> png;
+  if (EncodePng(frame, png) != kOk || ReplaceFileContents(path, {reinterpret_cast<const char*>(png.data()), png.size()}) !=
+                                          ReplaceResult::kOk)
+    return "error: could not write " + path + "\n";
   return path + Format(" %dx%d\n", frame.width, frame.height);
 }
 

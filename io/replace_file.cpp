@@ -9,6 +9,9 @@ namespace velmo {
 
 ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, bool text) {
   const std::string temp = path + ".saving";
+  // Opening a FIFO or a device left under the temporary's name would write into it, or wait.
+  const PathKind tempKind = QueryPath(temp);
+  if (tempKind != PathKind::kMissing && tempKind != PathKind::kFile) return ReplaceResult::kCannotCreate;
   std::FILE* f = OpenFile(temp, text ? "w" : "wb");
   if (!f) return ReplaceResult::kCannotCreate;
   const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -13,7 +13,7 @@ enum class PathKind {
   kFile,
   kFolder,
   kLink,     // a symbolic link, junction or mount point (never followed)
-  kOther,
+  kOther,   // a device, pipe or socket; on Windows also any device name ("NUL", "\\.\pipe\x")
 };
 
 // The last part of a path: what follows its last slash or backslash (the whole path without one).
@@ -31,7 +31,7 @@ inline std::string FileStemOf(const std::string& path) {
   return name;
 }
 
-// Looks at the path itself, not what a link points to.
+// Looks at the path itself, not what a link points to, and never opens it (asking never blocks).
 PathKind QueryPath(const std::string& path);
 // Looks through links at what they point to (never kLink): a link to a pipe is kOther.
 PathKind QueryPathTarget(const std::string& path);

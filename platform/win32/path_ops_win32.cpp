@@ -5,8 +5,47 @@
 #include "platform/win32/utf8.h"
 
 namespace velmo {
+namespace {
+
+bool SameLetters(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    const char c = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 'a' + 'A') : a[i];
+    if (c != b[i]) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// Whether the path names a device rather than a place on a disk: anything in the device
+// namespace ("\\.\pipe\x", "\\.\COM1", "\\?\GLOBALROOT\..."; "\\?\C:\..." and "\\?\UNC\..." are
+// long disk paths) or a reserved name in any folder ("NUL", "con.png", "COM1"). Asking the file
+// system instead would open it: a pipe's free instance would be taken, and "NUL" has attributes.
+bool NamesDevice(const std::string& path) {
+  const auto sep = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() >= 4 && sep(path[0]) && sep(path[1]) && (path[2] == '.' || path[2] == '?') && sep(path[3])) {
+    if (path[2] == '.') return true;
+    const std::string rest = path.substr(4);
+    const bool drive = rest.size() >= 2 && rest[1] == ':';
+    const bool unc = rest.size() >= 4 && SameLetters(rest.substr(0, 3), "UNC") && sep(rest[3]);
+    if (!drive && !unc) return true;
+  }
+  // The reserved names hold with any extension and with trailing blanks or dots.
+  std::string stem = FileNameOf(path);
+  stem = stem.substr(0, stem.find_first_of(".:"));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+  for (const char* n : kNames)
+    if (SameLetters(stem, n)) return true;
+  if (stem.size() == 4 && (SameLetters(stem.substr(0, 3), "COM") || SameLetters(stem.substr(0, 3), "LPT")) &&
+      stem[3] >= '0' && stem[3] <= '9')
+    return true;
+  return false;
+}
+
+}  // namespace
 
 PathKind QueryPath(const std::string& path) {
+  if (NamesDevice(path)) return PathKind::kOther;
   WIN32_FILE_ATTRIBUTE_DATA data;
   const std::wstring w = WidenUtf8(path);
   if (!GetFileAttributesExW(w.c_str(), GetFileExInfoStandard, &data)) return PathKind::kMissing;

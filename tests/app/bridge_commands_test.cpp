@@ -14,6 +14,12 @@
 #include "tests/app/fake_renderer.h"
 #include "tests/io/scratch_dir.h"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace velmo {
 namespace {
 
@@ -346,6 +352,51 @@ TEST(BridgeCommands, ShotWritesThePictureCroppedToTheFrame) {
   EXPECT_EQ(f("shot " + crop + " 40 0 5 5"), "error: crop is entirely off the frame\n");
   EXPECT_EQ(f("shot " + crop + " 0 0 x 5"), "error: shot takes a path, or a path and x y w h\n");
   EXPECT_EQ(f("shot " + out), "error: could not write " + out + "\n");
+}
+
+// "shot" writes a file and nothing else: a pipe, a FIFO or a device would take the picture or
+// hold the editor until someone read it. Each refusal is an error reply and leaves the target
+// as it was; a file already there is replaced whole, through a temporary beside it.
+TEST(BridgeCommands, ShotWritesOnlyARegularFile) {
+  WiredFixture f;
+  const std::string folder = f.scratch.File("folder");
+  ASSERT_TRUE(MakeFolder(folder));
+  std::vector<std::string> refused = {folder};
+#if defined(_WIN32)
+  refused.insert(refused.end(), {"NUL", f.scratch.File("con.png"), "\\\\.\\pipe\\velmo-bridge",
+                                 "\\\\.\\pipe\\velmo-no-such-pipe", "//./COM1"});
+#else
+  const std::string fifo = f.scratch.File("fifo.png"), link = f.scratch.File("link.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for reading and writing, so a write into it would go through instead of hanging
+  // the test: the reply tells whether it was refused.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::symlink(f.dir.c_str(), link.c_str()), 0);
+  refused.insert(refused.end(), {fifo, link, "/dev/null"});
+#endif
+  for (const std::string& path : refused) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(f("shot " + path), "error: " + path + " is not a regular file - shot writes a new file or over one\n");
+    EXPECT_NE(f("shot " + path + " 0 0 4 4").rfind("error: ", 0), std::string::npos);
+  }
+#if !defined(_WIN32)
+  char byte = 0;
+  EXPECT_EQ(::read(held, &byte, 1), -1) << "nothing went into the FIFO";
+  ::close(held);
+  // A FIFO left under the temporary's name is not written into either.
+  const std::string beside = f.scratch.File("beside.png");
+  ASSERT_EQ(::mkfifo((beside + ".saving").c_str(), 0600), 0);
+  EXPECT_EQ(f("shot " + beside), "error: could not write " + beside + "\n");
+  EXPECT_EQ(QueryPath(beside), PathKind::kMissing);
+#endif
+  const std::string file = f.scratch.File("over.png");
+  ASSERT_EQ(f("shot " + file + " 0 0 4 4"), file + " 4x4\n");
+  ASSERT_EQ(f("shot " + file), file + " 40x30\n") << "a file already there is replaced";
+  Image read;
+  ASSERT_EQ(LoadPng(file, read), kOk);
+  EXPECT_EQ(read.width, 40);
+  EXPECT_EQ(QueryPath(file + ".saving"), PathKind::kMissing);
 }
 
 TEST(BridgeCommands, FrontAndInterfaceHooks) {

@@ -116,6 +116,12 @@ bridge state | grep -q '"playhead": { "frame": 3, ' || fail "the playhead is not
 
 crop="$hx $hy $hw $hh"
 bridge "shot $work/before.png $crop" > /dev/null
+# A shot into a FIFO nobody reads is refused at once, and the editor answers on.
+mkfifo "$work/fifo.png"
+reply=$(bridge "shot $work/fifo.png")
+[ "$reply" = "error: $work/fifo.png is not a regular file - shot writes a new file or over one" ] ||
+  fail "a shot into a FIFO answered '$reply'"
+[ "$(bridge ping)" = ok ] || fail "no answer after a shot into a FIFO"
 bridge "set tool brush" > /dev/null
 xm=$(((x0 + x1) / 2)); ym=$(((y0 + y1) / 2))
 draw() {
