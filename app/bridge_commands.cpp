@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -130,7 +131,11 @@ std::string Set(BridgeContext& ctx, const std::string& arg) {
     return "ok\n";
   }
   long v = 0;
-  if (ctx.setUiOption && ParseInt(value, v) && ctx.setUiOption(key, std::int32_t(v))) return "ok\n";
+  if (!ParseInt(value, v) || v < INT32_MIN || v > INT32_MAX) {
+    if (ctx.isUiOption && ctx.isUiOption(key)) return "error: set " + key + " wants a whole number, and '" + value + "' is not one\n";
+  } else if (ctx.setUiOption && ctx.setUiOption(key, std::int32_t(v))) {
+    return "ok\n";
+  }
   return "error: no key called '" + key + "' (try help)\n";
 }
 

@@ -34,6 +34,9 @@ struct BridgeContext {
   std::function<bool(BridgeChromeRects&)> chromeRects;  // false: no layout yet
   // An interface option by key; false when there is no such key.
   std::function<bool(const std::string& key, std::int32_t value)> setUiOption;
+  // Whether there is an interface option by that key, so a value that is no number is told apart
+  // from a key that is not there.
+  std::function<bool(const std::string& key)> isUiOption;
   // The interface snapshot's JSON members for the "chrome" line (without braces).
   std::function<std::string()> chromeState;
   std::function<bool()> bringToFront;  // null without a native window

@@ -23,6 +23,7 @@ struct RunAppOptions {
   // interface option by key. Empty: the bridge answers that there is no layout or no such key.
   std::function<bool(BridgeChromeRects&)> chromeRects;
   std::function<bool(const std::string& key, std::int32_t value)> setUiOption;
+  std::function<bool(const std::string& key)> isUiOption;
   // The interface snapshot's members for the bridge's "chrome" line; empty: the line is left out.
   std::function<std::string()> chromeState;
   // The field guide chosen in the interface (0 16:9, 1 3:2, 2 4:3, 3 full field), read before

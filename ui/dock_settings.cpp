@@ -50,6 +50,16 @@ void SetCameraFrameShown(bool on) {
   Rewrite();
 }
 
+bool IsUiOption(const char* name) {
+  if (name == nullptr) return false;
+  if (std::strncmp(name, "show.", 5) == 0) return FindCard(name + 5) >= 0;
+  static const char* const kNames[] = {"tlfold",   "lock",       "dim",           "sheet",          "colorhsv",
+                                       "scrubaudio", "camframe", "collapse.left", "collapse.right", "timelineh"};
+  for (const char* n : kNames)
+    if (std::strcmp(name, n) == 0) return true;
+  return false;
+}
+
 bool SetUiOption(const char* name, float value) {
   if (name == nullptr) return false;
   DockSettings& s = Dock();

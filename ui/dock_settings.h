@@ -83,6 +83,8 @@ void SetCardShown(std::int32_t card, bool on);
 bool IsCameraFrameShown();
 void SetCameraFrameShown(bool on);
 bool SetUiOption(const char* name, float value);
+// Whether SetUiOption knows the name (changes nothing).
+bool IsUiOption(const char* name);
 void CaptureUiState(UiState& out);
 
 }  // namespace velmo

@@ -38,6 +38,10 @@ void AttachInterface(RunAppOptions& options) {
     if (key.rfind("dialog.", 0) == 0) return QueueDialogOpen(key.substr(7), value != 0);
     return SetUiOption(key.c_str(), float(value));
   };
+  options.isUiOption = [](const std::string& key) {
+    if (key.rfind("dialog.", 0) == 0) return IsQueueableDialog(key.substr(7));
+    return IsUiOption(key.c_str());
+  };
 }
 
 }  // namespace velmo

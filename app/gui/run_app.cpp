@@ -140,6 +140,7 @@ int RunApp(const RunAppOptions& options) {
   bridgeCtx.keyLookup = HandKeyByName;
   bridgeCtx.chromeRects = options.chromeRects;
   bridgeCtx.setUiOption = options.setUiOption;
+  bridgeCtx.isUiOption = options.isUiOption;
   bridgeCtx.chromeState = options.chromeState;
   bridgeCtx.bringToFront = [&window] { return window->BringToFront(); };
   Bridge bridge;

@@ -335,7 +335,8 @@ struct WiredFixture : Fixture {
     ctx.hasWindow = true;
     ctx.bringToFront = [this] { return frontAnswer; };
     ctx.dataFolderPng = dir + "/bridge.png";
-    ctx.setUiOption = [](const std::string& key, std::int32_t) { return key == "tlfold"; };
+    ctx.setUiOption = [](const std::string& key, std::int32_t) { return key == "tlfold" || key == "timelineh"; };
+    ctx.isUiOption = [](const std::string& key) { return key == "tlfold" || key == "timelineh"; };
     ctx.chromeState = [] { return std::string("\"timelineFold\": true"); };
   }
 };
@@ -405,8 +406,17 @@ TEST(BridgeCommands, FrontAndInterfaceHooks) {
   f.frontAnswer = false;
   EXPECT_EQ(f("front"), "asked, but windows kept focus where it was\n");
   EXPECT_EQ(f("set tlfold 1"), "ok\n");
-  EXPECT_EQ(f("set tlfold yes"), "error: no key called 'tlfold' (try help)\n");
-  EXPECT_EQ(f("set nokey 1"), "error: no key called 'nokey' (try help)\n");
+  // A value that is no whole number is told apart from a key that is not there.
+  const RequestReply options[] = {
+      {"set tlfold yes", "error: set tlfold wants a whole number, and 'yes' is not one\n"},
+      {"set timelineh nan", "error: set timelineh wants a whole number, and 'nan' is not one\n"},
+      {"set timelineh 1.5", "error: set timelineh wants a whole number, and '1.5' is not one\n"},
+      {"set timelineh 99999999999", "error: set timelineh wants a whole number, and '99999999999' is not one\n"},
+      {"set timelineh 120", "ok\n"},
+      {"set nokey 1", "error: no key called 'nokey' (try help)\n"},
+      {"set nokey nan", "error: no key called 'nokey' (try help)\n"},
+  };
+  for (const RequestReply& c : options) EXPECT_EQ(f(c.request), c.reply) << c.request;
   const std::string s = f("state");
   EXPECT_NE(s.find("  \"shell\": {"), std::string::npos);
   EXPECT_NE(s.find("},\n  \"chrome\": { \"timelineFold\": true },\n  \"hole\": {"), std::string::npos) << s;

@@ -164,6 +164,22 @@ TEST_F(DockFileTest, SetUiOptionShowsAndRewrites) {
   EXPECT_EQ(state.shown, "1,1,0,1,1,1,1");
 }
 
+// The bridge asks IsUiOption before it says a key is not there: it knows exactly the keys that
+// SetUiOption takes, and asking changes nothing.
+TEST_F(DockFileTest, IsUiOptionKnowsTheKeysSetUiOptionTakes) {
+  const char* const keys[] = {"tlfold",     "lock",        "dim",           "sheet",          "colorhsv",
+                              "scrubaudio", "camframe",    "collapse.left", "collapse.right", "timelineh",
+                              "show.values", "show.nothing", "bogus",       "", "timelineh2"};
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    const std::string before = FormatDockIni(Dock());
+    const bool known = IsUiOption(key);
+    EXPECT_EQ(FormatDockIni(Dock()), before) << "asking changed a setting";
+    EXPECT_EQ(SetUiOption(key, 0), known);
+  }
+  EXPECT_FALSE(IsUiOption(nullptr));
+}
+
 TEST_F(DockFileTest, LoadReadsWhatSaveWrote) {
   Dock().dim = true;
   Dock().timelineHeight = 400;

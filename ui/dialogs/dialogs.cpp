@@ -94,10 +94,14 @@ bool SetDialogOpen(AppState& app, const std::string& id, bool open) {
   return true;
 }
 
-bool QueueDialogOpen(const std::string& id, bool open) {
+bool IsQueueableDialog(const std::string& id) {
   bool known = id == "effect-dialog";
   for (const std::string& k : kIds) known = known || k == id;
-  if (!known || id == "tutorial") return false;
+  return known && id != "tutorial";
+}
+
+bool QueueDialogOpen(const std::string& id, bool open) {
+  if (!IsQueueableDialog(id)) return false;
   Queue().emplace_back(id, open);
   return true;
 }

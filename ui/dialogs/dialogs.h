@@ -19,6 +19,8 @@ bool SetDialogOpen(AppState& app, const std::string& id, bool open);
 // applied at the start of the next dialog pass. False for an id SetDialogOpen would refuse by
 // name alone.
 bool QueueDialogOpen(const std::string& id, bool open);
+// Whether QueueDialogOpen takes the id.
+bool IsQueueableDialog(const std::string& id);
 // The stable ids SetDialogOpen knows, in drawing order.
 const std::string* DialogIds(std::int32_t& count);
 
