@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -35,7 +36,9 @@ void BridgeLog(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   std::fputs(text, stderr);
-  if (std::FILE* f = std::fopen(LogPath().c_str(), gFirstLogLine ? "wb" : "ab")) {
+  // Through OpenFile: the data folder may have any name, and the C library's fopen reads a
+  // path in the Windows code page, not UTF-8.
+  if (std::FILE* f = OpenFile(LogPath(), gFirstLogLine ? "wb" : "ab")) {
     gFirstLogLine = false;  // used up only by a file that opened
     std::fputs(text, f);
     std::fclose(f);

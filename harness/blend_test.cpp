@@ -8,6 +8,7 @@
 #include "harness/report.h"
 #include "io/project_io.h"
 #include "paint/compositor.h"
+#include "platform/path_ops.h"
 
 namespace velmo::harness {
 namespace {
@@ -114,7 +115,7 @@ int RunBlendTest() {
   check(ok, "the doc saves and loads");
   check(ok && loaded.LayerCount() == 2 && loaded.LayerAt(0)->blend == 4 && loaded.LayerAt(1)->blend == 5,
         "Overlay and Color come back off disk");
-  std::remove(kProjectFile);
+  RemoveFile(kProjectFile);
   return PrintSummary("blend modes", check.failures());
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/file_ops.h"
+#include "platform/path_ops.h"
 #include "ui/keymap.h"
 
 namespace velmo::harness {
@@ -71,7 +73,7 @@ bool ChordIs(std::int32_t command, int key, bool ctrl, bool shift, bool alt) {
 }
 
 bool WriteScratch(const char* text) {
-  std::FILE* f = std::fopen(kScratch, "wb");
+  std::FILE* f = OpenFile(kScratch, "wb");
   if (f == nullptr) return false;
   const bool ok = std::fputs(text, f) >= 0;
   return std::fclose(f) == 0 && ok;
@@ -234,7 +236,7 @@ int RunKeymapSelfTest() {
   Tally t;
   RunChecks(t);
 
-  std::remove(kScratch);
+  RemoveFile(kScratch);
   Keymap::ResetAll();
   ImGui::DestroyContext(context);
   ImGui::SetCurrentContext(previous);

@@ -1,4 +1,5 @@
 #include "app/bridge.h"
+#include "io/read_file.h"
 #include "tests/io/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -59,6 +61,22 @@ TEST(BridgeStart, WithoutAServicePluginItSaysWhereItLookedAndStaysDown) {
   EXPECT_EQ(fresh.str(), "[bridge] fresh\n");
   std::remove(log.c_str());
   SetBridgeLogPath("");
+}
+
+// The log goes beside the program, whatever its folder is called: a UTF-8 path is written as
+// such on every system (on Windows the C library would read it in the ANSI code page).
+TEST(BridgeLog, IsWrittenInAFolderWithANonAsciiName) {
+  testing::ScratchDir scratch("bridge-log");
+  const std::string folder = scratch.File("Фильм 映画");
+  ASSERT_TRUE(MakeFolder(folder));
+  const std::string log = folder + PathSeparator() + "velmo-bridge.txt";
+  SetBridgeLogPath(log);
+  BridgeLog("[bridge] first\n");
+  BridgeLog("[bridge] second\n");
+  SetBridgeLogPath("");
+  std::vector<std::uint8_t> bytes;
+  ASSERT_EQ(ReadWholeFile(log, 1024, bytes), ReadFileResult::kOk);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "[bridge] first\n[bridge] second\n");
 }
 
 }  // namespace
