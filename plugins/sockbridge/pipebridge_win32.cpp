@@ -53,7 +53,15 @@ constexpr std::size_t kRequestMax = 4096;
 constexpr std::size_t kReplyCap = std::size_t(1) << 20;
 constexpr DWORD kPipeBuffer = 65536;
 constexpr ULONGLONG kIdleMilliseconds = 5000;  // a client that connects and says nothing is let go
+// Clients served at once; one past these gets an error line instead of its answer.
 constexpr std::size_t kMaxClients = 16;
+// Instances kept listening, so clients that arrive together connect at once instead of finding
+// the pipe busy; those past them wait for the next (WaitNamedPipe) within their own timeout.
+constexpr std::size_t kReadyInstances = 8;
+// Every instance at once, listening, served or refused: the watcher waits on all their events
+// and the interrupt, and WaitForMultipleObjects takes at most 64 handles.
+constexpr std::size_t kMaxInstances = 40;
+static_assert(kMaxInstances + 1 <= MAXIMUM_WAIT_OBJECTS && kMaxClients + kReadyInstances <= kMaxInstances);
 
 const PluginInfo kInfo{40, velmo::kPluginApiVersion, velmo::kPluginService, 0, "pipebridge", "Named pipe bridge",
                        "1.0"};
@@ -88,8 +96,8 @@ struct Instance {
 const PluginHostTable* gHost = nullptr;
 BridgeHost* gBridge = nullptr;
 bool gFirstCreated = false;  // this process owns the pipe's first instance
-std::unique_ptr<Instance> gListener;
-std::vector<std::unique_ptr<Instance>> gClients;
+std::vector<std::unique_ptr<Instance>> gListeners;
+std::vector<std::unique_ptr<Instance>> gClients;  // served and refused
 std::vector<char> gReply;
 std::string gLastError;
 
@@ -291,7 +299,7 @@ void ArmWatch() {
       soonest = std::min(soonest, left);
     }
   };
-  if (gListener) add(*gListener, false);
+  for (const auto& l : gListeners) add(*l, false);
   for (const auto& c : gClients) add(*c, true);
   {
     std::lock_guard<std::mutex> lock(gWatch.mutex);
@@ -305,7 +313,8 @@ void ArmWatch() {
   gWatch.armedChanged.notify_one();
   SetEvent(gWatch.interrupt);
   // A listener connected the moment it was made has no operation under way to set its event.
-  if (gListener && !gListener->pending) gWake();
+  for (const auto& l : gListeners)
+    if (!l->pending) return gWake();
 }
 
 void StartWatch() {
@@ -335,13 +344,14 @@ void StopWatch() {
 
 std::int32_t Start(BridgeHost* host) {
   if (host == nullptr || host->size < sizeof(BridgeHost) || host->dispatch == nullptr) return Fail("bad host record");
-  if (gListener) return Fail("already serving");
-  gListener = NewInstance(true);
-  if (!gListener) {
+  if (!gListeners.empty()) return Fail("already serving");
+  std::unique_ptr<Instance> first = NewInstance(true);
+  if (!first) {
     const DWORD e = GetLastError();
     return Fail(e == ERROR_ACCESS_DENIED ? "another program serves \\\\.\\pipe\\velmo-bridge"
                                          : "cannot create \\\\.\\pipe\\velmo-bridge (error " + std::to_string(e) + ")");
   }
+  gListeners.push_back(std::move(first));
   gFirstCreated = true;
   gBridge = host;
   StartWatch();
@@ -350,24 +360,36 @@ std::int32_t Start(BridgeHost* host) {
   return velmo::kPluginOk;
 }
 
+std::size_t ServedClients() {
+  std::size_t n = 0;
+  for (const auto& c : gClients) n += !c->refused;
+  return n;
+}
+
 void Poll(void*) {
   if (gBridge == nullptr) return;
-  // An instance that could not listen (a client that came and went before the connect was
-  // made, say) is made again here, so the service never stops hearing new clients.
-  if (!gListener) gListener = NewInstance(false);
-  // A connected listener becomes a client and a fresh instance listens in its place.
-  for (int i = 0; i < 16 && gListener; ++i) {
+  // A connected listener becomes a client: served while fewer than kMaxClients are, else told
+  // so in an error line. A listener whose connect failed (a client that came and went before
+  // it was made, say) is dropped and made again below.
+  for (std::size_t i = 0; i < gListeners.size();) {
+    Instance& l = *gListeners[i];
     DWORD bytes = 0, error = 0;
     bool ok = false;
-    if (gListener->pending && !Finished(*gListener, bytes, ok, error)) break;
-    if (gListener->phase == Instance::Phase::kListening && !ok && error != ERROR_PIPE_CONNECTED) {
-      gListener = NewInstance(false);  // the connect failed: listen again
+    if (l.pending && !Finished(l, bytes, ok, error)) {
+      ++i;
       continue;
     }
-    gListener->phase = Instance::Phase::kReading;
-    gListener->since = GetTickCount64();
-    if (gClients.size() < kMaxClients) gClients.push_back(std::move(gListener));
-    gListener = NewInstance(false);
+    std::unique_ptr<Instance> taken = std::move(gListeners[i]);
+    gListeners.erase(gListeners.begin() + std::ptrdiff_t(i));
+    if (taken->phase == Instance::Phase::kListening && !ok && error != ERROR_PIPE_CONNECTED) continue;
+    taken->phase = Instance::Phase::kReading;
+    taken->since = GetTickCount64();
+    if (ServedClients() >= kMaxClients) {
+      taken->refused = true;
+      StartWrite(*taken, "error: the editor is busy with " + std::to_string(kMaxClients) +
+                             " other clients - try again\n");
+    }
+    gClients.push_back(std::move(taken));
   }
   for (std::size_t i = 0; i < gClients.size();) {
     if (Step(*gClients[i])) {
@@ -377,13 +399,20 @@ void Poll(void*) {
       gClients.erase(gClients.begin() + std::ptrdiff_t(i));
     }
   }
+  // Listeners again up to kReadyInstances, within kMaxInstances in all: past that a client
+  // finds the pipe busy and waits for a free instance rather than being cut off.
+  while (gListeners.size() < kReadyInstances && gListeners.size() + gClients.size() < kMaxInstances) {
+    std::unique_ptr<Instance> l = NewInstance(false);
+    if (!l) break;
+    gListeners.push_back(std::move(l));
+  }
   ArmWatch();
 }
 
 void Stop(void*) {
   StopWatch();
   gClients.clear();
-  gListener.reset();
+  gListeners.clear();
   gBridge = nullptr;
   gFirstCreated = false;
 }
