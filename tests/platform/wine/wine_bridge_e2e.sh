@@ -2,14 +2,18 @@
 # The Windows editor driven through the bridge under wine, over the named pipe: velmo.exe with
 # the pipe service beside it, started with --bridge on a virtual X display in a wine prefix of
 # its own, answered through bridge_pipe_client.exe: ping, front, set frame, a stroke drawn with hand
-# steps, state, a shot, an oversized request refused whole, and quit.
+# steps, state, a shot, a shot into the bridge's own pipe refused, an oversized request refused
+# whole, and quit. It all runs in a folder with a non-ASCII name, where the log and the shot must
+# still be written.
 #   wine_bridge_e2e.sh <wine prefix> <velmo.exe> <pipebridge.dll> <bridge_pipe_client.exe>
 set -u
 export WINEPREFIX=$1
 exe=$2 service=$3 client=$4
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+work="$top/Фильм 映画"
+mkdir -p "$work"
 cp "$exe" "$work/velmo.exe"
 mkdir -p "$work/plugins/services"
 cp "$service" "$work/plugins/services/"
@@ -59,6 +63,11 @@ mkdir -p "$WINEPREFIX"
   reply=$(bridge shot)
   [[ $reply == *bridge.png\ [0-9]*x[0-9]* ]] || fail "shot answered \"$reply\""
   [[ -s bridge.png ]] || fail "the shot was not written"
+  # The editor serves its pipe on this thread: a shot into it could never be read.
+  reply=$(bridge "shot \\\\.\\pipe\\velmo-bridge")
+  [[ $reply == "error: \\\\.\\pipe\\velmo-bridge is not a regular file"* ]] || fail "a shot into the pipe answered \"$reply\""
+  [[ $(bridge ping) == ok ]] || fail "no answer after a shot into the pipe"
+
   bridge state | grep -q "^  \"plugins\": \[ *\"pipebridge\" *\]" || fail "the plug-ins are not one line: $(bridge state)"
 
   long="ping$(printf " x%.0s" $(seq 3000))"
