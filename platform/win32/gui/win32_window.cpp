@@ -24,6 +24,8 @@ constexpr std::size_t kTitleUnits = 512;      // UTF-16 units, terminator includ
 // feedback and flicks off: a painting program wants the raw pen.
 constexpr UINT kTabletQueryGestureStatus = 0x02CC;
 constexpr LRESULT kNoTabletGestures = 0x10019;
+// WM_SYSTIMER: not in the SDK headers. The system posts it for its own timers (caret, mouse tracking).
+constexpr UINT kSystemTimerMessage = 0x0118;
 
 bool dpiAwarenessGranted = false;  // stored only: older systems refuse and we carry on
 
@@ -130,7 +132,11 @@ bool Win32Window::PumpEvents() {
   ClearMainLoopWake();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ++eventsTaken_;
+    // The system's own timer (WM_SYSTIMER) is bookkeeping, not input: wine posts it several
+    // times a second to track a pointer resting over the window (for TrackMouseEvent), and
+    // counting it kept the loop drawing a core's worth of frames. What it finds (the pointer
+    // leaving) arrives as a message of its own.
+    if (msg.message != kSystemTimerMessage) ++eventsTaken_;
     if (msg.message == WM_QUIT) quit_ = true;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
@@ -141,12 +147,26 @@ bool Win32Window::PumpEvents() {
 void Win32Window::WaitEvents(double seconds) {
   if (!(seconds > 0.0)) return;
   HANDLE wake = WakeEvent();
-  // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
-  const DWORD ms = seconds >= 4.0e6 ? INFINITE : DWORD(std::ceil(seconds * 1000.0));
-  // MWMO_INPUTAVAILABLE: input already queued but not yet looked at also ends the wait.
-  const DWORD r = MsgWaitForMultipleObjectsEx(wake != nullptr ? 1 : 0, wake != nullptr ? &wake : nullptr, ms,
-                                              QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  if (r == WAIT_OBJECT_0 && wake != nullptr) ++eventsTaken_;  // the wake: its work is the next frame
+  const bool forever = seconds >= 4.0e6;
+  const double end = NowSeconds() + seconds;
+  for (;;) {
+    const double left = end - NowSeconds();
+    if (!forever && !(left > 0.0)) return;
+    // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
+    const DWORD ms = forever ? INFINITE : DWORD(std::ceil(left * 1000.0));
+    // MWMO_INPUTAVAILABLE: input already queued but not yet looked at also ends the wait.
+    const DWORD r = MsgWaitForMultipleObjectsEx(wake != nullptr ? 1 : 0, wake != nullptr ? &wake : nullptr, ms,
+                                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (r == WAIT_OBJECT_0 && wake != nullptr) ++eventsTaken_;  // the wake: its work is the next frame
+    if (r != WAIT_OBJECT_0 + (wake != nullptr ? 1 : 0)) return;
+    // A message. The system's own timers are served here and the rest goes on: a frame for
+    // each would redraw an unchanged window several times a second under wine.
+    // Anything else, queued or sent straight to the window meanwhile, is the next frame's.
+    const std::uint64_t handled = messagesHandled_;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, kSystemTimerMessage, kSystemTimerMessage, PM_REMOVE)) DispatchMessageW(&msg);
+    if (messagesHandled_ != handled || PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
+  }
 }
 
 void Win32Window::SetTitle(const std::string& utf8) {
@@ -229,6 +249,8 @@ void Win32Window::MinimumTrackSize(MINMAXINFO& info) const {
 }
 
 LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The questions the system asks about where a resting pointer is change nothing.
+  if (message != kSystemTimerMessage && message != WM_NCHITTEST && message != WM_SETCURSOR) ++messagesHandled_;
   // The button-up that releases the capture is not a capture lost mid-stroke.
   handlingButtonUp_ = message == WM_LBUTTONUP;
   if (callbacks_.raw) {

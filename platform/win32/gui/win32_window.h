@@ -71,6 +71,7 @@ class Win32Window final : public Window {
   float scale_ = 1.0f;
   bool quit_ = false;
   std::uint64_t eventsTaken_ = 0;
+  std::uint64_t messagesHandled_ = 0;  // by the window procedure, but for the system's own timer
   WindowCallbacks callbacks_;
   std::function<void()> frame_;
   bool fullscreen_ = false;

@@ -106,6 +106,31 @@ TEST_F(Win32WindowTest, TheWaitEndsOnAWakeOrAPostedMessage) {
   EXPECT_GE(window->EventsTaken(), taken + 1) << "the wait left the message for the pump";
 }
 
+// The system's own timer message, which wine posts several times a second while the pointer
+// rests over the window, is no input: the pump takes it without counting an event, and a rest
+// serves it and goes on instead of ending for a frame that would change nothing.
+TEST_F(Win32WindowTest, TheSystemsOwnTimerIsNoEventAndDoesNotEndTheRest) {
+  WINDOW_OR_SKIP();
+  constexpr UINT kSystemTimer = 0x0118;
+  constexpr WPARAM kMouseTracking = 0xFFFA;
+  window->PumpEvents();
+  const std::uint64_t taken = window->EventsTaken();
+  ASSERT_TRUE(PostMessageW(hwnd, kSystemTimer, kMouseTracking, 0));
+  EXPECT_TRUE(window->PumpEvents());
+  EXPECT_EQ(window->EventsTaken(), taken) << "the pump counted it as an event";
+  ASSERT_TRUE(PostMessageW(hwnd, kSystemTimer, kMouseTracking, 0));
+  window->WaitEvents(0.05);
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, hwnd, kSystemTimer, kSystemTimer, PM_NOREMOVE)) << "the rest ended on it";
+  EXPECT_EQ(window->EventsTaken(), taken);
+  // Anything else still ends the rest and is counted by the pump.
+  ASSERT_TRUE(PostMessageW(hwnd, kSystemTimer, kMouseTracking, 0));
+  ASSERT_TRUE(PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)));
+  window->WaitEvents(30.0);
+  EXPECT_TRUE(window->PumpEvents());
+  EXPECT_EQ(window->EventsTaken(), taken + 1);
+}
+
 TEST_F(Win32WindowTest, ClosingOnlyAsksTheShell) {
   WINDOW_OR_SKIP();
   EXPECT_EQ(Send(WM_CLOSE), 0);
