@@ -154,15 +154,16 @@ void Win32Window::WaitEvents(double seconds) {
     if (!forever && !(left > 0.0)) return;
     // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
     const DWORD ms = forever ? INFINITE : DWORD(std::ceil(left * 1000.0));
+    // Anything sent straight to the window during the wait or below is the next frame's.
+    const std::uint64_t handled = messagesHandled_;
     // MWMO_INPUTAVAILABLE: input already queued but not yet looked at also ends the wait.
     const DWORD r = MsgWaitForMultipleObjectsEx(wake != nullptr ? 1 : 0, wake != nullptr ? &wake : nullptr, ms,
                                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (r == WAIT_OBJECT_0 && wake != nullptr) ++eventsTaken_;  // the wake: its work is the next frame
     if (r != WAIT_OBJECT_0 + (wake != nullptr ? 1 : 0)) return;
     // A message. The system's own timers are served here and the rest goes on: a frame for
-    // each would redraw an unchanged window several times a second under wine.
-    // Anything else, queued or sent straight to the window meanwhile, is the next frame's.
-    const std::uint64_t handled = messagesHandled_;
+    // each would redraw an unchanged window several times a second under wine. Anything else
+    // queued is the pump's.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, kSystemTimerMessage, kSystemTimerMessage, PM_REMOVE)) DispatchMessageW(&msg);
     if (messagesHandled_ != handled || PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
