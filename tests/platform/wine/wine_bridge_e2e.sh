@@ -80,5 +80,5 @@ mkdir -p "$WINEPREFIX"
   wait_for "the editor to quit" gone
   grep -q "^\[bridge\] pipebridge down" velmo-bridge.txt || fail "no down line in the log"
   wineserver -k >/dev/null 2>&1
-  echo "PASS: driven through the named pipe under wine: ping, front, set frame, stroke, state, shot, oversized request, quit"
+  echo "PASS: driven through the named pipe under wine from a non-ASCII folder: ping, front, set frame, stroke, state, shot, a shot into the pipe refused, oversized request, quit"
 ' wine-bridge "$work" "$(cd "$(dirname "$0")/../.." && pwd)/e2e_wait.sh"
