@@ -114,7 +114,10 @@ struct Watch {
   bool stop = false;
   HANDLE interrupt = nullptr;  // auto-reset: a new arming or Stop ends a wait under way
 };
-Watch gWatch;
+// Never destroyed: an exit that skips Stop (a library's exit(), a stop from outside) would
+// otherwise destroy a thread still joinable, and that aborts the program on its way out. The
+// watcher only ever touches this record, so it may outlive everything else.
+Watch& gWatch = *new Watch;
 void (*gWake)() = nullptr;
 
 void CloseAll(std::vector<HANDLE>& handles) {
