@@ -27,7 +27,7 @@
 #include <unistd.h>
 #endif
 
-namespace velmo {
+namespace velmo::file_job_failures {
 namespace {
 
 Document SmallFilm() {
@@ -402,4 +402,4 @@ TEST(FileJobFailures, APipeIsRefusedBeforeItIsOpened) {
 #endif
 
 }  // namespace
-}  // namespace velmo
+}  // namespace velmo::file_job_failures
