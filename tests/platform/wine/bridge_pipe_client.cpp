@@ -6,7 +6,8 @@
 // (clients that hold on after their answer); --together N sends each command on N connections
 // at once, from N threads, and prints every reply.
 // A client whose every pipe instance is busy waits for a free one (WaitNamedPipe), and for its
-// reply, within kTimeoutMilliseconds in all.
+// reply, within kTimeoutMilliseconds in all; one the editor answers as busy with other clients
+// asks again within that time, unless connections are held (there the refusal is the answer).
 // Exit status: 0 when every command was answered, 1 when the editor cannot be reached or sends
 // nothing back in time, 2 for a usage error, 3 when a held connection was let go meanwhile.
 #include <windows.h>
@@ -101,14 +102,22 @@ HANDLE Open(const std::string& name, ULONGLONG deadline, std::string& why) {
   return h;
 }
 
-// One command on a connection of its own.
-bool Send(const std::string& name, const std::string& command, std::string& reply, std::string& why) {
+bool IsBusyReply(const std::string& reply) { return reply.rfind("error: the editor is busy", 0) == 0; }
+
+// One command on a connection of its own. With `retryBusy`, an editor that says it is busy with
+// other clients is asked again a moment later, within the same time: a burst of clients may
+// reach it faster than it serves them, as the socket client waits out a full backlog.
+bool Send(const std::string& name, const std::string& command, bool retryBusy, std::string& reply, std::string& why) {
   const ULONGLONG deadline = GetTickCount64() + kTimeoutMilliseconds;
-  const HANDLE h = Open(name, deadline, why);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  const bool answered = Exchange(h, command, deadline, reply, why);
-  CloseHandle(h);
-  return answered;
+  for (;;) {
+    const HANDLE h = Open(name, deadline, why);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    reply.clear();
+    const bool answered = Exchange(h, command, deadline, reply, why);
+    CloseHandle(h);
+    if (!answered || !retryBusy || !IsBusyReply(reply) || Left(deadline) < 50) return answered;
+    Sleep(20);
+  }
 }
 
 }  // namespace
@@ -152,7 +161,8 @@ int main(int argc, char** argv) {
         // All threads connect together, as separate clients would.
         ready.fetch_add(1);
         while (ready.load() < together) SwitchToThread();
-        answered[std::size_t(t)] = Send(name, argv[i], replies[std::size_t(t)], whys[std::size_t(t)]);
+        // Held connections are there to see the editor refuse a client: then it is not asked again.
+        answered[std::size_t(t)] = Send(name, argv[i], hold == 0, replies[std::size_t(t)], whys[std::size_t(t)]);
       });
     }
     for (std::thread& t : threads) t.join();
