@@ -139,23 +139,49 @@ Status ReadRgbaPng(const std::uint8_t* data, std::size_t size, Image& out, const
   joined = {};
   if (!UnfilterPngRows(rows.get(), std::int32_t(w), std::int32_t(h))) return fail("unknown row filter");
 
-  // The image starts transparent, so the blank rows of a drawing on an empty cel (most of them) are
-  // done already. Their count decides the memory: a picture inked on most rows is worth large pages,
-  // a line drawing on a few is not (model/large_pages.h). A row's filter byte, spent once the rows
-  // are unfiltered, marks it inked.
+  // The image starts transparent, and a pixel without alpha premultiplies to zero, so only each
+  // row's span from its first to its last visible pixel is written: a line drawing on an empty cel
+  // makes resident only the pages its ink lies on. How many rows hold ink decides the memory: a
+  // picture inked on most rows is worth large pages, a line drawing on a few is not
+  // (model/large_pages.h). The spans are gathered first, over the unfiltered rows.
   const std::size_t rowBytes = std::size_t(w) * 4;
-  std::uint32_t inked = 0;
+  struct InkSpan {
+    std::uint32_t y, x0, x1;  // pixels [x0, x1) of row y
+  };
+  std::vector<InkSpan> spans;
   for (std::uint32_t y = 0; y < h; ++y) {
-    std::uint8_t* row = rows.get() + std::size_t(y) * (rowBytes + 1);
-    row[0] = AllZero(row + 1, rowBytes) ? 0 : 1;
-    inked += row[0];
+    const std::uint8_t* row = rows.get() + std::size_t(y) * (rowBytes + 1) + 1;
+    std::uint32_t x0 = 0, x1 = w;
+    while (x0 < w && row[std::size_t(x0) * 4 + 3] == 0) ++x0;
+    if (x0 == w) continue;
+    while (row[std::size_t(x1 - 1) * 4 + 3] == 0) --x1;
+    spans.push_back({y, x0, x1});
   }
   Image decoded;
   if (decoded.Resize(std::int32_t(w), std::int32_t(h)) != kOk) return fail("image too large");
-  if (inked > h / 2) decoded.ExpectFilled();
-  for (std::uint32_t y = 0; y < h; ++y) {
-    const std::uint8_t* row = rows.get() + std::size_t(y) * (rowBytes + 1);
-    if (row[0]) PremultiplyStraightRgba(row + 1, decoded.pixels.data() + std::size_t(y) * rowBytes, w);
+  std::uint8_t* pixels = decoded.pixels.data();
+  if (spans.size() > h / 2) {
+    decoded.ExpectFilled();
+  } else {
+    // The pages under the ink, asked for in runs rather than taken one fault at a time.
+    std::size_t runFrom = 0, runTo = 0;
+    for (const InkSpan& s : spans) {
+      const std::size_t from = std::size_t(s.y) * rowBytes + std::size_t(s.x0) * 4;
+      const std::size_t to = std::size_t(s.y) * rowBytes + std::size_t(s.x1) * 4;
+      if (runTo > runFrom && from / kUntouchedPageBytes > (runTo - 1) / kUntouchedPageBytes + 1) {
+        PrepareWrite(pixels + runFrom, runTo - runFrom);
+        runFrom = from;
+      } else if (runTo == runFrom) {
+        runFrom = from;
+      }
+      runTo = to;
+    }
+    if (runTo > runFrom) PrepareWrite(pixels + runFrom, runTo - runFrom);
+  }
+  for (const InkSpan& s : spans) {
+    const std::uint8_t* row = rows.get() + std::size_t(s.y) * (rowBytes + 1) + 1;
+    PremultiplyStraightRgba(row + std::size_t(s.x0) * 4, pixels + std::size_t(s.y) * rowBytes + std::size_t(s.x0) * 4,
+                            s.x1 - s.x0);
   }
   out = std::move(decoded);
   return kOk;

@@ -118,15 +118,9 @@ bool SmallerPngFiles() { return gSmallerFiles.load(); }
 
 namespace {
 
-// Straight alpha from premultiplied, into `dst` of width x height x 4 bytes.
-void StraightRgbaInto(const Image& image, std::uint8_t* dst) {
-  const std::size_t n = std::size_t(std::max(image.width, 0)) * std::size_t(std::max(image.height, 0)) * 4;
-  if (image.pixels.size() < n) {
-    std::fill(dst, dst + n, std::uint8_t(0));
-    return;
-  }
-  const std::uint8_t* src = image.pixels.data();
-  for (std::size_t i = 0; i < n; i += 4) {
+// Straight alpha from premultiplied, for `count` pixels.
+void StraightenPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
+  for (std::size_t i = 0; i < count * 4; i += 4) {
     const unsigned a = src[i + 3];
     if (a == 0 || a == 255) {
       dst[i + 0] = src[i + 0];
@@ -139,6 +133,29 @@ void StraightRgbaInto(const Image& image, std::uint8_t* dst) {
       }
     }
     dst[i + 3] = std::uint8_t(a);
+  }
+}
+
+// Straight alpha from premultiplied, into `dst` of width x height x 4 bytes. Pages of a cel that
+// were never written are zero and are not read: on a system without a shared zero page, reading
+// them would make the whole cel resident (model/large_pages.h). A page boundary never splits a
+// pixel: blocks start on a multiple of 64 bytes.
+void StraightRgbaInto(const Image& image, std::uint8_t* dst) {
+  const std::size_t n = std::size_t(std::max(image.width, 0)) * std::size_t(std::max(image.height, 0)) * 4;
+  if (image.pixels.size() < n) {
+    std::fill(dst, dst + n, std::uint8_t(0));
+    return;
+  }
+  const UntouchedPages untouched(image.pixels.data(), n);
+  if (!untouched.Known() || reinterpret_cast<std::uintptr_t>(image.pixels.data()) % 4 != 0) {
+    StraightenPixels(image.pixels.data(), dst, n / 4);
+    return;
+  }
+  for (std::size_t at = 0; at < n;) {
+    const std::size_t end = untouched.PieceEnd(at);
+    if (untouched.Untouched(at, end - at)) std::memset(dst + at, 0, end - at);
+    else StraightenPixels(image.pixels.data() + at, dst + at, (end - at) / 4);
+    at = end;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "io/png_io.h"
 #include "io/project_cel_entries.h"
 #include "io/project_json.h"
+#include "io/scratch_pool.h"
 #include "io/project_source.h"
 #include "io/wav_io.h"
 #include "io/zip_writer.h"
@@ -114,6 +115,14 @@ SaveFault WriteFault(const ZipWriter& zip, Status status) {
   return status == kStatusBadFormat ? SaveFault::kTooLarge : SaveFault::kOther;
 }
 
+// A whole film read or written: the cores' scratch rows go back to the system (io/scratch_pool.h).
+struct ScratchRelease {
+  ScratchRelease() = default;
+  ScratchRelease(const ScratchRelease&) = delete;
+  ScratchRelease& operator=(const ScratchRelease&) = delete;
+  ~ScratchRelease() { ReleasePooledScratch(); }
+};
+
 Status Abandon(ZipWriter& zip, const std::string& temp, Status status, SaveFault* fault) {
   if (fault && status != kStatusCancelled) *fault = WriteFault(zip, status);
   zip.Close();
@@ -144,6 +153,7 @@ SaveFault SaveFaultOfSystemError(int error) {
 }
 
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault) {
+  const ScratchRelease scratch;
   if (fault) *fault = SaveFault::kNone;
   const Document::ReadScope reading;
   const std::int32_t slots = doc.CelSlotCount();
@@ -474,6 +484,7 @@ Status LoadProjectFrom(const Source& source, const std::string& path, Document& 
 }
 
 Status LoadProject(const std::string& path, Document& doc, JobProgress* progress, LoadReport* report) {
+  const ScratchRelease scratch;
   // A pipe, a device or a socket is refused before it is opened: opening or reading one may wait
   // for a writer that never comes.
   const PathKind target = QueryPathTarget(path);

@@ -40,6 +40,15 @@ class ScratchPool {
     free_.push_back(std::move(buffer));
   }
 
+  void Release() {
+    std::vector<PooledScratch> gone;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      gone.swap(free_);
+      kept_ = 0;
+    }
+  }
+
   std::size_t Kept() {
     std::lock_guard<std::mutex> lock(mutex_);
     return kept_;
@@ -67,5 +76,7 @@ Scratch::Scratch(std::size_t size) {
 Scratch::~Scratch() { ScratchBuffers().Give({std::move(data_), capacity_}); }
 
 std::size_t PooledScratchBytes() { return ScratchBuffers().Kept(); }
+
+void ReleasePooledScratch() { ScratchBuffers().Release(); }
 
 }  // namespace velmo

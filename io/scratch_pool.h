@@ -36,4 +36,9 @@ class Scratch {
 // The bytes the pool keeps for later scratches.
 std::size_t PooledScratchBytes();
 
+// Gives the kept buffers back to the system, once a whole film's work is done: an editor idling
+// with an opened film should not hold a 1080p cel's rows for every core that read it. Buffers in
+// use at the time are kept when they come back, as ever.
+void ReleasePooledScratch();
+
 }  // namespace velmo

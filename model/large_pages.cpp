@@ -55,4 +55,45 @@ void ExpectFilled(void* data, std::size_t bytes) noexcept {
     gLarge.expectFilled(data, bytes);
 }
 
+void PrepareWrite(void* from, std::size_t bytes) noexcept {
+  if (from && bytes > 0 && gChosen.load(std::memory_order_acquire) && gLarge.prepareWrite)
+    gLarge.prepareWrite(from, bytes);
+}
+
+UntouchedPages::UntouchedPages(const void* block, std::size_t bytes) {
+  if (!block || bytes < kLargeBlockFrom || !gChosen.load(std::memory_order_acquire) || !gLarge.findUntouched) return;
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
+  lead_ = at % kUntouchedPageBytes;
+  bytes_ = bytes;
+  untouched_.resize((lead_ + bytes + kUntouchedPageBytes - 1) / kUntouchedPageBytes);
+  if (!gLarge.findUntouched(reinterpret_cast<const void*>(at - lead_), untouched_.size(), untouched_.data()))
+    untouched_.clear();
+}
+
+bool UntouchedPages::Untouched(std::size_t offset, std::size_t length) const {
+  if (untouched_.empty() || length == 0 || offset >= bytes_ || length > bytes_ - offset) return false;
+  const std::size_t last = (lead_ + offset + length - 1) / kUntouchedPageBytes;
+  for (std::size_t p = (lead_ + offset) / kUntouchedPageBytes; p <= last; ++p)
+    if (!untouched_[p]) return false;
+  return true;
+}
+
+std::size_t UntouchedPages::PieceEnd(std::size_t offset) const {
+  const std::size_t end = ((lead_ + offset) / kUntouchedPageBytes + 1) * kUntouchedPageBytes - lead_;
+  return bytes_ > 0 && end > bytes_ ? bytes_ : end;
+}
+
+std::size_t FindNeverWrittenRows(const void* block, std::size_t rowBytes, std::size_t rows,
+                                 std::vector<std::uint8_t>& out) {
+  out.assign(rows, 0);
+  const UntouchedPages pages(block, rowBytes * rows);
+  if (!pages.Known()) return 0;
+  std::size_t found = 0;
+  for (std::size_t y = 0; y < rows; ++y) {
+    out[y] = pages.Untouched(y * rowBytes, rowBytes) ? 1 : 0;
+    found += out[y];
+  }
+  return found;
+}
+
 }  // namespace velmo

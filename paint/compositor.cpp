@@ -150,13 +150,67 @@ std::vector<LayerPlan> PlanLayers(const Document& doc, const Cut& cut, std::int3
   return plans;
 }
 
-void RenderRows(const std::vector<LayerPlan>& plans, const Palette& palette, Image& target, std::int32_t W,
-                std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+// Per plan and canvas row, the pixels where the layer may show something: those on pages of its
+// cel (and of its clip base's) that were ever written. Elsewhere it is transparent, and skipping
+// those pixels spares reading pages that, on a system without a shared zero page, a read would
+// make resident: playing a film of small drawings would otherwise fill every cel
+// (model/large_pages.h). Empty when nothing is known; a span with from > to shows nothing.
+struct InkSpan {
+  std::int32_t from = 0, to = -1;
+};
+using InkSpans = std::vector<std::vector<InkSpan>>;
+
+// Asked once per render, for renders large enough that the question costs nothing beside them.
+constexpr std::int64_t kAskInkSpansFrom = 256 * 1024;
+
+std::vector<InkSpan> WrittenSpans(const std::uint8_t* pixels, std::int32_t W, std::int32_t H) {
+  const std::size_t rowBytes = std::size_t(W) * 4;
+  const UntouchedPages pages(pixels, rowBytes * std::size_t(H));
+  if (!pages.Known() || reinterpret_cast<std::uintptr_t>(pixels) % 4 != 0) return {};
+  std::vector<InkSpan> spans(static_cast<std::size_t>(H));
+  for (std::size_t y = 0; y < std::size_t(H); ++y) {
+    const std::size_t begin = y * rowBytes, end = begin + rowBytes;
+    for (std::size_t at = begin; at < end;) {
+      const std::size_t pieceEnd = std::min(pages.PieceEnd(at), end);
+      if (!pages.Untouched(at, pieceEnd - at)) {
+        InkSpan& s = spans[y];
+        if (s.from > s.to) s.from = std::int32_t((at - begin) / 4);
+        s.to = std::int32_t((pieceEnd - begin) / 4) - 1;
+      }
+      at = pieceEnd;
+    }
+  }
+  return spans;
+}
+
+InkSpans FindInkSpans(const std::vector<LayerPlan>& plans, std::int32_t W, std::int32_t H) {
+  InkSpans spans(plans.size());
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    spans[i] = WrittenSpans(plans[i].source, W, H);
+    if (plans[i].base == nullptr) continue;
+    const std::vector<InkSpan> base = WrittenSpans(plans[i].base, W, H);  // the clip mask
+    if (base.empty()) continue;
+    if (spans[i].empty()) spans[i].assign(std::size_t(H), InkSpan{0, W - 1});
+    for (std::size_t y = 0; y < base.size(); ++y)
+      spans[i][y] = {std::max(spans[i][y].from, base[y].from), std::min(spans[i][y].to, base[y].to)};
+  }
+  return spans;
+}
+
+void RenderRows(const std::vector<LayerPlan>& plans, const InkSpans& ink, const Palette& palette, Image& target,
+                std::int32_t W, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
   for (std::int32_t y = y0; y <= y1; ++y) {
     std::uint8_t* row = target.Row(y);
     std::memset(row + std::size_t(x0) * 4, 0, std::size_t(x1 - x0 + 1) * 4);  // cleared while the row is hot
     const std::size_t rowOffset = std::size_t(y) * std::size_t(W);
-    for (const LayerPlan& plan : plans) BlendLayerRow(plan, palette, rowOffset, x0, x1, row);
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      std::int32_t from = x0, to = x1;
+      if (!ink.empty() && !ink[i].empty()) {
+        from = std::max(from, ink[i][std::size_t(y)].from);
+        to = std::min(to, ink[i][std::size_t(y)].to);
+      }
+      if (from <= to) BlendLayerRow(plans[i], palette, rowOffset, from, to, row);
+    }
   }
 }
 
@@ -203,12 +257,14 @@ Status Render(const Document& doc, std::int32_t filmFrame, Image& target, const 
   const std::int32_t rows = r.y1 - r.y0 + 1;
   const std::int64_t area = std::int64_t(rows) * std::int64_t(r.x1 - r.x0 + 1);
 
+  const InkSpans ink = area >= kAskInkSpansFrom ? FindInkSpans(plans, W, H) : InkSpans();
+
   const std::int64_t work = area * std::int64_t(std::max<std::size_t>(plans.size(), 1));
   // Bands write disjoint rows of the target and only read the document.
   std::int32_t bandRows = rows;
   auto band = [&](std::int32_t b) {
     const std::int32_t y0 = r.y0 + b * bandRows;
-    RenderRows(plans, doc.palette, target, W, r.x0, r.x1, y0, std::min(y0 + bandRows - 1, r.y1));
+    RenderRows(plans, ink, doc.palette, target, W, r.x0, r.x1, y0, std::min(y0 + bandRows - 1, r.y1));
   };
   auto bandsFor = [&](std::int32_t threads) {
     bandRows = std::max(kMinBandRows, rows / (threads * kBandsPerThread));
@@ -230,7 +286,7 @@ Status Render(const Document& doc, std::int32_t filmFrame, Image& target, const 
     drain();
     for (std::thread& t : threads) t.join();
   } else {
-    RenderRows(plans, doc.palette, target, W, r.x0, r.x1, r.y0, r.y1);
+    RenderRows(plans, ink, doc.palette, target, W, r.x0, r.x1, r.y0, r.y1);
   }
   return kOk;
 }

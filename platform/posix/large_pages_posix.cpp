@@ -1,8 +1,11 @@
 #include "platform/large_pages.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace velmo {
 namespace {
@@ -66,9 +69,63 @@ void AdviseFilled(void* data, std::size_t bytes) {
 #endif
 }
 
+// Faulting pages in one at a time costs a trap each, and in a virtual machine far more than the
+// writes; one populate request for the span about to be written costs a fraction of that.
+void PopulateForWrite(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  static std::atomic<bool> unsupported{false};
+  if (unsupported.load(std::memory_order_relaxed)) return;
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = at / kSmallPage * kSmallPage;
+  const std::size_t length = RoundUp(at + bytes - first, kSmallPage);
+  if (::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+    unsupported.store(true, std::memory_order_relaxed);  // a kernel before 5.14: faults it is
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// The page map (proc(5)) has one 64-bit entry per page: bit 63 says present, bit 62 swapped. An
+// anonymous page that is neither was never written (or was given back), so it reads as zero.
+// Opened once; without /proc every answer is "can't tell".
+constexpr std::uint64_t kPagePresent = std::uint64_t(1) << 63;
+constexpr std::uint64_t kPageSwapped = std::uint64_t(1) << 62;
+
+int PageMap() {
+  static const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
+bool FindUntouched(const void* firstPage, std::size_t pages, std::uint8_t* out) {
+  static_assert(kUntouchedPageBytes == kSmallPage);
+  static const bool smallPages = ::sysconf(_SC_PAGESIZE) == long(kSmallPage);  // one entry per 4 KiB
+  const int fd = PageMap();
+  if (fd < 0 || !smallPages) return false;
+  constexpr std::size_t kBatch = 512;
+  std::uint64_t entries[kBatch];
+  const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(firstPage) / kSmallPage;
+  for (std::size_t done = 0; done < pages;) {
+    const std::size_t n = pages - done < kBatch ? pages - done : kBatch;
+    const ssize_t got = ::pread(fd, entries, n * sizeof(std::uint64_t), off_t((page + done) * sizeof(std::uint64_t)));
+    if (got != ssize_t(n * sizeof(std::uint64_t))) return false;
+    for (std::size_t i = 0; i < n; ++i) out[done + i] = (entries[i] & (kPagePresent | kPageSwapped)) == 0 ? 1 : 0;
+    done += n;
+  }
+  return true;
+}
+
 }  // namespace
 
-LargeBlockAllocator SystemLargeBlocks() { return {MapBlock, UnmapBlock, AdviseFilled}; }
+LargeBlockAllocator SystemLargeBlocks() {
+  LargeBlockAllocator blocks;
+  blocks.allocate = MapBlock;
+  blocks.release = UnmapBlock;
+  blocks.expectFilled = AdviseFilled;
+  blocks.prepareWrite = PopulateForWrite;
+  blocks.findUntouched = FindUntouched;
+  return blocks;
+}
 
 bool UseLargePages() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -12,6 +12,7 @@
 #include "io/cel_payloads.h"
 #include "io/json.h"
 #include "io/png_io.h"
+#include "io/scratch_pool.h"
 #include "io/zip_reader.h"
 #include "io/zip_writer.h"
 #include "platform/path_ops.h"
@@ -72,6 +73,20 @@ TEST(ProjectIo, RoundTripKeepsTheWholeFilm) {
   EXPECT_EQ(loadProgress.done.load(), 3);
   EXPECT_EQ(saved.DropEmptyLayerGroups(), 1);  // the load drops groups no layer joined
   ExpectSameFilm(saved, loaded);
+}
+
+// The scratch rows each core encoded or decoded with are kept from cel to cel, but not after the
+// film: an editor idling with a film open holds none of them.
+TEST(ProjectIo, ASaveOrAnOpenKeepsNoScratchRowsOnceTheFilmIsDone) {
+  ScratchDir dir("proj");
+  Document saved(320, 200);
+  BuildSampleFilm(saved);
+  const std::string path = dir.File("film.velmo");
+  ASSERT_EQ(SaveProject(saved, path, nullptr), kOk);
+  EXPECT_EQ(PooledScratchBytes(), 0u) << "after the save";
+  Document loaded;
+  ASSERT_EQ(LoadProject(path, loaded, nullptr), kOk);
+  EXPECT_EQ(PooledScratchBytes(), 0u) << "after the open";
 }
 
 TEST(ProjectIo, ProjectsWrittenByTheEarlierCelEncoderOpenUnchanged) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "io/png_io.h"
+#include "model/document.h"
 #include "model/image.h"
+#include "paint/compositor.h"
 #include "platform/large_pages.h"
 
 namespace velmo {
@@ -113,6 +115,78 @@ TEST(LargePages, ADecodedPictureIsAdvisedOnlyWhenInkedOnMostRows) {
     ASSERT_TRUE(FindMapping(decoded.pixels.data(), m));
     EXPECT_NE(m.flags.find(c.flag), std::string::npos) << m.flags;
   }
+}
+
+// The pages of a block that hold something, as the system sees them: never-written pages read as
+// zero and, where the system has no shared zero page, reading one makes it resident. An open of a
+// line drawing writes only the pages under its ink, and a save reads no other page of the cel, so a
+// long film of small drawings keeps little more than its ink.
+TEST(LargePages, ASparseCelOpenedAndSavedTouchesOnlyThePagesUnderItsInk) {
+  const LargeBlockAllocator blocks = SystemLargeBlocks();
+  if (!kSystemBlocks || blocks.findUntouched == nullptr) GTEST_SKIP() << "pixels come from the heap here";
+  constexpr std::int32_t kW = 1920, kH = 1080, kInkX0 = 800, kInkX1 = 900, kInkY0 = 300, kInkY1 = 340;
+  Image picture(kW, kH);
+  for (std::int32_t y = kInkY0; y < kInkY1; ++y) {
+    picture.SetPixel(kInkX0, y, 0xFF204060u);
+    picture.SetPixel(kInkX1 - 1, y, 0x80102030u);
+  }
+  std::vector<std::uint8_t> png;
+  ASSERT_EQ(EncodePng(picture, png), kOk);
+  Image decoded;
+  ASSERT_EQ(DecodePng(png.data(), png.size(), decoded), kOk);
+
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(decoded.pixels.data());
+  const std::uintptr_t first = at / kUntouchedPageBytes * kUntouchedPageBytes;
+  const std::size_t pages = (at + decoded.pixels.size() - first + kUntouchedPageBytes - 1) / kUntouchedPageBytes;
+  std::vector<std::uint8_t> inkPage(pages, 0);
+  for (std::int32_t y = kInkY0; y < kInkY1; ++y) {
+    const std::uintptr_t from = at + (std::size_t(y) * kW + kInkX0) * 4, to = at + (std::size_t(y) * kW + kInkX1) * 4;
+    for (std::uintptr_t p = (from - first) / kUntouchedPageBytes; p <= (to - 1 - first) / kUntouchedPageBytes; ++p)
+      inkPage[p] = 1;
+  }
+  const auto expectOnlyInkPagesTouched = [&](const char* after) {
+    SCOPED_TRACE(after);
+    std::vector<std::uint8_t> untouched(pages);
+    ASSERT_TRUE(blocks.findUntouched(reinterpret_cast<const void*>(first), pages, untouched.data()));
+    std::size_t wrong = 0;
+    for (std::size_t p = 0; p < pages; ++p) wrong += (untouched[p] == 0) != (inkPage[p] == 1);
+    EXPECT_EQ(wrong, 0u) << "pages touched that hold no ink, or ink pages untouched";
+  };
+  expectOnlyInkPagesTouched("the open");
+
+  std::vector<std::uint8_t> saved;
+  ASSERT_EQ(EncodePng(decoded, saved), kOk);
+  expectOnlyInkPagesTouched("the save");
+  Image reopened;
+  ASSERT_EQ(DecodePng(saved.data(), saved.size(), reopened), kOk);
+  EXPECT_EQ(reopened.pixels, picture.pixels);
+
+  // A frame showing it, with a clipped layer over it: the clipped layer shows only on the ink, and
+  // the render reads no other page of the cel either.
+  Document film(kW, kH);
+  Cut* cut = film.AddCut("01", 1, 0);
+  film.AddLayer("ink");
+  Layer* over = film.AddLayer("tone");
+  over->clip = true;
+  Cel* ink = film.NewCel();
+  ink->raster = std::move(decoded);
+  Cel* tone = film.NewCel();
+  tone->raster.Fill(0xFF0000FFu);
+  cut->Track(0)->Expose(0, ink->id);
+  cut->Track(1)->Expose(0, tone->id);
+  Image frame;
+  ASSERT_EQ(RenderFrame(film, 0, frame), kOk);
+  expectOnlyInkPagesTouched("a render");
+  EXPECT_EQ(frame.GetPixel(kInkX0, kInkY0), 0xFF0000FFu);
+  EXPECT_EQ(frame.GetPixel(kInkX0 + 1, kInkY0), 0u);
+  EXPECT_EQ(frame.GetPixel(kInkX0, kInkY0 + 200), 0u);
+  decoded = std::move(ink->raster);
+
+  // The rows a reader may skip: all of them but the ink's and the two that share its pages.
+  std::vector<std::uint8_t> blank;
+  const std::size_t skipped = FindNeverWrittenRows(decoded.pixels.data(), std::size_t(kW) * 4, kH, blank);
+  EXPECT_GE(skipped, std::size_t(kH - (kInkY1 - kInkY0) - 2));
+  for (std::int32_t y = kInkY0; y < kInkY1; ++y) EXPECT_EQ(blank[std::size_t(y)], 0) << "row " << y;
 }
 
 }  // namespace
