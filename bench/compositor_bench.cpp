@@ -42,7 +42,7 @@ Document& Film() {
           row[x * 4 + 1] = std::uint8_t((y * 5) % (a + 1));
           row[x * 4 + 2] = std::uint8_t((l * 40) % (a + 1));
           row[x * 4 + 3] = a;
-          if (indexed && x % 5 != 0) cel->indexPlane.ids[std::size_t(y) * 1920 + std::size_t(x)] = std::uint16_t(swatch);
+          if (indexed && x % 5 != 0) cel->indexPlane.StoredRow(y)[x] = StoredSwatch(std::uint16_t(swatch));
         }
       }
       cut->Track(l)->Expose(0, cel->id);

@@ -120,11 +120,12 @@ void ResetPeakResident() {
 // The earlier run list of an index plane, deflated by stb.
 std::vector<std::uint8_t> IndexPlaneBefore(const SwatchIndexPlane& plane) {
   std::vector<std::uint8_t> runs;
-  const std::size_t n = plane.ids.size();
+  const std::size_t n = plane.stored.size();
   for (std::size_t i = 0; i < n;) {
     std::size_t j = i + 1;
-    while (j < n && plane.ids[j] == plane.ids[i]) ++j;
-    const std::uint8_t run[6] = {std::uint8_t(plane.ids[i]), std::uint8_t(plane.ids[i] >> 8), std::uint8_t(j - i),
+    while (j < n && plane.stored[j] == plane.stored[i]) ++j;
+    const std::uint16_t id = SwatchFromStored(plane.stored[i]);
+    const std::uint8_t run[6] = {std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(j - i),
                                  std::uint8_t((j - i) >> 8), std::uint8_t((j - i) >> 16), std::uint8_t((j - i) >> 24)};
     runs.insert(runs.end(), run, run + 6);
     i = j;
@@ -151,7 +152,7 @@ double SaveBefore(const Document& doc, const std::string& path, int threads, Bef
   step.produce = [&](std::int32_t i) {
     const Cel& cel = *doc.cels[std::size_t(i)];
     if (!EncodePngBefore(cel.raster, files.png[std::size_t(i)])) return kStatusBadFormat;
-    if (!cel.indexPlane.ids.empty()) files.idx[std::size_t(i)] = IndexPlaneBefore(cel.indexPlane);
+    if (cel.indexPlane.HasStorage()) files.idx[std::size_t(i)] = IndexPlaneBefore(cel.indexPlane);
     return kOk;
   };
   step.consume = [&](std::int32_t i, Status produced) {

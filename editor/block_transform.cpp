@@ -46,13 +46,13 @@ void ClearPlaneOver(SwatchIndexPlane& plane, PixelRect rect) {
   const std::int32_t x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
   const std::int32_t x1 = std::min(rect.x1, plane.width - 1), y1 = std::min(rect.y1, plane.height - 1);
   for (std::int32_t y = y0; y <= y1; ++y)
-    std::fill_n(plane.ids.begin() + std::ptrdiff_t(y) * plane.width + x0, std::max(x1 - x0 + 1, 0), kNoSwatch);
+    std::fill_n(plane.StoredRow(y) + x0, std::max(x1 - x0 + 1, 0), kStoredNoSwatch);
   if (plane.IsEmpty()) plane.Release();
 }
 
 bool PlaneFits(const SwatchIndexPlane& plane, std::int32_t width, std::int32_t height) {
   return plane.HasStorage() && plane.width == width && plane.height == height &&
-         plane.ids.size() == std::size_t(width) * std::size_t(height);
+         plane.stored.size() == std::size_t(width) * std::size_t(height);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ PixelRect CarrySwatchIds(SwatchIndexPlane& plane, const SwatchIndexPlane& before
   const std::size_t liftedStride = std::size_t(lw) * 4;
   for (std::int32_t py = row0; py < row1; ++py) {
     const double dy = double(py) + 0.5 - double(t.pivotY) - double(t.offsetY);
-    std::uint16_t* out = plane.ids.data() + std::size_t(py) * std::size_t(plane.width);
+    std::uint16_t* out = plane.StoredRow(py);
     std::int32_t first = -1, last = -1;
     for (std::int32_t px = col0; px < col1; ++px) {
       const double dx = double(px) + 0.5 - double(t.pivotX) - double(t.offsetX);
@@ -106,7 +106,7 @@ PixelRect CarrySwatchIds(SwatchIndexPlane& plane, const SwatchIndexPlane& before
       if (!(u >= 0.0 && v >= 0.0 && u < double(lw) && v < double(lh))) continue;
       const std::size_t sx = std::size_t(u), sy = std::size_t(v);
       if (lifted.pixels[sy * liftedStride + sx * 4 + 3] == 0) continue;
-      out[px] = before.ids[(std::size_t(originY) + sy) * std::size_t(before.width) + std::size_t(originX) + sx];
+      out[px] = before.StoredRow(originY + std::int32_t(sy))[std::size_t(originX) + sx];  // stored as it was
       if (first < 0) first = px;
       last = px;
     }
@@ -147,9 +147,9 @@ void TransformCelPixels(Image& image, std::int32_t width, std::int32_t height, c
         for (std::int32_t y = box.y0; y <= box.y1; ++y) {
           const std::uint8_t* cov = selection->coverage.data() + std::size_t(y) * std::size_t(image.width);
           const std::uint8_t* px = image.Row(y);
-          std::uint16_t* ids = plane->ids.data() + std::size_t(y) * std::size_t(plane->width);
+          std::uint16_t* ids = plane->StoredRow(y);
           for (std::int32_t x = box.x0; x <= box.x1; ++x)
-            if (cov[x] == 255 || (cov[x] != 0 && px[std::size_t(x) * 4 + 3] == 0)) ids[x] = kNoSwatch;
+            if (cov[x] == 255 || (cov[x] != 0 && px[std::size_t(x) * 4 + 3] == 0)) ids[x] = kStoredNoSwatch;
         }
         // Then the moved ink brings its own ids, over whatever was there.
         rect.Include(CarrySwatchIds(*plane, before, lifted, box.x0, box.y0, params));

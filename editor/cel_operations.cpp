@@ -31,7 +31,7 @@ void MirrorRows(Image& image) {
 void MirrorRows(SwatchIndexPlane& plane) {
   if (!plane.HasStorage()) return;
   for (std::int32_t y = 0; y < plane.height; ++y) {
-    std::uint16_t* row = plane.ids.data() + std::size_t(y) * std::size_t(plane.width);
+    std::uint16_t* row = plane.StoredRow(y);
     std::reverse(row, row + plane.width);
   }
 }

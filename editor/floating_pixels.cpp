@@ -66,9 +66,9 @@ void FollowPlane(FloatState& f, Cel& cel) {
                                      plane.width, plane.height);
     for (std::int32_t y = lifted.y0; y <= lifted.y1; ++y) {
       const std::uint8_t* px = base.Row(y);
-      std::uint16_t* ids = plane.ids.data() + std::size_t(y) * std::size_t(plane.width);
+      std::uint16_t* ids = plane.StoredRow(y);
       for (std::int32_t x = lifted.x0; x <= lifted.x1; ++x)
-        if (px[std::size_t(x) * 4 + 3] == 0) ids[x] = kNoSwatch;
+        if (px[std::size_t(x) * 4 + 3] == 0) ids[x] = kStoredNoSwatch;
     }
     CarrySwatchIds(plane, f.floatPlane, f.floatPixels, f.floatRect.x, f.floatRect.y, f.floatTransform);
   } else {
@@ -76,9 +76,9 @@ void FollowPlane(FloatState& f, Cel& cel) {
     for (std::int32_t y = w.y0; y <= w.y1; ++y) {
       const std::uint8_t* now = cel.raster.Row(y);
       const std::uint8_t* was = base.Row(y);
-      std::uint16_t* ids = plane.ids.data() + std::size_t(y) * std::size_t(plane.width);
+      std::uint16_t* ids = plane.StoredRow(y);
       for (std::int32_t x = w.x0; x <= w.x1; ++x)
-        if (std::memcmp(now + std::size_t(x) * 4, was + std::size_t(x) * 4, 4) != 0) ids[x] = kNoSwatch;
+        if (std::memcmp(now + std::size_t(x) * 4, was + std::size_t(x) * 4, 4) != 0) ids[x] = kStoredNoSwatch;
     }
   }
   if (plane.IsEmpty()) plane.Release();

@@ -41,7 +41,7 @@ bool SameStrokes(const StrokeList& a, const StrokeList& b) {
 bool CelDiffers(const Image& before, const Image& after, PixelRect rect, const SwatchIndexPlane* planeBefore,
                 const SwatchIndexPlane& planeAfter) {
   if (planeBefore && (planeBefore->width != planeAfter.width || planeBefore->height != planeAfter.height ||
-                      planeBefore->ids != planeAfter.ids))
+                      planeBefore->stored != planeAfter.stored))
     return true;
   if (before.width != after.width || before.height != after.height) return true;
   rect.x0 = std::max(rect.x0, 0);

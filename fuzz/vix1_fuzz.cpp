@@ -19,16 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const velmo::Status s = velmo::DecodeIndexedCel(data, size, plane, w, h);
   if (s != velmo::kOk) {
-    if (!plane.ids.empty() || plane.width != 0) std::abort();
+    if (!plane.stored.empty() || plane.width != 0) std::abort();
     return 0;
   }
-  if (plane.ids.size() != std::size_t(plane.width) * std::size_t(plane.height)) std::abort();
+  if (plane.stored.size() != std::size_t(plane.width) * std::size_t(plane.height)) std::abort();
   // What decodes encodes back to a payload that decodes to the same plane.
   std::vector<std::uint8_t> again;
   velmo::SwatchIndexPlane back;
-  if (!plane.ids.empty()) {
+  if (!plane.stored.empty()) {
     if (velmo::EncodeIndexedCel(again, plane) != velmo::kOk) std::abort();
-    if (velmo::DecodeIndexedCel(again.data(), again.size(), back, w, h) != velmo::kOk || back.ids != plane.ids)
+    if (velmo::DecodeIndexedCel(again.data(), again.size(), back, w, h) != velmo::kOk || back.stored != plane.stored)
       std::abort();
   }
   return 0;

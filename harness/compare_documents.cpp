@@ -64,7 +64,7 @@ bool SamePlanes(const Document& a, const Document& b) {
     const SwatchIndexPlane& p = x->indexPlane;
     const SwatchIndexPlane& q = y->indexPlane;
     if (p.HasStorage() != q.HasStorage()) return false;
-    if (p.HasStorage() && (p.width != q.width || p.height != q.height || p.ids != q.ids)) return false;
+    if (p.HasStorage() && (p.width != q.width || p.height != q.height || p.stored != q.stored)) return false;
   }
   return true;
 }

@@ -36,8 +36,7 @@ float GetFloat(const std::uint8_t* p) {
 }
 
 void EmptyPlane(SwatchIndexPlane& plane) {
-  plane.ids.clear();
-  plane.ids.shrink_to_fit();
+  SwatchIds().swap(plane.stored);  // gives the memory back: a later resize gets fresh zeroes
   plane.width = 0;
   plane.height = 0;
 }
@@ -60,7 +59,9 @@ Status DecodeIndexed(const std::uint8_t* data, std::size_t size, SwatchIndexPlan
   if (runs_size % kRunBytes != 0) return kStatusBadFormat;  // a partial run
   plane.width = std::int32_t(w);
   plane.height = std::int32_t(h);
-  plane.ids.assign(std::size_t(pixels), kNoSwatch);
+  // Emptied above, so the entries arrive as fresh zeroed memory, i.e. kNoSwatch: only the runs
+  // of a real id are written, and the pages of rows without one stay untouched.
+  plane.stored.resize(std::size_t(pixels));
   const std::uint8_t* r = runs.data();
   std::uint64_t filled = 0;  // 64-bit: u32 run lengths could wrap a 32-bit sum
   for (std::size_t at = 0; at < runs_size; at += kRunBytes) {
@@ -70,7 +71,8 @@ Status DecodeIndexed(const std::uint8_t* data, std::size_t size, SwatchIndexPlan
       EmptyPlane(plane);
       return kStatusBadFormat;
     }
-    std::fill_n(plane.ids.begin() + std::ptrdiff_t(filled), std::size_t(length), id);
+    if (id != kNoSwatch)
+      std::fill_n(plane.stored.begin() + std::ptrdiff_t(filled), std::size_t(length), StoredSwatch(id));
     filled += length;
   }
   if (filled != pixels) {
@@ -88,17 +90,17 @@ Status DecodeIndexed(const std::uint8_t* data, std::size_t size, SwatchIndexPlan
 Status EncodeIndexedCel(std::vector<std::uint8_t>& out, const SwatchIndexPlane& plane) {
   out.clear();
   const std::uint64_t pixels = std::uint64_t(std::max(plane.width, 0)) * std::uint64_t(std::max(plane.height, 0));
-  if (plane.ids.empty() || pixels == 0 || plane.ids.size() < pixels) return kStatusInvalid;
+  if (plane.stored.empty() || pixels == 0 || plane.stored.size() < pixels) return kStatusInvalid;
 
   std::vector<std::uint8_t> runs;
   runs.reserve(std::size_t(pixels / 8 + 16));
-  const std::uint16_t* ids = plane.ids.data();
+  const std::uint16_t* stored = plane.stored.data();
   std::uint8_t run[kRunBytes];
   for (std::uint64_t i = 0; i < pixels;) {
-    const std::uint16_t id = ids[i];
+    const std::uint16_t value = stored[i];
     std::uint64_t j = i + 1;
-    while (j < pixels && ids[j] == id && j - i < 0xFFFFFFFFu) ++j;
-    Put16(run, id);
+    while (j < pixels && stored[j] == value && j - i < 0xFFFFFFFFu) ++j;
+    Put16(run, SwatchFromStored(value));  // the file holds real ids, kNoSwatch for none
     Put32(run + 2, std::uint32_t(j - i));
     runs.insert(runs.end(), run, run + kRunBytes);
     i = j;

@@ -432,7 +432,7 @@ std::uint64_t Document::CelBytes(const std::vector<std::uint32_t>& celIds) const
     const Cel* cel = CelById(id);
     if (cel == nullptr) continue;
     bytes += cel->raster.pixels.capacity();
-    bytes += 2 * std::uint64_t(cel->indexPlane.ids.capacity());
+    bytes += 2 * std::uint64_t(cel->indexPlane.stored.capacity());
     bytes += StrokeBytes(cel->strokes);
     bytes += cel->name.capacity();
   }
@@ -451,7 +451,7 @@ void Document::CountCels(MemoryStats& out) const {
     else
       ++out.emptyCels;
     out.rasters += slot->raster.pixels.capacity();
-    out.indices += (2 * std::uint64_t(slot->indexPlane.ids.capacity())) & ~std::uint64_t{1};
+    out.indices += (2 * std::uint64_t(slot->indexPlane.stored.capacity())) & ~std::uint64_t{1};
     out.linework += StrokeBytes(slot->strokes);
   }
   for (const AudioTrack& t : audioTracks) {

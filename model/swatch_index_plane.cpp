@@ -9,32 +9,33 @@ Status SwatchIndexPlane::Allocate(std::int32_t w, std::int32_t h) {
   if (w < 0 || h < 0) return kStatusInvalid;
   const std::uint64_t entries = std::uint64_t(w) * std::uint64_t(h);
   if (entries * 4 > kMaxImageBytes) return kStatusBadFormat;
-  ids.clear();
-  ids.shrink_to_fit();
-  ids.assign(std::size_t(entries), kNoSwatch);
+  // Released before it grows: entries added without a value are zero (kNoSwatch) only in
+  // fresh capacity, and the point is that nothing writes them.
+  SwatchIds().swap(stored);
+  stored.resize(std::size_t(entries));
   width = w;
   height = h;
   return kOk;
 }
 
 std::uint16_t SwatchIndexPlane::Get(std::int32_t x, std::int32_t y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height || ids.empty()) return kNoSwatch;
-  return ids[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  if (x < 0 || y < 0 || x >= width || y >= height || stored.empty()) return kNoSwatch;
+  return SwatchFromStored(stored[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
 }
 
 void SwatchIndexPlane::Set(std::int32_t x, std::int32_t y, std::int32_t id) {
-  if (x < 0 || y < 0 || x >= width || y >= height || ids.empty()) return;
+  if (x < 0 || y < 0 || x >= width || y >= height || stored.empty()) return;
   const std::uint16_t v = (id < 0 || id > kNoSwatch) ? kNoSwatch : std::uint16_t(id);
-  ids[std::size_t(y) * std::size_t(width) + std::size_t(x)] = v;
+  stored[std::size_t(y) * std::size_t(width) + std::size_t(x)] = StoredSwatch(v);
 }
 
 bool SwatchIndexPlane::IsEmpty() const {
-  return std::all_of(ids.begin(), ids.end(), [](std::uint16_t v) { return v == kNoSwatch; });
+  return std::all_of(stored.begin(), stored.end(), [](std::uint16_t v) { return v == kStoredNoSwatch; });
 }
 
 void SwatchIndexPlane::Release() {
-  ids.clear();
-  ids.shrink_to_fit();
+  stored.clear();
+  stored.shrink_to_fit();
   width = 0;
   height = 0;
 }
@@ -87,13 +88,14 @@ void StampSwatchIndex(SwatchIndexPlane& plane, std::int32_t w, std::int32_t h, c
   const std::size_t count = std::size_t(w) * std::size_t(h);
   // The plane and the mask are indexed with w as their row length: anything of another
   // shape would be read or written out of bounds.
-  if (plane.HasStorage() && (plane.width != w || plane.height != h || plane.ids.size() != count)) return;
+  if (plane.HasStorage() && (plane.width != w || plane.height != h || plane.stored.size() != count)) return;
   if (mask.size() < count) return;
   const std::uint16_t id = (swatchId < 0 || swatchId >= kNoSwatch) ? kNoSwatch : std::uint16_t(swatchId);
   if (!plane.HasStorage()) {
     if (id == kNoSwatch || count == 0) return;
     if (plane.Allocate(w, h) != kOk) return;
   }
+  const std::uint16_t value = StoredSwatch(id);
   const bool useSelection = selection != nullptr && !selection->all && selection->coverage != nullptr &&
                             selection->width == w && selection->height == h;
   if (ClampRect(rect, w, h)) {
@@ -102,7 +104,7 @@ void StampSwatchIndex(SwatchIndexPlane& plane, std::int32_t w, std::int32_t h, c
       for (std::int32_t x = rect.x0; x <= rect.x1; ++x) {
         if (mask[row + std::size_t(x)] == 0) continue;
         if (useSelection && selection->coverage[row + std::size_t(x)] == 0) continue;
-        plane.ids[row + std::size_t(x)] = id;
+        plane.stored[row + std::size_t(x)] = value;
       }
     }
   }

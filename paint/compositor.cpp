@@ -126,8 +126,8 @@ std::vector<LayerPlan> PlanLayers(const Document& doc, const Cut& cut, std::int3
         } else if (cel->raster.width == W && cel->raster.height == H && cel->raster.pixels.size() == canvasPixels * 4) {
           source = cel->raster.pixels.data();
           const SwatchIndexPlane& p = cel->indexPlane;
-          if (layer->kind == kLayerCel && p.width == W && p.height == H && p.ids.size() == canvasPixels)
-            plane = p.ids.data();
+          if (layer->kind == kLayerCel && p.width == W && p.height == H && p.stored.size() == canvasPixels)
+            plane = p.stored.data();
         }
       }
     }
@@ -320,13 +320,13 @@ Status ResolveCel(const Cel& cel, const Palette& palette, Image& out) {
 Status ColorizeIndexPlane(Image& image, const SwatchIndexPlane& plane, const Palette& palette) {
   if (image.Empty() || image.width < 1 || image.height < 1) return kStatusInvalid;
   const std::size_t n = image.PixelCount();
-  if (plane.width != image.width || plane.height != image.height || plane.ids.size() != n) return kOk;
+  if (plane.width != image.width || plane.height != image.height || plane.stored.size() != n) return kOk;
   SwatchLookup swatches(palette);
   std::uint8_t* p = image.pixels.data();
   for (std::size_t i = 0; i < n; ++i, p += 4) {
-    const std::uint16_t id = plane.ids[i];
+    const std::uint16_t stored = plane.stored[i];
     std::uint32_t rgba;
-    if (id == kNoSwatch || !swatches.Find(id, rgba)) continue;
+    if (stored == kStoredNoSwatch || !swatches.Find(SwatchFromStored(stored), rgba)) continue;
     TintPixel(p, rgba, p);
   }
   return kOk;

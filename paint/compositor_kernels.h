@@ -126,23 +126,23 @@ struct Kernels {
     return L::OrI(L::AndI(blended, out), L::AndNotI(blended, d));
   }
 
-  // Swatch colours for the indexed pixels of a group, looked up like the scalar path.
+  // Swatch colours for the indexed pixels of a group (stored ids), looked up like the scalar path.
   static I Tint(I s, const std::uint16_t* ids, SwatchLookup& swatches) {
     bool any = false, same = true;
     for (int k = 0; k < kPixels; ++k) {
-      any |= ids[k] != kNoSwatch;
+      any |= ids[k] != kStoredNoSwatch;
       same &= ids[k] == ids[0];
     }
     if (!any) return s;
     if (same) {  // one swatch over the group, as inside a filled area; transparent lanes drop out later
       std::uint32_t rgba;
-      return swatches.Find(ids[0], rgba) ? L::TintAll(s, rgba) : s;
+      return swatches.Find(SwatchFromStored(ids[0]), rgba) ? L::TintAll(s, rgba) : s;
     }
     alignas(kPixels * 4) std::uint8_t px[kPixels * 4];
     L::Store(px, s);
     for (int k = 0; k < kPixels; ++k) {
       std::uint32_t rgba;
-      if (ids[k] != kNoSwatch && px[4 * k + 3] != 0 && swatches.Find(ids[k], rgba))
+      if (ids[k] != kStoredNoSwatch && px[4 * k + 3] != 0 && swatches.Find(SwatchFromStored(ids[k]), rgba))
         TintPixel(px + 4 * k, rgba, px + 4 * k);
     }
     return L::Load(px);
@@ -197,8 +197,7 @@ struct Kernels {
     // The last pixels go through a padded group; padding is transparent.
     const std::size_t n = std::size_t(x1 - x + 1), at = std::size_t(x);
     alignas(kPixels * 4) std::uint8_t s[kPixels * 4] = {}, b[kPixels * 4] = {}, d[kPixels * 4] = {};
-    std::uint16_t i[kPixels];
-    for (std::uint16_t& v : i) v = kNoSwatch;
+    std::uint16_t i[kPixels] = {};  // kStoredNoSwatch
     std::memcpy(s, src + at * 4, n * 4);
     if (kMasked) std::memcpy(b, base + at * 4, n * 4);
     if (ids != nullptr) std::memcpy(i, ids + at, n * 2);

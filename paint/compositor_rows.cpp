@@ -38,7 +38,7 @@ void BlendSpanScalar(const LayerPlan& plan, const Palette& palette, std::size_t 
     }
     std::uint8_t tinted[4];
     std::uint32_t rgba;
-    if (ids != nullptr && ids[x] != kNoSwatch && swatches.Find(ids[x], rgba)) {
+    if (ids != nullptr && ids[x] != kStoredNoSwatch && swatches.Find(SwatchFromStored(ids[x]), rgba)) {
       TintPixel(sp, rgba, tinted);
       sp = tinted;
     }

@@ -14,7 +14,7 @@ namespace velmo {
 struct LayerPlan {
   const std::uint8_t* source = nullptr;  // premultiplied pixels
   const std::uint8_t* base = nullptr;    // clip base whose alpha masks this layer, or null
-  const std::uint16_t* plane = nullptr;  // swatch ids, or null when the layer is not coloured
+  const std::uint16_t* plane = nullptr;  // stored swatch ids (StoredSwatch), or null when not coloured
   float opacity = 1.0f;                  // 0 < opacity <= 1
   std::int32_t blend = 0;                // unknown modes composite like normal
 };

@@ -11,7 +11,7 @@ namespace {
 
 struct MergeSide {
   const Cel* cel = nullptr;              // null when absent or not of the canvas size
-  const std::uint16_t* plane = nullptr;  // swatch ids in use for this side, or null
+  const std::uint16_t* plane = nullptr;  // stored swatch ids in use for this side, or null
 };
 
 MergeSide Side(const Document& doc, std::uint32_t celId, const Layer& layer) {
@@ -24,8 +24,8 @@ MergeSide Side(const Document& doc, std::uint32_t celId, const Layer& layer) {
     return side;
   side.cel = cel;
   const SwatchIndexPlane& p = cel->indexPlane;
-  if (layer.kind == kLayerCel && p.width == doc.width && p.height == doc.height && p.ids.size() == n)
-    side.plane = p.ids.data();
+  if (layer.kind == kLayerCel && p.width == doc.width && p.height == doc.height && p.stored.size() == n)
+    side.plane = p.stored.data();
   return side;
 }
 
@@ -55,7 +55,8 @@ std::int32_t MergeCels(Document& doc, std::uint32_t lowerCelId, std::uint32_t up
       lowerAlpha = p[3];
       std::uint8_t tinted[4];
       std::uint32_t rgba;
-      if (lo.plane != nullptr && lo.plane[i] != kNoSwatch && lowerSwatches.Find(lo.plane[i], rgba)) {
+      if (lo.plane != nullptr && lo.plane[i] != kStoredNoSwatch &&
+          lowerSwatches.Find(SwatchFromStored(lo.plane[i]), rgba)) {
         TintPixel(p, rgba, tinted);
         p = tinted;
       }
@@ -70,7 +71,8 @@ std::int32_t MergeCels(Document& doc, std::uint32_t lowerCelId, std::uint32_t up
       upperShows = p[3] > 0;
       std::uint8_t tinted[4];
       std::uint32_t rgba;
-      if (up.plane != nullptr && up.plane[i] != kNoSwatch && upperSwatches.Find(up.plane[i], rgba)) {
+      if (up.plane != nullptr && up.plane[i] != kStoredNoSwatch &&
+          upperSwatches.Find(SwatchFromStored(up.plane[i]), rgba)) {
         TintPixel(p, rgba, tinted);
         p = tinted;
       }
@@ -78,8 +80,8 @@ std::int32_t MergeCels(Document& doc, std::uint32_t lowerCelId, std::uint32_t up
     }
     if (!planeMade || lowerShows == upperShows) continue;  // a blended pixel belongs to no swatch
     const std::uint16_t* plane = lowerShows ? lo.plane : up.plane;
-    if (plane != nullptr && plane[i] != kNoSwatch) {
-      out->indexPlane.ids[i] = plane[i];
+    if (plane != nullptr && plane[i] != kStoredNoSwatch) {
+      out->indexPlane.stored[i] = plane[i];
       anyIndex = true;
     }
   }

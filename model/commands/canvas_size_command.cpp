@@ -36,10 +36,10 @@ void CopyBlock(const Grid& src, std::int64_t sx, std::int64_t sy, const Grid& ds
 
 Grid GridOf(Image& img) { return {img.pixels.empty() ? nullptr : img.pixels.data(), img.width, img.height, 4}; }
 Grid GridOf(CelStrips::IdStrip& s) {
-  return {s.ids.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(s.ids.data()), s.width, s.height, 2};
+  return {s.stored.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(s.stored.data()), s.width, s.height, 2};
 }
 Grid GridOf(SwatchIndexPlane& p) {
-  return {p.ids.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(p.ids.data()), p.width, p.height, 2};
+  return {p.stored.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(p.stored.data()), p.width, p.height, 2};
 }
 
 // Storage for a strip of w x h elements.
@@ -57,7 +57,7 @@ void Shape(CelStrips::IdStrip& s, std::int32_t w, std::int32_t h) {
   }
   s.width = w;
   s.height = h;
-  s.ids.assign(std::size_t(w) * std::size_t(h), kNoSwatch);
+  s.stored.assign(std::size_t(w) * std::size_t(h), kStoredNoSwatch);
 }
 void Shape(SwatchIndexPlane& p, std::int32_t w, std::int32_t h) { (void)p.Allocate(w, h); }
 
@@ -65,7 +65,7 @@ void TakeWhole(Image& strip, Image&& old) { strip = std::move(old); }
 void TakeWhole(CelStrips::IdStrip& strip, SwatchIndexPlane&& old) {
   strip.width = old.width;
   strip.height = old.height;
-  strip.ids = std::move(old.ids);
+  strip.stored = std::move(old.stored);
 }
 
 struct Kept {
@@ -205,7 +205,7 @@ std::uint64_t StripBytes(const std::vector<CelStrips>& list) {
     for (const Image* img : {&s.top, &s.bottom, &s.left, &s.right})
       bytes += 4 * std::uint64_t(img->width > 0 && img->height > 0 ? std::uint64_t(img->width) * img->height : 0);
     for (const CelStrips::IdStrip* p : {&s.planeTop, &s.planeBottom, &s.planeLeft, &s.planeRight})
-      bytes += 2 * std::uint64_t(p->ids.size());
+      bytes += 2 * std::uint64_t(p->stored.size());
   }
   return bytes;
 }

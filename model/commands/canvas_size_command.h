@@ -22,7 +22,7 @@ struct CelStrips {
   struct IdStrip {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    SwatchIds ids;
+    SwatchIds stored;  // as the plane stores them
   };
   IdStrip planeTop, planeBottom, planeLeft, planeRight;
   std::int32_t psx = 0, psy = 0, pkw = 0, pkh = 0;

@@ -25,13 +25,14 @@ std::vector<std::uint8_t> CopyRect(const Image& img, const PixelRect& r) {
   return out;
 }
 
+// The entries as the plane stores them (kStoredNoSwatch for none).
 std::vector<std::uint16_t> CopyIds(const SwatchIndexPlane& plane, const PixelRect& r) {
   std::vector<std::uint16_t> out;
   if (r.Empty()) return out;
   out.reserve(std::size_t(r.x1 - r.x0 + 1) * std::size_t(r.y1 - r.y0 + 1));
   // Get reads kNoSwatch outside the plane and for a plane without storage.
   for (std::int32_t y = r.y0; y <= r.y1; ++y)
-    for (std::int32_t x = r.x0; x <= r.x1; ++x) out.push_back(plane.Get(x, y));
+    for (std::int32_t x = r.x0; x <= r.x1; ++x) out.push_back(StoredSwatch(plane.Get(x, y)));
   return out;
 }
 
@@ -74,7 +75,8 @@ Status CelPatchCommand::Write(Document& doc, const std::vector<std::uint8_t>& pi
 
   // Every bound is checked before anything is written, so a failure changes nothing.
   const bool withIds = withIndex_ && !ids.empty();
-  const bool carriesIds = withIds && std::any_of(ids.begin(), ids.end(), [](std::uint16_t v) { return v < kNoSwatch; });
+  const bool carriesIds =
+      withIds && std::any_of(ids.begin(), ids.end(), [](std::uint16_t v) { return v != kStoredNoSwatch; });
   SwatchIndexPlane& plane = cel->indexPlane;
   bool writeIds = withIds;
   bool allocate = false;
@@ -88,7 +90,7 @@ Status CelPatchCommand::Write(Document& doc, const std::vector<std::uint8_t>& pi
     const std::int32_t pw = allocate ? planeWidth_ : plane.width;
     const std::int32_t ph = allocate ? planeHeight_ : plane.height;
     if (rect_.x1 >= pw || rect_.y1 >= ph) return kStatusUnavailable;
-    if (!allocate && plane.ids.size() < std::size_t(pw) * std::size_t(ph)) return kStatusUnavailable;
+    if (!allocate && plane.stored.size() < std::size_t(pw) * std::size_t(ph)) return kStatusUnavailable;
   }
 
   const std::size_t rowBytes = std::size_t(rect_.x1 - rect_.x0 + 1) * 4;
@@ -103,7 +105,7 @@ Status CelPatchCommand::Write(Document& doc, const std::vector<std::uint8_t>& pi
   }
   const std::size_t rw = std::size_t(rect_.x1 - rect_.x0 + 1);
   for (std::int32_t y = rect_.y0; y <= rect_.y1; ++y)
-    std::memcpy(plane.ids.data() + std::size_t(y) * std::size_t(plane.width) + std::size_t(rect_.x0),
+    std::memcpy(plane.StoredRow(y) + std::size_t(rect_.x0),
                 ids.data() + std::size_t(y - rect_.y0) * rw, rw * sizeof(std::uint16_t));
   if (!carriesIds && plane.IsEmpty()) {
     GuardMutation("CelPatchCommand (index plane)");

@@ -38,7 +38,7 @@ class CelPatchCommand : public Command {
   bool withIndex_ = false;
   std::int32_t planeWidth_ = 0;
   std::int32_t planeHeight_ = 0;
-  std::vector<std::uint16_t> beforeIds_;
+  std::vector<std::uint16_t> beforeIds_;  // as the plane stores them
   std::vector<std::uint16_t> afterIds_;
   std::string label_;
 };

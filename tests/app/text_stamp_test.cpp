@@ -32,7 +32,7 @@ std::unique_ptr<AppState> PaperApp() {
   Cel* cel = doc.NewCel("paper");
   cel->raster.Fill(kPaper);
   EXPECT_EQ(cel->indexPlane.Allocate(64, 48), kOk);
-  std::fill(cel->indexPlane.ids.begin(), cel->indexPlane.ids.end(), kPaperSwatch);
+  std::fill(cel->indexPlane.stored.begin(), cel->indexPlane.stored.end(), StoredSwatch(kPaperSwatch));
   doc.CutAt(0)->Track(0)->Expose(0, cel->id);
   app->editor.AdoptDoc(std::move(doc));
   TextToolState& t = app->requests.textTool;
@@ -115,7 +115,7 @@ TEST(TextStamp, IsOneUndoStepThatUndoRestoresExactly) {
 
   ASSERT_EQ(ed.history.Undo(ed.document), kOk);
   EXPECT_EQ(Paper(*app).raster.pixels, before.pixels);
-  EXPECT_EQ(Paper(*app).indexPlane.ids, planeBefore.ids);
+  EXPECT_EQ(Paper(*app).indexPlane.stored, planeBefore.stored);
   ASSERT_EQ(ed.history.Redo(ed.document), kOk);
   EXPECT_EQ(Paper(*app).raster.pixels, after.pixels);
 }

@@ -116,10 +116,10 @@ TEST(BlockTransform, AMovedIndexedDrawingStillRecoloursFromThePalette) {
   const SwatchIndexPlane planeAfter = cel.indexPlane;
   ASSERT_EQ(ed.history.Undo(ed.document), kOk);
   EXPECT_EQ(cel.raster.pixels, rasterBefore.pixels);
-  EXPECT_EQ(cel.indexPlane.ids, planeBefore.ids);
+  EXPECT_EQ(cel.indexPlane.stored, planeBefore.stored);
   ASSERT_EQ(ed.history.Redo(ed.document), kOk);
   EXPECT_EQ(cel.raster.pixels, rasterAfter.pixels);
-  EXPECT_EQ(cel.indexPlane.ids, planeAfter.ids);
+  EXPECT_EQ(cel.indexPlane.stored, planeAfter.stored);
 }
 
 TEST(BlockTransform, ALassoKeepsTheLinksOfThePixelsItLeavesAlone) {
@@ -153,7 +153,7 @@ TEST(BlockTransform, ALassoKeepsTheLinksOfThePixelsItLeavesAlone) {
     }
 
   ASSERT_EQ(ed.history.Undo(ed.document), kOk);
-  EXPECT_EQ(cel.indexPlane.ids, planeBefore.ids);
+  EXPECT_EQ(cel.indexPlane.stored, planeBefore.stored);
   EXPECT_EQ(cel.raster.pixels, rasterBefore.pixels);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +23,21 @@ void Put32(Bytes& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-SwatchIndexPlane Plane(std::int32_t w, std::int32_t h, SwatchIds ids) {
+// A plane holding these ids (kNoSwatch for none), row-major.
+SwatchIndexPlane Plane(std::int32_t w, std::int32_t h, const SwatchIds& ids) {
   SwatchIndexPlane p;
   p.width = w;
   p.height = h;
-  p.ids = std::move(ids);
+  for (std::uint16_t id : ids) p.stored.push_back(StoredSwatch(id));
   return p;
+}
+
+// The ids a plane holds, as Get reads them, row-major.
+SwatchIds IdsOf(const SwatchIndexPlane& p) {
+  SwatchIds ids;
+  for (std::int32_t y = 0; y < p.height; ++y)
+    for (std::int32_t x = 0; x < p.width; ++x) ids.push_back(p.Get(x, y));
+  return ids;
 }
 
 Bytes Deflate(const Bytes& raw) {
@@ -88,7 +98,7 @@ TEST(IndexPlanePayload, RoundTripsATableOfPlanes) {
   const auto make = [](std::int32_t w, std::int32_t h, auto rule) {
     SwatchIds ids(std::size_t(w) * std::size_t(h));
     for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = rule(std::int32_t(i % std::size_t(w)), std::int32_t(i / std::size_t(w)));
-    return Plane(w, h, std::move(ids));
+    return Plane(w, h, ids);
   };
   const struct {
     const char* name;
@@ -111,8 +121,76 @@ TEST(IndexPlanePayload, RoundTripsATableOfPlanes) {
     EXPECT_FALSE(InflatedRuns(payload).empty());
     SwatchIndexPlane back;
     ASSERT_EQ(DecodeIndexedCel(payload.data(), payload.size(), back, c.plane.width, c.plane.height), kOk);
-    EXPECT_EQ(back.ids, c.plane.ids);
+    EXPECT_EQ(back.stored, c.plane.stored);
+    EXPECT_EQ(IdsOf(back), IdsOf(c.plane));
   }
+}
+
+// A film's .idx as another writer could have made it: ids on three rows of 64 x 32, the lowest
+// and the highest id a plane holds among them, and everything else no swatch. Decoded into a
+// plane that held ids everywhere before, it reads back exactly, leaves every entry without an id
+// as stored zero, and encodes to the same runs.
+TEST(IndexPlanePayload, IdsOnAFewRowsRoundTripExactlyAndLeaveTheRestZero) {
+  constexpr std::int32_t kW = 64, kH = 32;
+  const std::uint16_t kTop = kNoSwatch - 1;  // 65534, the highest id a swatch can have
+  // Row 3 from x 5 to 19, rows 18 and 19 whole, (0, 20), and row 31 from x 3 to 7.
+  const std::vector<velmo::Run> runs = {{kNoSwatch, 3 * kW + 5},
+                                 {0, 10},
+                                 {kTop, 4},
+                                 {7, 1},
+                                 {kNoSwatch, 18 * kW - (3 * kW + 20)},
+                                 {0, 2 * kW},
+                                 {kTop, 1},
+                                 {kNoSwatch, (31 * kW + 3) - (20 * kW + 1)},
+                                 {9, 5},
+                                 {kNoSwatch, kW - 8}};
+  std::uint64_t total = 0;
+  for (const velmo::Run& r : runs) total += r.length;
+  ASSERT_EQ(total, std::uint64_t(kW) * kH);
+  SwatchIds expected;
+  for (const velmo::Run& r : runs) expected.insert(expected.end(), r.length, r.id);
+  const Bytes file = Vix1(kW, kH, Deflate(RunBytes(runs)));
+
+  SwatchIndexPlane plane = Plane(kW, kH, SwatchIds(std::size_t(kW) * kH, 3));  // stale ids everywhere
+  ASSERT_EQ(DecodeIndexedCel(file.data(), file.size(), plane, kW, kH), kOk);
+  ASSERT_EQ(plane.stored.size(), std::size_t(kW) * kH);
+  EXPECT_EQ(IdsOf(plane), expected);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(plane.stored[i] == 0, expected[i] == kNoSwatch) << "entry " << i;
+  std::int32_t rowsWithIds = 0;
+  for (std::int32_t y = 0; y < kH; ++y) {
+    const std::uint16_t* row = plane.StoredRow(y);
+    rowsWithIds += std::any_of(row, row + kW, [](std::uint16_t v) { return v != 0; }) ? 1 : 0;
+  }
+  EXPECT_EQ(rowsWithIds, 5);
+  EXPECT_EQ(plane.Get(4, 3), kNoSwatch);
+  EXPECT_EQ(plane.Get(5, 3), 0);
+  EXPECT_EQ(plane.Get(15, 3), kTop);
+  EXPECT_EQ(plane.Get(19, 3), 7);
+  EXPECT_EQ(plane.Get(20, 3), kNoSwatch);
+  EXPECT_EQ(plane.Get(63, 19), 0);
+  EXPECT_EQ(plane.Get(0, 20), kTop);
+  EXPECT_EQ(plane.Get(1, 20), kNoSwatch);
+
+  Bytes again;
+  ASSERT_EQ(EncodeIndexedCel(again, plane), kOk);
+  EXPECT_EQ(Bytes(again.begin(), again.begin() + 12), Bytes(file.begin(), file.begin() + 12));
+  EXPECT_EQ(InflatedRuns(again), RunBytes(runs));  // the runs were maximal: the same ones come back
+  SwatchIndexPlane back;
+  ASSERT_EQ(DecodeIndexedCel(again.data(), again.size(), back, kW, kH), kOk);
+  EXPECT_EQ(back.stored, plane.stored);
+  EXPECT_EQ(IdsOf(back), expected);
+  Bytes third;
+  ASSERT_EQ(EncodeIndexedCel(third, back), kOk);
+  EXPECT_EQ(third, again);
+
+  // Split none runs and empty runs say the same thing and decode to the same plane.
+  std::vector<velmo::Run> split = {{kNoSwatch, 100}, {kNoSwatch, 0}, {4, 0}, {kNoSwatch, 3 * kW + 5 - 100}};
+  split.insert(split.end(), runs.begin() + 1, runs.end());
+  const Bytes splitFile = Vix1(kW, kH, Deflate(RunBytes(split)));
+  SwatchIndexPlane fromSplit;
+  ASSERT_EQ(DecodeIndexedCel(splitFile.data(), splitFile.size(), fromSplit, kW, kH), kOk);
+  EXPECT_EQ(fromSplit.stored, plane.stored);
 }
 
 TEST(IndexPlanePayload, RoundTripsAgainstTheExpectedSize) {
@@ -125,10 +203,10 @@ TEST(IndexPlanePayload, RoundTripsAgainstTheExpectedSize) {
   ASSERT_EQ(DecodeIndexedCel(payload.data(), payload.size(), back, 64, 48), kOk);
   EXPECT_EQ(back.width, 64);
   EXPECT_EQ(back.height, 48);
-  EXPECT_EQ(back.ids, ids);
+  EXPECT_EQ(IdsOf(back), ids);
   SwatchIndexPlane unchecked;
   ASSERT_EQ(DecodeIndexedCel(payload.data(), payload.size(), unchecked), kOk);
-  EXPECT_EQ(unchecked.ids, ids);
+  EXPECT_EQ(IdsOf(unchecked), ids);
 }
 
 TEST(IndexPlanePayload, MalformedInputTable) {
@@ -164,15 +242,15 @@ TEST(IndexPlanePayload, MalformedInputTable) {
     SwatchIndexPlane plane = Plane(1, 1, {3});
     EXPECT_EQ(DecodeIndexedCel(c.payload.data(), c.payload.size(), plane, c.expect_w, c.expect_h), c.status) << c.what;
     if (c.status == kOk) {
-      EXPECT_EQ(plane.ids.size(), std::size_t(c.expect_w) * std::size_t(c.expect_h)) << c.what;
+      EXPECT_EQ(plane.stored.size(), std::size_t(c.expect_w) * std::size_t(c.expect_h)) << c.what;
     } else {
-      EXPECT_TRUE(plane.ids.empty()) << c.what;
+      EXPECT_TRUE(plane.stored.empty()) << c.what;
       EXPECT_EQ(plane.width, 0) << c.what;
     }
   }
   SwatchIndexPlane plane;
   EXPECT_EQ(DecodeIndexedCel(nullptr, 0, plane, 2, 2), kStatusInvalid);
-  EXPECT_TRUE(plane.ids.empty());
+  EXPECT_TRUE(plane.stored.empty());
   // Without an expected size the largest image still bounds the header.
   const Bytes giant = Vix1(16384, 16385, two_by_two);
   EXPECT_EQ(DecodeIndexedCel(giant.data(), giant.size(), plane), kStatusBadFormat);

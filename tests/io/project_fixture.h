@@ -143,7 +143,7 @@ inline void ExpectSameFilm(const Document& saved, const Document& loaded) {
     EXPECT_EQ(a.raster.height, b->raster.height);
     EXPECT_TRUE(a.raster.pixels == b->raster.pixels) << "cel " << i << " pixels";
     EXPECT_EQ(a.indexPlane.width, b->indexPlane.width);
-    EXPECT_TRUE(a.indexPlane.ids == b->indexPlane.ids) << "cel " << i << " plane";
+    EXPECT_TRUE(a.indexPlane.stored == b->indexPlane.stored) << "cel " << i << " plane";
     ASSERT_EQ(a.strokes.size(), b->strokes.size());
     for (std::size_t s = 0; s < a.strokes.size(); ++s) {
       EXPECT_EQ(a.strokes[s].Rgba(), b->strokes[s].Rgba());

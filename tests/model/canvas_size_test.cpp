@@ -50,7 +50,7 @@ void ExpectSame(const Snapshot& a, const Snapshot& b, const char* when) {
   EXPECT_EQ(a.art.pixels, b.art.pixels) << when;
   EXPECT_EQ(a.bare.pixels, b.bare.pixels) << when;
   EXPECT_EQ(a.plane.width, b.plane.width) << when;
-  EXPECT_EQ(a.plane.ids, b.plane.ids) << when;
+  EXPECT_EQ(a.plane.stored, b.plane.stored) << when;
   EXPECT_EQ(a.barePlane.HasStorage(), b.barePlane.HasStorage()) << when;
   ASSERT_EQ(a.strokes.size(), b.strokes.size());
   for (std::size_t i = 0; i < a.strokes[0].points.size(); ++i) {
@@ -140,7 +140,7 @@ TEST(CanvasSizeCommand, CelsMadeAfterTheResizeFollowUndoAndRedo) {
 
   ASSERT_EQ(cmd.Apply(f.doc), kOk);
   EXPECT_EQ(late->raster.pixels, drawn.pixels);
-  EXPECT_EQ(late->indexPlane.ids, ids.ids);
+  EXPECT_EQ(late->indexPlane.stored, ids.stored);
 }
 
 // A plane made outside the history after the resize still follows its raster back, so the

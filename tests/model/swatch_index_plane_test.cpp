@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velmo {
 namespace {
 
@@ -11,7 +13,7 @@ TEST(SwatchIndexPlane, EmptyUntilColouredAndReleasedWhenErasedAgain) {
   EXPECT_TRUE(plane.IsEmpty());
   EXPECT_EQ(plane.Allocate(-1, 4), kStatusInvalid);
   EXPECT_EQ(plane.Allocate(4, 4), kOk);
-  EXPECT_EQ(plane.ids.size(), 16u);
+  EXPECT_EQ(plane.stored.size(), 16u);
   EXPECT_TRUE(plane.IsEmpty());
   plane.Set(1, 1, -1);
   plane.Set(9, 9, 3);
@@ -29,6 +31,49 @@ TEST(SwatchIndexPlane, EmptyUntilColouredAndReleasedWhenErasedAgain) {
   StampSwatchIndex(plane, 4, 4, mask, PixelRect{0, 0, 3, 3}, nullptr, -1);
   EXPECT_FALSE(plane.HasStorage());
   EXPECT_EQ(plane.width, 0);
+}
+
+// Allocate writes nothing: every entry is the zero the memory arrived with, which reads as no
+// swatch, also when the plane held ids before and comes back smaller, larger or the same size.
+TEST(SwatchIndexPlane, AllocateLeavesEveryStoredEntryZero) {
+  const auto expectBare = [](const SwatchIndexPlane& plane, std::int32_t w, std::int32_t h, const char* when) {
+    ASSERT_EQ(plane.stored.size(), std::size_t(w) * std::size_t(h)) << when;
+    EXPECT_TRUE(std::all_of(plane.stored.begin(), plane.stored.end(), [](std::uint16_t v) { return v == 0; })) << when;
+    EXPECT_TRUE(plane.IsEmpty()) << when;
+    for (std::int32_t y = 0; y < h; ++y)
+      for (std::int32_t x = 0; x < w; ++x) ASSERT_EQ(plane.Get(x, y), kNoSwatch) << when << " " << x << ", " << y;
+  };
+  const auto colourAll = [](SwatchIndexPlane& plane) {
+    for (std::int32_t y = 0; y < plane.height; ++y)
+      for (std::int32_t x = 0; x < plane.width; ++x) plane.Set(x, y, (x + y) % 3 == 0 ? 0 : kNoSwatch - 1);
+  };
+  SwatchIndexPlane plane;
+  ASSERT_EQ(plane.Allocate(33, 17), kOk);
+  expectBare(plane, 33, 17, "fresh");
+  colourAll(plane);
+  ASSERT_EQ(plane.Get(0, 0), 0);
+  ASSERT_EQ(plane.Get(1, 0), kNoSwatch - 1);
+  ASSERT_FALSE(plane.IsEmpty());
+  ASSERT_EQ(plane.Allocate(8, 4), kOk);
+  expectBare(plane, 8, 4, "shrunk");
+  colourAll(plane);
+  ASSERT_EQ(plane.Allocate(33, 17), kOk);  // within the capacity it had before
+  expectBare(plane, 33, 17, "grown back");
+  colourAll(plane);
+  ASSERT_EQ(plane.Allocate(33, 17), kOk);
+  expectBare(plane, 33, 17, "same size");
+
+  // The stored form: 0 is no swatch, id k is k + 1, and Set clamps what a plane cannot hold.
+  ASSERT_EQ(plane.Allocate(4, 1), kOk);
+  plane.Set(0, 0, 0);
+  plane.Set(1, 0, kNoSwatch - 1);
+  plane.Set(2, 0, kNoSwatch);
+  plane.Set(3, 0, 70000);
+  EXPECT_EQ(plane.stored, (SwatchIds{1, kNoSwatch, 0, 0}));
+  EXPECT_EQ(plane.Get(0, 0), 0);
+  EXPECT_EQ(plane.Get(1, 0), kNoSwatch - 1);
+  EXPECT_EQ(plane.Get(2, 0), kNoSwatch);
+  EXPECT_EQ(plane.Get(3, 0), kNoSwatch);
 }
 
 TEST(SwatchIndexPlane, StampHonoursRectangleAndSelection) {
@@ -65,7 +110,7 @@ TEST(SwatchIndexPlane, StampRefusesPlanesAndMasksOfAnotherShape) {
   EXPECT_EQ(plane.Allocate(2, 2), kOk);
   StampSwatchIndex(plane, 8, 8, mask, PixelRect{0, 0, 7, 7}, nullptr, 1);  // plane is 2 x 2
   EXPECT_TRUE(plane.IsEmpty());
-  EXPECT_EQ(plane.ids.size(), 4u);
+  EXPECT_EQ(plane.stored.size(), 4u);
 }
 
 TEST(ChangedPixelMask, MarksDifferencesOrInkInsideTheClampedRectangle) {

@@ -24,6 +24,7 @@ struct RowFixture {
   std::vector<std::uint8_t> source = std::vector<std::uint8_t>(kRowPixels * 4);
   std::vector<std::uint8_t> base = std::vector<std::uint8_t>(kRowPixels * 4);
   std::vector<std::uint16_t> ids = std::vector<std::uint16_t>(kRowPixels, kNoSwatch);
+  std::vector<std::uint16_t> stored;  // ids as a plane stores them, which is what the rows read
   std::vector<std::uint8_t> target = std::vector<std::uint8_t>(kRowPixels * 4);
 
   RowFixture() {
@@ -37,6 +38,7 @@ struct RowFixture {
       if (i >= 96 && i < 180) id = std::uint16_t(swatch);
       if (i >= 200 && i < 216) id = 999;
     }
+    for (std::uint16_t id : ids) stored.push_back(StoredSwatch(id));
   }
   // Source alpha a, colours running through every byte (above a too); runs of transparent
   // pixels across group and skip-run boundaries when `gaps` is set.
@@ -53,7 +55,7 @@ struct RowFixture {
     LayerPlan plan;
     plan.source = source.data();
     plan.base = masked ? base.data() : nullptr;
-    plan.plane = indexed ? ids.data() : nullptr;
+    plan.plane = indexed ? stored.data() : nullptr;
     plan.opacity = opacity;
     plan.blend = mode;
     return plan;

@@ -158,7 +158,7 @@ std::string FilmBytes(const Document& doc) {
     out += cel ? "|cel " + std::to_string(cel->raster.width) + "x" + std::to_string(cel->raster.height) : "|none";
     if (!cel) continue;
     out.append(reinterpret_cast<const char*>(cel->raster.pixels.data()), cel->raster.pixels.size());
-    out.append(reinterpret_cast<const char*>(cel->indexPlane.ids.data()), cel->indexPlane.ids.size() * 2);
+    out.append(reinterpret_cast<const char*>(cel->indexPlane.stored.data()), cel->indexPlane.stored.size() * 2);
   }
   return out;
 }
