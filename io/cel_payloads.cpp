@@ -9,6 +9,7 @@
 #include "io/byte_order.h"
 #include "io/zlib_codec.h"
 #include "model/ids.h"
+#include "model/large_pages.h"
 #include "model/image.h"
 
 namespace velmo {
@@ -94,17 +95,40 @@ Status EncodeIndexedCel(std::vector<std::uint8_t>& out, const SwatchIndexPlane& 
 
   std::vector<std::uint8_t> runs;
   runs.reserve(std::size_t(pixels / 8 + 16));
-  const std::uint16_t* stored = plane.stored.data();
-  std::uint8_t run[kRunBytes];
-  for (std::uint64_t i = 0; i < pixels;) {
-    const std::uint16_t value = stored[i];
-    std::uint64_t j = i + 1;
-    while (j < pixels && stored[j] == value && j - i < 0xFFFFFFFFu) ++j;
+  std::uint16_t value = 0;
+  std::uint64_t length = 0;
+  const auto flush = [&] {
+    if (length == 0) return;
+    std::uint8_t run[kRunBytes];
     Put16(run, SwatchFromStored(value));  // the file holds real ids, kNoSwatch for none
-    Put32(run + 2, std::uint32_t(j - i));
+    Put32(run + 2, std::uint32_t(length));
     runs.insert(runs.end(), run, run + kRunBytes);
-    i = j;
+    length = 0;
+  };
+  const auto add = [&](std::uint16_t v, std::uint64_t count) {
+    if (v != value || length + count > 0xFFFFFFFFu) {
+      flush();
+      value = v;
+    }
+    length += count;
+  };
+  // Pages of the plane never written hold "no swatch" and are not read: on a system without a
+  // shared zero page a read would make the whole plane resident (model/large_pages.h). Pieces end
+  // on page boundaries, which never split an entry.
+  const std::uint16_t* stored = plane.stored.data();
+  const std::size_t bytes = std::size_t(pixels) * 2;
+  const UntouchedPages untouched(stored, bytes);
+  const bool known = untouched.Known() && reinterpret_cast<std::uintptr_t>(stored) % 2 == 0;
+  for (std::size_t at = 0; at < bytes;) {
+    const std::size_t end = known ? untouched.PieceEnd(at) : bytes;
+    if (known && untouched.Untouched(at, end - at)) {
+      add(kStoredNoSwatch, (end - at) / 2);
+    } else {
+      for (std::size_t i = at / 2; i < end / 2; ++i) add(stored[i], 1);
+    }
+    at = end;
   }
+  flush();
   out.insert(out.end(), kIndexMagic, kIndexMagic + 4);
   Append32(out, std::uint32_t(plane.width));
   Append32(out, std::uint32_t(plane.height));

@@ -8,9 +8,11 @@
 
 #include <vector>
 
+#include "io/cel_payloads.h"
 #include "io/png_io.h"
 #include "model/document.h"
 #include "model/image.h"
+#include "model/swatch_index_plane.h"
 #include "paint/compositor.h"
 #include "platform/large_pages.h"
 
@@ -181,6 +183,26 @@ TEST(LargePages, ASparseCelOpenedAndSavedTouchesOnlyThePagesUnderItsInk) {
   EXPECT_EQ(frame.GetPixel(kInkX0 + 1, kInkY0), 0u);
   EXPECT_EQ(frame.GetPixel(kInkX0, kInkY0 + 200), 0u);
   decoded = std::move(ink->raster);
+
+  // Its swatch ids, on the ink alone: the save's encoder reads no page of the plane the open left
+  // unwritten either.
+  SwatchIndexPlane ids;
+  ASSERT_EQ(ids.Allocate(kW, kH), kOk);
+  for (std::int32_t y = kInkY0; y < kInkY1; ++y) ids.Set(kInkX0, y, 7);
+  std::vector<std::uint8_t> idx;
+  ASSERT_EQ(EncodeIndexedCel(idx, ids), kOk);
+  SwatchIndexPlane opened;
+  ASSERT_EQ(DecodeIndexedCel(idx.data(), idx.size(), opened, kW, kH), kOk);
+  const auto idPagesTouched = [&] {
+    std::vector<std::uint8_t> rows;
+    return std::size_t(kH) - FindNeverWrittenRows(opened.stored.data(), std::size_t(kW) * 2, kH, rows);
+  };
+  const std::size_t touchedRows = idPagesTouched();
+  EXPECT_LE(touchedRows, std::size_t(kInkY1 - kInkY0 + 2));
+  std::vector<std::uint8_t> idxAgain;
+  ASSERT_EQ(EncodeIndexedCel(idxAgain, opened), kOk);
+  EXPECT_EQ(idxAgain, idx);
+  EXPECT_EQ(idPagesTouched(), touchedRows);
 
   // The rows a reader may skip: all of them but the ink's and the two that share its pages.
   std::vector<std::uint8_t> blank;
