@@ -8,8 +8,9 @@
 // pixels inked); `--cel dense` repeats drawn_cel.h's dense cel, ink on most rows, the other end of
 // what huge pages cost and save.
 //
-//   velmo_bench_sparse_film [--cels N] [--threads a,b,c] [--cel drawing|band|dense] [--keep FILE]
+//   velmo_bench_sparse_film [--cels N] [--threads a,b,c] [--cel drawing|band|dense] [--keep FILE] [--today-only]
 //
+// --today-only leaves out the earlier codec and the export: for setting two builds side by side.
 // --keep saves the film once more as FILE, for measuring the editor and --pack with it.
 //
 // The earlier codec's save goes through the same ordered pipeline and archive writer as the save.
@@ -218,6 +219,7 @@ int Run(int argc, char** argv) {
   int cels = 200;
   FilmCel kind = FilmCel::kDrawing;
   std::string keep;
+  bool todayOnly = false;
   std::vector<int> threads = {1, 2, 4, 8};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -225,6 +227,8 @@ int Run(int argc, char** argv) {
     else if (a == "--cel" && i + 1 < argc) {
       const std::string k = argv[++i];
       kind = k == "band" ? FilmCel::kBand : k == "dense" ? FilmCel::kDense : FilmCel::kDrawing;
+    } else if (a == "--today-only") {
+      todayOnly = true;
     } else if (a == "--keep" && i + 1 < argc) {
       keep = argv[++i];
     } else if (a == "--threads" && i + 1 < argc) {
@@ -232,7 +236,8 @@ int Run(int argc, char** argv) {
       for (const char* p = argv[++i]; p; p = std::strchr(p, ',') ? std::strchr(p, ',') + 1 : nullptr)
         if (std::atoi(p) > 0) threads.push_back(std::atoi(p));
     } else if (a.rfind("--benchmark", 0) != 0) {
-      std::fprintf(stderr, "usage: %s [--cels N] [--threads a,b,c] [--cel drawing|band|dense] [--keep FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--cels N] [--threads a,b,c] [--cel drawing|band|dense] [--keep FILE] [--today-only]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -269,6 +274,16 @@ int Run(int argc, char** argv) {
       filmMb = ResidentMb("VmRSS:") - residentBefore;
     }
     const double openPeakMb = ResidentMb("VmHWM:") - residentBefore;
+    if (todayOnly) {
+      if (save < 0 || open < 0) {
+        std::fprintf(stderr, "a step failed at %d threads\n", n);
+        return 1;
+      }
+      std::printf("%7d | %10.2f %8.2f %8.2f |\n", n, double(FileBytes(today)) / 1e6, save, open);
+      std::printf("%7s   %7.0f MB %7.0f MB\n", "", openPeakMb, filmMb);
+      std::fflush(stdout);
+      continue;
+    }
     BeforeFiles files;
     std::uint64_t beforeBytes = 0;
     const double saveBefore = Best(2, [&] { return SaveBefore(doc, before, n, files, beforeBytes); });
