@@ -1,9 +1,11 @@
 #include "model/large_pages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <unordered_set>
 
 namespace velmo {
 namespace {
@@ -18,6 +20,26 @@ const LargeBlockAllocator& Chosen() {
     gChosen.store(true, std::memory_order_release);
   }
   return gLarge;
+}
+
+// Blocks found written through. A written page stays written while its block lives, so a block
+// found so need not be asked about again, and the question is not cheap: a whole cel's page map
+// costs a render as much as a layer's blend. Forgotten when the block is freed, since a new
+// block may come at the same place.
+struct WrittenThrough {
+  std::mutex mutex;
+  std::unordered_set<const void*> blocks;
+};
+
+WrittenThrough& Written() {
+  static WrittenThrough* written = new WrittenThrough;  // outlives threads that free at exit
+  return *written;
+}
+
+bool KnownWrittenThrough(const void* block) {
+  WrittenThrough& w = Written();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  return w.blocks.count(block) != 0;
 }
 
 }  // namespace
@@ -44,6 +66,11 @@ void* AllocateZeroedBlock(std::size_t bytes) {
 void FreeZeroedBlock(void* data, std::size_t bytes) noexcept {
   if (!data) return;
   if (bytes >= kLargeBlockFrom && gChosen.load(std::memory_order_acquire) && gLarge.release) {
+    if (gLarge.findUntouched) {
+      WrittenThrough& w = Written();
+      std::lock_guard<std::mutex> lock(w.mutex);
+      w.blocks.erase(data);
+    }
     gLarge.release(data, bytes);
     return;
   }
@@ -61,13 +88,23 @@ void PrepareWrite(void* from, std::size_t bytes) noexcept {
 }
 
 UntouchedPages::UntouchedPages(const void* block, std::size_t bytes) {
-  if (!block || bytes < kLargeBlockFrom || !gChosen.load(std::memory_order_acquire) || !gLarge.findUntouched) return;
+  if (!block || bytes < kLargeBlockFrom || !gChosen.load(std::memory_order_acquire) || !gLarge.findUntouched ||
+      KnownWrittenThrough(block))
+    return;
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
   lead_ = at % kUntouchedPageBytes;
   bytes_ = bytes;
   untouched_.resize((lead_ + bytes + kUntouchedPageBytes - 1) / kUntouchedPageBytes);
-  if (!gLarge.findUntouched(reinterpret_cast<const void*>(at - lead_), untouched_.size(), untouched_.data()))
+  if (!gLarge.findUntouched(reinterpret_cast<const void*>(at - lead_), untouched_.size(), untouched_.data())) {
     untouched_.clear();
+    return;
+  }
+  if (std::find(untouched_.begin(), untouched_.end(), std::uint8_t(1)) == untouched_.end()) {
+    untouched_.clear();  // nothing to skip, now or later
+    WrittenThrough& w = Written();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.blocks.insert(block);
+  }
 }
 
 bool UntouchedPages::Untouched(std::size_t offset, std::size_t length) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -209,6 +210,28 @@ TEST(LargePages, ASparseCelOpenedAndSavedTouchesOnlyThePagesUnderItsInk) {
   const std::size_t skipped = FindNeverWrittenRows(decoded.pixels.data(), std::size_t(kW) * 4, kH, blank);
   EXPECT_GE(skipped, std::size_t(kH - (kInkY1 - kInkY0) - 2));
   for (std::int32_t y = kInkY0; y < kInkY1; ++y) EXPECT_EQ(blank[std::size_t(y)], 0) << "row " << y;
+}
+
+// A block written through is not asked about again (the question costs a render as much as a
+// layer's blend), and a block freed is forgotten: the next one, often at the same place, starts
+// untouched and is seen so.
+TEST(LargePages, ABlockWrittenThroughIsRememberedUntilFreed) {
+  if (!kSystemBlocks || SystemLargeBlocks().findUntouched == nullptr) GTEST_SKIP() << "pixels come from the heap here";
+  constexpr std::size_t kBytes = std::size_t(8) << 20;
+  auto* full = static_cast<std::uint8_t*>(AllocateZeroedBlock(kBytes));
+  EXPECT_TRUE(UntouchedPages(full, kBytes).Known());
+  std::memset(full, 1, kBytes);
+  EXPECT_FALSE(UntouchedPages(full, kBytes).Known());
+  EXPECT_FALSE(UntouchedPages(full, kBytes).Known());
+  FreeZeroedBlock(full, kBytes);
+
+  auto* fresh = static_cast<std::uint8_t*>(AllocateZeroedBlock(kBytes));
+  fresh[0] = 1;
+  const UntouchedPages pages(fresh, kBytes);
+  ASSERT_TRUE(pages.Known()) << (fresh == full ? "at the freed block's place" : "elsewhere");
+  EXPECT_FALSE(pages.Untouched(0, 4));
+  EXPECT_TRUE(pages.Untouched(kBytes / 2, kUntouchedPageBytes));
+  FreeZeroedBlock(fresh, kBytes);
 }
 
 }  // namespace
