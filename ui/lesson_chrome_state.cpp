@@ -30,6 +30,13 @@ std::string StartAndLessonStateJson() {
   names.push_back("dialog.quit-dialog.Save");    // Unsaved Changes, open
   names.push_back("dialog.quit-dialog.Don't Save");
   names.push_back("dialog.quit-dialog.Cancel");
+  // The toolbar's and the timeline header's items, so a walk can check they keep apart.
+  for (const char* item : {"undo", "redo", "copy", "paste", "shift", "ctrl", "zoomout", "zoom", "zoomin", "fit", "dim",
+                           "rotl", "angle", "level", "rotr", "flip", "stab", "more"})
+    names.push_back(std::string("toolbar.") + item);
+  for (const char* item : {"fold", "title", "generate", "progress", "foldlayer", "animatic", "zoomout", "zoomin",
+                           "legend", "fold2"})
+    names.push_back(std::string("timeline.") + item);
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {

@@ -8,8 +8,8 @@
 namespace velmo {
 
 // `"startScreen": true|false, "controls": { "<name>": [x, y, w, h], ... }` (members only, no
-// braces) over the controls of the start screen, the lesson card and the palette card drawn in
-// the last frame.
+// braces) over the controls of the start screen, the lesson card, the palette card, the toolbar
+// and the timeline header drawn in the last frame.
 std::string StartAndLessonStateJson();
 
 }  // namespace velmo

@@ -17,6 +17,7 @@
 #include "ui/keymap.h"
 #include "ui/strip_buttons.h"
 #include "ui/theme.h"
+#include "ui/timeline_header_layout.h"
 #include "ui/timeline_parts.h"
 #include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
@@ -62,13 +63,14 @@ void HandleZoomAndScroll(AppState& app, TimelineLayout& layout, TimelineView& vi
   layout.scroll = view.scroll;
 }
 
-bool SmallButton(const char* id, float x, float y, float w, float h, const char* tooltip) {
+bool SmallButton(const char* id, float x, float y, float w, float h, const char* tooltip, const char* name = nullptr) {
   ImGui::SetCursorScreenPos(ImVec2(x, y));
   const bool pressed = ImGui::InvisibleButton(id, ImVec2(w, h));
   const bool hovered = ImGui::IsItemHovered();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), hovered ? Theme().hover : Theme().raised, 3.0f);
   if (hovered && tooltip) Tooltip("%s", tooltip);
+  if (name != nullptr) RegisterUiRect(name, UiPoint{x, y}, UiPoint{x + w, y + h});
   return pressed;
 }
 
@@ -79,16 +81,20 @@ void DrawPlusMinus(float x, float y, float w, float h, bool plus) {
   if (plus) dl->AddLine(ImVec2(cx, cy - 4), ImVec2(cx, cy + 4), Theme().text, 1.5f);
 }
 
-// The legend's left edge; it ends 31 px left of the panel's right edge. The in-between word shows
-// only while that feature is available.
-float DrawLegend(const AppState& app, const TimelineLayout& layout, bool draw) {
-  const char* words[] = {"key", "inbetween (AI)", "hold", "loop", "cel #"};
+// The legend's words; the in-between one shows only while that feature is available.
+constexpr const char* kLegendWords[] = {"key", "inbetween (AI)", "hold", "loop", "cel #"};
+
+float LegendWidth(const AppState& app) {
   const bool ai = app.requests.inbetween.inbetweenAvailable;
   float width = 0.0f;
   for (int i = 0; i < 5; ++i)
-    if (i != 1 || ai) width += 14.0f + ImGui::CalcTextSize(words[i]).x + 10.0f;
-  const float left = layout.x + layout.w - 31.0f - width;
-  if (!draw) return left;
+    if (i != 1 || ai) width += 14.0f + ImGui::CalcTextSize(kLegendWords[i]).x + 10.0f;
+  return width;
+}
+
+// The legend from `left`; it ends 31 px left of the panel's right edge.
+void DrawLegend(const AppState& app, const TimelineLayout& layout, float left) {
+  const bool ai = app.requests.inbetween.inbetweenAvailable;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = layout.y + kTlHeaderHeight * 0.5f;
   float x = left;
@@ -100,40 +106,56 @@ float DrawLegend(const AppState& app, const TimelineLayout& layout, bool draw) {
     if (i == 2) dl->AddRectFilled(ImVec2(sx - 5, cy - 4), ImVec2(sx + 5, cy + 4), Theme().raised, 1.0f);
     if (i == 3) dl->AddRectFilled(ImVec2(sx - 5, cy - 4), ImVec2(sx + 5, cy + 4), 0x1F61B657u);
     if (i == 4) dl->AddText(ImVec2(sx - 4, cy - ImGui::GetFontSize() * 0.5f), Theme().dimText, "3");
-    dl->AddText(ImVec2(x + 14.0f, cy - ImGui::GetFontSize() * 0.5f), Theme().dimText, words[i]);
-    x += 14.0f + ImGui::CalcTextSize(words[i]).x + 10.0f;
+    dl->AddText(ImVec2(x + 14.0f, cy - ImGui::GetFontSize() * 0.5f), Theme().dimText, kLegendWords[i]);
+    x += 14.0f + ImGui::CalcTextSize(kLegendWords[i]).x + 10.0f;
   }
-  return left;
+  RegisterUiRect("timeline.legend", UiPoint{left, layout.y + 3.0f}, UiPoint{x, layout.y + kTlHeaderHeight - 3.0f});
 }
 
-// The in-between "Generate" button and, while jobs wait, how many and how far; answers its right edge.
-float DrawGenerate(AppState& app, float x, float y) {
+// "generating · %d left · %d%%" while in-between jobs wait; empty otherwise.
+std::string GenerateProgressText(const AppState& app) {
+  const InbetweenState& s = app.requests.inbetween;
+  if (!s.inbetweenAvailable || s.inbetweenPendingCount <= 0) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "generating \xC2\xB7 %d left \xC2\xB7 %d%%", s.inbetweenPendingCount,
+                int(std::lround(double(s.inbetweenProgress) * 100.0)));
+  return text;
+}
+
+// The in-between "Generate" button and, while jobs wait, how many and how far (shortened to its room).
+void DrawGenerate(AppState& app, const HeaderLayout& at, float y, const std::string& progress) {
   InbetweenState& s = app.requests.inbetween;
-  if (!s.inbetweenAvailable) return x;
-  ImGui::SetCursorScreenPos(ImVec2(x, y));
-  if (ImGui::Button("Generate##generate", ImVec2(88, 18))) {
+  ImGui::SetCursorScreenPos(ImVec2(at.generateX, y));
+  if (ImGui::Button("Generate##generate", ImVec2(kHeaderGenerateWidth, 18))) {
     s.generatePopupOpen = true;
-    s.generatePopupAnchor = {x, y};
+    s.generatePopupAnchor = {at.generateX, y};
   }
-  float right = x + 88.0f;
-  if (s.inbetweenPendingCount > 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "generating \xC2\xB7 %d left \xC2\xB7 %d%%", s.inbetweenPendingCount,
-                  int(std::lround(double(s.inbetweenProgress) * 100.0)));
-    ImGui::GetWindowDrawList()->AddText(ImVec2(right + 8, y + 1), Theme().dimText, text);
-    right += 8.0f + ImGui::CalcTextSize(text).x;
-  }
-  return right;
+  RegisterUiRect("timeline.generate", UiPoint{at.generateX, y}, UiPoint{at.generateX + kHeaderGenerateWidth, y + 18});
+  if (at.progressWidth <= 0.0f || progress.empty()) return;
+  const std::string shown = EllipsizeText(progress.c_str(), at.progressWidth);
+  ImGui::GetWindowDrawList()->AddText(ImVec2(at.progressX, y + 1), Theme().dimText, shown.c_str());
+  RegisterUiRect("timeline.progress", UiPoint{at.progressX, y + 1},
+                 UiPoint{at.progressX + ImGui::CalcTextSize(shown.c_str()).x, y + 1 + ImGui::GetFontSize()});
+}
+
+// The folded sheet's layer picker as wide as its label (the layer's name, at most 140 px).
+float FoldedLayerPickerWidth(const AppState& app) {
+  const Layer* active = app.editor.document.LayerAt(app.editor.activeLayer);
+  if (active == nullptr) return 0.0f;
+  const std::string name = EllipsizeText(active->name.c_str(), 140.0f);
+  return ImGui::CalcTextSize(name.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
 }
 
 // While the sheet is folded: the active layer's name, a click away from picking another.
-void DrawFoldedLayerPicker(AppState& app, float x, float y) {
+void DrawFoldedLayerPicker(AppState& app, float x, float y, float width) {
   Editor& ed = app.editor;
   const Layer* active = ed.document.LayerAt(ed.activeLayer);
   if (active == nullptr) return;
-  const std::string name = EllipsizeText(active->name.c_str(), 140.0f);
+  const float pad = 2.0f * ImGui::GetStyle().FramePadding.x;
+  const std::string name = EllipsizeText(active->name.c_str(), std::min(140.0f, width - pad));
   ImGui::SetCursorScreenPos(ImVec2(x, y));
-  if (ImGui::Button((name + "##foldlayer").c_str(), ImVec2(0, 18))) ImGui::OpenPopup("##foldpick");
+  if (ImGui::Button((name + "##foldlayer").c_str(), ImVec2(width, 18))) ImGui::OpenPopup("##foldpick");
+  RegisterUiRect("timeline.foldlayer", UiPoint{x, y}, UiPoint{x + width, y + 18});
   if (ImGui::IsItemHovered()) {
     if (active->locked) Tooltip("Drawing on %s \xC2\xB7 locked, refuses the pen \xC2\xB7 click to switch", active->name.c_str());
     else if (active->visible) Tooltip("Drawing on %s \xC2\xB7 click to switch layers", active->name.c_str());
@@ -157,14 +179,6 @@ void DrawHeader(AppState& app, TimelineLayout& layout, TimelineView& view) {
   const ThemeColors& t = Theme();
   dl->AddRectFilled(ImVec2(layout.x, layout.y), ImVec2(layout.x + layout.w, layout.y + kTlHeaderHeight), t.panel);
   dl->AddLine(ImVec2(layout.x, layout.y), ImVec2(layout.x + layout.w, layout.y), t.outline, 1.0f);
-  const char* foldTip = dock.timelineFolded ? "Show the dope sheet" : "Hide the dope sheet";
-  const Glyph glyph = dock.timelineFolded ? Glyph::kExpand : Glyph::kCollapse;
-  bool flip = StripButton("##tlfold", "timeline.fold", layout.x + 4, layout.y, 18, false, foldTip, glyph);
-  flip |= StripButton("##tlfold2", nullptr, layout.x + layout.w - 22, layout.y, 18, false, foldTip, glyph);
-  if (flip) {
-    dock.timelineFolded = !dock.timelineFolded;
-    static_cast<void>(SaveDockIni());
-  }
   const Document& doc = app.editor.document;
   char title[160];
   if (layout.currentSegment >= 0)
@@ -172,24 +186,50 @@ void DrawHeader(AppState& app, TimelineLayout& layout, TimelineView& view) {
                   doc.CutAt(layout.segments[std::size_t(layout.currentSegment)].cutIndex)->name.c_str());
   else
     std::snprintf(title, sizeof title, "Timeline \xC2\xB7 Dope Sheet");
-  dl->AddText(ImVec2(layout.x + 26, layout.y + (kTlHeaderHeight - ImGui::GetFontSize()) * 0.5f), t.text, title);
-  float next = DrawGenerate(app, layout.x + 36 + ImGui::CalcTextSize(title).x, layout.y + 3);
-  if (dock.timelineFolded) DrawFoldedLayerPicker(app, next + 10.0f, layout.y + 3);
-  const float legend = DrawLegend(app, layout, !dock.timelineFolded);
-  const float animX = legend - 112.0f;
+  const std::string progress = GenerateProgressText(app);
+  HeaderInputs in;
+  in.x = layout.x;
+  in.w = layout.w;
+  in.titleWidth = ImGui::CalcTextSize(title).x;
+  in.generate = app.requests.inbetween.inbetweenAvailable;
+  in.progressWidth = progress.empty() ? 0.0f : ImGui::CalcTextSize(progress.c_str()).x;
+  in.folded = dock.timelineFolded;
+  in.pickerWidth = in.folded ? FoldedLayerPickerWidth(app) : 0.0f;
+  in.legendWidth = LegendWidth(app);
+  const HeaderLayout at = LayOutTimelineHeader(in);
+
+  const char* foldTip = dock.timelineFolded ? "Show the dope sheet" : "Hide the dope sheet";
+  const Glyph glyph = dock.timelineFolded ? Glyph::kExpand : Glyph::kCollapse;
+  bool flip = StripButton("##tlfold", "timeline.fold", at.foldX, layout.y, 18, false, foldTip, glyph);
+  flip |= StripButton("##tlfold2", "timeline.fold2", at.fold2X, layout.y, 18, false, foldTip, glyph);
+  if (flip) {
+    dock.timelineFolded = !dock.timelineFolded;
+    static_cast<void>(SaveDockIni());
+  }
+  // The title gives way to the controls: shortened with "...", left out when not even that fits.
+  const std::string shown = EllipsizeText(title, at.titleWidth);
+  const float shownWidth = ImGui::CalcTextSize(shown.c_str()).x;
+  if (shownWidth <= at.titleWidth) {
+    const float ty = layout.y + (kTlHeaderHeight - ImGui::GetFontSize()) * 0.5f;
+    dl->AddText(ImVec2(at.titleX, ty), t.text, shown.c_str());
+    RegisterUiRect("timeline.title", UiPoint{at.titleX, ty}, UiPoint{at.titleX + shownWidth, ty + ImGui::GetFontSize()});
+  }
+  if (in.generate) DrawGenerate(app, at, layout.y + 3, progress);
+  if (at.pickerWidth > 0.0f) DrawFoldedLayerPicker(app, at.pickerX, layout.y + 3, at.pickerWidth);
+  if (at.legendShown) DrawLegend(app, layout, at.legendX);
+  const float animX = at.animaticX;
   if (SmallButton("##animatic", animX, layout.y + 3, 24, 18,
-                  view.animatic ? "Back to the dope sheet" : "Animatic: a thumbnail of every cut"))
+                  view.animatic ? "Back to the dope sheet" : "Animatic: a thumbnail of every cut", "timeline.animatic"))
     view.animatic = !view.animatic;
   dl->AddRect(ImVec2(animX + 6, layout.y + 7), ImVec2(animX + 18, layout.y + 17), view.animatic ? t.accent : t.dimText);
   if (dock.timelineFolded) return;
-  const float zin = legend - 62.0f, zout = zin - 20.0f;
   const float mid = layout.cellsLeft + layout.cellsWidth * 0.5f;
-  if (SmallButton("##tlzoomin", zin, layout.y + 3, 18, 18, "Spread the sheet out  ( + )"))
+  if (SmallButton("##tlzoomin", at.zoomInX, layout.y + 3, 18, 18, "Spread the sheet out  ( + )", "timeline.zoomin"))
     SetCellWidth(layout, view, kTlZoomStep, mid);
-  DrawPlusMinus(zin, layout.y + 3, 18, 18, true);
-  if (SmallButton("##tlzoomout", zout, layout.y + 3, 18, 18, "Pack the sheet tighter  ( - )"))
+  DrawPlusMinus(at.zoomInX, layout.y + 3, 18, 18, true);
+  if (SmallButton("##tlzoomout", at.zoomOutX, layout.y + 3, 18, 18, "Pack the sheet tighter  ( - )", "timeline.zoomout"))
     SetCellWidth(layout, view, kTlZoomStepOut, mid);
-  DrawPlusMinus(zout, layout.y + 3, 18, 18, false);
+  DrawPlusMinus(at.zoomOutX, layout.y + 3, 18, 18, false);
 }
 
 void DrawGrid(const TimelineLayout& layout) {
