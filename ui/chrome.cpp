@@ -132,7 +132,8 @@ void DrawChromePass(AppState& app, float width, float height) {
   const ChromeLayout layout = ComputeChromeLayout(in);
   dock.timelineHeight = layout.timelineStored;
 
-  const FloatRect* rc = layout.rects;
+  // The strips draw at their laid-out size; below the minimum the window shows part of them.
+  const FloatRect* rc = layout.strips;
   if (in.leftDock > 0.0f)
     DrawDockColumn(app, rc[kRectDockLeft].x, rc[kRectDockLeft].y, rc[kRectDockLeft].width, rc[kRectDockLeft].height, 0);
   if (in.rightDock > 0.0f)
@@ -142,15 +143,16 @@ void DrawChromePass(AppState& app, float width, float height) {
   DrawTimeline(app, rc[kRectTimeline].x, rc[kRectTimeline].y, rc[kRectTimeline].width, rc[kRectTimeline].height);
   DrawTransport(app, rc[kRectTransport].x, rc[kRectTransport].y, rc[kRectTransport].width);
 
+  const FloatRect* shown = layout.rects;
   SetChromeRects(layout.rects);
-  RegisterStrip("strip.menu", rc[kRectMenu]);
-  RegisterStrip("strip.toolbar", rc[kRectToolbar]);
-  RegisterStrip("strip.dockLeft", rc[kRectDockLeft]);
-  RegisterStrip("strip.dockRight", rc[kRectDockRight]);
-  RegisterStrip("strip.timeline", rc[kRectTimeline]);
-  RegisterStrip("strip.transport", rc[kRectTransport]);
-  RegisterStrip("strip.hole", rc[kRectHole]);
-  r.view.canvasRect = rc[kRectHole];
+  RegisterStrip("strip.menu", shown[kRectMenu]);
+  RegisterStrip("strip.toolbar", shown[kRectToolbar]);
+  RegisterStrip("strip.dockLeft", shown[kRectDockLeft]);
+  RegisterStrip("strip.dockRight", shown[kRectDockRight]);
+  RegisterStrip("strip.timeline", shown[kRectTimeline]);
+  RegisterStrip("strip.transport", shown[kRectTransport]);
+  RegisterStrip("strip.hole", shown[kRectHole]);
+  r.view.canvasRect = shown[kRectHole];
   r.view.cameraFrameShown = dock.cameraFrame;
   r.view.sheetFrameKind = dock.sheetFrameKind;
   r.view.sheetOverlayShown = dock.sheet;

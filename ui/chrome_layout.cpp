@@ -28,7 +28,10 @@ float ClampTimelineHeight(float stored, float windowHeight) {
 
 ChromeLayout ComputeChromeLayout(const ChromeInputs& in) {
   ChromeLayout out;
-  const float W = std::max(0.0f, in.width), H = std::max(0.0f, in.height), m = std::max(0.0f, in.menuHeight);
+  // The window's own size cuts the published rects; the strips are laid out at the minimum at least.
+  const float cutW = std::max(0.0f, in.width), cutH = std::max(0.0f, in.height);
+  const float W = std::max(cutW, kChromeMinWidth), H = std::max(cutH, kChromeMinHeight);
+  const float m = std::max(0.0f, in.menuHeight);
   const float left = std::max(0.0f, in.leftDock), right = std::max(0.0f, in.rightDock);
   out.timelineStored = ClampTimelineHeight(in.timelineStored, H);
   const float tl = in.timelineFolded ? kTimelineFoldedHeight : out.timelineStored;
@@ -36,19 +39,23 @@ ChromeLayout ComputeChromeLayout(const ChromeInputs& in) {
   out.timelineTop = std::max(0.0f, T);
   const float holeX = left, holeY = m + kToolbarHeight;
   const float holeW = W - right - kScrollBand - left, holeH = T - kScrollBand - holeY;
-  out.rects[kRectMenu] = Fit(0, 0, W, m, W, H);
-  out.rects[kRectToolbar] = Fit(left, m, W - left - right, kToolbarHeight, W, H);
-  out.rects[kRectDockLeft] = Fit(0, m, left, T - m, W, H);
-  out.rects[kRectDockRight] = Fit(W - right, m, right, T - m, W, H);
-  out.rects[kRectTimeline] = Fit(0, T, W, tl, W, H);
-  out.rects[kRectTransport] = Fit(0, H - kTransportHeight, W, kTransportHeight, W, H);
-  out.rects[kRectHole] = Fit(holeX, holeY, holeW, holeH, W, H);
-  out.rects[kRectSheet] = FloatRect{};
-  const FloatRect& hole = out.rects[kRectHole];
-  out.scrollV = Fit(hole.x + hole.width, hole.y, kScrollBand, hole.height, W, H);
-  out.scrollH = Fit(hole.x, hole.y + hole.height, hole.width, kScrollBand, W, H);
-  out.corner = Fit(hole.x + hole.width, hole.y + hole.height, kScrollBand, kScrollBand, W, H);
-  out.dimArea = Fit(left, holeY, W - right - left, T - holeY, W, H);
+  out.strips[kRectMenu] = Fit(0, 0, W, m, W, H);
+  out.strips[kRectToolbar] = Fit(left, m, W - left - right, kToolbarHeight, W, H);
+  out.strips[kRectDockLeft] = Fit(0, m, left, T - m, W, H);
+  out.strips[kRectDockRight] = Fit(W - right, m, right, T - m, W, H);
+  out.strips[kRectTimeline] = Fit(0, T, W, tl, W, H);
+  out.strips[kRectTransport] = Fit(0, H - kTransportHeight, W, kTransportHeight, W, H);
+  out.strips[kRectHole] = Fit(holeX, holeY, holeW, holeH, W, H);
+  out.strips[kRectSheet] = FloatRect{};
+  const FloatRect& hole = out.strips[kRectHole];
+  out.scrollV = Fit(hole.x + hole.width, hole.y, kScrollBand, hole.height, cutW, cutH);
+  out.scrollH = Fit(hole.x, hole.y + hole.height, hole.width, kScrollBand, cutW, cutH);
+  out.corner = Fit(hole.x + hole.width, hole.y + hole.height, kScrollBand, kScrollBand, cutW, cutH);
+  out.dimArea = Fit(left, holeY, W - right - left, T - holeY, cutW, cutH);
+  for (int i = 0; i < kChromeRectCount; ++i) {
+    const FloatRect& r = out.strips[i];
+    out.rects[i] = Fit(r.x, r.y, r.width, r.height, cutW, cutH);
+  }
   return out;
 }
 

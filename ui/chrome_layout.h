@@ -1,12 +1,15 @@
 #pragma once
 // The strips of the window computed by hand from its size every pass (no docking library):
 // menu bar, toolbar, the two dock columns, timeline, transport and the canvas hole with its
-// scrollbar bands. Window pixels throughout; every rect lies inside the window with no
-// negative size, however small the window.
+// scrollbar bands. Window pixels throughout. A window smaller than its minimum (the minimum is
+// only a hint to the window manager, and without one nothing enforces it) is laid out at the
+// minimum and shows what falls inside it: the strips are drawn at their laid-out size, and the
+// published rects are cut to the window, every one inside it with no negative size.
 
 #include <cstdint>
 
 #include "editor/app_requests.h"
+#include "platform/window.h"
 
 namespace velmo {
 
@@ -36,8 +39,13 @@ enum ChromeRectIndex : std::int32_t {
   kChromeRectCount
 };
 
+// The size the strips are laid out at, at the least (the window's minimum, logical pixels).
+inline constexpr float kChromeMinWidth = float(kMinWindowWidth);
+inline constexpr float kChromeMinHeight = float(kMinWindowHeight);
+
 struct ChromeLayout {
-  FloatRect rects[kChromeRectCount];
+  FloatRect rects[kChromeRectCount];   // cut to the window: what shows, published
+  FloatRect strips[kChromeRectCount];  // as laid out, where the strips draw themselves
   float timelineStored = 225.0f;  // clamped; the caller stores it back
   float timelineTop = 0.0f;       // T
   FloatRect scrollV;              // the vertical canvas scrollbar band

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor/app_state.h"
+#include "ui/chrome_layout.h"
 #include "ui/dock_settings.h"
 #include "ui/ellipsize_text.h"
 #include "ui/keymap.h"
@@ -302,7 +303,9 @@ void DrawStripSeam(float x, float y, float w) {
   DockSettings& dock = Dock();
   if (dock.timelineFolded) return;
   const bool now = DrawSeamGrip("##tlseam", x, y, w, 5.0f, true);
-  if (now) dock.timelineHeight = TimelineHeightForSeam(ImGui::GetIO().DisplaySize.y, ImGui::GetIO().MousePos.y);
+  // The strips are laid out at the window's minimum height at least (ui/chrome_layout.h).
+  const float height = std::max(ImGui::GetIO().DisplaySize.y, kChromeMinHeight);
+  if (now) dock.timelineHeight = TimelineHeightForSeam(height, ImGui::GetIO().MousePos.y);
   if (held && !now) static_cast<void>(SaveDockIni());
   held = now;
 }

@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "tests/ui/ui_test_support.h"
 #include "ui/ui_rect_registry.h"
 
@@ -73,6 +75,51 @@ TEST(ChromeLayout, FoldedTimelineKeepsItsStoredHeight) {
   const ChromeLayout out = ComputeChromeLayout(ChromeInputs{1000, 800, 21, 0, 0, 300, true});
   EXPECT_EQ(out.rects[kRectTimeline].height, kTimelineFoldedHeight);
   EXPECT_EQ(out.timelineStored, 300);
+}
+
+// Without a window manager nothing holds the window to its minimum: below it the strips keep
+// their places of the 768 x 480 layout and the window shows what falls inside it, and the dope
+// sheet's height survives the visit, so it is whole again once the window grows.
+TEST(ChromeLayout, AWindowBelowItsMinimumKeepsTheMinimumLayout) {
+  struct Case {
+    float w, h;
+  };
+  const Case sizes[] = {{600, 300}, {767, 479}, {300, 200}, {1200, 250}, {500, 900}};
+  for (const Case& c : sizes) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+    const ChromeLayout out = ComputeChromeLayout(ChromeInputs{c.w, c.h, 21, 225, 225, 225, false});
+    EXPECT_EQ(out.timelineStored, 225);
+    const FloatRect* r = out.rects;
+    const float W = std::max(c.w, 768.0f), H = std::max(c.h, 480.0f);
+    EXPECT_EQ(r[kRectToolbar].x, 225);
+    EXPECT_EQ(r[kRectToolbar].width, std::min(W - 450, c.w - 225));
+    EXPECT_EQ(r[kRectTimeline].y, std::min(H - 34 - 225, c.h));
+    EXPECT_EQ(r[kRectTimeline].height, std::clamp(c.h - (H - 34 - 225), 0.0f, 225.0f));
+    EXPECT_EQ(r[kRectHole].width, std::min(W - 450 - 17, std::max(0.0f, c.w - 225)));
+  }
+  float stored = 225;
+  for (const Case& c : {Case{1200, 800}, Case{700, 200}, Case{1200, 800}}) {
+    const ChromeLayout out = ComputeChromeLayout(ChromeInputs{c.w, c.h, 21, 225, 225, stored, false});
+    stored = out.timelineStored;
+    EXPECT_EQ(out.rects[kRectTimeline].y, std::min(std::max(c.h, 480.0f) - 34 - 225, c.h)) << c.w << "x" << c.h;
+  }
+  EXPECT_EQ(stored, 225) << "the dope sheet lost its height in the small window";
+}
+
+// The strips draw at the minimum layout's places, whole, however small the window.
+TEST(ChromeLayout, StripsBelowTheMinimumAreThoseOfTheMinimum) {
+  const ChromeLayout least = ComputeChromeLayout(ChromeInputs{768, 480, 21, 225, 24, 300, false});
+  for (const float w : {0.0f, 400.0f, 767.0f})
+    for (const float h : {0.0f, 250.0f, 479.0f}) {
+      const ChromeLayout out = ComputeChromeLayout(ChromeInputs{w, h, 21, 225, 24, 300, false});
+      for (int i = 0; i < kChromeRectCount; ++i) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h << " rect " << i);
+        EXPECT_EQ(out.strips[i].x, least.rects[i].x);
+        EXPECT_EQ(out.strips[i].y, least.rects[i].y);
+        EXPECT_EQ(out.strips[i].width, least.rects[i].width);
+        EXPECT_EQ(out.strips[i].height, least.rects[i].height);
+      }
+    }
 }
 
 TEST(UiRectRegistry, ControlIsFoundInItsFrameAndTheNextOnly) {
