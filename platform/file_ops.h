@@ -18,6 +18,11 @@ bool ReplaceFileWith(const std::string& from, const std::string& to);
 // Opens a file for reading or writing with a UTF-8 path (fopen modes).
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// Creates a file that must not exist yet and opens it for binary writing; null when anything is
+// at the path already (a file, a folder, a link even if it points nowhere) or it cannot be made.
+// Of two writers asking for one name, exactly one gets it.
+std::FILE* CreateNewFile(const std::string& path);
+
 // The size in bytes of an open file, in 64 bits on every system (a `long` is 32 bits on
 // Windows). False when the system cannot tell.
 bool FileSize(std::FILE* f, std::uint64_t& bytes);

@@ -36,6 +36,10 @@ PathKind QueryPath(const std::string& path);
 // Looks through links at what they point to (never kLink): a link to a pipe is kOther.
 PathKind QueryPathTarget(const std::string& path);
 
+// The path a link finally leads to, every link along the way followed; false when it leads
+// nowhere (a dangling link) or the system cannot tell.
+bool LinkDestination(const std::string& path, std::string& out);
+
 // Deletes a file. True when it was deleted or was not there.
 bool RemoveFile(const std::string& path);
 
