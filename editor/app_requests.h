@@ -358,6 +358,7 @@ struct ExportDialogState {
   bool exportConfirmed = false;  // the Overwrite button: replace what the warning named
   std::string exportWarning;     // set instead of exporting onto existing files
   std::string exportMessage;     // the last result line
+  std::string exportCancelNote;  // beside Cancel while a job runs: what a cancel leaves
   std::string exportTitle = "Untitled";
   std::string exportBaseName = "export";  // stem of the default output path of each kind
   std::int32_t exportKind = kExportKindPngSequence;

@@ -14,6 +14,14 @@
 namespace velmo {
 namespace {
 
+// A colour model is written whole beside its file before it replaces it: a failure leaves an
+// earlier file as it was, and the notice says so.
+std::string CouldNotWrite(const std::string& path, bool existed) {
+  std::string text = "Couldn't write " + FileNameOf(path) + ": check that its folder exists and can be written to.";
+  if (existed) text += " The earlier " + FileNameOf(path) + " is kept as it was.";
+  return text;
+}
+
 void Log(const char* format, const std::string& path) {
   std::printf(format, path.c_str());
   std::fflush(stdout);
@@ -63,9 +71,10 @@ void ExportColorModel(AppState& app, void* window) {
                       "Export Color Model", path) ||
       path.empty())
     return;
+  const bool existed = QueryPathTarget(path) == PathKind::kFile;
   const bool ok = SavePaletteFile(palette, path) == kOk;
   Log(ok ? "[app] export color model ok -> %s\n" : "[app] export color model FAILED -> %s\n", path);
-  if (!ok) ShowImportNotice(app, "Couldn't write " + FileNameOf(path) + ": check that its folder exists and can be written to.", "Export");
+  if (!ok) ShowImportNotice(app, CouldNotWrite(path, existed), "Export");
 }
 
 void ImportGroup(AppState& app, void* window) {
@@ -95,9 +104,10 @@ void ExportGroup(AppState& app, void* window) {
                       "Export Group", path) ||
       path.empty())
     return;
+  const bool existed = QueryPathTarget(path) == PathKind::kFile;
   const bool ok = SavePaletteFile(model, path) == kOk;
   Log(ok ? "[app] export group ok -> %s\n" : "[app] export group FAILED -> %s\n", path);
-  if (!ok) ShowImportNotice(app, "Couldn't write " + FileNameOf(path) + ": check that its folder exists and can be written to.", "Export");
+  if (!ok) ShowImportNotice(app, CouldNotWrite(path, existed), "Export");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "io/exposure_sheet_pdf.h"
 #include "io/gif_exporter.h"
 #include "io/png_sequence_exporter.h"
+#include "io/staged_file.h"
 #include "platform/file_dialogs.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
@@ -38,7 +39,9 @@ const char* OptionKey(const PluginMenuEntry* entry, std::size_t i) {
   return entry->options[i].key;
 }
 
-void StartExport(AppState& app) {
+}  // namespace
+
+std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app) {
   ExportDialogState& d = app.requests.exportDialog;
   const Document& doc = app.editor.document;
   const std::string target = AbsoluteTarget(d.exportPath);
@@ -50,7 +53,7 @@ void StartExport(AppState& app) {
   if (!warning.empty() && !confirmed) {
     d.exportWarning = warning;  // the dialog shows it with "Overwrite", which asks again
     d.exportMessage.clear();
-    return;
+    return nullptr;
   }
 
   const PluginMenuEntry* entry = nullptr;
@@ -64,7 +67,9 @@ void StartExport(AppState& app) {
   auto job = std::make_unique<ExportJob>();
   job->path = target;
   job->kind = d.exportKind;
+  job->before = ReadExportTarget(d.exportKind, target);
   d.exportMessage.clear();
+  d.exportCancelNote = ExportCancelNote(d.exportKind, job->before);
 
   const std::int32_t frames = doc.FilmFrameCount();
   std::int32_t first = 0, last = -1;
@@ -91,11 +96,15 @@ void StartExport(AppState& app) {
         if (key && std::strcmp(key, "host.audio") == 0) audioIndex = i;
       }
       if (audioIndex < values.size()) {
-        const std::string wav = target + ".audio.wav";
+        // A name of its own beside the target: a file the user keeps there is never written over.
+        StagedFile reserved;
+        const std::string wav = reserved.Create(target + ".audio.wav") == kOk ? reserved.path() : std::string();
+        if (!wav.empty()) static_cast<void>(reserved.CloseFile());
         // A mixdown that fails drops the sound; the video still exports.
-        if (WriteExportMixdown(doc, card, range.first, range.count, wav)) {
+        if (!wav.empty() && WriteExportMixdown(doc, card, range.first, range.count, wav)) {
           SetOptionText(values[audioIndex], wav.c_str());
-          job->audioPath = wav;
+          job->audioPath = reserved.path();
+          static_cast<void>(reserved.Release());
         }
       }
     }
@@ -112,8 +121,15 @@ void StartExport(AppState& app) {
   args->scale = d.exportScale;
   args->first = range.first;
   args->last = range.first + range.count - 1;
-  job->thread = std::thread(ExportJobThreadMain, std::move(args));
   app.exportJob = std::move(job);
+  return args;
+}
+
+namespace {
+
+void StartExport(AppState& app) {
+  std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+  if (args) app.exportJob->thread = std::thread(ExportJobThreadMain, std::move(args));
 }
 
 void PollExport(AppState& app) {
@@ -127,14 +143,12 @@ void PollExport(AppState& app) {
     job.progress.cancel.exchange(1);
   }
   if (job.done.load() == 0) return;
-  job.thread.join();
+  if (job.thread.joinable()) job.thread.join();
   const std::int32_t status = job.status.load();
-  const std::string path = job.path;
-  const std::int32_t kind = job.kind;
   if (!job.audioPath.empty()) static_cast<void>(RemoveFile(job.audioPath));  // gone or never made: both fine
+  d.exportMessage = ExportResultMessage(status, job.kind, job.path, job.before, job.framesWritten);
   app.exportJob.reset();
   d.exportCard.shown = false;
-  d.exportMessage = ExportResultMessage(status, kind, path);
   std::printf("[app] %s\n", d.exportMessage.c_str());
   std::fflush(stdout);
 }
@@ -152,8 +166,9 @@ void ServeExposureSheet(AppState& app, void* window) {
     options.pageHeight = 792.0f;
   }
   options.framesPerPage = x.xsheetFramesPerPage;
+  const bool existed = QueryPathTarget(path) == PathKind::kFile;
   const Status s = ExportExposureSheetPdf(app.editor.document, app.displayName, options, path);
-  x.xsheetMessage = s == kOk ? "wrote -> " + path : "FAILED (status " + std::to_string(int(s)) + ")";
+  x.xsheetMessage = XsheetResultMessage(s, path, existed);
   std::printf("[app] xsheet %s\n", x.xsheetMessage.c_str());
   std::fflush(stdout);
 }
@@ -167,16 +182,24 @@ ExportJob::~ExportJob() {
   }
 }
 
+std::unique_ptr<Exporter> MakeExporter(ExportJobArgs& args) {
+  if (args.kind == kExportKindPngSequence) return std::make_unique<PngSequenceExporter>();
+  if (args.kind == kExportKindGif) return std::make_unique<GifExporter>();
+  if (args.kind >= kExportKindFirstPlugin && args.record)
+    return std::make_unique<PluginExporter>(args.record, std::move(args.values));
+  return nullptr;
+}
+
 void RunExportJob(ExportJobArgs& args) {
-  std::unique_ptr<Exporter> exporter;
-  if (args.kind == kExportKindPngSequence) exporter = std::make_unique<PngSequenceExporter>();
-  else if (args.kind == kExportKindGif) exporter = std::make_unique<GifExporter>();
-  else if (args.record) exporter = std::make_unique<PluginExporter>(args.record, std::move(args.values));
+  std::unique_ptr<Exporter> exporter = std::move(args.exporter);
+  if (!exporter) exporter = MakeExporter(args);
   Status status = kStatusNotFound;
+  ExportStats stats;
   if (exporter)
     status = ExportFrames(*args.document, *exporter, args.path, args.titleCard, &args.job->progress, args.scale,
-                          args.first, args.last);
+                          args.first, args.last, &stats);
   exporter.reset();  // destroyed on this thread: a plug-in exporter's calls all come from here
+  args.job->framesWritten = stats.framesWritten;
   args.job->status.store(status);
   args.job->done.exchange(1);
   WakeMainLoop();
@@ -184,19 +207,81 @@ void RunExportJob(ExportJobArgs& args) {
 
 void ExportJobThreadMain(std::unique_ptr<ExportJobArgs> args) { RunExportJob(*args); }
 
-std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path) {
+namespace {
+
+// "0001.png" - the name the sequence gives frame n.
+std::string FrameFileName(std::int32_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d.png", int(n));
+  return name;
+}
+
+// The numbered frame a sequence's file name holds ("0007.png" is 7); 0 for any other name.
+std::int32_t FrameNumberOf(const std::string& name) {
+  if (name.size() < 8 || name.size() > 14 || name.compare(name.size() - 4, 4, ".png") != 0) return 0;
+  std::int32_t n = 0;
+  for (std::size_t i = 0; i + 4 < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    n = n * 10 + (name[i] - '0');
+  }
+  return FrameFileName(n) == name ? n : 0;
+}
+
+// What a sequence stopped after `written` frames left in its folder.
+std::string SequenceLeft(const ExportTargetBefore& before, std::int32_t written) {
+  if (written < 1) return "no frame was written.";
+  const std::string names =
+      written == 1 ? FrameFileName(1) + " was" : FrameFileName(1) + " to " + FrameFileName(written) + " were";
+  const auto replaced = std::count_if(before.frameNumbers.begin(), before.frameNumbers.end(),
+                                      [&](std::int32_t n) { return n >= 1 && n <= written; });
+  if (replaced == 0) return names + " written; nothing else in the folder was touched.";
+  if (replaced == written) return names + " replaced; the rest of the folder is as it was.";
+  return names + " written (" + std::to_string(replaced) + " of them over earlier frames); the rest of the folder is "
+         "as it was.";
+}
+
+// What a file export stopped before its end left at the target.
+std::string FileLeft(const std::string& path, bool existed) {
+  return existed ? "the earlier " + FileNameOf(path) + " is kept as it was." : "nothing was written.";
+}
+
+}  // namespace
+
+std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path,
+                                const ExportTargetBefore& before, std::int32_t framesWritten) {
   if (status == kOk) return "exported -> " + path;
-  // Each exporter leaves something else behind: a sequence keeps the frames it wrote, while the
-  // GIF and video exporters delete their unfinished file.
-  if (status == kStatusCancelled && kind == kExportKindPngSequence)
-    return "cancelled - the frames written so far are still on disk.";
-  if (status == kStatusCancelled && kind == kExportKindGif)
-    return "cancelled - nothing was kept: the unfinished GIF was deleted.";
-  if (status == kStatusCancelled) return "cancelled - nothing was kept: the unfinished video was deleted.";
   if (status == kStatusNotFound && kind >= kExportKindFirstPlugin)
     return "FAILED - FFmpeg not found. Install it from its download page (the \"Get FFmpeg\" link) or drop "
            "ffmpeg.exe beside the program.";
-  return "export FAILED (status " + std::to_string(status) + ")";
+  const std::string head =
+      status == kStatusCancelled ? std::string("cancelled") : "export FAILED (status " + std::to_string(status) + ")";
+  // A sequence keeps the frames it wrote; a GIF or video replaces its target only once whole.
+  if (kind == kExportKindPngSequence) return head + " - " + SequenceLeft(before, framesWritten);
+  return head + " - " + FileLeft(path, before.fileExisted);
+}
+
+std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before) {
+  if (kind == kExportKindPngSequence) return "the frames already written stay on disk";
+  return before.fileExisted ? "a cancel keeps the earlier file as it was" : "a cancel writes nothing";
+}
+
+ExportTargetBefore ReadExportTarget(std::int32_t kind, const std::string& target) {
+  ExportTargetBefore before;
+  if (kind != kExportKindPngSequence) {
+    before.fileExisted = QueryPathTarget(target) == PathKind::kFile;
+    return before;
+  }
+  std::vector<std::string> names;
+  if (QueryPathTarget(target) != PathKind::kFolder || !ListFolder(target, names)) return before;
+  for (const std::string& n : names)
+    if (const std::int32_t number = FrameNumberOf(n); number > 0) before.frameNumbers.push_back(number);
+  std::sort(before.frameNumbers.begin(), before.frameNumbers.end());
+  return before;
+}
+
+std::string XsheetResultMessage(Status status, const std::string& path, bool fileExisted) {
+  if (status == kOk) return "wrote -> " + path;
+  return "FAILED (status " + std::to_string(int(status)) + ") - " + FileLeft(path, fileExisted);
 }
 
 std::string ExportTargetWarning(const std::string& target) {

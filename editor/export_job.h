@@ -14,6 +14,7 @@
 #include "editor/plugin_api.h"
 #include "editor/plugin_host.h"
 #include "editor/title_card.h"
+#include "io/exporter.h"
 #include "io/job_progress.h"
 #include "model/document.h"
 #include "model/status.h"
@@ -22,8 +23,15 @@ namespace velmo {
 
 struct AppState;
 
-// One running export, held by the UI thread. The thread writes progress and status, then done
-// last; the UI thread reads the status only after seeing done and joining.
+// What was at the target when the export began: what a cancel or a failure leaves there is told
+// from it.
+struct ExportTargetBefore {
+  bool fileExisted = false;                // a file (GIF, video)
+  std::vector<std::int32_t> frameNumbers;  // the numbered frames ("0007.png") in the folder, ascending
+};
+
+// One running export, held by the UI thread. The thread writes progress, status and the frames
+// written, then done last; the UI thread reads them only after seeing done and joining.
 struct ExportJob {
   ExportJob() = default;
   ~ExportJob();  // a job still running at exit is cancelled and joined
@@ -36,6 +44,8 @@ struct ExportJob {
   std::string path;       // the absolute target
   std::string audioPath;  // the temporary WAV; empty when none
   std::int32_t kind = 0;  // export kind, for the result message
+  ExportTargetBefore before;
+  std::int32_t framesWritten = 0;  // frames the exporter took, title-card frames included
   std::atomic<std::uint8_t> done{0};
 };
 
@@ -51,19 +61,42 @@ struct ExportJobArgs {
   std::int32_t scale = 100;
   std::int32_t first = 0;  // 0-based film frames; last -1 is the film's end
   std::int32_t last = -1;
+  std::unique_ptr<Exporter> exporter;  // the one to drive; built from the kind when null
 };
 
-// Builds the exporter of the kind (kStatusNotFound without one), drives it, stores the status and
-// sets done last.
+// The exporter of the job's kind; null without one.
+std::unique_ptr<Exporter> MakeExporter(ExportJobArgs& args);
+// Drives the job's exporter (built from the kind when none was given; kStatusNotFound without
+// one), stores the status and the frames written and sets done last.
 void RunExportJob(ExportJobArgs& args);
 void ExportJobThreadMain(std::unique_ptr<ExportJobArgs> args);
+
+// The first half of the export action: checks the target (setting the overwrite warning instead
+// when it is taken and not confirmed), notes what is there, makes `app.exportJob` and answers what
+// its thread is to be handed; null when nothing is to run. The action starts the thread with it;
+// a test may run it on its own thread with RunExportJob, and the action's polling reports it.
+std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app);
 
 // The per-frame export action (and the exposure sheet); `window` owns the sheet's file dialog.
 void HandleExportRequests(AppState& app, void* window);
 
 // The line the export dialog shows for a finished job. Only a plug-in exporter's 3 means its
-// encoder was not found; the built-in exporters answer 3 when they cannot create their file.
-std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path);
+// encoder was not found; the built-in exporters answer 3 when they cannot create their file. A
+// cancel or a failure says what is at the target now: for a file, that the earlier one is as it
+// was (or that nothing was written); for a sequence, which numbered frames were written and
+// whether they replaced earlier ones.
+std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path,
+                                const ExportTargetBefore& before = {}, std::int32_t framesWritten = 0);
+
+// What the export dialog says beside Cancel while the job runs: what a cancel will leave.
+std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before);
+
+// What the target holds now, for the numbered frames of a sequence or a file.
+ExportTargetBefore ReadExportTarget(std::int32_t kind, const std::string& target);
+
+// The X-Sheet's result line: "wrote -> " + path, or the failure and that an earlier file at the
+// path is as it was (or that nothing was written).
+std::string XsheetResultMessage(Status status, const std::string& path, bool fileExisted);
 
 // "That file already exists..." or the folder's file count; empty when the target is free.
 std::string ExportTargetWarning(const std::string& target);

@@ -31,12 +31,27 @@ const char* PluginExporter::Extension() const {
 
 Status PluginExporter::Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) {
   if (!table_ || !table_->begin || handle_) return kStatusInvalid;
+  // The target's own extension, else the plug-in's first: the name is what picks the container.
+  std::string extension;
+  if (FileStemOf(path) == FileNameOf(path)) {
+    extension = Extension();
+    extension = extension.substr(0, extension.find(';'));
+  }
+  // 3 from a plug-in means its encoder was not found: a folder that takes no file is a write failure.
+  if (const Status s = staged_.Create(path, extension); s != kOk) return s == kStatusInvalid ? s : kStatusWriteFailed;
+  // The plug-in's writer opens the file by name (an encoder started as a child process does).
+  if (!staged_.CloseFile()) {
+    staged_.Discard();
+    return kStatusWriteFailed;
+  }
   void* handle = nullptr;
-  const std::int32_t code = table_->begin(path.c_str(), width, height, float(fps), values_.empty() ? nullptr : values_.data(),
-                                          std::int32_t(values_.size()), &handle);
-  if (code != kPluginOk) return ExporterStatusFromPlugin(code);
+  const std::int32_t code = table_->begin(staged_.path().c_str(), width, height, float(fps),
+                                          values_.empty() ? nullptr : values_.data(), std::int32_t(values_.size()), &handle);
+  if (code != kPluginOk) {
+    staged_.Discard();
+    return ExporterStatusFromPlugin(code);
+  }
   handle_ = handle;
-  path_ = path;
   return kOk;
 }
 
@@ -56,8 +71,16 @@ Status PluginExporter::Finish() {
   if (!handle_) return kStatusInvalid;
   void* handle = handle_;
   handle_ = nullptr;  // finished whatever the result: the plug-in has freed its session
-  if (!table_->finish) return kStatusInvalid;
-  return ExporterStatusFromPlugin(table_->finish(handle));
+  if (!table_->finish) {
+    staged_.Discard();
+    return kStatusInvalid;
+  }
+  const Status finished = ExporterStatusFromPlugin(table_->finish(handle));
+  if (finished != kOk) {
+    staged_.Discard();
+    return finished;
+  }
+  return staged_.Commit();
 }
 
 void PluginExporter::Abort() {
@@ -65,10 +88,11 @@ void PluginExporter::Abort() {
   if (table_ && table_->abort) table_->abort(handle_);
   handle_ = nullptr;
   // An encoder stopped mid-file leaves a video no player can open (an MP4's index is written
-  // last): the unfinished file goes, as the GIF exporter's does, and a cancel keeps nothing.
-  if (QueryPath(path_) == PathKind::kFile && !RemoveFile(path_))
-    std::fprintf(stderr, "[export] the unfinished %s could not be removed\n", path_.c_str());
-  path_.clear();
+  // last): the unfinished temporary goes, and whatever was at the target stays.
+  const std::string unfinished = staged_.path();
+  staged_.Discard();
+  if (!unfinished.empty() && QueryPath(unfinished) != PathKind::kMissing)
+    std::fprintf(stderr, "[export] the unfinished %s could not be removed\n", unfinished.c_str());
 }
 
 }  // namespace velmo

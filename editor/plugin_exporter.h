@@ -2,6 +2,10 @@
 // PluginExporter: an Exporter that forwards every call to an exporter plug-in's table, which gives
 // the program video output through moviq and any other exporter plug-in. One per export job,
 // made, used and destroyed on the export thread; destroying an open one aborts the plug-in's export.
+// The plug-in writes to a temporary beside the target, named with the target's extension (so an
+// encoder that picks its container by the name picks the same one), and the finished file
+// replaces the target only when the plug-in's finish succeeds: a cancel or a failure leaves an
+// earlier file at the target as it was.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +14,7 @@
 #include "editor/plugin_api.h"
 #include "editor/plugin_host.h"
 #include "io/exporter.h"
+#include "io/staged_file.h"
 
 namespace velmo {
 
@@ -23,13 +28,15 @@ class PluginExporter final : public Exporter {
 
   const char* Name() const override;
   const char* Extension() const override;
-  // kStatusInvalid without a table or while open; otherwise the plug-in's status (100 as 5).
+  // kStatusInvalid without a table or while open; kStatusWriteFailed when no temporary can be
+  // created beside the target (no folder, no permission); otherwise the plug-in's status (100 as 5).
   Status Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) override;
   // kStatusInvalid when not open or the frame has no size; otherwise the plug-in's status.
   Status AddFrame(const Image& frame) override;
-  // kStatusInvalid when not open; the exporter is idle afterwards whatever the result.
+  // kStatusInvalid when not open; the plug-in's status, or kStatusBadFormat when the finished file
+  // cannot be put in place. The exporter is idle afterwards whatever the result.
   Status Finish() override;
-  // Stops the plug-in's export and removes the unfinished file it was writing.
+  // Stops the plug-in's export and removes the unfinished file it was writing; the target stays.
   void Abort() override;
 
   bool Open() const { return handle_ != nullptr; }
@@ -39,7 +46,7 @@ class PluginExporter final : public Exporter {
   const ExporterTable* table_ = nullptr;
   std::vector<PluginOptionValue> values_;
   void* handle_ = nullptr;
-  std::string path_;  // the file being written while open
+  StagedFile staged_;  // the file being written while open
 };
 
 // A plug-in's status as the program reports it: 100 (stopped by the host) becomes

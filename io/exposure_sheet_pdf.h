@@ -33,8 +33,9 @@ std::vector<SheetCut> CollectSheetCuts(const Document& doc, std::int32_t& totalF
 // together with "..", followed by ".."; at worst ".." alone.
 std::string FitSheetText(int font, float size, const std::string& text, float maxWidth);
 
-// kOk; kStatusNotFound when the file cannot be created; kStatusWriteFailed on a short write or
-// failing close. Names and the title are UTF-8 and printed in WinAnsi ('?' for what it cannot show).
+// kOk; kStatusNotFound when the file cannot be created; kStatusWriteFailed on a short write, a
+// failing close or a move into place that failed, and then an earlier file at the path is as it
+// was (PdfWriter::Write). Names and the title are UTF-8 and printed in WinAnsi ('?' for what it cannot show).
 Status ExportExposureSheetPdf(const Document& doc, const std::string& title, const SheetOptions& options,
                               const std::string& path);
 

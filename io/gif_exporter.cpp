@@ -1,10 +1,9 @@
 #include "io/gif_exporter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
-#include "platform/file_ops.h"
-#include "platform/path_ops.h"
 
 namespace velmo {
 namespace {
@@ -37,9 +36,7 @@ GifExporter::~GifExporter() { Abort(); }
 Status GifExporter::Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) {
   if (path.empty() || width < 1 || width > 65535 || height < 1 || height > 65535) return kStatusInvalid;
   Abort();
-  file_ = OpenFile(path, "wb");
-  if (file_ == nullptr) return kStatusNotFound;
-  path_ = path;
+  if (const Status s = staged_.Create(path, "gif"); s != kOk) return s == kStatusInvalid ? s : kStatusNotFound;
   width_ = width;
   height_ = height;
   fps_ = fps;
@@ -53,11 +50,11 @@ Status GifExporter::Begin(const std::string& path, std::int32_t width, std::int3
   const char* app = "NETSCAPE2.0";
   head.insert(head.end(), app, app + 11);
   head.insert(head.end(), {0x03, 0x01, 0x00, 0x00, 0x00});  // loop forever
-  return WriteAll(file_, head) ? kOk : kStatusBadFormat;
+  return WriteAll(staged_.file(), head) ? kOk : kStatusBadFormat;
 }
 
 Status GifExporter::AddFrame(const Image& frame) {
-  if (file_ == nullptr) return kStatusInvalid;
+  if (staged_.file() == nullptr) return kStatusInvalid;
   if (frame.width != width_ || frame.height != height_) return kStatusSizeMismatch;
   colourCount_ = quantizer_->Quantize(frame, indices_, colourTable_);
   if (colourCount_ == 0) return kStatusInvalid;
@@ -76,26 +73,21 @@ Status GifExporter::AddFrame(const Image& frame) {
   out.push_back(8);
   lzw_->Encode(indices_.data(), indices_.size(), out);
   out.push_back(0x00);
-  if (!WriteAll(file_, out)) return kStatusBadFormat;
+  if (!WriteAll(staged_.file(), out)) return kStatusBadFormat;
   ++framesWritten_;
   return kOk;
 }
 
 Status GifExporter::Finish() {
-  if (file_ == nullptr) return kStatusInvalid;
-  const bool wrote = std::fputc(0x3B, file_) != EOF && std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  path_.clear();
-  return wrote && closed ? kOk : kStatusWriteFailed;
+  std::FILE* f = staged_.file();
+  if (f == nullptr) return kStatusInvalid;
+  if (std::fputc(0x3B, f) == EOF || std::ferror(f) != 0) {
+    staged_.Discard();
+    return kStatusWriteFailed;
+  }
+  return staged_.Commit();
 }
 
-void GifExporter::Abort() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
-  file_ = nullptr;
-  RemoveFile(path_);
-  path_.clear();
-}
+void GifExporter::Abort() { staged_.Discard(); }
 
 }  // namespace velmo

@@ -1,10 +1,11 @@
 #pragma once
 // GifExporter: the film as an animated GIF that loops forever. Every frame gets its own
 // 256-colour table (median cut) and covers the whole screen; delays follow the frame rate in
-// hundredths of a second, with the rounding spread so the total stays on time.
+// hundredths of a second, with the rounding spread so the total stays on time. The GIF is
+// written beside its target under a name of its own and replaces the target only when Finish
+// completes it: an abort or a failure leaves an earlier file at the target as it was.
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,29 +13,31 @@
 #include "io/exporter.h"
 #include "io/gif_lzw.h"
 #include "io/gif_quantizer.h"
+#include "io/staged_file.h"
 
 namespace velmo {
 
 class GifExporter final : public Exporter {
  public:
   GifExporter();
-  ~GifExporter() override;  // an unfinished file is closed and deleted
+  ~GifExporter() override;  // an unfinished file is closed and deleted; the target stays as it was
 
   const char* Name() const override { return "Animated GIF"; }
   const char* Extension() const override { return "gif"; }
   // kStatusInvalid for an empty path or a side outside 1...65535; kStatusNotFound when the file cannot be
-  // created; kStatusBadFormat when writing the header fails. An earlier unfinished file is aborted first.
+  // created beside the target; kStatusBadFormat when writing the header fails. An earlier unfinished
+  // file is aborted first.
   Status Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) override;
   // kStatusInvalid when nothing is open or the frame has no colour; kStatusSizeMismatch for another size;
   // kStatusBadFormat on a write error.
   Status AddFrame(const Image& frame) override;
-  // kStatusInvalid when nothing is open; kStatusWriteFailed when a write or the close failed. The file stays.
+  // kStatusInvalid when nothing is open; kStatusWriteFailed when a write, the flush or the close failed;
+  // kStatusBadFormat when the finished file cannot be put in place. Only kOk replaces the target.
   Status Finish() override;
   void Abort() override;
 
  private:
-  std::FILE* file_ = nullptr;
-  std::string path_;  // non-empty exactly while an unfinished file is open
+  StagedFile staged_;  // holds a temporary exactly while an unfinished file is open
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   double fps_ = 0.0;

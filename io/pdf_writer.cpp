@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/file_ops.h"
+#include "io/staged_file.h"
 
 namespace velmo {
 namespace {
@@ -203,11 +203,14 @@ std::string PdfWriter::Build() const {
 Status PdfWriter::Write(const std::string& path) const {
   if (pages_.empty()) return kStatusInvalid;
   const std::string bytes = Build();
-  std::FILE* f = OpenFile(path, "wb");
-  if (f == nullptr) return kStatusNotFound;
-  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  return wrote && closed ? kOk : kStatusWriteFailed;
+  StagedFile staged;
+  if (const Status s = staged.Create(path, "pdf"); s != kOk) return s == kStatusInvalid ? s : kStatusNotFound;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), staged.file()) != bytes.size()) {
+    staged.Discard();
+    return kStatusWriteFailed;
+  }
+  const Status committed = staged.Commit();
+  return committed == kOk ? kOk : kStatusWriteFailed;
 }
 
 }  // namespace velmo

@@ -32,7 +32,8 @@ class PdfWriter {
   void Text(float x, float y, int font, float size, const std::string& text, float grey);
   static float TextWidth(int font, float size, const std::string& text);
   // kStatusInvalid without pages; kStatusNotFound when the file cannot be created; kStatusWriteFailed on a
-  // short write or failing close.
+  // short write, a failing close or a file that cannot be put in place. The file is written beside
+  // the path and replaces what was there only once whole: on any failure that stays as it was.
   Status Write(const std::string& path) const;
   // The whole file as it would be written.
   std::string Build() const;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "io/png_io.h"
+#include "io/staged_file.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -49,8 +50,11 @@ Status PngSequenceExporter::AddPreparedFrame(const Image&, const std::vector<std
   if (folder_.empty()) return kStatusInvalid;
   char name[32];
   std::snprintf(name, sizeof name, "%04d.png", int(framesWritten_) + 1);
-  const Status status = WritePngFile(folder_ + PathSeparator() + name, png);
+  // Each frame replaces an earlier one of its number only once whole: a failed write leaves it.
+  const std::string path = folder_ + PathSeparator() + name;
+  const Status status = WriteFileWhole(path, png.data(), png.size());
   if (status == kOk) ++framesWritten_;
+  else std::fprintf(stderr, "[png_io] write failed: %s\n", path.c_str());
   return status;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // PngSequenceExporter: one numbered PNG per frame ("0001.png", "0002.png"...) in a folder that
 // Begin creates with every missing parent. It never deletes anything: frames already written
-// stay after an Abort.
+// stay after an Abort. Each frame replaces the file of its number only once it is whole.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +23,7 @@ class PngSequenceExporter final : public Exporter {
   // The PNG encode, safe on any thread while the exporter is begun: the same statuses as AddFrame
   // short of writing.
   Status PrepareFrame(const Image& frame, std::vector<std::uint8_t>& png) const override;
-  // Writes the next numbered file from PrepareFrame's bytes; WritePngFile's status.
+  // Writes the next numbered file from PrepareFrame's bytes; WriteFileWhole's status.
   Status AddPreparedFrame(const Image& frame, const std::vector<std::uint8_t>& png) override;
   Status Finish() override;
   void Abort() override;

@@ -18,7 +18,9 @@ int StartEncoder(const EncoderCommand& c, plugcommon::ChildProcess** out, const 
   std::snprintf(crf, sizeof crf, "%d", c.crf);
   std::vector<std::string> args;
   try {
-    args = {c.program, "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
+    // -xerror: a write that fails (a full disk) must end ffmpeg with an error; without it
+    // ffmpeg reports the failed trailer and still exits with 0, and a cut video would pass for whole.
+    args = {c.program, "-y", "-loglevel", "error", "-xerror", "-f", "rawvideo", "-pix_fmt", "rgba",
             "-s", size, "-r", rate, "-i", "-"};
     if (c.wavPath[0] != '\0') {
       for (const char* a : {"-i", c.wavPath, "-c:a", "aac", "-b:a", "192k", "-map", "0:v:0", "-map", "1:a:0", "-shortest"})

@@ -10,6 +10,8 @@
 #include "editor/app_state.h"
 #include "editor/color_model_actions.h"
 #include "io/palette_io.h"
+#include "platform/path_ops.h"
+#include "tests/io/disk_full.h"
 #include "tests/io/scratch_dir.h"
 
 namespace velmo {
@@ -196,6 +198,35 @@ TEST_F(ColorModelActionsTest, AnExportThatCannotBeWrittenSaysWhy) {
               "Couldn't write film.vpal: check that its folder exists and can be written to.");
   }
 }
+
+#if !defined(_WIN32)
+// Over an earlier model on a disk that fills up: the earlier file is byte for byte what it was,
+// nothing else is left in its folder, and the notice says the earlier file is kept.
+TEST_F(ColorModelActionsTest, AFailedExportOverAnEarlierModelKeepsItAndSaysSo) {
+  answer = dir.File("film.vpal");
+  const std::string earlier = "{ \"velmo_palette\": 1 }";
+  WriteFile(answer, earlier);
+  for (bool group : {false, true}) {
+    app.requests.imports.importNoticeOpen = false;
+    if (group)
+      app.requests.colorModel.exportGroupIndex = 1;
+    else
+      app.requests.colorModel.exportColorModelRequested = true;
+    {
+      testing::DiskFullAt full(16);
+      Serve();
+    }
+    EXPECT_EQ(testing::ReadWhole(answer), earlier) << group;
+    std::vector<std::string> names;
+    ASSERT_TRUE(ListFolder(dir.path(), names));
+    EXPECT_EQ(names, std::vector<std::string>{"film.vpal"}) << group;
+    EXPECT_EQ(app.requests.imports.importNotice,
+              "Couldn't write film.vpal: check that its folder exists and can be written to. The earlier film.vpal "
+              "is kept as it was.")
+        << group;
+  }
+}
+#endif
 
 TEST_F(ColorModelActionsTest, ACancelledDialogDoesNothing) {
   answer.clear();

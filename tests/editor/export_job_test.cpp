@@ -50,11 +50,11 @@ TEST_P(ExportMessageTest, SaysWhatHappened) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, ExportMessageTest,
     ::testing::Values(ExportMessageCase{0, 0, "exported -> /out"},
-                      // A cancel says what each exporter leaves: a sequence its frames, a GIF or a
-                      // video nothing (both delete their unfinished file).
-                      ExportMessageCase{8, 0, "cancelled - the frames written so far are still on disk."},
-                      ExportMessageCase{8, 1, "cancelled - nothing was kept: the unfinished GIF was deleted."},
-                      ExportMessageCase{8, 2, "cancelled - nothing was kept: the unfinished video was deleted."},
+                      // A cancel says what each exporter leaves: a sequence the frames it wrote, a
+                      // GIF or a video what was there before (here nothing).
+                      ExportMessageCase{8, 0, "cancelled - no frame was written."},
+                      ExportMessageCase{8, 1, "cancelled - nothing was written."},
+                      ExportMessageCase{8, 2, "cancelled - nothing was written."},
                       ExportMessageCase{3, 2, "FAILED - FFmpeg not found."},
                       // The built-in exporters answer 3 when they cannot create their output.
                       ExportMessageCase{3, 0, "export FAILED (status 3)"},
@@ -181,7 +181,7 @@ TEST_F(MoviqTest, ArgumentsGoAsAVectorWithClampedQualityAndAudioAfterTheInput) {
   std::ifstream in(args);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all,
-            "-y\n-loglevel\nerror\n-f\nrawvideo\n-pix_fmt\nrgba\n-s\n4x2\n-r\n24.00000\n-i\n-\n-i\n/tmp/a b \"c\".wav\n"
+            "-y\n-loglevel\nerror\n-xerror\n-f\nrawvideo\n-pix_fmt\nrgba\n-s\n4x2\n-r\n24.00000\n-i\n-\n-i\n/tmp/a b \"c\".wav\n"
             "-c:a\naac\n-b:a\n192k\n-map\n0:v:0\n-map\n1:a:0\n-shortest\n-c:v\nlibx265\n-crf\n51\n-pix_fmt\nyuv420p\n"
             "-vf\nscale=trunc(iw/2)*2:trunc(ih/2)*2:out_color_matrix=bt709:out_range=tv,format=yuv420p\n"
             "-colorspace\nbt709\n-color_primaries\nbt709\n-color_trc\nbt709\n-color_range\ntv\n/tmp/out \"x\".mp4\n");

@@ -1,6 +1,8 @@
 // PluginExporter over a table of the test's own, which counts what reaches the plug-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "editor/plugin_exporter.h"
@@ -134,20 +136,22 @@ TEST_F(PluginExporterTest, DestroyingAnOpenExporterAbortsOnce) {
   EXPECT_EQ(g.abort, 1);
 }
 
-// The plug-in's unfinished file goes with an abort (a cancel or a failing frame), so a cancelled
-// video export keeps nothing; a finished one stays, and an abort after it removes nothing.
+// The plug-in writes beside the target: its unfinished file goes with an abort (a cancel or a
+// failing frame) and the earlier file at the target stays; a finished one replaces the target,
+// and an abort after it removes nothing.
 TEST_F(PluginExporterTest, AbortRemovesTheUnfinishedFileAndFinishKeepsIt) {
   testing::ScratchDir dir("plugin-exporter");
   g.beginWrites = true;
   const std::string cancelled = dir.File("cancelled.mp4");
+  ASSERT_TRUE(testing::WriteWhole(cancelled, "earlier"));
   {
     PluginExporter e(&record, {});
     ASSERT_EQ(e.Begin(cancelled, 4, 2, 24.0), kOk);
-    ASSERT_EQ(QueryPath(cancelled), PathKind::kFile);
+    EXPECT_EQ(testing::ReadWhole(cancelled), "earlier");
     ASSERT_EQ(e.AddFrame(frame), kOk);
     e.Abort();
     EXPECT_EQ(g.abort, 1);
-    EXPECT_EQ(QueryPath(cancelled), PathKind::kMissing);
+    EXPECT_EQ(testing::ReadWhole(cancelled), "earlier");
   }
   const std::string dropped = dir.File("dropped.mp4");
   {
@@ -158,9 +162,14 @@ TEST_F(PluginExporterTest, AbortRemovesTheUnfinishedFileAndFinishKeepsIt) {
   const std::string finished = dir.File("finished.mp4");
   PluginExporter e(&record, {});
   ASSERT_EQ(e.Begin(finished, 4, 2, 24.0), kOk);
+  EXPECT_EQ(QueryPath(finished), PathKind::kMissing);  // not before it is whole
   ASSERT_EQ(e.Finish(), kOk);
   e.Abort();
-  EXPECT_EQ(QueryPath(finished), PathKind::kFile);
+  EXPECT_EQ(testing::ReadWhole(finished), "half a video");
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFolder(dir.path(), names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"cancelled.mp4", "finished.mp4"})) << "a temporary was left behind";
 }
 
 TEST_F(PluginExporterTest, FailedBeginLeavesNoHandle) {

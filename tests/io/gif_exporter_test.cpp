@@ -166,6 +166,38 @@ TEST(GifExporter, AbortAndDestructionDeleteTheUnfinishedFile) {
   const Bytes kept = testing::ReadAll(dir.File("d.gif"));
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(kept.back(), 0x3B);
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFolder(dir.path().string(), names));
+  EXPECT_EQ(names, std::vector<std::string>{"d.gif"}) << "an unfinished file was left behind";
+}
+
+// An export over an earlier GIF that does not finish leaves that GIF byte for byte.
+TEST(GifExporter, AnUnfinishedExportLeavesTheEarlierFile) {
+  testing::ScratchFolder dir("velmo-gifx");
+  const std::string path = dir.File("walk.gif");
+  {
+    GifExporter gif;
+    ASSERT_EQ(gif.Begin(path, 4, 4, 12), kOk);
+    ASSERT_EQ(gif.AddFrame(MovingGradient(4, 4, 0)), kOk);
+    ASSERT_EQ(gif.Finish(), kOk);
+  }
+  const Bytes earlier = testing::ReadAll(path);
+  {
+    GifExporter gif;
+    ASSERT_EQ(gif.Begin(path, 8, 8, 12), kOk);
+    ASSERT_EQ(gif.AddFrame(MovingGradient(8, 8, 1)), kOk);
+    EXPECT_EQ(testing::ReadAll(path), earlier);
+    gif.Abort();
+  }
+  EXPECT_EQ(testing::ReadAll(path), earlier);
+  {
+    GifExporter gif;
+    ASSERT_EQ(gif.Begin(path, 8, 8, 12), kOk);  // destroyed unfinished
+  }
+  EXPECT_EQ(testing::ReadAll(path), earlier);
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFolder(dir.path().string(), names));
+  EXPECT_EQ(names, std::vector<std::string>{"walk.gif"});
 }
 
 // Frames exercising every LZW code size and the clear at a full table, read back exactly.

@@ -45,9 +45,13 @@ TEST(StagedFile, OnlyCommitReplacesTheTarget) {
       EXPECT_EQ(f.path().substr(f.path().size() - 4), ".gif");
       Put(f, "new");
       EXPECT_EQ(testing::ReadWhole(target), "earlier");
-      if (end == End::kCommit) EXPECT_EQ(f.Commit(), kOk);
+      if (end == End::kCommit) {
+        EXPECT_EQ(f.Commit(), kOk);
+      }
       if (end == End::kDiscard) f.Discard();
-      if (end == End::kCreateAgain) EXPECT_EQ(f.Create(target), kOk);  // drops the first temporary
+      if (end == End::kCreateAgain) {
+        EXPECT_EQ(f.Create(target), kOk);  // drops the first temporary
+      }
     }
     EXPECT_EQ(testing::ReadWhole(target), end == End::kCommit ? "new" : "earlier");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"walk.gif"});

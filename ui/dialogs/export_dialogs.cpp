@@ -246,7 +246,7 @@ void DrawExportDialog(AppState& app) {
     ImGui::ProgressBar(c.total < 1 ? 0.0f : float(c.done) / float(c.total), ImVec2(-1.0f, 0.0f), overlay);
     if (DialogButton("Cancel")) d.exportCard.cancelClicked = true;
     ImGui::SameLine();
-    DimText("the frames already written stay on disk");
+    DimText("%s", d.exportCancelNote.c_str());
   } else {
     if (DialogButton(d.exportWarning.empty() ? "Export" : "Overwrite")) PressExport(d);
     ImGui::SameLine();

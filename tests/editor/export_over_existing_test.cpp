@@ -1,0 +1,363 @@
+// Exports over files that are already there: a GIF, a video or an X-Sheet replaces its target only
+// once it is whole, so a cancel or a failing write leaves the earlier file byte for byte and the
+// result line says so; a sequence tells which numbered frames it replaced. Every finished file is
+// read back by the standard tool for its format.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/app_state.h"
+#include "editor/export_job.h"
+#include "editor/plugin_menus.h"
+#include "editor/plugin_options.h"
+#include "io/png_sequence_exporter.h"
+#include "platform/file_dialogs.h"
+#include "platform/path_ops.h"
+#include "tests/editor/editor_film.h"
+#include "tests/io/disk_full.h"
+#include "tests/io/external_tools.h"
+#include "tests/io/scratch_dir.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace velmo {
+namespace {
+
+constexpr std::int32_t kFrames = 6;
+const std::string kEarlier = "the export of last week\n";
+
+// The film: six frames on one drawn layer, 64 x 48.
+void AdoptFilm(AppState& app) {
+  test::BuildFilm(app.editor, {"line"}, {kFrames}, 64, 48);
+  Cel* cel = app.editor.document.NewCel("ball");
+  for (std::int32_t y = 8; y < 40; ++y)
+    for (std::int32_t x = 8; x < 56; ++x) cel->raster.SetPixel(x, y, 0xFF000000u | std::uint32_t(x * 4 + y * 1024));
+  for (std::int32_t f = 0; f < kFrames; ++f) app.editor.document.CutAt(0)->Track(0)->Expose(f, cel->id);
+  app.displayName = "walk";
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  static_cast<void>(ListFolder(folder, names));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Sets the job's cancel byte once `after` frames have gone to the exporter it wraps (0: at once).
+class CancelAfter final : public Exporter {
+ public:
+  CancelAfter(std::unique_ptr<Exporter> inner, JobProgress& progress, std::int32_t after)
+      : inner_(std::move(inner)), progress_(progress), after_(after) {}
+  const char* Name() const override { return inner_->Name(); }
+  const char* Extension() const override { return inner_->Extension(); }
+  Status Begin(const std::string& path, std::int32_t w, std::int32_t h, double fps) override {
+    const Status s = inner_->Begin(path, w, h, fps);
+    if (after_ == 0) progress_.cancel.store(1);
+    return s;
+  }
+  Status AddFrame(const Image& frame) override { return Counted(inner_->AddFrame(frame)); }
+  Status PrepareFrame(const Image& frame, std::vector<std::uint8_t>& prepared) const override {
+    return inner_->PrepareFrame(frame, prepared);
+  }
+  Status AddPreparedFrame(const Image& frame, const std::vector<std::uint8_t>& prepared) override {
+    return Counted(inner_->AddPreparedFrame(frame, prepared));
+  }
+  Status Finish() override { return inner_->Finish(); }
+  void Abort() override { inner_->Abort(); }
+
+ private:
+  Status Counted(Status s) {
+    if (s == kOk && ++added_ == after_) progress_.cancel.store(1);
+    return s;
+  }
+  std::unique_ptr<Exporter> inner_;
+  JobProgress& progress_;
+  std::int32_t after_;
+  std::int32_t added_ = 0;
+};
+
+
+// Loads the build's plug-ins (moviq lives in its "exporters") and chooses the video exporter with
+// its default options; its export kind, or -1 when it is not there.
+std::int32_t ChooseVideo(AppState& app) {
+  std::string root = VELMO_MOVIQ;
+  for (int up = 0; up < 2; ++up) root = root.substr(0, root.find_last_of("/\\"));
+  app.pluginHostTable = MakePluginHostTable();
+  static_cast<void>(app.pluginRegistry.LoadAll(root, &app.pluginHostTable, false));
+  BuildPluginMenus(app.pluginRegistry, app.pluginMenus);
+  const auto& entries = app.pluginMenus.exporterEntries;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].id == "zav.moviq") {
+      app.requests.exportDialog.exportOptionValues = BuildPluginOptionValues(entries[i].options, entries[i].optionCount);
+      return kExportKindFirstPlugin + std::int32_t(i);
+    }
+  return -1;
+}
+
+enum class Stop { kCancelAtStart, kCancelAfterThree, kDiskFull, kNone };
+enum class Format { kGif, kMp4, kPdf };
+
+struct OverCase {
+  const char* name;
+  Format format;
+  Stop stop;
+};
+
+class ExportOverExisting : public ::testing::TestWithParam<OverCase> {
+ protected:
+  void SetUp() override {
+    AdoptFilm(app);
+    const OverCase& c = GetParam();
+#if defined(_WIN32)
+    if (c.stop == Stop::kDiskFull) GTEST_SKIP() << "no file size limit to stand in for a full disk";
+#endif
+    if (c.format == Format::kMp4) {
+      if (!testing::ToolAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+      kind = ChooseVideo(app);
+      ASSERT_GE(kind, kExportKindFirstPlugin) << "moviq was not loaded";
+    } else if (c.format == Format::kGif) {
+      kind = kExportKindGif;
+    }
+    target = dir.File(c.format == Format::kGif ? "walk.gif" : c.format == Format::kMp4 ? "walk.mp4" : "walk.pdf");
+    ASSERT_TRUE(testing::WriteWhole(target, kEarlier));
+  }
+  void TearDown() override { SetDialogStandIn(nullptr); }
+
+  // The export action, its thread run here so the cancel falls after an exact frame.
+  void ExportThroughTheJob(Stop stop) {
+    ExportDialogState& d = app.requests.exportDialog;
+    d.exportPath = target;
+    d.exportKind = kind;
+    d.exportConfirmed = true;  // "Overwrite" was answered
+    std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+    ASSERT_TRUE(args);
+    EXPECT_EQ(d.exportCancelNote, "a cancel keeps the earlier file as it was");
+    if (stop == Stop::kCancelAtStart || stop == Stop::kCancelAfterThree)
+      args->exporter = std::make_unique<CancelAfter>(MakeExporter(*args), app.exportJob->progress,
+                                                     stop == Stop::kCancelAtStart ? 0 : 3);
+    if (stop == Stop::kDiskFull) {
+#if !defined(_WIN32)
+      testing::DiskFullAt full(1024);
+      RunExportJob(*args);
+#endif
+    } else {
+      RunExportJob(*args);
+    }
+    HandleExportRequests(app, nullptr);  // the action sees the job done and reports
+    ASSERT_FALSE(app.exportJob);
+    message = d.exportMessage;
+  }
+
+  // The X-Sheet action: the save dialog answers the target (or is cancelled).
+  void ExportTheSheet(Stop stop) {
+    const std::string answer = stop == Stop::kCancelAtStart ? std::string() : target;
+    SetDialogStandIn([answer](const DialogRequest&) {
+      return answer.empty() ? std::vector<std::string>{} : std::vector<std::string>{answer};
+    });
+    app.requests.xsheet.xsheetRequested = true;
+    if (stop == Stop::kDiskFull) {
+#if !defined(_WIN32)
+      testing::DiskFullAt full(1024);
+      HandleExportRequests(app, nullptr);
+#endif
+    } else {
+      HandleExportRequests(app, nullptr);
+    }
+    message = app.requests.xsheet.xsheetMessage;
+  }
+
+  AppState app;
+  testing::ScratchFolder dir{"velmo-export-over"};  // the test's name holds a '/': not a folder name
+  std::int32_t kind = kExportKindPngSequence;
+  std::string target;
+  std::string message;
+};
+
+TEST_P(ExportOverExisting, TheEarlierFileStaysUntilTheNewOneIsWhole) {
+  const OverCase& c = GetParam();
+  if (c.format == Format::kPdf) ExportTheSheet(c.stop);
+  else ExportThroughTheJob(c.stop);
+  const std::string name = FileNameOf(target);
+  EXPECT_EQ(Names(dir.path().string()), std::vector<std::string>{name}) << "a temporary was left behind";
+  if (c.stop == Stop::kNone) {
+    EXPECT_EQ(message, (c.format == Format::kPdf ? "wrote -> " : "exported -> ") + target);
+    EXPECT_NE(testing::ReadWhole(target), kEarlier);
+    switch (c.format) {
+      case Format::kGif:
+        if (testing::ToolAvailable("gifsicle")) {
+          const std::string info = testing::RunCapture("gifsicle --info '" + target + "'");
+          EXPECT_NE(info.find(std::to_string(kFrames) + " images"), std::string::npos) << info;
+          EXPECT_TRUE(testing::RunQuiet("gifsicle --careful -o /dev/null '" + target + "'"));
+        }
+        break;
+      case Format::kMp4:
+        if (testing::ToolAvailable("ffprobe")) {
+          EXPECT_EQ(testing::RunCapture("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                        "stream=nb_read_frames -of default=nw=1:nk=1 '" + target + "'"),
+                    std::to_string(kFrames) + "\n");
+        }
+        break;
+      case Format::kPdf:
+        if (testing::ToolAvailable("qpdf")) {
+          EXPECT_TRUE(testing::RunQuiet("qpdf --check '" + target + "'"));
+        }
+        break;
+    }
+    return;
+  }
+  EXPECT_EQ(testing::ReadWhole(target), kEarlier) << message;
+  if (c.format == Format::kPdf && c.stop == Stop::kCancelAtStart) {
+    EXPECT_EQ(message, "");  // the save dialog was cancelled: nothing was asked of the writer
+    return;
+  }
+  const std::string kept = " - the earlier " + name + " is kept as it was.";
+  if (c.stop == Stop::kDiskFull) {
+    const std::string head = c.format == Format::kPdf ? "FAILED (status " : "export FAILED (status ";
+    EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+    ASSERT_GE(message.size(), kept.size());
+    EXPECT_EQ(message.substr(message.size() - kept.size()), kept) << message;
+  } else {
+    EXPECT_EQ(message, "cancelled" + kept);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExportOverExisting,
+    ::testing::Values(OverCase{"gif_cancel_at_start", Format::kGif, Stop::kCancelAtStart},
+                      OverCase{"gif_cancel_after_three", Format::kGif, Stop::kCancelAfterThree},
+                      OverCase{"gif_disk_full", Format::kGif, Stop::kDiskFull},
+                      OverCase{"gif_replaced", Format::kGif, Stop::kNone},
+                      OverCase{"mp4_cancel_at_start", Format::kMp4, Stop::kCancelAtStart},
+                      OverCase{"mp4_cancel_after_three", Format::kMp4, Stop::kCancelAfterThree},
+                      OverCase{"mp4_disk_full", Format::kMp4, Stop::kDiskFull},
+                      OverCase{"mp4_replaced", Format::kMp4, Stop::kNone},
+                      // The sheet is written at once, with no cancel: its save dialog is the cancel.
+                      OverCase{"pdf_dialog_cancelled", Format::kPdf, Stop::kCancelAtStart},
+                      OverCase{"pdf_disk_full", Format::kPdf, Stop::kDiskFull},
+                      OverCase{"pdf_replaced", Format::kPdf, Stop::kNone}),
+    [](const ::testing::TestParamInfo<OverCase>& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// A target that is a link: the file it points to is replaced and the link stays a link.
+TEST(ExportOverExistingLink, TheLinkStaysAndItsFileIsReplaced) {
+  AppState app;
+  AdoptFilm(app);
+  testing::ScratchDir dir("export-link");
+  ASSERT_TRUE(MakeFolder(dir.File("real")));
+  const std::string real = dir.File("real") + PathSeparator() + "walk.gif";
+  ASSERT_TRUE(testing::WriteWhole(real, kEarlier));
+  ASSERT_EQ(symlink(real.c_str(), dir.File("walk.gif").c_str()), 0);
+  ExportDialogState& d = app.requests.exportDialog;
+  d.exportPath = dir.File("walk.gif");
+  d.exportKind = kExportKindGif;
+  d.exportConfirmed = true;
+  std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+  ASSERT_TRUE(args);
+  RunExportJob(*args);
+  HandleExportRequests(app, nullptr);
+  EXPECT_EQ(d.exportMessage, "exported -> " + dir.File("walk.gif"));
+  EXPECT_EQ(QueryPath(dir.File("walk.gif")), PathKind::kLink);
+  EXPECT_EQ(testing::ReadWhole(real).rfind("GIF89a", 0), 0u);
+  EXPECT_EQ(Names(dir.File("real")), std::vector<std::string>{"walk.gif"});
+}
+#endif
+
+// A video into a folder that is not there fails as a write, not as an encoder that is missing.
+TEST(ExportOverExistingVideo, AFolderThatIsNotThereIsNoMissingEncoder) {
+  if (!testing::ToolAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  AppState app;
+  AdoptFilm(app);
+  testing::ScratchDir dir("export-nofolder");
+  ExportDialogState& d = app.requests.exportDialog;
+  d.exportKind = ChooseVideo(app);
+  ASSERT_GE(d.exportKind, kExportKindFirstPlugin);
+  d.exportPath = dir.File("gone") + PathSeparator() + "walk.mp4";
+  std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+  ASSERT_TRUE(args);
+  EXPECT_EQ(d.exportCancelNote, "a cancel writes nothing");
+  RunExportJob(*args);
+  HandleExportRequests(app, nullptr);
+  EXPECT_EQ(d.exportMessage, "export FAILED (status 9) - nothing was written.");
+  EXPECT_EQ(QueryPath(dir.File("gone")), PathKind::kMissing);
+}
+
+// A sequence cancelled after three frames over a folder holding five earlier ones: the first three
+// are the new frames, the other two are as they were, and the line says which is which.
+TEST(ExportOverExistingSequence, ACancelTellsWhichFramesWereReplaced) {
+  AppState app;
+  AdoptFilm(app);
+  testing::ScratchDir dir("export-seq");
+  const std::string folder = dir.File("frames");
+  ASSERT_TRUE(MakeFolder(folder));
+  for (const char* n : {"0001.png", "0002.png", "0003.png", "0004.png", "0005.png", "notes.txt"})
+    ASSERT_TRUE(testing::WriteWhole(folder + PathSeparator() + n, kEarlier));
+  ExportDialogState& d = app.requests.exportDialog;
+  d.exportPath = folder;
+  d.exportKind = kExportKindPngSequence;
+  d.exportConfirmed = true;
+  std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+  ASSERT_TRUE(args);
+  EXPECT_EQ(d.exportCancelNote, "the frames already written stay on disk");
+  args->exporter = std::make_unique<CancelAfter>(MakeExporter(*args), app.exportJob->progress, 3);
+  RunExportJob(*args);
+  HandleExportRequests(app, nullptr);
+  EXPECT_EQ(d.exportMessage, "cancelled - 0001.png to 0003.png were replaced; the rest of the folder is as it was.");
+  for (const char* n : {"0001.png", "0002.png", "0003.png"})
+    EXPECT_EQ(testing::ReadWhole(folder + PathSeparator() + n).substr(1, 3), "PNG") << n;
+  for (const char* n : {"0004.png", "0005.png", "notes.txt"})
+    EXPECT_EQ(testing::ReadWhole(folder + PathSeparator() + n), kEarlier) << n;
+  EXPECT_EQ(Names(folder).size(), 6u) << "a temporary was left behind";
+}
+
+// What the line says a cancel or failure left, for each kind of target.
+TEST(ExportResultMessage, SaysWhatACancelOrFailureLeft) {
+  ExportTargetBefore none;
+  ExportTargetBefore file;
+  file.fileExisted = true;
+  ExportTargetBefore frames;
+  frames.frameNumbers = {2, 3, 9};
+  const struct {
+    std::int32_t status, kind;
+    const ExportTargetBefore* before;
+    std::int32_t written;
+    const char* says;
+  } cases[] = {
+      {8, kExportKindGif, &file, 3, "cancelled - the earlier out.gif is kept as it was."},
+      {8, kExportKindGif, &none, 3, "cancelled - nothing was written."},
+      {9, kExportKindGif, &file, 2, "export FAILED (status 9) - the earlier out.gif is kept as it was."},
+      {6, kExportKindFirstPlugin, &none, 0, "export FAILED (status 6) - nothing was written."},
+      {8, kExportKindPngSequence, &frames, 0, "cancelled - no frame was written."},
+      {8, kExportKindPngSequence, &none, 1,
+       "cancelled - 0001.png was written; nothing else in the folder was touched."},
+      {8, kExportKindPngSequence, &frames, 3,
+       "cancelled - 0001.png to 0003.png were written (2 of them over earlier frames); the rest of the folder is "
+       "as it was."},
+      {9, kExportKindPngSequence, &frames, 1,
+       "export FAILED (status 9) - 0001.png was written; nothing else in the folder was touched."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ExportResultMessage(c.status, c.kind, "/films/out.gif", *c.before, c.written), c.says);
+  EXPECT_EQ(ExportCancelNote(kExportKindGif, file), "a cancel keeps the earlier file as it was");
+  EXPECT_EQ(ExportCancelNote(kExportKindFirstPlugin, none), "a cancel writes nothing");
+  EXPECT_EQ(ExportCancelNote(kExportKindPngSequence, frames), "the frames already written stay on disk");
+}
+
+// The numbered frames already in a folder are the names the sequence itself gives.
+TEST(ReadExportTarget, CountsOnlyTheSequencesOwnNames) {
+  testing::ScratchDir dir("export-target");
+  for (const char* n : {"0001.png", "0010.png", "12345.png", "0002.PNG", "001.png", "0000.png", "x0003.png",
+                        "0004.png.bak"})
+    ASSERT_TRUE(testing::WriteWhole(dir.File(n), "x"));
+  EXPECT_EQ(ReadExportTarget(kExportKindPngSequence, dir.path()).frameNumbers, (std::vector<std::int32_t>{1, 10, 12345}));
+  EXPECT_TRUE(ReadExportTarget(kExportKindGif, dir.File("0001.png")).fileExisted);
+  EXPECT_FALSE(ReadExportTarget(kExportKindGif, dir.File("none.gif")).fileExisted);
+  EXPECT_FALSE(ReadExportTarget(kExportKindGif, dir.path()).fileExisted);  // a folder is no earlier file
+}
+
+}  // namespace
+}  // namespace velmo
