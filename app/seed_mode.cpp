@@ -20,6 +20,6 @@ int SeedBrushFolder(const std::string& folder) {
   return library.Count() <= 0 ? 1 : 0;
 }
 
-int RunSeed() { return SeedBrushFolder(DataFilePath("brushes")); }
+int RunSeed() { return SeedBrushFolder(SettingsFilePath("brushes")); }
 
 }  // namespace velmo

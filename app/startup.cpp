@@ -113,8 +113,18 @@ void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, 
   // A screenshot run must not even set the snapshot aside: the files stay for the next real start.
   std::vector<RecoverySnapshot> waiting;
   if (!screenshot) {
+    // Only one run at a time sets aside and offers what ended runs left; a run started while
+    // another holds that right takes a slot of its own and leaves everything else alone.
+    const bool room = saver.HoldWaitingRoom();
+    static_cast<void>(saver.HoldRunFiles(room));
     saver.ClearUnfinishedWrites();
-    if (saver.SetAsidePendingRecovery() && !projectOpened) waiting = saver.WaitingSnapshots();
+    if (room) {
+      static_cast<void>(saver.SetAsideEndedRuns());
+      // Every snapshot still waiting is offered, not only one set aside just now: one put off
+      // at an earlier start waits for its answer as long as it takes.
+      if (!projectOpened) waiting = saver.WaitingSnapshots();
+    }
+    if (waiting.empty()) saver.ReleaseWaitingRoom();
   }
   OfferStartupQuestions(offers, std::move(waiting), startScreen);
 }

@@ -29,10 +29,12 @@ bool OpenStartupProject(AppState& app, const std::string& path);
 // library is written; a failure is reported, never silently dropped.
 void StoreBrushesAtExit(AppState& app);
 
-// The crash-recovery check: a snapshot an earlier run left is set aside (where this run's
-// autosaves and exit cannot reach it) and, when no project was opened, offered, worded for how
-// that run ended; the start screen, when asked for, waits for the answer. A screenshot run leaves
-// the recovery files alone and offers nothing.
+// The crash-recovery check: this run takes recovery files of its own; the snapshots that runs
+// which have ended left are set aside (where this run's autosaves and exit cannot reach them)
+// and, when no project was opened, every waiting snapshot is offered, worded for how it came to
+// wait; the start screen, when asked for, waits for the answers. While another live run offers
+// snapshots this one offers none. A screenshot run leaves the recovery files alone and offers
+// nothing.
 void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot,
                    bool startScreen = false);
 // At the end of a run (not a screenshot run): a quit the user was asked about, or nothing

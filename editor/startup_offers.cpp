@@ -77,7 +77,7 @@ void PutRecoveryOff(StartupOffers& offers) {
 
 void OfferNextRecovery(AppState& app) {
   StartupOffers& s = app.requests.startup;
-  if (s.offerRecovery || s.nextSnapshot >= s.waitingSnapshots.size()) return;
+  if (s.offerRecovery || (s.nextSnapshot >= s.waitingSnapshots.size() && !app.autosaver.HoldsWaitingRoom())) return;
   const FileRequests& file = app.requests.file;
   const UnsavedPrompt& prompt = app.requests.unsavedPrompt;
   // The answer to the last question is still being served: its restore, its discard, or the
@@ -85,7 +85,8 @@ void OfferNextRecovery(AppState& app) {
   if (file.recoverRequested || file.discardRecoveryRequested || app.openJob || app.saveJob ||
       prompt.unsavedPromptOpen || prompt.promptSave || prompt.promptDiscard)
     return;
-  static_cast<void>(OfferNextSnapshot(s));
+  // Every answer served: another run may set aside and offer snapshots from now on.
+  if (!OfferNextSnapshot(s)) app.autosaver.ReleaseWaitingRoom();
 }
 
 bool StartupQuestionsAnswered(const StartupOffers& offers) {

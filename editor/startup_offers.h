@@ -30,7 +30,8 @@ void AnswerRecovery(StartupOffers& offers, bool restore);
 void PutRecoveryOff(StartupOffers& offers);
 
 // Per frame, after the file jobs: once the last answer has been served (its restore read,
-// its discard done, its unsaved-changes question answered), the next waiting snapshot is offered.
+// its discard done, its unsaved-changes question answered), the next waiting snapshot is offered;
+// after the last answer the autosaver lets the waiting room go.
 void OfferNextRecovery(AppState& app);
 
 // What's New may open: no start-up question is showing or waiting.

@@ -24,7 +24,7 @@ void WritePathFile(const std::string& file, const std::string& projectPath) {
 
 void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::string pathFile,
               std::string projectPath) {
-  const Status status = SaveProject(*doc, archive, &job->progress);
+  const Status status = SaveProject(*doc, archive, &job->progress, &job->fault);
   // Only now that the archive is in place may the side file name its project: a path written
   // earlier could end up beside an older archive of another film.
   if (status == kOk) WritePathFile(pathFile, projectPath);
@@ -34,6 +34,38 @@ void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::s
 }
 
 constexpr const char* kKeptPrefix = "recover-kept-";
+constexpr const char* kRunPrefix = "recover-run-";
+
+// n of "<prefix><n><suffix>" (n from 1, written without leading zeros, at most three digits),
+// 0 for any other name.
+int NumberedName(const std::string& name, const std::string& prefix, const std::string& suffix) {
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return 0;
+  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.size() > 3 || digits[0] == '0') return 0;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// Removes what a killed write left in `folder`: every file whose name begins with one of the
+// temporaries' stems ("<file>.saving", and anything a writer adds after it to make it unique).
+void RemoveUnfinished(const std::string& folder, const std::vector<std::string>& stems) {
+  std::vector<std::string> names;
+  if (!ListFolder(folder, names)) return;
+  for (const std::string& name : names)
+    for (const std::string& stem : stems) {
+      if (name.compare(0, stem.size(), stem) != 0) continue;
+      const std::string temp = folder + PathSeparator() + name;
+      if (QueryPath(temp) == PathKind::kFile && RemoveFile(temp))
+        std::printf("[autosave] removed an unfinished write: %s\n", temp.c_str());
+      break;
+    }
+}
 
 // The words of a mark file; a mark without known words is the oldest kind, a run kept at exit.
 struct StoryWords {
@@ -48,21 +80,7 @@ constexpr StoryWords kStoryWords[] = {
 };
 
 // n of "recover-kept-<n>.velmo", 0 for any other name.
-int KeptNumber(const std::string& name) {
-  const std::string prefix = kKeptPrefix;
-  const std::string suffix = ".velmo";
-  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return 0;
-  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  if (digits.size() > 3 || digits[0] == '0') return 0;
-  int n = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
+int KeptNumber(const std::string& name) { return NumberedName(name, kKeptPrefix, ".velmo"); }
 
 // A file moved along with its snapshot; a missing one leaves nothing stale at the target.
 void MoveSideFile(const std::string& from, const std::string& to) {
@@ -72,21 +90,85 @@ void MoveSideFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::string RecoveryArchivePath() { return DataFilePath("recover.velmo"); }
-std::string RecoverPathFile() { return DataFilePath("recover.path"); }
+std::string RecoveryArchivePath() { return RecoveryFolder() + PathSeparator() + "recover.velmo"; }
+std::string RecoverPathFile() { return RecoveryFolder() + PathSeparator() + "recover.path"; }
 
-Autosaver::Autosaver() : Autosaver(DataFolder()) {}
+Autosaver::Autosaver() : Autosaver(RecoveryFolder()) {}
 
 Autosaver::Autosaver(std::string folder) { UseFolder(folder); }
 
 void Autosaver::UseFolder(const std::string& folder) {
-  archive_ = folder + PathSeparator() + "recover.velmo";
-  pathFile_ = folder + PathSeparator() + "recover.path";
   folder_ = folder;
+  runLock_.Release();
+  waitingRoom_.Release();
+  UseSlot(1);
   pendingArchive_ = folder + PathSeparator() + "recover-pending.velmo";
   pendingPathFile_ = folder + PathSeparator() + "recover-pending.path";
-  closedFile_ = folder + PathSeparator() + "recover.closed";
   pendingClosedFile_ = folder + PathSeparator() + "recover-pending.closed";
+}
+
+std::string Autosaver::SlotBase(int n) const {
+  return folder_ + PathSeparator() + (n == 1 ? std::string("recover") : kRunPrefix + std::to_string(n));
+}
+
+void Autosaver::UseSlot(int n) {
+  slot_ = n;
+  const std::string base = SlotBase(n);
+  archive_ = base + ".velmo";
+  pathFile_ = base + ".path";
+  closedFile_ = base + ".closed";
+}
+
+bool Autosaver::HoldRunFiles(bool mayTakeFilled) {
+  for (int n = 1; n <= kMaxRunSlots; ++n) {
+    FileLock lock;
+    const LockOutcome outcome = lock.TryHold(SlotBase(n) + ".lock");
+    if (outcome == LockOutcome::kUnavailable) return false;  // the folder cannot be written at all
+    if (outcome == LockOutcome::kBusy) continue;             // a live run's
+    if (!mayTakeFilled && QueryPath(SlotBase(n) + ".velmo") != PathKind::kMissing) continue;
+    UseSlot(n);
+    runLock_ = std::move(lock);
+    return true;
+  }
+  std::printf("[autosave] every run slot in %s is taken; this run's snapshot is not guarded\n", folder_.c_str());
+  return false;
+}
+
+bool Autosaver::HoldWaitingRoom() {
+  return waitingRoom_.TryHold(folder_ + PathSeparator() + "recover-offers.lock") == LockOutcome::kHeld;
+}
+
+bool Autosaver::SetAsideEndedRuns() {
+  bool pending = SetAsidePendingRecovery();
+  std::vector<std::string> names;
+  if (!ListFolder(folder_, names)) return pending;
+  std::vector<int> slots;
+  for (const std::string& name : names) {
+    const int n = name == "recover.velmo" ? 1 : NumberedName(name, kRunPrefix, ".velmo");
+    if (n >= 1 && n <= kMaxRunSlots && n != slot_) slots.push_back(n);
+  }
+  std::sort(slots.begin(), slots.end());
+  for (const int n : slots) {
+    const std::string base = SlotBase(n);
+    FileLock lock;
+    if (lock.TryHold(base + ".lock") != LockOutcome::kHeld) continue;  // that run still lives
+    const std::size_t cut = folder_.size() + 1;
+    RemoveUnfinished(folder_, {base.substr(cut) + ".velmo.saving", base.substr(cut) + ".path.saving"});
+    pending = SetAside(base + ".velmo", base + ".path", base + ".closed") || pending;
+  }
+  return pending;
+}
+
+bool Autosaver::TakeUntoldFailure(SaveFault& fault) {
+  if (failureTold_ || untoldFault_ == SaveFault::kNone) return false;
+  failureTold_ = 1;
+  fault = untoldFault_;
+  return true;
+}
+
+void Autosaver::NoteWriteResult(Status status, SaveFault fault) {
+  if (status == kOk || status == kStatusCancelled) return;
+  if (untoldFault_ == SaveFault::kNone) untoldFault_ = fault == SaveFault::kNone ? SaveFault::kOther : fault;
 }
 
 Autosaver::~Autosaver() {
@@ -112,6 +194,7 @@ void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool 
   if (worker_ && worker_->done.load() != 0) {
     if (worker_->thread.joinable()) worker_->thread.join();
     const Status status = worker_->status.load();
+    NoteWriteResult(status, worker_->fault);
     worker_.reset();
     lastSave_ = now;
     // A write that failed (a full disk, a locked file) left the film unprotected: try again
@@ -159,8 +242,10 @@ std::string Autosaver::ReadPendingRecoverPath() const { return ReadSideFile(pend
 
 bool Autosaver::PendingRecoveryExists() const { return QueryPath(pendingArchive_) == PathKind::kFile; }
 
-bool Autosaver::SetAsidePendingRecovery() {
-  if (!RecoveryExists()) return PendingRecoveryExists();
+bool Autosaver::SetAsidePendingRecovery() { return SetAside(archive_, pathFile_, closedFile_); }
+
+bool Autosaver::SetAside(const std::string& archive, const std::string& pathFile, const std::string& closedFile) {
+  if (QueryPath(archive) != PathKind::kFile) return PendingRecoveryExists();
   if (PendingRecoveryExists()) {
     // The user put an earlier snapshot off ("Not Now") and another run has ended uncleanly
     // since: the newer one is offered, the older one stays on disk under a name of its own.
@@ -177,13 +262,13 @@ bool Autosaver::SetAsidePendingRecovery() {
   }
   // The mark belongs to the archive it was written beside and to no later one.
   RemoveFile(pendingClosedFile_);
-  if (!ReplaceFileWith(archive_, pendingArchive_)) {
-    RemoveFile(closedFile_);
+  if (!ReplaceFileWith(archive, pendingArchive_)) {
+    RemoveFile(closedFile);
     return PendingRecoveryExists();
   }
   RemoveFile(pendingPathFile_);
-  if (QueryPath(pathFile_) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile_, pendingPathFile_));
-  if (QueryPath(closedFile_) == PathKind::kFile) static_cast<void>(ReplaceFileWith(closedFile_, pendingClosedFile_));
+  if (QueryPath(pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile, pendingPathFile_));
+  if (QueryPath(closedFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(closedFile, pendingClosedFile_));
   return true;
 }
 
@@ -274,12 +359,10 @@ std::vector<RecoverySnapshot> Autosaver::WaitingSnapshots() const {
 }
 
 void Autosaver::ClearUnfinishedWrites() {
-  // SaveProject and the side-file writer both build "<name>.saving" beside the file.
-  for (const std::string& file : {archive_, pathFile_}) {
-    const std::string temp = file + ".saving";
-    if (QueryPath(temp) == PathKind::kFile && RemoveFile(temp))
-      std::printf("[autosave] removed an unfinished write: %s\n", temp.c_str());
-  }
+  // SaveProject and the side-file writer both build "<name>.saving..." beside the file; the
+  // slot is this run's, so nothing of the kind can be another live run's.
+  const std::size_t cut = folder_.size() + 1;
+  RemoveUnfinished(folder_, {archive_.substr(cut) + ".saving", pathFile_.substr(cut) + ".saving"});
 }
 
 Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, double limitSeconds) {
@@ -297,6 +380,7 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
     job.progress.cancel.store(1);
   job.thread.join();
   const Status status = job.status.load();
+  NoteWriteResult(status, job.fault);
   dirty_ = status == kOk ? 0 : 1;
   return status;
 }

@@ -1,9 +1,15 @@
 #pragma once
 // The Autosaver keeps a crash-recovery copy of the film: after a pause in editing it writes the
-// whole document on a background thread as "recover.velmo" in the data folder, beside
+// whole document on a background thread as "recover.velmo" in the recovery folder, beside
 // "recover.path", which names the project the film belongs to. A write reads the live film, so
 // every mutation site stands the writer down first (StopWorker). Times are seconds of one
 // monotonic clock that the caller passes in; the Autosaver never reads a clock.
+//
+// Several runs may share one folder. Each run holds the lock of its own run slot for its whole
+// life ("recover.lock" for "recover.*", and "recover-run-<n>.lock" for "recover-run-<n>.*" when
+// that is taken), so no run reads, moves or deletes another live run's snapshot; a slot whose lock
+// is free belongs to a run that has ended. The snapshots waiting for an answer are set aside and
+// offered by one run at a time, the one holding "recover-offers.lock".
 
 #include <atomic>
 #include <cstdint>
@@ -14,9 +20,11 @@
 #include <vector>
 
 #include "io/job_progress.h"
+#include "io/project_io.h"
 #include "io/recovery_snapshot.h"
 #include "model/document.h"
 #include "model/status.h"
+#include "platform/file_lock.h"
 
 namespace velmo {
 
@@ -25,12 +33,13 @@ struct AutosaveJob {
   std::thread thread;
   JobProgress progress;
   std::atomic<Status> status{kStatusCancelled};  // until the write finishes
+  SaveFault fault = SaveFault::kNone;             // why a failed write failed; read after done
   std::atomic<std::uint8_t> done{0};              // set last by the thread
 };
 
 class Autosaver {
  public:
-  // Recovery files in the program's data folder.
+  // Recovery files in the program's recovery folder.
   Autosaver();
   // Recovery files in another folder (the self-test uses a temporary one).
   explicit Autosaver(std::string folder);
@@ -63,6 +72,24 @@ class Autosaver {
   bool WriteFinished() const { return worker_ && worker_->done.load() != 0; }
   bool Dirty() const { return dirty_ != 0; }
 
+  // This run's own recovery files: the first run slot whose lock is free becomes this run's and
+  // stays locked until the Autosaver goes. With `mayTakeFilled` false a free slot that still
+  // holds an ended run's files is passed over (only the holder of the waiting room may set them
+  // aside). False when no lock could be had; the plain "recover.*" names are used then.
+  bool HoldRunFiles(bool mayTakeFilled);
+  // The right to set aside and offer waiting snapshots, held until ReleaseWaitingRoom; false
+  // while another live run holds it.
+  bool HoldWaitingRoom();
+  void ReleaseWaitingRoom() { waitingRoom_.Release(); }
+  bool HoldsWaitingRoom() const { return waitingRoom_.Held(); }
+  // Sets aside this run's slot (SetAsidePendingRecovery) and the files of every other run slot
+  // whose lock is free, unfinished writes included. Whether a pending snapshot exists afterwards.
+  bool SetAsideEndedRuns();
+  // The first write failure of this run that has not been told yet (then never again): true
+  // with its fault once; the folder it could not write to is Folder().
+  bool TakeUntoldFailure(SaveFault& fault);
+  const std::string& Folder() const { return folder_; }
+
   bool RecoveryExists() const;
   // "recover.path" without trailing line ends; empty when it cannot be read.
   std::string ReadRecoverPath() const;
@@ -85,8 +112,9 @@ class Autosaver {
   // Records why the snapshot still waits, for the wording of its next offer.
   static void MarkSnapshot(const RecoverySnapshot& snapshot, SnapshotStory story);
   // A write that never finished (the run was killed during an autosave) leaves its temporary
-  // files behind: removed at start-up, before anything is written.
+  // files behind: this run slot's are removed at start-up, before anything is written.
   void ClearUnfinishedWrites();
+  static constexpr int kMaxRunSlots = 99;
   // At an exit that keeps unsaved work: stands a running write down and writes the film now,
   // with the same write-beside-then-move as every autosave, waiting at most `limitSeconds`
   // (then the write is cancelled and the last whole snapshot stays). kOk when the snapshot on
@@ -111,6 +139,12 @@ class Autosaver {
 
  private:
   void StartWrite(const Document& doc, const std::string& projectPath);
+  // The files of run slot n ("recover.*" for 1, "recover-run-<n>.*" beside it).
+  void UseSlot(int n);
+  std::string SlotBase(int n) const;
+  // Moves one slot's pair (and mark) aside as the pending snapshot; see SetAsidePendingRecovery.
+  bool SetAside(const std::string& archive, const std::string& pathFile, const std::string& closedFile);
+  void NoteWriteResult(Status status, SaveFault fault);
   // A side file's project path without trailing line ends; empty when it cannot be read.
   static std::string ReadSideFile(const std::string& file);
   RecoverySnapshot Describe(std::string archive, std::string pathFile, std::string markFile) const;
@@ -129,9 +163,14 @@ class Autosaver {
   std::string pendingPathFile_;
   std::string closedFile_;
   std::string pendingClosedFile_;
+  int slot_ = 1;
+  FileLock runLock_;
+  FileLock waitingRoom_;
+  SaveFault untoldFault_ = SaveFault::kNone;
+  std::uint8_t failureTold_ = 0;
 };
 
-// "recover.velmo" and "recover.path" in the data folder.
+// "recover.velmo" and "recover.path" in the recovery folder.
 std::string RecoveryArchivePath();
 std::string RecoverPathFile();
 

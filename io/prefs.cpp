@@ -96,7 +96,7 @@ bool operator==(const Prefs& a, const Prefs& b) {
          a.themeLight == b.themeLight && a.whatsNewBuild == b.whatsNewBuild;
 }
 
-std::string PrefsPath() { return DataFilePath("prefs.ini"); }
+std::string PrefsPath() { return SettingsFilePath("prefs.ini"); }
 
 Status LoadPrefs(Prefs& prefs, std::uint8_t* existed) { return LoadPrefsFile(PrefsPath(), prefs, existed); }
 

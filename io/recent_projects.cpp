@@ -95,7 +95,7 @@ bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string RecentProjectsFile() { return DataFilePath("recent.txt"); }
+std::string RecentProjectsFile() { return SettingsFilePath("recent.txt"); }
 
 void LoadRecentProjects(std::vector<std::string>& list, const std::string& file) {
   list.clear();

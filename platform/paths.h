@@ -7,6 +7,26 @@ namespace velmo {
 std::string DataFolder();
 // DataFolder() and name joined with the platform's separator.
 std::string DataFilePath(const std::string& name);
+// Where the program writes what it keeps for the user. A program folder the user may write (a
+// program unpacked or built by the user) keeps everything beside the program, as it always has;
+// one installed where the user may not write sends the settings (prefs.ini, keys.ini, dock.ini,
+// recent.txt, the brushes) to $XDG_CONFIG_HOME/velmo and the crash-recovery files to
+// $XDG_STATE_HOME/velmo (~/.config and ~/.local/state without them) on Linux. Both folders are
+// made when missing; computed once.
+std::string SettingsFolder();
+std::string SettingsFilePath(const std::string& name);
+std::string RecoveryFolder();
+
+// The choice behind SettingsFolder and RecoveryFolder, without touching the disk: `xdgConfig`,
+// `xdgState` and `home` as the environment gives them (empty when unset). A relative XDG value
+// is ignored, as the XDG rules ask; without a home either, the program folder stays.
+struct UserFolders {
+  std::string settings;
+  std::string recovery;
+};
+UserFolders ChooseUserFolders(const std::string& programFolder, bool programWritable, const std::string& xdgConfig,
+                              const std::string& xdgState, const std::string& home);
+
 // The user's desktop folder (where bug-report archives go); DataFolder() when the system names
 // none or it does not exist.
 std::string DesktopFolder();

@@ -212,7 +212,7 @@ std::string FormatDockIni(const DockSettings& s) {
   return out;
 }
 
-std::string DockIniPath() { return PathOverride().empty() ? DataFilePath("dock.ini") : PathOverride(); }
+std::string DockIniPath() { return PathOverride().empty() ? SettingsFilePath("dock.ini") : PathOverride(); }
 void SetDockIniPathForTest(const std::string& path) { PathOverride() = path; }
 
 void LoadDockIni() {

@@ -386,6 +386,6 @@ const char* KeyLabel(std::int32_t command) {
   return State().labels[std::size_t(command)].data();
 }
 
-std::string KeysIniPath() { return DataFilePath("keys.ini"); }
+std::string KeysIniPath() { return SettingsFilePath("keys.ini"); }
 
 }  // namespace velmo

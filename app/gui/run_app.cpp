@@ -59,7 +59,7 @@ int RunApp(const RunAppOptions& options) {
     ReportStartupFailure("The first film could not be made.", "There is not enough memory for it.");
     return 1;
   }
-  SetUpBrushes(*app, DataFilePath("brushes"));
+  SetUpBrushes(*app, SettingsFilePath("brushes"));
   bool opened = false;
   if (!options.projectPath.empty()) opened = OpenStartupProject(*app, options.projectPath);
   SetUpPlugins(*app, options.bridge);  // services only with --bridge; before the window exists

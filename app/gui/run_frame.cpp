@@ -35,6 +35,7 @@
 #include "app/window_requests.h"
 #include "app/upload_hud.h"
 #include "editor/autosave_hook.h"
+#include "editor/autosave_notice.h"
 #include "editor/camera_overlay_drag.h"
 #include "editor/canvas_navigation.h"
 #include "editor/floating_pixels.h"
@@ -348,6 +349,7 @@ bool RunFrame(FrameContext& ctx) {
   const bool busy = app.requests.stroke.strokeActive || FilmBusy(app);
   NoteEditorChanges(app.editor, app.autosaver, ctx.autosaveSeenChange, NowSeconds());
   app.autosaver.Tick(NowSeconds(), app.editor.document, app.Unsaved(), busy, app.projectPath);
+  TellAutosaveTrouble(app);
   ServeFrameSound(app, ctx.sound, NowSeconds());
 
   if (ctx.thumbnails && (app.damage.redraw || app.damage.x1 >= app.damage.x0)) ctx.thumbnails->InvalidateAll();

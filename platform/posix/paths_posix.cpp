@@ -1,7 +1,9 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +60,43 @@ std::string XdgDesktopDir(const std::string& home) {
   return {};
 }
 
+// Whether a file can be made in the folder: the one test that answers alike for a read-only
+// mount, an access list and the superuser.
+bool FolderWritable(const std::string& folder) {
+  const std::string probe = folder + "/.velmo-probe-" + std::to_string(long(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+// The folder and any missing parents, private to the user as the XDG rules ask.
+void MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (slash == std::string::npos) return;
+  }
+}
+
+const UserFolders& Folders() {
+  static const UserFolders folders = [] {
+    const std::string program = DataFolder();
+    UserFolders f = ChooseUserFolders(program, FolderWritable(program), Env("XDG_CONFIG_HOME"),
+                                      Env("XDG_STATE_HOME"), Env("HOME"));
+    if (f.settings != program) MakeFolders(f.settings);
+    if (f.recovery != program) MakeFolders(f.recovery);
+    return f;
+  }();
+  return folders;
+}
+
 }  // namespace
+
+std::string SettingsFolder() { return Folders().settings; }
+std::string SettingsFilePath(const std::string& name) { return SettingsFolder() + "/" + name; }
+std::string RecoveryFolder() { return Folders().recovery; }
 
 std::string DataFolder() {
   static const std::string folder = [] {

@@ -23,6 +23,11 @@ std::string DataFolder() {
 
 std::string DataFilePath(const std::string& name) { return DataFolder() + "\\" + name; }
 
+// Windows keeps everything beside the program, where the user who unpacked it may write.
+std::string SettingsFolder() { return DataFolder(); }
+std::string SettingsFilePath(const std::string& name) { return DataFilePath(name); }
+std::string RecoveryFolder() { return DataFolder(); }
+
 std::string DesktopFolder() {
   wchar_t buf[MAX_PATH + 1] = {};
   if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, buf)) && buf[0]) {

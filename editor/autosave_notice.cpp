@@ -1,0 +1,36 @@
+#include "editor/autosave_notice.h"
+
+#include <cstdio>
+
+#include "editor/app_state.h"
+#include "editor/import_actions.h"
+
+namespace velmo {
+
+std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
+  const char* why = "the write failed";
+  switch (fault) {
+    case SaveFault::kDiskFull: why = "the disk is full"; break;
+    case SaveFault::kNoPermission: why = "it may not be written (no permission, or a read-only disk)"; break;
+    case SaveFault::kFolderInTheWay: why = "a folder stands where the snapshot goes"; break;
+    case SaveFault::kNoFolder: why = "the folder isn't there"; break;
+    case SaveFault::kTooLarge: why = "the film is too large for one project file"; break;
+    case SaveFault::kMisfitCel: why = "a cel's picture is not the canvas's size"; break;
+    case SaveFault::kNone:
+    case SaveFault::kOther: break;
+  }
+  return "Autosave can't write to " + folder + ": " + why +
+         ". Unsaved work is not protected against a crash; save the film to keep it.";
+}
+
+void TellAutosaveTrouble(AppState& app) {
+  SaveFault fault = SaveFault::kNone;
+  if (!app.autosaver.TakeUntoldFailure(fault)) return;
+  const std::string text = AutosaveTroubleText(app.autosaver.Folder(), fault);
+  std::printf("[autosave] %s\n", text.c_str());
+  std::fflush(stdout);
+  ShowImportNotice(app, text, "Autosave");
+  app.frameWishes.Within(0.0);  // the notice shows now, not at the next input
+}
+
+}  // namespace velmo

@@ -1,0 +1,19 @@
+#pragma once
+// An autosave that cannot write leaves the film unprotected, and only the user can mend that (free
+// space, a folder they may write): the window says so once a run, naming the folder and why.
+
+#include <string>
+
+#include "io/project_io.h"
+
+namespace velmo {
+
+struct AppState;
+
+// "Autosave can't write to <folder>: <reason>" and what it means for the work.
+std::string AutosaveTroubleText(const std::string& folder, SaveFault fault);
+
+// Per frame, after the autosave's tick: the first failed write of the run becomes a notice.
+void TellAutosaveTrouble(AppState& app);
+
+}  // namespace velmo
