@@ -72,3 +72,43 @@ grep -q "(kept at exit)" "$work/second.log" && fail "a crash's snapshot was offe
 cmp -s "$work/snapshot.velmo" "$work/recover-pending.velmo" || fail "the snapshot was not set aside whole"
 [ -e "$work/recover.velmo" ] && fail "the snapshot is still where autosaves write"
 echo "PASS: stopped and killed with unsaved work, recovered at the next start"
+
+# A closed terminal (SIGHUP) or SIGQUIT ends the editor as SIGTERM does: long before any autosave
+# is due, the exit writes the stroke, and the next start offers it with the stroke, pixel for pixel.
+for sig in HUP QUIT; do
+  bridge_cleanup
+  trap - EXIT
+  bridge_session "$exe" "$service" "$client" 'autosave=1
+autosave.grace=600
+autosave.cool=600
+whatsnew.build=348'
+  bridge_start
+  read -r hx hy hw hh <<< "$(state_hole)"
+  [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $(bridge state)"
+  bridge "set tool brush" > /dev/null
+  bridge "hand m $((hx + hw / 4)) $((hy + hh / 3)); d; m $((hx + hw / 3)) $((hy + hh / 2)); m $((hx + hw / 2)) $((hy + hh / 2)); u" > /dev/null
+  bridge_settle
+  case "$(bridge "shot $work/before.png $hx $hy $hw $hh")" in "$work/before.png "*) ;; *) fail "shot refused" ;; esac
+  [ -e "$work/recover.velmo" ] && fail "an autosave ran although its grace is ten minutes"
+  kill -"$sig" "$pid"
+  wait_for "the editor to stop on SIG$sig" editor_gone
+  wait "$pid" 2>/dev/null || true
+  pid=""
+  [ -s "$work/recover.velmo" ] || fail "SIG$sig lost the unsaved stroke"
+  [ -e "$work/recover.closed" ] || fail "SIG$sig did not mark its snapshot as kept"
+  : > "$work/run.log"
+  bridge_start
+  offered_kept() { grep -q "recovered work offered: an unsaved project (kept at exit)" "$work/run.log"; }
+  wait_for "the next start to offer the work kept at SIG$sig" offered_kept
+  at=$(control "dialog.recover-dialog.Restore")
+  [ -n "$at" ] || fail "Restore is not on screen: $(bridge state)"
+  bridge "hand m $at; d; u" > /dev/null
+  bridge_settle
+  restored() { grep -q "recover ok" "$work/run.log"; }
+  wait_for "the kept work to be restored" restored
+  bridge_frames 3
+  case "$(bridge "shot $work/after.png $hx $hy $hw $hh")" in "$work/after.png "*) ;; *) fail "shot refused" ;; esac
+  # The odd pixel of the sheet's lettering may differ; a stroke is thousands of pixels.
+  [ "$(python3 "$(dirname "$0")/png_pixels_differ.py" "$work/before.png" "$work/after.png")" -le 16 ] || fail "the work kept at SIG$sig did not come back pixel for pixel"
+  echo "PASS: SIG$sig keeps the unsaved stroke"
+done

@@ -1,10 +1,17 @@
 #include "platform/posix/gui/sdl_window.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "platform/main_loop_wake.h"
 #include "platform/posix/gui/sdl_display_scale.h"
@@ -44,6 +51,48 @@ void PushWakeEvent() {
   SDL_PushEvent(&event);
 }
 
+// SDL turns SIGINT and SIGTERM into SDL_QUIT. A closed terminal (SIGHUP) and SIGQUIT would end
+// the program on the spot and lose the unsaved work; they end the run the same way instead. The
+// handler may call nothing that takes a lock, so it only writes to a pipe, and a thread waiting
+// on the pipe pushes the event.
+int gStopPipe[2] = {-1, -1};
+
+extern "C" void OnStopSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(gStopPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void WatchStopSignals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (::pipe2(gStopPipe, O_CLOEXEC) != 0) return;
+    std::thread([] {
+      char byte;
+      for (;;) {
+        const ssize_t n = ::read(gStopPipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != 1) return;
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+      }
+    }).detach();
+    for (const int sig : {SIGHUP, SIGQUIT}) {
+      struct sigaction old {};
+      // A hangup the starter chose to ignore (nohup) stays ignored. SIGQUIT is taken even so: a
+      // shell starts every background program with it ignored, not by anyone's choice.
+      if (sig == SIGHUP && ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      struct sigaction sa {};
+      sa.sa_handler = OnStopSignal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      ::sigaction(sig, &sa, nullptr);
+    }
+  });
+}
+
 }  // namespace
 
 SdlWindow::~SdlWindow() {
@@ -74,6 +123,7 @@ Status SdlWindow::Open(const std::string& title, std::int32_t width, std::int32_
   }
   // After SDL's video: SDL's own X error handler ends the program on any refused request.
   if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0) InstallX11ErrorHandler();
+  WatchStopSignals();
   // The program reads no dropped files; unread drop events would leak SDL's strings.
   SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
   SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
