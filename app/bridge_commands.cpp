@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -55,11 +56,22 @@ bool ParseInt(const std::string& s, long& value) {
   return errno == 0 && *end == '\0';
 }
 
+// A finite number written out whole: "nan" and "inf" parse, yet compare as no value can.
 bool ParseFloat(const std::string& s, float& value) {
   if (s.empty()) return false;
   char* end = nullptr;
   value = std::strtof(s.c_str(), &end);
-  return *end == '\0';
+  return *end == '\0' && std::isfinite(value);
+}
+
+// Digits with an optional sign: a whole number, though perhaps too long for any range.
+bool IsWholeNumberText(const std::string& s) {
+  const std::size_t first = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  return s.size() > first && s.find_first_not_of("0123456789", first) == std::string::npos;
+}
+
+std::string NotAWholeNumber(const std::string& key, const std::string& value) {
+  return "error: set " + key + " wants a whole number, and '" + value + "' is not one\n";
 }
 
 const char* Bool(bool b) { return b ? "true" : "false"; }
@@ -95,7 +107,8 @@ std::string Set(BridgeContext& ctx, const std::string& arg) {
   if (key.empty() || value.empty()) return "error: set wants a key and a value (try help)\n";
   if (key == "frame") {
     long f = 0;
-    if (!ParseInt(value, f) || f < 0 || f >= FrameCount(app)) return "error: frame out of range\n";
+    if (!ParseInt(value, f) && !IsWholeNumberText(value)) return NotAWholeNumber(key, value);
+    if (f < 0 || f >= FrameCount(app)) return "error: frame out of range\n";
     app.editor.playhead = std::int32_t(f);
     app.requests.playback.playing = false;
     return "ok\n";
@@ -112,27 +125,27 @@ std::string Set(BridgeContext& ctx, const std::string& arg) {
   }
   if (key == "playing") {
     long on = 0;
-    if (!ParseInt(value, on)) return "error: playing wants 0 or 1\n";
+    if (!ParseInt(value, on) || (on != 0 && on != 1)) return "error: playing wants 0 or 1\n";
     app.requests.playback.playing = on != 0;
     return "ok\n";
   }
   if (key == "loop") return SetLoop(app, value);
   if (key == "zoom") {
     float z = 0.0f;
-    if (!ParseFloat(value, z) || !(z > kZoomMin && z < kZoomMax)) return "error: zoom wants 0.01 .. 64\n";
+    // Both ends are zooms the view reaches by hand (the wheel stops at the least).
+    if (!ParseFloat(value, z) || !(z >= kZoomMin && z <= kZoomMax)) return "error: zoom wants 0.01 .. 64\n";
     app.View().zoom = z;
     app.requests.view.viewManual = true;
     return "ok\n";
   }
   if (key == "fit") {
-    float f = 0.0f;
-    if (!ParseFloat(value, f)) return "error: fit wants 0 or 1\n";
-    app.requests.view.viewManual = f == 0.0f;
+    if (value != "0" && value != "1") return "error: fit wants 0 or 1\n";
+    app.requests.view.viewManual = value == "0";
     return "ok\n";
   }
   long v = 0;
   if (!ParseInt(value, v) || v < INT32_MIN || v > INT32_MAX) {
-    if (ctx.isUiOption && ctx.isUiOption(key)) return "error: set " + key + " wants a whole number, and '" + value + "' is not one\n";
+    if (ctx.isUiOption && ctx.isUiOption(key)) return NotAWholeNumber(key, value);
   } else if (ctx.setUiOption && ctx.setUiOption(key, std::int32_t(v))) {
     return "ok\n";
   }

@@ -64,6 +64,12 @@ SlateTextFit FitSlateText(const SlateTexts& texts, float slateScreenWidth, float
   SlateTextFit fit;
   const float base = 0.4f * slateScreenHeight;
   if (!(base > 0.0f) || !(slateScreenWidth > 0.0f)) return fit;
+  // Fitting only ever shrinks the text: a slate too small for the smallest drawn size is not
+  // measured at all, since the font cannot be asked about a size that rounds to nothing.
+  if (base < kSlateMinTextSize) {
+    fit.size = base;
+    return fit;
+  }
   // The inset is kept on both sides, so a text never touches the line closing its cell.
   const float inset = kSlateTextInset * slateScreenWidth;
   float scale = 1.0f;

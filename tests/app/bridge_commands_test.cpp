@@ -70,7 +70,7 @@ constexpr RequestReply kReplies[] = {
     {"set frame 9", "ok\n"},
     {"set frame 10", "error: frame out of range\n"},
     {"set frame -1", "error: frame out of range\n"},
-    {"set frame x", "error: frame out of range\n"},
+    {"set frame x", "error: set frame wants a whole number, and 'x' is not one\n"},
     {"set tool lasso", "ok\n"},
     {"set tool pencil", "error: no tool called 'pencil'\n"},
     {"set playing 1", "ok\n"},
@@ -80,8 +80,8 @@ constexpr RequestReply kReplies[] = {
     {"set loop custom 2 10", "error: custom wants two frames, 0..9\n"},
     {"set loop sometimes", "error: loop is off, cut, scene or custom <a> <b>\n"},
     {"set zoom 2", "ok\n"},
-    {"set zoom 0.01", "error: zoom wants 0.01 .. 64\n"},
-    {"set zoom 64", "error: zoom wants 0.01 .. 64\n"},
+    {"set zoom 0.01", "ok\n"},
+    {"set zoom 64", "ok\n"},
     {"set fit 1", "ok\n"},
     {"set tlfold 1", "error: no key called 'tlfold' (try help)\n"},
     {"rects", "error: no layout yet\n"},
@@ -104,7 +104,7 @@ constexpr RequestReply kReplies[] = {
     {"report doc broken", "ok\n"},
     {"shot a 1 2 3", "error: shot takes a path, or a path and x y w h\n"},
     {"set frame 0", "ok\n"},
-    {"set frame 3.5", "error: frame out of range\n"},
+    {"set frame 3.5", "error: set frame wants a whole number, and '3.5' is not one\n"},
     {"set tool node", "ok\n"},
     {"set tool Brush", "error: no tool called 'Brush'\n"},
     {"set playing 0", "ok\n"},
@@ -139,6 +139,61 @@ TEST(BridgeCommands, EveryCommandAnswersItsExactReply) {
   for (const RequestReply& c : kReplies) {
     Fixture f;
     EXPECT_EQ(f(c.request), c.reply) << "request: " << c.request;
+  }
+}
+
+// Each number `set` takes is refused outside the range its message names, and the ends of that
+// range are taken; a value that is no number at all is told as such, never as out of range.
+TEST(BridgeCommands, SetKeepsToTheRangesItsMessagesName) {
+  constexpr const char* kZoom = "error: zoom wants 0.01 .. 64\n";
+  constexpr const char* kFit = "error: fit wants 0 or 1\n";
+  constexpr const char* kPlaying = "error: playing wants 0 or 1\n";
+  constexpr const char* kRange = "error: frame out of range\n";
+  struct Case {
+    const char* request;
+    const char* reply;
+    float zoom;  // the view's zoom after it, 0 when unchanged
+  };
+  const Case cases[] = {
+      {"set zoom 0.01", "ok\n", 0.01f},
+      {"set zoom 64", "ok\n", 64.0f},
+      {"set zoom 1", "ok\n", 1.0f},
+      {"set zoom 0.0099", kZoom, 0.0f},
+      {"set zoom 64.01", kZoom, 0.0f},
+      {"set zoom 0", kZoom, 0.0f},
+      {"set zoom -2", kZoom, 0.0f},
+      {"set zoom nan", kZoom, 0.0f},
+      {"set zoom inf", kZoom, 0.0f},
+      {"set zoom 1e40", kZoom, 0.0f},
+      {"set zoom 2x", kZoom, 0.0f},
+      {"set fit 0", "ok\n", 0.0f},
+      {"set fit 1", "ok\n", 0.0f},
+      {"set fit nan", kFit, 0.0f},
+      {"set fit 0.5", kFit, 0.0f},
+      {"set fit 2", kFit, 0.0f},
+      {"set fit -inf", kFit, 0.0f},
+      {"set playing 0", "ok\n", 0.0f},
+      {"set playing 1", "ok\n", 0.0f},
+      {"set playing 2", kPlaying, 0.0f},
+      {"set playing nan", kPlaying, 0.0f},
+      {"set frame 0", "ok\n", 0.0f},
+      {"set frame 9", "ok\n", 0.0f},
+      {"set frame 10", kRange, 0.0f},
+      {"set frame -1", kRange, 0.0f},
+      {"set frame 99999999999999999999", kRange, 0.0f},
+      {"set frame nan", "error: set frame wants a whole number, and 'nan' is not one\n", 0.0f},
+      {"set frame inf", "error: set frame wants a whole number, and 'inf' is not one\n", 0.0f},
+      {"set frame 1.0", "error: set frame wants a whole number, and '1.0' is not one\n", 0.0f},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.app->View().zoom = 0.5f;
+    f.app->requests.view.viewManual = false;
+    EXPECT_EQ(f(c.request), c.reply) << "request: " << c.request;
+    EXPECT_FLOAT_EQ(f.app->View().zoom, c.zoom > 0.0f ? c.zoom : 0.5f) << "request: " << c.request;
+    // A zoom taken and "set fit 0" leave the fitted view; nothing refused does.
+    EXPECT_EQ(f.app->requests.view.viewManual, c.zoom > 0.0f || std::string(c.request) == "set fit 0")
+        << "request: " << c.request;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/document.h"
 
 namespace velmo {
@@ -106,6 +108,30 @@ TEST(PaperHud, SlateTextScale) {
     EXPECT_NEAR(fit.scale, c.scale, 1e-4f);
     EXPECT_NEAR(fit.size, c.size, 1e-3f);
     EXPECT_EQ(fit.drawn, c.drawn);
+  }
+}
+
+// Zoomed far out the slate is a few screen pixels tall: its texts are not drawn, and none is
+// measured at a size the interface font would round to nothing (which it refuses).
+TEST(PaperHud, AFarZoomedOutSlateIsNeverMeasuredBelowTheSmallestDrawnSize) {
+  const PaperHudLayout hud = ComputePaperHud(1920, 1080, 0);
+  ASSERT_TRUE(hud.valid);
+  const SlateTexts texts = ComposeSlateTexts(TwoCutFilm(), 0);
+  struct Case {
+    float zoom;
+    bool drawn;
+  };
+  const Case cases[] = {{0.01f, false}, {0.02f, false}, {0.03f, false}, {0.1f, false}, {0.25f, false}, {1.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    float smallest = 1e9f;
+    const SlateTextFit fit = FitSlateText(texts, hud.slate.width * c.zoom, hud.slate.height * c.zoom,
+                                          [&](std::string_view t, float size) {
+                                            smallest = std::min(smallest, size);
+                                            return HalfEm(t, size);
+                                          });
+    EXPECT_EQ(fit.drawn, c.drawn);
+    EXPECT_GE(smallest, kSlateMinTextSize);
   }
 }
 
