@@ -1,11 +1,13 @@
 #include "ui/dialogs/generate_popup.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "ui/dialogs/dialog_frame.h"
+#include "ui/keymap.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -72,6 +74,12 @@ void DrawTiming(InbetweenState& s) {
   ImGui::TextUnformatted(TimingLine(s.inbetweenPreviewCount).c_str());
 }
 
+// Whether this popup is ours to show: set when it is opened, cleared when it is shut here. Kept
+// in the interface's own storage, so it lives and dies with the interface context.
+bool& PopupOpenedHere(const char* strId) {
+  return *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID(strId) + 1u, false);
+}
+
 // A small four-pointed star: two thin diamonds crossed.
 void DrawStar(ImDrawList* dl, ImVec2 c, std::uint32_t colour) {
   dl->AddQuadFilled(ImVec2(c.x - 5.0f, c.y), ImVec2(c.x, c.y - 1.8f), ImVec2(c.x + 5.0f, c.y), ImVec2(c.x, c.y + 1.8f),
@@ -120,6 +128,7 @@ void DrawGeneratePopup(AppState& app) {
   if (!s.generatePopupOpen) {
     // Shut from outside (the key again, the bridge): an open popup left behind would count as
     // open for everything that asks whether one is.
+    PopupOpenedHere(kPopup) = false;
     if (ImGui::IsPopupOpen(kPopup) && ImGui::BeginPopup(kPopup)) {
       ImGui::CloseCurrentPopup();
       ImGui::EndPopup();
@@ -133,10 +142,32 @@ void DrawGeneratePopup(AppState& app) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const CanvasPoint corner = GeneratePopupCorner(s.generatePopupAnchor, lastSize.x, lastSize.y, display.x, display.y);
   ImGui::SetNextWindowPos(ImVec2(corner.x, corner.y), ImGuiCond_Always, ImVec2(0.0f, 1.0f));
-  if (!ImGui::IsPopupOpen(kPopup)) ImGui::OpenPopup(kPopup);
+  if (!ImGui::IsPopupOpen(kPopup)) {
+    // Shown last frame and gone now: ImGui closed it (a click outside, another popup opening
+    // over it), and the flag goes with it. Opened again here, it would take every later click
+    // for one that closes it, and the canvas would never see one.
+    if (PopupOpenedHere(kPopup)) {
+      PopupOpenedHere(kPopup) = false;
+      ImGui::GetCurrentContext()->NextWindowData.ClearFlags();
+      s.generatePopupOpen = false;
+      return;
+    }
+    ImGui::OpenPopup(kPopup);
+    PopupOpenedHere(kPopup) = true;
+  }
   ImGui::SetNextWindowSize(ImVec2(300.0f, 0.0f));
   if (!ImGui::BeginPopup(kPopup)) {
-    s.generatePopupOpen = false;  // a click outside closed it
+    PopupOpenedHere(kPopup) = false;
+    s.generatePopupOpen = false;
+    return;
+  }
+  // Escape and the key that opened it shut it again (not in the frame that key opened it);
+  // typing in the prompt keeps both for the text (the first Escape there leaves the field).
+  if (!ImGui::IsWindowAppearing() && !ImGui::GetIO().WantTextInput &&
+      (ImGui::IsKeyPressed(ImGuiKey_Escape, false) || Keymap::IsPressed(kCmdCelGenerate))) {
+    s.generatePopupOpen = false;
+    ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
     return;
   }
   lastSize = ImGui::GetWindowSize();

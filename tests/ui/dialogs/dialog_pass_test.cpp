@@ -536,6 +536,56 @@ TEST_F(DialogPass, GeneratePopupOpensWholeInsideTheWindowFromEveryEntry) {
   }
 }
 
+// The in-between popup goes for good on a click outside it, on Escape and on its own key (G),
+// and the click that shuts it is the only one it takes: the next press outside reaches what lies
+// under it (the canvas), which the interface no longer claims.
+TEST_F(DialogPass, GeneratePopupShutsOnAClickOutsideEscapeOrItsKeyAndStaysShut) {
+  Keymap::SetConditionEnabled(kConditionGenerate, true);
+  const ImVec2 outside(760.0f, 40.0f);  // far from the popup, which grows up from the canvas's lower left
+  struct Way {
+    const char* name;
+    std::function<void(DialogDriver&)> shut;
+  };
+  const Way ways[] = {
+      {"a click outside", [&](DialogDriver& d) {
+         ImGuiIO& io = ImGui::GetIO();
+         io.AddMousePosEvent(outside.x, outside.y);
+         d.Frame();
+         io.AddMouseButtonEvent(0, true);
+         d.Frame();
+         EXPECT_TRUE(io.WantCaptureMouse) << "the click that shuts it is the popup's";
+         io.AddMouseButtonEvent(0, false);
+         d.Frame();
+       }},
+      {"Escape", [](DialogDriver& d) { d.Key(ImGuiKey_Escape); }},
+      {"G", [](DialogDriver& d) { d.Key(ImGuiKey_G); }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    app = test::FilmApp();
+    app->requests.view.canvasRect = {240.0f, 60.0f, 400.0f, 420.0f};
+    ApplyMenuCommand(*app, MenuCommand::kGenerate);
+    DialogDriver d(*app);
+    d.Frames(4);
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    w.shut(d);
+    d.Frames(4);
+    EXPECT_FALSE(app->requests.inbetween.generatePopupOpen);
+    EXPECT_EQ(g.OpenPopupStack.Size, 0) << "shut, and not opened again";
+    // A later press outside is nobody's in the interface: it goes to the canvas.
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(outside.x, outside.y);
+    d.Frame();
+    io.AddMouseButtonEvent(0, true);
+    d.Frame();
+    EXPECT_FALSE(io.WantCaptureMouse);
+    io.AddMouseButtonEvent(0, false);
+    d.Frames(2);
+    EXPECT_FALSE(app->requests.inbetween.generatePopupOpen);
+  }
+}
+
 // A slider's value is drawn beside its grab, never under it: with the grab near the middle,
 // the Trace dialog's ink, Preferences' undo memory (a logarithmic slider) and the in-between
 // popup's ease strength each keep every letter of the dialog clear of every grab.
