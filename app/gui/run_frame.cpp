@@ -74,10 +74,9 @@ void DrainPointerQueue(FrameContext& ctx) {
   const FloatRect& hole = app.requests.view.canvasRect;
   const ImGuiIO& io = ImGui::GetIO();
   const bool shift = io.KeyShift || app.requests.tool.stickyShift;
-  // A click beside the start screen closes it and starts drawing at once: the sheet is right there.
-  const bool uiMouse =
-      app.requests.startup.startScreenShown ? io.WantCaptureMouseUnlessPopupClose : io.WantCaptureMouse;
-  const StrokeInputArea area{hole.x, hole.y, hole.width, hole.height, uiMouse, shift, io.KeyAlt};
+  // A click beside a popup (the start screen, a menu) only closes it: the interface keeps that
+  // press, so it paints nothing and leaves an untouched film saved.
+  const StrokeInputArea area{hole.x, hole.y, hole.width, hole.height, io.WantCaptureMouse, shift, io.KeyAlt};
   for (const PointerEvent& e : ctx.pointerQueue) {
     if (e.source == PointerSource::kTouch) {
       if (FeedCanvasTouch(ctx.touch, app.View(), e)) app.requests.view.viewManual = true;
