@@ -55,6 +55,30 @@ const Lesson* Current() {
   return LessonAt(r.lesson);
 }
 
+// Takes the baseline of the current step.
+void Enter(AppState& app) {
+  LessonRunner& r = Runner();
+  r.baseline = app.editor.history.PushCount();
+  r.baseFrame = app.editor.playhead;
+  r.entered = true;
+}
+
+// Whether the current step's condition holds as it is entered (taking its baseline).
+bool DoneOnEntry(AppState& app, const Lesson& lesson) {
+  LessonRunner& r = Runner();
+  if (r.step < 0 || r.step >= std::int32_t(lesson.steps.size())) return false;
+  Enter(app);
+  return EvalLessonCondition(app, lesson.steps[std::size_t(r.step)].until);
+}
+
+// Moves on from the current step, and on past every step already done as it is entered.
+void StepForward(AppState& app, const Lesson& lesson) {
+  LessonRunner& r = Runner();
+  do ++r.step;
+  while (DoneOnEntry(app, lesson));
+  r.entered = r.step < std::int32_t(lesson.steps.size());
+}
+
 void Publish(AppState& app) {
   const Lesson* lesson = Current();
   app.requests.lesson.lessonName = lesson ? LessonTitle(*lesson) : std::string();
@@ -73,8 +97,8 @@ bool StartLesson(AppState& app, std::int32_t index) {
   if (!lesson || !lesson->error.empty()) return false;
   LessonRunner& r = Runner();
   r.lesson = index;
-  r.step = 0;
-  r.entered = false;
+  r.step = -1;
+  StepForward(app, *lesson);
   Publish(app);
   return true;
 }
@@ -126,7 +150,7 @@ bool EvalLessonCondition(const AppState& app, std::string_view until) {
       if (arg == kLessonToolNames[i]) return std::int32_t(r.tool.activeTool) == std::int32_t(i);
     return false;
   }
-  if (word == "frame") return std::int64_t(app.editor.playhead) == LeadingNumber(arg);
+  if (word == "frame") return std::int64_t(app.editor.playhead) - Runner().baseFrame == LeadingNumber(arg);
   if (word == "playing") return r.playback.playing;
   if (word == "stopped") return !r.playback.playing;
   if (word == "selection") return r.select.hasSelection;
@@ -152,15 +176,11 @@ bool AdvanceLesson(AppState& app) {
     if (r.lesson >= 0) StopLesson(app);  // the list changed under it
     return false;
   }
-  if (!r.entered) {
-    r.baseline = app.editor.history.PushCount();
-    r.entered = true;
-  }
   const std::int32_t count = std::int32_t(lesson->steps.size());
-  if (r.step >= 0 && r.step < count && EvalLessonCondition(app, lesson->steps[std::size_t(r.step)].until)) {
-    ++r.step;
-    r.entered = false;
-  }
+  if (!r.entered && r.step >= 0 && r.step < count && DoneOnEntry(app, *lesson)) StepForward(app, *lesson);
+  if (!r.entered) Enter(app);
+  if (r.step >= 0 && r.step < count && EvalLessonCondition(app, lesson->steps[std::size_t(r.step)].until))
+    StepForward(app, *lesson);
   Publish(app);
   return true;
 }
@@ -172,9 +192,11 @@ bool LessonComplete() {
 
 void LessonStepBack(AppState& app) {
   LessonRunner& r = Runner();
-  if (!Current() || r.step <= 0) return;
-  --r.step;
-  r.entered = false;
+  const Lesson* lesson = Current();
+  if (!lesson || r.step <= 0) return;
+  do --r.step;
+  while (r.step > 0 && DoneOnEntry(app, *lesson));
+  Enter(app);
   Publish(app);
 }
 
@@ -182,8 +204,7 @@ void LessonStepNext(AppState& app) {
   LessonRunner& r = Runner();
   const Lesson* lesson = Current();
   if (!lesson || r.step >= std::int32_t(lesson->steps.size())) return;
-  ++r.step;
-  r.entered = false;
+  StepForward(app, *lesson);
   Publish(app);
 }
 

@@ -20,6 +20,7 @@ struct LessonRunner {
   std::int32_t step = -1;        // -1 none; the step count once the lesson is complete
   bool entered = false;          // the step's baseline was taken
   std::uint32_t baseline = 0;    // the history's push count when the step was entered
+  std::int32_t baseFrame = 0;    // the playhead when the step was entered
 };
 
 // The process-wide runner (UI thread only).
@@ -43,16 +44,21 @@ LessonPreview LessonPreviewText(std::int32_t index);
 std::string HiddenPointHint(std::string_view point);
 
 bool StepWaitsForAction(std::string_view until);
-// Whether `until` holds now; "stroke" and "did" compare with the runner's baseline.
+// Whether `until` holds now; "stroke" and "did" compare with the runner's baseline, and
+// "frame N" holds once the playhead stands N frames after where it stood when the step began
+// ("frame 1": one step forward, from wherever the user is).
 bool EvalLessonCondition(const AppState& app, std::string_view until);
 
 // The overlay's work each frame before it draws: takes the baseline of a step just entered,
 // moves on when the step's condition holds, and publishes the lesson and step in the state.
-// False when no lesson runs.
+// False when no lesson runs. A step whose condition already holds as it is entered (it asks
+// for the brush, and the brush is the tool) is passed over at once, by every way of moving:
+// the card never shows it.
 bool AdvanceLesson(AppState& app);
 // True when the running lesson has no step left to show ("Lesson complete.").
 bool LessonComplete();
-// Back (never before the first step) and Next/Skip; each re-takes the new step's baseline.
+// Back (never before the first step) and Next/Skip; each re-takes the new step's baseline. Back
+// passes over the steps already done in the same way, so it reaches one there is still to do.
 void LessonStepBack(AppState& app);
 void LessonStepNext(AppState& app);
 

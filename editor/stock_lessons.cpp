@@ -51,7 +51,7 @@ until=stopped
 
 [step]
 say=Down here is the dope sheet. Each row is a layer and each column a frame; a filled cell is a key where a drawing starts, and the bar after it is the drawing held on the following frames.
-say=The red line is the playhead. Click a column to jump there, and drag the key of a drawing to retime it.
+say=The blue line is the playhead. Click a column to jump there, and drag the key of a drawing to retime it.
 say=That is the whole loop: draw, step, draw again, play. The other lessons under Help > Tutorials go deeper.
 point=strip.timeline
 )";
@@ -63,7 +63,7 @@ say=This card is the lesson. Drag it anywhere by its title; its close box or Esc
 say=Press Next to take a tour of the window.
 
 [step]
-say=The middle is the canvas. The red frame on it marks what gets exported; what lies outside is kept but not shown in the film.
+say=The middle is the canvas. The thin gold frame on it is the camera and marks what gets exported; what lies outside is kept but not shown in the film.
 say=Pan with the middle mouse button or the Hand tool (H), zoom with the wheel or the toolbar's plus and minus, and press 0 to fit the canvas to the window again.
 point=strip.hole
 
@@ -103,7 +103,7 @@ say=That is the whole window. Help > Tutorials has more lessons; Help > Start Sc
 constexpr const char* kFirstDrawing = R"(name=Your First Drawing
 
 [step]
-say=Start with a colour: drag in the ring of the colour wheel to choose the hue and in the triangle for how light and strong it is. The values card below takes exact numbers.
+say=Start with a colour: drag in the ring of the colour wheel to choose the hue and in the square inside it for how light and strong it is. The values card below takes exact numbers.
 point=strip.dockLeft
 
 [step]
@@ -160,7 +160,7 @@ say=A film is made of layers stacked like sheets of acetate, and each layer hold
 point=strip.timeline
 
 [step]
-say=Each row of the dope sheet is a layer. The eye hides the layer and the padlock locks it, so you cannot draw on it by mistake.
+say=Each row of the dope sheet is a layer. Of the two boxes before its name, the first shows or hides the layer (filled while it shows) and the second locks it, so you cannot draw on it by mistake (filled while locked).
 point=strip.timeline
 
 [step]

@@ -83,6 +83,31 @@ TEST(StockLessons, TheWorkspaceNamesTheSheetRowsInTheirOrder) {
   EXPECT_LT(camera, sound) << say;
 }
 
+// The lessons name what the window draws: the colour wheel's square, the camera frame in gold,
+// the blue playhead and the two boxes of a layer row (no triangle, red frame or line, eye or
+// padlock is drawn anywhere).
+TEST(StockLessons, TheTextsNameWhatTheWindowDraws) {
+  struct Says {
+    std::size_t lesson, step;
+    const char* words;
+  };
+  const Says says[] = {{0, 6, "blue line is the playhead"},
+                       {1, 1, "gold frame on it is the camera"},
+                       {2, 0, "square inside it"},
+                       {3, 1, "two boxes before its name"}};
+  for (const Says& w : says) {
+    Lesson lesson;
+    ParseLessonText(StockLessons()[w.lesson].text, lesson, nullptr);
+    ASSERT_LT(w.step, lesson.steps.size());
+    std::string text;
+    for (const std::string& p : lesson.steps[w.step].say) text += p + "\n";
+    EXPECT_NE(text.find(w.words), std::string::npos) << lesson.name << " step " << w.step + 1 << ": " << text;
+  }
+  for (const StockLesson& s : StockLessons())
+    for (const char* drawnNowhere : {"triangle", "red frame", "red line", "eye ", "padlock"})
+      EXPECT_EQ(std::string(s.text).find(drawnNowhere), std::string::npos) << s.fileName << ": " << drawnNowhere;
+}
+
 TEST(StockLessons, InstallWritesHeaderAndCrLf) {
   testing::ScratchDir dir("lessons");
   const std::string folder = dir.File("deep") + "/tutorials";  // parents are made too

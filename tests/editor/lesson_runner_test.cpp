@@ -172,6 +172,69 @@ TEST_F(LessonRunnerTest, BackRetakesTheBaseline) {
   EXPECT_EQ(Step(), 7);  // never past the end
 }
 
+// "frame 1" asks for one step forward, wherever the playhead stood when the step began.
+TEST_F(LessonRunnerTest, AFrameStepCountsFromWhereThePlayheadStood) {
+  AppState& app = *app_;
+  struct Case {
+    std::int32_t from, to;
+    bool done;
+  };
+  const Case cases[] = {{0, 1, true}, {5, 6, true}, {10, 11, true}, {5, 1, false},
+                        {5, 4, false}, {5, 7, false}, {5, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    app.editor.playhead = c.from;
+    ASSERT_TRUE(StartLesson(app, 0));
+    Push("Paint Stroke");
+    AdvanceLesson(app);
+    ASSERT_EQ(Step(), 1);  // "frame 1", entered where the playhead stands
+    AdvanceLesson(app);
+    app.editor.playhead = c.to;
+    AdvanceLesson(app);
+    EXPECT_EQ(Step(), c.done ? 2 : 1);
+  }
+}
+
+// A step asking for what is already so is never shown: Next, the start of a lesson and a step
+// done by hand all pass over it, and Back passes over it to a step there is still to do.
+TEST_F(LessonRunnerTest, AStepAlreadyDoneIsPassedOver) {
+  AppState& app = *app_;
+  Lessons().lessons.push_back(MakeLesson("Drawing", {{"look", ""}, {"brush", "tool brush"}, {"draw", "stroke"},
+                                                     {"stop", "stopped"}, {"end", ""}}));
+  Lessons().lessons.push_back(MakeLesson("Brush first", {{"brush", "tool brush"}, {"draw", "stroke"}}));
+  struct Case {
+    const char* name;
+    Tool tool;
+    std::int32_t afterNext;  // the step shown after Next on the first step
+  };
+  const Case cases[] = {{"the brush already in hand", Tool::kBrush, 2}, {"the eraser in hand", Tool::kEraser, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.requests.tool.activeTool = c.tool;
+    app.requests.playback.playing = false;
+    ASSERT_TRUE(StartLesson(app, 2));
+    AdvanceLesson(app);
+    ASSERT_EQ(Step(), 0);
+    LessonStepNext(app);
+    EXPECT_EQ(Step(), c.afterNext) << "right after Next, before any frame";
+    AdvanceLesson(app);
+    EXPECT_EQ(Step(), c.afterNext);
+    app.requests.tool.activeTool = Tool::kBrush;
+    AdvanceLesson(app);
+    EXPECT_EQ(Step(), 2);
+    Push("Paint Stroke");  // the stroke done, the "stopped" step after it already holds
+    AdvanceLesson(app);
+    EXPECT_EQ(Step(), 4);
+    LessonStepBack(app);  // over "stopped" and back to the stroke, still to do again
+    EXPECT_EQ(Step(), 2);
+    LessonStepBack(app);  // over the brush, in hand: the first step
+    EXPECT_EQ(Step(), 0);
+  }
+  app.requests.tool.activeTool = Tool::kBrush;
+  ASSERT_TRUE(StartLesson(app, 3));
+  EXPECT_EQ(Step(), 1) << "a lesson whose first step holds starts past it";
+}
+
 TEST_F(LessonRunnerTest, Conditions) {
   AppState& app = *app_;
   ASSERT_TRUE(StartLesson(app, 0));
