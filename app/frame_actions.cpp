@@ -89,6 +89,7 @@ void ServeFrameActions(AppState& app, void* owner) {
   if (!FilmBusy(app)) ProcessUndoRedoRequests(app);
   // After every action that may have asked for a file.
   TellMissingDialogProgram(app);
+  TellShellOpenFailures(app);
 }
 
 void ServeAirbrushDeposit(AppState& app, double now) {

@@ -56,8 +56,22 @@ bool SaveFileDialog(void* owner, const std::string& defaultName, const std::vect
                     const std::string& defaultExtension, const std::string& title, std::string& outPath);
 // "Save Project As", extension "velmo".
 bool SaveProjectAsDialog(void* owner, const std::string& defaultName, std::string& outPath);
-// Opens a file, folder or address with the system's default program; true when started.
+// Opens a file, folder or address with the system's default program; true when started. When
+// nothing could open it (no opener on the system, or the opener gave up, which on Linux is known
+// only once xdg-open has ended) the target is noted for TakeShellOpenFailures and the main loop
+// woken, so the window can say where to go by hand.
 bool ShellOpen(const std::string& pathOrAddress);
+
+struct ShellOpenFailure {
+  std::string target;     // the address or path as ShellOpen was given it
+  bool noOpener = false;  // the opener program itself is missing (ShellOpenerToInstall names it)
+};
+// Any thread.
+void NoteShellOpenFailure(const std::string& target, bool noOpener);
+// The failures since the last call, oldest first.
+std::vector<ShellOpenFailure> TakeShellOpenFailures();
+// The package that brings the opener ("xdg-utils"); empty where the system has its own.
+const char* ShellOpenerToInstall();
 
 // The common dialogs' filter text: per entry "Name (*.a;*.b)", NUL, "*.a;*.b", NUL ("*.*" for
 // an entry without extensions), then one more NUL, so the text ends in two NULs.

@@ -10,6 +10,7 @@
 
 #include "platform/file_dialog_backend.h"
 #include "platform/file_dialogs.h"
+#include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
 
 namespace velmo {
@@ -36,6 +37,16 @@ std::atomic<bool>& LastHadNoProgram() {
 std::atomic<bool>& NoProgramToTell() {
   static std::atomic<bool> flag{false};
   return flag;
+}
+
+std::mutex& ShellOpenLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<ShellOpenFailure>& ShellOpenFailures() {
+  static std::vector<ShellOpenFailure> failures;
+  return failures;
 }
 
 std::vector<std::string> Ask(void* owner, const DialogRequest& request) {
@@ -150,6 +161,22 @@ bool SaveFileDialog(void* owner, const std::string& defaultName, const std::vect
 bool SaveProjectAsDialog(void* owner, const std::string& defaultName, std::string& outPath) {
   return SaveFileDialog(owner, defaultName, {{"Velmo project", {"velmo"}}, {"All files", {}}}, "velmo",
                         "Save Project As", outPath);
+}
+
+void NoteShellOpenFailure(const std::string& target, bool noOpener) {
+  {
+    std::lock_guard<std::mutex> hold(ShellOpenLock());
+    // A button pressed again and again while nothing opens is told once.
+    for (const ShellOpenFailure& f : ShellOpenFailures())
+      if (f.target == target) return;
+    ShellOpenFailures().push_back({target, noOpener});
+  }
+  WakeMainLoop();
+}
+
+std::vector<ShellOpenFailure> TakeShellOpenFailures() {
+  std::lock_guard<std::mutex> hold(ShellOpenLock());
+  return std::exchange(ShellOpenFailures(), {});
 }
 
 }  // namespace velmo

@@ -74,8 +74,10 @@ void DrawImportPoseDialog(AppState& app) {
   }
   DialogBreak();
   if (DialogButton("Open the poses folder", 160.0f)) {
+    // A folder that cannot be made cannot be opened either: the notice names it all the same.
     const std::string folder = DataFilePath("poses");
-    if (MakeFolders(folder)) static_cast<void>(ShellOpen(folder));
+    static_cast<void>(MakeFolders(folder));
+    static_cast<void>(ShellOpen(folder));
   }
   ImGui::SameLine();
   if (DialogButton("Rescan", 80.0f)) g_scanned = false;

@@ -34,12 +34,21 @@ std::vector<std::string> RunSystemDialog(void* /*owner*/, const DialogRequest& r
 
 const char* DialogProgramToInstall() { return "zenity"; }
 
+const char* ShellOpenerToInstall() { return "xdg-utils"; }
+
 bool ShellOpen(const std::string& pathOrAddress) {
   if (pathOrAddress.empty()) return false;
   std::unique_ptr<ChildProcess> child = StartProcess({"xdg-open", pathOrAddress}, {.quiet = true});
-  if (!child) return false;
-  // xdg-open may stay until the program it started ends: reap it on the side, never block the frame.
-  std::thread([owned = std::move(child)]() mutable { (void)owned->Wait(); }).detach();
+  if (!child) {
+    NoteShellOpenFailure(pathOrAddress, true);
+    return false;
+  }
+  // xdg-open may stay until the program it started ends: reap it on the side, never block the
+  // frame. It exits with 0 once something took the target, else with why it could not (no
+  // browser or file manager, no such file, no desktop to ask).
+  std::thread([owned = std::move(child), pathOrAddress]() mutable {
+    if (owned->Wait() != 0) NoteShellOpenFailure(pathOrAddress, false);
+  }).detach();
   return true;
 }
 

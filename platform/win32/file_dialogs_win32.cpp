@@ -82,7 +82,11 @@ bool ShellOpen(const std::string& pathOrAddress) {
   const std::wstring target = WidenUtf8(pathOrAddress);
   const HINSTANCE result = ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   // Values above 32 mean success; the handle is not a real one.
-  return reinterpret_cast<INT_PTR>(result) > 32;
+  if (reinterpret_cast<INT_PTR>(result) > 32) return true;
+  NoteShellOpenFailure(pathOrAddress, false);
+  return false;
 }
+
+const char* ShellOpenerToInstall() { return ""; }
 
 }  // namespace velmo

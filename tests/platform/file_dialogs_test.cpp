@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dialog_programs.h"
 #include "platform/file_dialog_backend.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace velmo {
 namespace {
@@ -195,6 +203,67 @@ TEST(SystemDialogs, WithoutADialogProgramAnswerNothingAndSaySo) {
   ASSERT_EQ(setenv("PATH", "/velmo-no-such-folder", 1), 0);
   EXPECT_FALSE(ShellOpen("https://example.invalid/"));
   ASSERT_EQ(setenv("PATH", saved.c_str(), 1), 0);
+}
+
+// What nothing could open is noted for the window, by its address or path: without xdg-open at
+// once (and that the opener is missing), with an xdg-open that gives up once it has ended. One
+// that opens its target notes nothing, and a target that keeps failing is noted once.
+TEST(ShellOpen, WhatNothingCouldOpenIsNotedWithItsTarget) {
+  const std::filesystem::path bin = std::filesystem::temp_directory_path() / ("velmo-opener-" + std::to_string(getpid()));
+  std::filesystem::remove_all(bin);
+  std::filesystem::create_directories(bin / "none");
+  std::filesystem::create_directories(bin / "fails");
+  std::filesystem::create_directories(bin / "opens");
+  const auto opener = [&](const char* dir, int code) {
+    const std::filesystem::path p = bin / dir / "xdg-open";
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "#!/bin/sh\nexit %d\n", code);
+    std::fclose(f);
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+  };
+  opener("fails", 3);  // xdg-open's "no tool to open it"
+  opener("opens", 0);
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  static_cast<void>(TakeShellOpenFailures());
+  struct Case {
+    const char* path;
+    const char* target;
+    bool started;
+    bool noted;
+    bool noOpener;
+  };
+  const Case cases[] = {
+      {"none", "https://example.invalid/a", false, true, true},
+      {"opens", "/velmo-no-such-folder/opens", true, false, false},
+      {"fails", "/velmo-no-such-folder/poses", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.target);
+    ASSERT_EQ(setenv("PATH", (bin / c.path).c_str(), 1), 0);
+    const bool started = ShellOpen(c.target);
+    ASSERT_EQ(setenv("PATH", saved.c_str(), 1), 0);
+    EXPECT_EQ(started, c.started);
+    if (!c.noted) continue;
+    std::vector<ShellOpenFailure> noted;
+    // The opener ends by itself at once; the note follows its end (bounded, never a fixed sleep).
+    for (int i = 0; i < 60000 && noted.empty(); ++i) {
+      noted = TakeShellOpenFailures();
+      if (noted.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(noted.size(), 1u);
+    EXPECT_EQ(noted[0].target, c.target);
+    EXPECT_EQ(noted[0].noOpener, c.noOpener);
+  }
+  EXPECT_TRUE(TakeShellOpenFailures().empty()) << "an opener that opened its target noted a failure";
+  // A button pressed again and again while nothing opens its page is told once.
+  ASSERT_EQ(setenv("PATH", (bin / "none").c_str(), 1), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(ShellOpen("https://example.invalid/b"));
+  ASSERT_EQ(setenv("PATH", saved.c_str(), 1), 0);
+  EXPECT_EQ(TakeShellOpenFailures().size(), 1u);
+  EXPECT_STREQ(ShellOpenerToInstall(), "xdg-utils");
+  std::filesystem::remove_all(bin);
 }
 #endif
 

@@ -5,17 +5,21 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "tests/ui/dialogs/dialog_driver.h"
 #include "tests/ui/draw_list_probe.h"
+#include "editor/dialog_program_notice.h"
 #include "editor/startup_offers.h"
 #include "editor/utf8_cut.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/export_dialogs.h"
 #include "ui/dialogs/progress_dialogs.h"
 #include "ui/dialogs/settings_dialog_logic.h"
+#include "ui/dialogs/web_pages.h"
 #include "ui/keymap.h"
 #include "ui/menu_commands.h"
 #include "ui/shortcut_dispatch.h"
@@ -535,6 +539,41 @@ TEST_F(DialogPass, GeneratePopupOpensWholeInsideTheWindowFromEveryEntry) {
     EXPECT_EQ(g.OpenPopupStack.Size, 0);
   }
 }
+
+#ifndef _WIN32
+// Every button that opens a page or a folder through the desktop tells, when nothing could open
+// it, where to go by hand: the click reaches the opener, and the frame's notice names the target.
+TEST_F(DialogPass, AButtonWhosePageNothingCouldOpenSaysWhereItIs) {
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "velmo-no-opener";
+  std::filesystem::create_directories(empty);
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  ASSERT_EQ(setenv("PATH", empty.c_str(), 1), 0);  // no xdg-open: nothing is started
+  static_cast<void>(TakeShellOpenFailures());
+  struct Case {
+    const char* dialog;
+    const char* button;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"update-dialog", "Open the Velmo page", kVelmoDownloadPage},
+      {"update-dialog", "Open the beta page", kVelmoBetaPage},
+      {"import-video", "Open the Velmo page", kVelmoDownloadPage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + c.button);
+    app = test::FilmApp();
+    DialogDriver d(*app);
+    d.Open(c.dialog);
+    d.Click(std::string(c.dialog) + "." + c.button);
+    TellShellOpenFailures(*app);
+    EXPECT_TRUE(app->requests.imports.importNoticeOpen);
+    EXPECT_NE(app->requests.imports.importNotice.find(c.target), std::string::npos) << app->requests.imports.importNotice;
+    EXPECT_NE(app->requests.imports.importNotice.find("xdg-utils"), std::string::npos);
+  }
+  ASSERT_EQ(setenv("PATH", saved.c_str(), 1), 0);
+}
+#endif
 
 // The in-between popup goes for good on a click outside it, on Escape and on its own key (G),
 // and the click that shuts it is the only one it takes: the next press outside reaches what lies
