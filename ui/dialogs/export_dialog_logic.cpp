@@ -109,6 +109,13 @@ void CloseExportDialog(ExportDialogState& d) {
   d.exportDialogOpen = false;
 }
 
+std::string VideoImporterMissingText(const std::string& libraryEnding) {
+  const std::string lead = "Video import is an add-on plug-in. Download it from the Velmo page and unzip it into the Velmo "
+                           "folder so that ";
+  if (libraryEnding == ".dll") return lead + "vidin.dll lands in plugins\\importers\\ next to velmo.exe, then restart Velmo.";
+  return lead + "vidin" + libraryEnding + " lands in plugins/importers/ next to the velmo program, then restart Velmo.";
+}
+
 float ClampVideoStart(float seconds) { return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f; }
 
 std::int32_t ClampVideoFrameCap(std::int32_t frames) { return std::clamp(frames, kVideoFrameCapMin, kVideoFrameCapMax); }

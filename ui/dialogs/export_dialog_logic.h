@@ -50,6 +50,10 @@ void PressExport(ExportDialogState& d);
 void CloseExportDialog(ExportDialogState& d);
 
 // Import Video fields: a start below 0 (or not a number) is 0, the frame cap 1..2000.
+// What Import Video says without its plug-in: where the plug-in's library goes on a system whose
+// libraries end in `libraryEnding` (".dll" on Windows, ".so" on Linux).
+std::string VideoImporterMissingText(const std::string& libraryEnding);
+
 float ClampVideoStart(float seconds);
 std::int32_t ClampVideoFrameCap(std::int32_t frames);
 

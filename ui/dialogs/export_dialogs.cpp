@@ -9,6 +9,7 @@
 #include "editor/plugin_options.h"
 #include "editor/utf8_cut.h"
 #include "model/cut.h"
+#include "platform/dynamic_library.h"
 #include "platform/file_dialogs.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/export_dialog_logic.h"
@@ -73,8 +74,7 @@ void DrawImportVideoDialog(AppState& app) {
   if (!BeginDialog(v.videoDialogOpen, "Import Video###import-video", 380.0f)) return;
   const bool importing = v.videoCard.shown;
   if (!(v.importerAvailable || app.pluginMenus.importerAvailable)) {
-    Wrapped("Video import is an add-on plug-in. Download it from the Velmo page and unzip it into the Velmo folder so "
-            "that its DLL lands in plugins\\importers\\, then restart Velmo.");
+    Wrapped("%s", VideoImporterMissingText(DynamicLibraryExtension()).c_str());
     if (DialogButton("Open the Velmo page", 180.0f)) static_cast<void>(ShellOpen(kVelmoDownloadPage));
   } else if (importing) {
     const ProgressCard& c = v.videoCard;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/dynamic_library.h"
 #include "ui/dialogs/export_dialog_logic.h"
 
 namespace velmo {
@@ -120,6 +121,33 @@ TEST(ExportButtons, OverwriteOnlyWhenWarned) {
   CloseExportDialog(d);
   EXPECT_TRUE(d.exportWarning.empty());
   EXPECT_FALSE(d.exportDialogOpen);
+}
+
+// Without its plug-in, Import Video names the library file and folder as this platform has them.
+TEST(VideoImportDialog, MissingPlugInNamesThisPlatformsLibrary) {
+  const struct {
+    const char* ending;
+    const char* file;
+    const char* folder;
+    const char* program;
+  } cases[] = {
+      {".dll", "vidin.dll", "plugins\\importers\\", "velmo.exe"},
+      {".so", "vidin.so", "plugins/importers/", "velmo program"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = VideoImporterMissingText(c.ending);
+    EXPECT_NE(text.find(c.file), std::string::npos) << text;
+    EXPECT_NE(text.find(c.folder), std::string::npos) << text;
+    EXPECT_NE(text.find(c.program), std::string::npos) << text;
+  }
+  const std::string here = VideoImporterMissingText(DynamicLibraryExtension());
+#ifdef _WIN32
+  EXPECT_NE(here.find("plugins\\importers\\"), std::string::npos) << here;
+#else
+  EXPECT_EQ(here.find("DLL"), std::string::npos) << here;
+  EXPECT_EQ(here.find(".dll"), std::string::npos) << here;
+  EXPECT_EQ(here.find('\\'), std::string::npos) << here;
+#endif
 }
 
 TEST(VideoImportFields, Clamp) {
