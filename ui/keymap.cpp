@@ -84,8 +84,8 @@ const KeyCommandRow kCommands[kCmdCount] = {
     {kCmdViewRotR, "view.rotr", "Rotate Right", "VIEW", false, Shift(ImGuiKey_Period), kNone, 0},
     {kCmdViewLevel, "view.level", "Level Canvas", "VIEW", false, Shift(ImGuiKey_Slash), kNone, 0},
     {kCmdViewFull, "view.full", "Fullscreen", "VIEW", false, K(ImGuiKey_F11), kNone, 0},
-    {kCmdLoopIn, "loop.in", "Mark Loop Start", "VIEW", false, Shift(ImGuiKey_I), kNone, 0},
-    {kCmdLoopOut, "loop.out", "Mark Loop End", "VIEW", false, Shift(ImGuiKey_O), kNone, 0},
+    {kCmdLoopIn, "loop.in", "Mark Loop Start", "PLAYBACK", false, Shift(ImGuiKey_I), kNone, 0},
+    {kCmdLoopOut, "loop.out", "Mark Loop End", "PLAYBACK", false, Shift(ImGuiKey_O), kNone, 0},
 };
 
 #define VELMO_KEY(k, f, d) {std::int32_t(k), f, d}

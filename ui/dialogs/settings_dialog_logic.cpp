@@ -110,6 +110,17 @@ bool KeyRowMatches(const char* label, const std::string& filter) {
   return lower(label ? label : "").find(lower(filter)) != std::string::npos;
 }
 
+std::vector<KeyCommandRow> KeyRowsByHeading(std::span<const KeyCommandRow> table) {
+  std::vector<KeyCommandRow> rows;
+  std::vector<std::string> headings;
+  for (const KeyCommandRow& row : table)
+    if (std::find(headings.begin(), headings.end(), row.group) == headings.end()) headings.emplace_back(row.group);
+  for (const std::string& heading : headings)
+    for (const KeyCommandRow& row : table)
+      if (heading == row.group) rows.push_back(row);
+  return rows;
+}
+
 void ClampNewSizePrefs(Prefs& prefs) {
   prefs.newW = ClampNewSize(prefs.newW);
   prefs.newH = ClampNewSize(prefs.newH);

@@ -3,7 +3,9 @@
 // plain functions so tables can check them without a window.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "editor/app_state.h"
 #include "model/document.h"
@@ -44,6 +46,9 @@ void EndKeyCapture(PrefsSession& s);
 void FinishKeyCapture(PrefsSession& s, const Chord& chord);
 // A row of the keyboard editor shows under the filter (lower-cased containment; empty shows all).
 bool KeyRowMatches(const char* label, const std::string& filter);
+// The keyboard list's rows: each heading once, in the order the headings first come in the
+// command table, its commands in table order under it.
+std::vector<KeyCommandRow> KeyRowsByHeading(std::span<const KeyCommandRow> table);
 // The Size combo of NEW PROJECT: W and H clamped to 1..8192.
 void ClampNewSizePrefs(Prefs& prefs);
 

@@ -98,7 +98,7 @@ void DrawKeyboardSection(PrefsSession& s) {
   PublishDialogItem("Reset all keys");
   if (!s.takenMessage.empty()) ImGui::TextWrapped("%s", s.takenMessage.c_str());
   const char* group = nullptr;
-  for (const KeyCommandRow& row : Keymap::CommandTable()) {
+  for (const KeyCommandRow& row : KeyRowsByHeading(Keymap::CommandTable())) {
     if (!Keymap::IsCommandEnabled(row.number) || !KeyRowMatches(row.label, s.keyFilter)) continue;
     if (s.keyFilter.empty() && (group == nullptr || std::strcmp(group, row.group) != 0)) {
       ImGui::Spacing();

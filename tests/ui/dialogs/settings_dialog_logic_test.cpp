@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/dynamic_library.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/dialogs/settings_dialog_logic.h"
@@ -85,6 +89,28 @@ TEST_F(KeyEditor, TakenMessageOnlyForEnabledCommands) {
   FinishKeyCapture(s, Key(ImGuiKey_A));
   EXPECT_TRUE(s.takenMessage.empty());
   EXPECT_EQ(Keymap::GetChord(kCmdToolBrush, 0).key, ImGuiKey_A);
+}
+
+// Preferences > Keyboard lists each command under the heading of the menu that holds it, every
+// heading once: the loop marks sit under PLAYBACK with Play / Stop, as in the Playback menu.
+TEST(KeyboardList, EachCommandUnderItsMenusHeadingEveryHeadingOnce) {
+  const std::vector<KeyCommandRow> rows = KeyRowsByHeading(Keymap::CommandTable());
+  ASSERT_EQ(rows.size(), Keymap::CommandTable().size());
+  std::vector<std::string> headings;
+  for (const KeyCommandRow& row : rows)
+    if (headings.empty() || headings.back() != row.group) headings.emplace_back(row.group);
+  for (std::size_t i = 0; i < headings.size(); ++i)
+    for (std::size_t k = i + 1; k < headings.size(); ++k) EXPECT_NE(headings[i], headings[k]) << "twice: " << headings[i];
+  const struct {
+    const char* label;
+    const char* heading;
+  } cases[] = {{"Play / Stop", "PLAYBACK"},     {"Mark Loop Start", "PLAYBACK"}, {"Mark Loop End", "PLAYBACK"},
+               {"Fit Canvas", "VIEW"},          {"Fullscreen", "VIEW"},          {"Generate Inbetweens", "DRAWING"}};
+  for (const auto& c : cases) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const KeyCommandRow& r) { return std::string(r.label) == c.label; });
+    ASSERT_NE(row, rows.end()) << c.label;
+    EXPECT_STREQ(row->group, c.heading) << c.label;
+  }
 }
 
 TEST(KeyFilter, LowerCasedContainment) {
