@@ -20,6 +20,7 @@
 #include "io/wav_io.h"
 #include "model/swatch_index_plane.h"
 #include "paint/image_transform.h"
+#include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -312,7 +313,7 @@ void LandSequence(AppState& app, SequenceImportJob& job) {
     im.packMessage = placed == 0 ? std::string("Couldn't read any of the frames in that pack.")
                                  : "Placed " + std::to_string(placed) + " frames on the active layer.";
   else if (placed == 0)
-    ShowImportNotice(app, "Couldn't read any of those " + std::to_string(files.size()) + " pictures.");
+    ShowImportNotice(app, NoPicturesReadNotice(files));
   // The pack card closes once the pack lands, so the pictures it left out are named in the notice.
   if (placed > 0 && !unread.empty()) ShowImportNotice(app, UnreadPicturesNotice(placed, total, unread));
   if (placed == 0) return;
@@ -610,6 +611,36 @@ std::string UnreadPicturesNotice(std::int32_t placed, std::int32_t total, const 
   const bool one = unread.size() == 1;
   return "Placed " + std::to_string(placed) + " of " + std::to_string(total) + " pictures. Couldn't read " + names +
          (one ? ", so its frame was left as it was." : ", so their frames were left as they were.");
+}
+
+std::string WhyPictureUnread(const std::string& path) {
+  switch (QueryPathTarget(path)) {
+    case PathKind::kFolder: return "is a folder, not a picture";
+    case PathKind::kMissing: return "is not there any more";
+    case PathKind::kOther: return "is not a file";
+    default: break;
+  }
+  std::FILE* f = OpenFile(path, "rb");
+  if (f == nullptr) return "could not be opened";
+  std::fclose(f);
+  return "is not a picture Velmo can read (PNG, JPEG, BMP or TGA)";
+}
+
+std::string NoPicturesReadNotice(const std::vector<std::string>& paths) {
+  constexpr std::size_t kNamed = 4;
+  std::string text = paths.size() == 1 ? std::string("Nothing was placed: ")
+                                       : "None of the " + std::to_string(paths.size()) +
+                                             " pictures could be read, so nothing was placed: ";
+  const std::size_t shown = std::min(paths.size(), kNamed);
+  for (std::size_t i = 0; i < shown; ++i) {
+    // A folder chosen with a trailing separator is named by its last part all the same.
+    std::string path = paths[i];
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    if (i > 0) text += "; ";
+    text += CutUtf8(FileNameOf(path), 60) + " " + WhyPictureUnread(paths[i]);
+  }
+  if (paths.size() > kNamed) text += "; and " + std::to_string(paths.size() - kNamed) + " more";
+  return text + ".";
 }
 
 void ShowImportNotice(AppState& app, std::string text, const char* title) {

@@ -82,6 +82,14 @@ void HandleImportRequests(AppState& app, void* window);
 // replaced): nothing of it lands.
 void StopSequenceImport(AppState& app);
 
+// Why the picture at `path` could not be read, as the end of a sentence that starts with its name:
+// "is a folder, not a picture", "is not there any more", "could not be opened" or "is not a
+// picture Velmo can read (PNG, JPEG, BMP or TGA)".
+std::string WhyPictureUnread(const std::string& path);
+// The notice after a sequence import that could read none of `paths`: each (the first few) by
+// name with why.
+std::string NoPicturesReadNotice(const std::vector<std::string>& paths);
+
 // Opens the import notice with why an import placed nothing (or, titled "Export", why an export
 // wrote nothing).
 void ShowImportNotice(AppState& app, std::string text, const char* title = "Import");

@@ -12,6 +12,7 @@
 #include "editor/import_actions.h"
 #include "io/gif_io.h"
 #include "io/png_io.h"
+#include "platform/file_dialogs.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "tests/editor/editor_film.h"
@@ -169,9 +170,54 @@ TEST_F(ImportActionsTest, AFolderThatPlacesNothingSaysWhy) {
   }
   Import(&ImportRequests::importSequenceRequested, broken);
   EXPECT_TRUE(app.requests.imports.importNoticeOpen);
-  EXPECT_EQ(app.requests.imports.importNotice, "Couldn't read any of those 2 pictures.");
+  EXPECT_EQ(app.requests.imports.importNotice,
+            "None of the 2 pictures could be read, so nothing was placed: 1.png is not a picture Velmo can read "
+            "(PNG, JPEG, BMP or TGA); 2.png is not a picture Velmo can read (PNG, JPEG, BMP or TGA).");
   EXPECT_EQ(Steps(), 0);
   EXPECT_TRUE(app.requests.imports.importMessage.empty()) << "the GIF dialog's message is its own";
+}
+
+// Pictures chosen in the dialog that none can be read say why, each by name, in whole sentences:
+// a folder chosen among them, a file gone since, a file that is no picture.
+TEST_F(ImportActionsTest, ChosenPicturesThatPlaceNothingSayWhyEach) {
+  const std::string folder = dir.File("walk");
+  ASSERT_TRUE(MakeFolder(folder));
+  const std::string junk = dir.File("junk.png");
+  std::FILE* f = std::fopen(junk.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a picture", f);
+  std::fclose(f);
+  const std::string gone = dir.File("gone.png");
+  std::vector<std::string> chosen;
+  SetDialogStandIn([&](const DialogRequest&) { return chosen; });
+  struct Case {
+    std::vector<std::string> chosen;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {{folder}, "Nothing was placed: walk is a folder, not a picture."},
+      {{folder + "/"}, "Nothing was placed: walk is a folder, not a picture."},
+      {{gone}, "Nothing was placed: gone.png is not there any more."},
+      {{junk}, "Nothing was placed: junk.png is not a picture Velmo can read (PNG, JPEG, BMP or TGA)."},
+      {{folder, junk, gone},
+       "None of the 3 pictures could be read, so nothing was placed: gone.png is not there any more; junk.png is not "
+       "a picture Velmo can read (PNG, JPEG, BMP or TGA); walk is a folder, not a picture."},  // in natural order
+      {{junk, junk, junk, junk, junk, junk},
+       "None of the 6 pictures could be read, so nothing was placed: junk.png is not a picture Velmo can read (PNG, "
+       "JPEG, BMP or TGA); junk.png is not a picture Velmo can read (PNG, JPEG, BMP or TGA); junk.png is not a picture "
+       "Velmo can read (PNG, JPEG, BMP or TGA); junk.png is not a picture Velmo can read (PNG, JPEG, BMP or TGA); and 2 "
+       "more."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    chosen = c.chosen;
+    app.requests.imports.importNoticeOpen = false;
+    Import(&ImportRequests::importSequenceRequested, "");
+    EXPECT_TRUE(app.requests.imports.importNoticeOpen);
+    EXPECT_EQ(app.requests.imports.importNotice, c.notice);
+    EXPECT_EQ(Steps(), 0);
+  }
+  SetDialogStandIn({});
 }
 
 TEST_F(ImportActionsTest, ASequenceFolderLandsInNaturalOrderAsOneUndoStep) {
