@@ -11,11 +11,15 @@
 namespace vidin {
 
 int StartDecoder(const DecoderCommand& c, plugcommon::ChildProcess** out, const char** why) {
-  char start[32], filter[160];
+  char start[32], filter[320];
   std::snprintf(start, sizeof start, "%.3f", c.startSeconds);
+  // Fitted by the shape the footage is shown at (dar: its width over its height, times the
+  // sample aspect), not by its stored pixels: anamorphic PAL or HDV is 16:9 on every player.
+  // Then its pixels are square, and the rest of the canvas is transparent.
   std::snprintf(filter, sizeof filter,
-                "fps=%.5f,scale=%d:%d:force_original_aspect_ratio=decrease,pad=%d:%d:(ow-iw)/2:(oh-ih)/2:color=black@0",
-                c.fps, c.width, c.height, c.width, c.height);
+                "fps=%.5f,scale=w='max(1,min(%d,trunc(%d*dar+0.5)))':h='max(1,min(%d,trunc(%d/dar+0.5)))',"
+                "setsar=1,pad=%d:%d:(ow-iw)/2:(oh-ih)/2:color=black@0",
+                c.fps, c.width, c.height, c.height, c.width, c.width, c.height);
   std::vector<std::string> args;
   try {
     args = {c.program, "-nostdin", "-hide_banner", "-loglevel", "error", "-ss", start, "-i", c.inPath,

@@ -13,7 +13,8 @@ struct DecoderCommand {
   const char* program;  // "ffmpeg", or a path
   const char* inPath;
   double startSeconds;  // 0 or more
-  std::int32_t width;   // frames come out at exactly this size, letterboxed on transparent
+  std::int32_t width;   // frames come out at exactly this size, letterboxed on transparent at
+                       // the footage's display aspect
   std::int32_t height;
   double fps;
 };

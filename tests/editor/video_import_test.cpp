@@ -369,6 +369,39 @@ TEST_F(FfmpegImportTest, EveryFrameOfTheClipLandsAtTheCanvasSize) {
   EXPECT_NE(first->raster.pixels, last->raster.pixels) << "the pattern moves from frame to frame";
 }
 
+// Footage whose pixels are not square is fitted at the shape it is shown at: 64x48 with 4:3 pixels
+// is 16:9 on every player, so it fills a 16:9 canvas with no bars; square pixels still get them.
+TEST_F(FfmpegImportTest, NonSquarePixelsLandAtTheirDisplayShape) {
+  struct Case {
+    const char* sar;
+    bool bars;  // transparent rows above and below the picture
+  };
+  const Case cases[] = {{"4/3", false}, {"1/1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sar);
+    test::BuildFilm(app.editor, {"bg", "line"}, {4}, 160, 90);
+    app.editor.document.fps = 12.0f;
+    app.editor.activeLayer = 1;
+    const std::string anamorphic = dir.File(std::string("sar") + (c.bars ? "1" : "4") + ".mp4");
+    ASSERT_TRUE(testing::RunQuiet("ffmpeg -y -f lavfi -i testsrc=size=64x48:rate=12 -frames:v 2 -vf setsar=" +
+                                  std::string(c.sar) + " -pix_fmt yuv420p '" + anamorphic + "'"));
+    app.requests.imports.importVideoRequested = true;
+    app.requests.imports.importPath = anamorphic;
+    RunToEnd();
+    ASSERT_EQ(app.requests.videoImport.videoMessage, "Imported 2 frames.");
+    const Cel* cel = app.editor.document.CelAt(test::Shown(app.editor, 0, 1, 0));
+    ASSERT_NE(cel, nullptr);
+    ASSERT_EQ(cel->raster.width, 160);
+    ASSERT_EQ(cel->raster.height, 90);
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{158, 1}, std::pair{1, 88}, std::pair{158, 88}})
+      EXPECT_EQ(cel->raster.GetPixel(x, y) >> 24, c.bars ? 0u : 255u) << "corner " << x << "," << y;
+    // Square pixels: 4:3 in 16:9 is 120x90 with 20 transparent columns each side.
+    EXPECT_EQ(cel->raster.GetPixel(18, 45) >> 24, c.bars ? 0u : 255u);
+    EXPECT_EQ(cel->raster.GetPixel(22, 45) >> 24, 255u);
+    EXPECT_EQ(cel->raster.GetPixel(80, 45) >> 24, 255u);
+  }
+}
+
 TEST_F(FfmpegImportTest, AStartPastTheEndAndAFileThatIsNoVideoSayWhy) {
   app.requests.videoImport.videoStartSeconds = 60.0f;
   app.requests.imports.importVideoRequested = true;
