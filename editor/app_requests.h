@@ -337,6 +337,7 @@ struct ImportRequests {
   std::string importNoticeTitle = "Import";
   // An image sequence's pictures being read (editor/sequence_import.h): shown while its job runs.
   ProgressCard sequenceCard;
+  bool sequenceCardGif = false;  // the card's job reads an animated GIF's frames
 };
 
 // Import Video; the importer plug-in runs on its own thread while videoCard is shown.

@@ -87,18 +87,6 @@ void PushLanding(AppState& app, ImportLanding& landing) {
   }
 }
 
-// A new cel holding the image fitted into the canvas; null (and no cel made) when the image
-// cannot be fitted.
-Cel* NewFittedCel(Document& doc, const Image& image, std::string name) {
-  FittedImage fitted;
-  if (FitImage(image, doc.width, doc.height, fitted) != kOk) return nullptr;
-  Cel* cel = doc.NewCel(std::move(name));
-  if (cel == nullptr) return nullptr;
-  if (cel->raster.width != doc.width || cel->raster.height != doc.height) return cel;
-  DrawFitted(fitted, cel->raster);
-  return cel;
-}
-
 void ImportAudio(AppState& app, void* window) {
   ImportRequests& im = app.requests.imports;
   im.importAudioRequested = false;
@@ -139,7 +127,7 @@ void ImportImage(AppState& app, void* window) {
   if (path.empty()) return;
   Editor& ed = app.editor;
   Image decoded;
-  if (LoadPng(path, decoded) != kOk) {
+  if (LoadUprightPicture(path, decoded) != kOk) {
     Log("[app] import image FAILED <- %s\n", path);
     ShowImportNotice(app, "Couldn't read " + FileNameOf(path) + " as a picture (PNG, JPEG, BMP or TGA).");
     return;
@@ -320,6 +308,8 @@ void LandSequence(AppState& app, SequenceImportJob& job) {
   if (FloatCelForTransform(app, cutIndex, layer, job.frame, span) && job.fromPack) im.packCardOpen = false;
 }
 
+void LandGif(AppState& app, SequenceImportJob& job);
+
 // The card follows the job and passes its Cancel on; a finished job lands once nothing else is
 // reshaping the film. A Cancel clicked while the card still shows wins even over a job that has
 // just read its last picture: the film has not changed yet, and the artist asked it not to.
@@ -339,87 +329,118 @@ void CollectSequence(AppState& app) {
   if (job.progress.cancel.load() != 0) job.status = kStatusCancelled;
   const std::unique_ptr<SequenceImportJob> finished = std::move(app.sequenceJob);
   card.shown = false;
-  LandSequence(app, *finished);
+  app.requests.imports.sequenceCardGif = false;
+  if (!finished->gifPath.empty()) LandGif(app, *finished);
+  else LandSequence(app, *finished);
 }
 
+// Starts reading the GIF on the sequence's job; it lands in CollectSequence once every frame is
+// fitted. Only a missing place to put it is told at once: what the file holds is known later.
 void ImportGif(AppState& app, void* window) {
   ImportRequests& im = app.requests.imports;
+  if (app.sequenceJob) return;  // waits while the pictures of another import are read
   im.importGifRequested = false;
   std::string path = TakePath(im);
   if (app.requests.stroke.strokeActive) return;
   if (path.empty()) path = OpenFileDialog(window, GifFileFilter(), "Import Animated GIF");
   if (path.empty()) return;
-  GifInfo info;
-  std::vector<Image> frames;
-  std::vector<std::int32_t> delays;
-  // More frames than one import can place are refused by the reader before it decodes any.
-  const Status status = LoadGifFrames(path, info, frames, delays, std::int32_t(kImportDrawingsMax));
   const Landing at = FindLanding(app);
-  if (status != kOk && info.frameCount > kImportDrawingsMax) {
-    im.importMessage = ImportPastLimits(app.editor.document, info.frameCount, info.frameCount);
-    return;
-  }
-  if (status == kStatusOutOfMemory) {
-    // The reader refuses on the frames plus its working screens (GifDecodeBytes); the artist is
-    // told the film's own size, width x height x 4 x frames, and, when that alone would fit, the
-    // decoding size too, so the message never names a figure below the cap as the reason.
-    const double gib = 1073741824.0;
-    if (GifDecodeBytes(info) <= kMaxGifDecodedBytes) {
-      // Within the cap, but the allocation itself failed.
-      im.importMessage = "There wasn't enough memory to decode that GIF.";
-      return;
-    }
-    char size[96];
-    const int used = std::snprintf(size, sizeof size, "%.1f GB once decoded", double(info.decodedBytes) / gib);
-    if (info.decodedBytes <= kMaxGifDecodedBytes && used > 0)
-      std::snprintf(size + used, sizeof size - std::size_t(used), " and %.1f GB while decoding",
-                    double(GifDecodeBytes(info)) / gib);
-    char text[384];
-    std::snprintf(text, sizeof text,
-                  "That GIF is %dx%d and %d frames - %s, past the %.0f MB this import will hold. "
-                  "Try File > Import > Video instead; it streams and takes a cap.",
-                  info.width, info.height, info.frameCount, size, double(kMaxGifDecodedBytes) / 1048576.0);
-    im.importMessage = text;
-    return;
-  }
-  if (status != kOk || frames.empty()) {
-    im.importMessage = "Couldn't read that file as an animated GIF.";
-    return;
-  }
   if (!at.ok) {
     im.importMessage = kNowhere;
     return;
   }
+  const Document& doc = app.editor.document;
+  auto job = std::make_unique<SequenceImportJob>();
+  job->gifPath = path;
+  job->fps = doc.fps;
+  job->width = doc.width;
+  job->height = doc.height;
+  job->cutId = at.cutId;
+  job->layerId = at.layerId;
+  job->frame = at.frame;
+  StartSequenceJob(*job);
+  im.sequenceCard = ProgressCard{true, 0, 0, false};
+  im.sequenceCardGif = true;
+  app.sequenceJob = std::move(job);
+}
+
+// Why the reader gave no frames, as the GIF card says it.
+std::string GifRefusal(const SequenceImportJob& job) {
+  const GifInfo& info = job.gifInfo;
+  if (!job.refusal.empty()) return job.refusal;
+  if (job.gifStatus != kOk && info.frameCount > kImportDrawingsMax)
+    return ImportPastLimits(job.width, job.height, info.frameCount, info.frameCount);
+  if (job.gifStatus != kStatusOutOfMemory) return "Couldn't read that file as an animated GIF.";
+  // The reader refuses on the frames plus its working screens (GifDecodeBytes); the artist is
+  // told the film's own size, width x height x 4 x frames, and, when that alone would fit, the
+  // decoding size too, so the message never names a figure below the cap as the reason.
+  const double gib = 1073741824.0;
+  if (GifDecodeBytes(info) <= kMaxGifDecodedBytes) return "There wasn't enough memory to decode that GIF.";
+  char size[96];
+  const int used = std::snprintf(size, sizeof size, "%.1f GB once decoded", double(info.decodedBytes) / gib);
+  if (info.decodedBytes <= kMaxGifDecodedBytes && used > 0)
+    std::snprintf(size + used, sizeof size - std::size_t(used), " and %.1f GB while decoding",
+                  double(GifDecodeBytes(info)) / gib);
+  char text[384];
+  std::snprintf(text, sizeof text,
+                "That GIF is %dx%d and %d frames - %s, past the %.0f MB this import will hold. "
+                "Try File > Import > Video instead; it streams and takes a cap.",
+                info.width, info.height, info.frameCount, size, double(kMaxGifDecodedBytes) / 1048576.0);
+  return text;
+}
+
+// Every fitted frame of a finished GIF job as a cel held for as long as the GIF says, as one undo
+// step; placing stops at the first frame that could not be fitted.
+void LandGif(AppState& app, SequenceImportJob& job) {
+  ImportRequests& im = app.requests.imports;
+  const std::string& path = job.gifPath;
+  if (job.status == kStatusCancelled) {
+    std::printf("[app] import gif cancelled: %d of %d frames fitted from %s\n", job.progress.done.load(),
+                job.progress.total.load(), path.c_str());
+    std::fflush(stdout);
+    im.importMessage = "Cancelled - nothing was placed.";
+    return;
+  }
+  if (job.status != kOk || job.rasters.empty()) {
+    std::printf("[app] import gif FAILED <- %s\n", path.c_str());
+    std::fflush(stdout);
+    im.importMessage = GifRefusal(job);
+    return;
+  }
   Document& doc = app.editor.document;
-  const std::int32_t n = std::int32_t(frames.size());
-  const GifTiming timing = RetimeGif(delays, n, doc.fps);
-  if (std::string why = ImportPastLimits(doc, n, timing.start.back()); !why.empty()) {
-    im.importMessage = why;
+  if (job.rasters.front().Empty()) {
+    im.importMessage = "Couldn't fit that GIF's " + std::to_string(job.gifInfo.width) + "x" +
+                       std::to_string(job.gifInfo.height) + " frames to the canvas.";
     return;
   }
-  // Fitted first: a GIF whose frames cannot be fitted to the canvas changes nothing.
-  FittedImage probe;
-  if (FitImage(frames.front(), doc.width, doc.height, probe) != kOk) {
-    im.importMessage = "Couldn't fit that GIF's " + std::to_string(info.width) + "x" + std::to_string(info.height) +
-                       " frames to the canvas.";
+  if (doc.width != job.width || doc.height != job.height) {
+    im.importMessage = "The canvas changed size while the GIF was read, so nothing was placed. Import it again.";
     return;
   }
+  const Layer* target = doc.LayerAt(doc.LayerIndexById(job.layerId));
+  if (doc.CutIndexById(job.cutId) < 0 || target == nullptr || target->locked) {
+    im.importMessage = kNowhere;
+    return;
+  }
+  const std::int32_t n = std::int32_t(job.rasters.size());
+  const GifTiming timing = RetimeGif(job.delays, n, job.fps);
   if (app.requests.floating.floatActive) CommitFloat(app);
   app.autosaver.StopWorker();
   ImportLanding landing("Import GIF");
   const std::string name = FileNameOf(path);
   std::int32_t placed = 0;
   for (std::int32_t i = 0; i < n; ++i) {
+    Image& raster = job.rasters[std::size_t(i)];
     char number[16];
     std::snprintf(number, sizeof number, " %03d", i + 1);
-    Cel* cel = NewFittedCel(doc, frames[std::size_t(i)], CutUtf8(name, 40) + number);
+    Cel* cel = raster.Empty() ? nullptr : doc.NewCel(CutUtf8(name, 40) + number);
     if (cel == nullptr) break;
-    frames[std::size_t(i)] = Image();  // the decoded frame is no longer needed
-    const std::int32_t first = at.frame + timing.start[std::size_t(i)];
-    const std::int32_t end = at.frame + timing.start[std::size_t(i) + 1];
-    bool landed = landing.GrowCut(doc, at.cutId, end) == kOk;
+    cel->raster = std::move(raster);  // fitted to this canvas on the job
+    const std::int32_t first = job.frame + timing.start[std::size_t(i)];
+    const std::int32_t end = job.frame + timing.start[std::size_t(i) + 1];
+    bool landed = landing.GrowCut(doc, job.cutId, end) == kOk;
     for (std::int32_t f = first; landed && f < end; ++f)
-      landed = landing.Expose(doc, at.cutId, at.layerId, f, cel->id) == kOk;
+      landed = landing.Expose(doc, job.cutId, job.layerId, f, cel->id) == kOk;
     if (!landed) break;
     ++placed;
   }
@@ -431,8 +452,8 @@ void ImportGif(AppState& app, void* window) {
     im.importMessage = "Couldn't place any of that GIF's frames.";
     return;
   }
-  im.importMessage = GifPlacedMessage(timing, placed, doc.fps);
-  static_cast<void>(FloatCelForTransform(app, doc.CutIndexById(at.cutId), doc.LayerIndexById(at.layerId), at.frame,
+  im.importMessage = GifPlacedMessage(timing, placed, job.fps);
+  static_cast<void>(FloatCelForTransform(app, doc.CutIndexById(job.cutId), doc.LayerIndexById(job.layerId), job.frame,
                                          frameSpan));
 }
 
@@ -474,6 +495,18 @@ Status ReadAudioFile(const std::string& path, std::int32_t& sampleRate, std::int
   sampleRate = std::int32_t(rate);
   channels = std::int32_t(count);
   return s;
+}
+
+Status LoadUprightPicture(const std::string& path, Image& out) {
+  ExifOrientation orientation = ExifOrientation::kUpright;
+  if (const Status s = LoadPicture(path, out, orientation); s != kOk) return s;
+  if (orientation == ExifOrientation::kUpright) return kOk;
+  const int o = int(orientation);
+  // Orientations 5-8 keep the stored rows as the seen columns; each then mirrors one way or both.
+  const bool transpose = o >= 5;
+  const bool mirrorX = o == 2 || o == 3 || o == 7 || o == 8;
+  const bool mirrorY = o == 3 || o == 4 || o == 6 || o == 7;
+  return ReorientImage(out, transpose, mirrorX, mirrorY, out);
 }
 
 Status FitImage(const Image& source, std::int32_t targetWidth, std::int32_t targetHeight, FittedImage& out) {
@@ -537,11 +570,15 @@ Status FitImageInto(const Image& source, Image& target) {
 }
 
 std::string ImportPastLimits(const Document& doc, std::int64_t drawings, std::int64_t frames) {
-  const std::int64_t celBytes = std::int64_t(doc.width) * doc.height * 4;
+  return ImportPastLimits(doc.width, doc.height, drawings, frames);
+}
+
+std::string ImportPastLimits(std::int32_t width, std::int32_t height, std::int64_t drawings, std::int64_t frames) {
+  const std::int64_t celBytes = std::int64_t(width) * height * 4;
   char text[200];
   if (drawings > kImportDrawingsMax || drawings * celBytes > kImportCelBytesMax) {
     std::snprintf(text, sizeof text, "That's %lld drawings at %dx%d - more than one import places (%lld, at most %.0f GB).",
-                  static_cast<long long>(drawings), doc.width, doc.height, static_cast<long long>(kImportDrawingsMax),
+                  static_cast<long long>(drawings), width, height, static_cast<long long>(kImportDrawingsMax),
                   double(kImportCelBytesMax) / 1073741824.0);
     return text;
   }
@@ -669,6 +706,7 @@ void StopSequenceImport(AppState& app) {
   if (!app.sequenceJob) return;
   const std::unique_ptr<SequenceImportJob> dropped = std::move(app.sequenceJob);  // cancels and joins
   app.requests.imports.sequenceCard.shown = false;
+  app.requests.imports.sequenceCardGif = false;
   std::printf("[app] import sequence dropped: the film it was meant for is gone\n");
   std::fflush(stdout);
 }

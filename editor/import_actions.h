@@ -26,6 +26,10 @@ const std::vector<DialogFilter>& GifFileFilter();
 Status ReadAudioFile(const std::string& path, std::int32_t& sampleRate, std::int32_t& channels,
                      std::vector<std::int16_t>& samples);
 
+// A still picture (PNG, JPEG, BMP or TGA) the way viewers show it: decoded, then turned and
+// mirrored as its EXIF orientation says. LoadPng's status, or the allocator's for the turn.
+Status LoadUprightPicture(const std::string& path, Image& out);
+
 // The source scaled (when the sizes differ) to fit the target, keeping its aspect, ready to be
 // drawn centred at (x, y).
 struct FittedImage {
@@ -59,6 +63,8 @@ inline constexpr std::int64_t kImportCelBytesMax = 8ll * 1024 * 1024 * 1024;
 inline constexpr std::int64_t kImportFramesMax = 24 * 60 * 60;          // an hour of film at 24 fps
 // Empty when `drawings` new cels covering `frames` film frames fit the limits, else the reason.
 std::string ImportPastLimits(const Document& doc, std::int64_t drawings, std::int64_t frames);
+// The same for a canvas of width x height.
+std::string ImportPastLimits(std::int32_t width, std::int32_t height, std::int64_t drawings, std::int64_t frames);
 // The GIF card's line after placing `placed` drawings.
 std::string GifPlacedMessage(const GifTiming& timing, std::int32_t placed, float fps);
 
@@ -75,10 +81,11 @@ std::vector<std::string> SequenceImages(const std::string& folder, const std::ve
 // that could not be read (the first few, then how many more) and says their frames were left.
 std::string UnreadPicturesNotice(std::int32_t placed, std::int32_t total, const std::vector<std::string>& unread);
 
-// The per-frame import action; `window` owns the file dialogs. An image sequence is read on a
-// job of its own (editor/sequence_import.h) with the progress card, and lands in a later frame.
+// The per-frame import action; `window` owns the file dialogs. An image sequence or an animated
+// GIF is read on a job of its own (editor/sequence_import.h) with the progress card, and lands in
+// a later frame.
 void HandleImportRequests(AppState& app, void* window);
-// Cancels and drops a sequence whose pictures are still being read (the film is being
+// Cancels and drops a sequence or GIF whose pictures are still being read (the film is being
 // replaced): nothing of it lands.
 void StopSequenceImport(AppState& app);
 

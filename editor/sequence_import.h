@@ -1,10 +1,10 @@
 #pragma once
-// The pictures of an image-sequence import, decoded and fitted to the canvas off the UI thread: a
-// thread of the job's own spreads the files over the cel pipeline's helpers while the window
-// stays live with a progress card and its Cancel. The job never touches the film; the import
-// action lands every picture at once when the job is done (editor/import_actions.h), so the film
-// changes only when every picture has been read, in one undo step, and a cancel leaves it as it
-// was.
+// The pictures of an image-sequence import, or the frames of an animated GIF, decoded and fitted
+// to the canvas off the UI thread: a thread of the job's own spreads the pictures over the cel
+// pipeline's helpers while the window stays live with a progress card and its Cancel. The job
+// never touches the film; the import action lands every picture at once when the job is done
+// (editor/import_actions.h), so the film changes only when every picture has been read, in one
+// undo step, and a cancel leaves it as it was.
 
 #include <atomic>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/gif_io.h"
 #include "io/job_progress.h"
 #include "model/image.h"
 #include "model/status.h"
@@ -38,12 +39,26 @@ struct SequenceImportJob {
   std::int32_t frame = 0;   // within the cut
   bool fromPack = false;    // the pose-pack card asked
   std::string folder;       // for the log line: the first file's path
+  // An animated GIF instead of numbered files: the worker decodes it whole (the frames build on
+  // each other), then fits the frames on the helpers. The card counts frames fitted; while the
+  // file is decoded its total is 0.
+  std::string gifPath;
+  float fps = 24.0f;                  // the film's: the GIF's delays become holds of its frames
+  GifInfo gifInfo;                    // the reader's numbers, for its refusals
+  Status gifStatus = kOk;             // the reader's
+  std::vector<std::int32_t> delays;   // ms, one per frame
+  std::string refusal;                // why the decoded GIF cannot land (past the import limits)
   Status status = kStatusCancelled;  // until the worker answers
   std::atomic<std::uint8_t> done{0};  // the worker's last act
 };
 
-// Decodes the picture at `path` and draws it fitted, centred and aspect kept, onto a transparent
-// width x height raster: exactly the pixels a new cel of that canvas gets.
+// The picture fitted, centred and aspect kept, onto a new transparent width x height raster:
+// exactly the pixels a new cel of that canvas gets (FitImage then DrawFitted over transparency),
+// scaled straight into the raster's rows.
+Status FitOntoBlank(const Image& picture, std::int32_t width, std::int32_t height, Image& raster);
+
+// Decodes the picture at `path` (upright, as its EXIF orientation says) and fits it onto a
+// transparent width x height raster with FitOntoBlank.
 Status DecodeSequencePicture(const std::string& path, std::int32_t width, std::int32_t height, Image& raster);
 
 // What the job runs for each picture: DecodeSequencePicture, unless a test has stood in one that
@@ -53,8 +68,9 @@ using SequenceDecoder =
     std::function<Status(const std::string& path, std::int32_t width, std::int32_t height, Image& raster)>;
 void SetSequenceDecoderStandIn(SequenceDecoder decoder);
 
-// Starts the worker over the job's files (rasters are sized here). The worker counts progress,
-// answers kStatusCancelled once the cancel byte is seen, stores the status and sets done last.
+// Starts the worker over the job's files, or its GIF (rasters are sized here). The worker counts
+// progress, answers kStatusCancelled once the cancel byte is seen, stores the status and sets
+// done last.
 void StartSequenceJob(SequenceImportJob& job);
 
 }  // namespace velmo

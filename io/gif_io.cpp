@@ -75,7 +75,8 @@ namespace {
 // Decodes the frames the probe counted into `frames` and `delays`; either may throw
 // std::bad_alloc, which the caller turns into a status.
 Status DecodeProbed(const std::vector<std::uint8_t>& bytes, const ProbeResult& probe, const std::string& name,
-                    GifDecoder& decoder, std::vector<Image>& frames, std::vector<std::int32_t>& delays) {
+                    GifDecoder& decoder, std::vector<Image>& frames, std::vector<std::int32_t>& delays,
+                    const JobProgress* progress) {
   // The decoder sees only the frames the probe counted and measured, so it can never find more
   // and allocate past the cap that was just checked. Decoding a frame may walk more indices than
   // the screen holds (images may reach past its edges), but not without bound: all frames
@@ -86,6 +87,7 @@ Status DecodeProbed(const std::vector<std::uint8_t>& bytes, const ProbeResult& p
   frames.resize(frameCount);
   delays.resize(frameCount, 0);
   for (std::size_t i = 0; i < frameCount && status == kOk; ++i) {
+    if (CancelRequested(progress)) return kStatusCancelled;
     status = decoder.NextFrame();
     if (status != kOk) {
       const std::string reason = status == kStatusUnavailable ? "frame missing" : decoder.Error();
@@ -101,7 +103,8 @@ Status DecodeProbed(const std::vector<std::uint8_t>& bytes, const ProbeResult& p
 }  // namespace
 
 Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name, GifInfo& info,
-                       std::vector<Image>& frames, std::vector<std::int32_t>& delays, std::int32_t maxFrames) {
+                       std::vector<Image>& frames, std::vector<std::int32_t>& delays, std::int32_t maxFrames,
+                       const JobProgress* progress) {
   info = GifInfo{};
   frames.clear();
   delays.clear();
@@ -124,7 +127,7 @@ Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name,
   GifDecoder decoder;
   Status status = kOk;
   try {
-    status = DecodeProbed(bytes, probe, name, decoder, frames, delays);
+    status = DecodeProbed(bytes, probe, name, decoder, frames, delays, progress);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "[gif_io] out of memory decoding %s\n", name.c_str());
     status = kStatusOutOfMemory;
@@ -142,7 +145,7 @@ Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name,
 }
 
 Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
-                     std::vector<std::int32_t>& delays, std::int32_t maxFrames) {
+                     std::vector<std::int32_t>& delays, std::int32_t maxFrames, const JobProgress* progress) {
   info = GifInfo{};
   frames.clear();
   delays.clear();
@@ -150,7 +153,7 @@ Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>&
   const ReadFileResult read = ReadWholeFile(path, kMaxGifFileBytes, bytes);
   if (read == ReadFileResult::kTooLarge) return kStatusBadFormat;  // as every reader answers a file too large
   if (read != ReadFileResult::kOk || bytes.empty()) return kStatusNotFound;
-  return DecodeGifFrames(std::move(bytes), path, info, frames, delays, maxFrames);
+  return DecodeGifFrames(std::move(bytes), path, info, frames, delays, maxFrames, progress);
 }
 
 }  // namespace velmo

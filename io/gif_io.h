@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "io/job_progress.h"
 #include "model/image.h"
 #include "model/status.h"
 
@@ -48,14 +49,16 @@ Status ProbeGif(const std::uint8_t* bytes, std::size_t count, GifInfo& info);
 // the probe counts more than `maxFrames` frames (at most kMaxGifFrames count); after a refusal
 // before decoding `info` holds the probe's numbers. Otherwise the first failing status of
 // Image::SetFromStraightRgba. Frames are premultiplied, screen-sized; delays in milliseconds
-// (0 when the file gives none).
+// (0 when the file gives none). With `progress`, its cancel byte is read before each frame is
+// decoded: kStatusCancelled, and the frames are dropped.
 Status LoadGifFrames(const std::string& path, GifInfo& info, std::vector<Image>& frames,
-                     std::vector<std::int32_t>& delays, std::int32_t maxFrames = kMaxGifFrames);
+                     std::vector<std::int32_t>& delays, std::int32_t maxFrames = kMaxGifFrames,
+                     const JobProgress* progress = nullptr);
 
 // LoadGifFrames on bytes already in memory (at most 256 MiB, else 5); `name` is for the message.
 Status DecodeGifFrames(std::vector<std::uint8_t> bytes, const std::string& name, GifInfo& info,
                        std::vector<Image>& frames, std::vector<std::int32_t>& delays,
-                       std::int32_t maxFrames = kMaxGifFrames);
+                       std::int32_t maxFrames = kMaxGifFrames, const JobProgress* progress = nullptr);
 
 // True when 1 byte to 256 MiB were read into `bytes`; otherwise `bytes` is left empty.
 bool ReadWholeFileCapped(const std::string& path, std::vector<std::uint8_t>& bytes);

@@ -192,6 +192,20 @@ Status LoadPng(const std::string& path, Image& out) {
   return kOk;
 }
 
+Status LoadPicture(const std::string& path, Image& out, ExifOrientation& orientation) {
+  orientation = ExifOrientation::kUpright;
+  std::vector<std::uint8_t> bytes;
+  const char* why = "";
+  if (!ReadPngFile(path, bytes, &why) || (bytes.empty() && (why = "empty file")) ||
+      DecodeInto(bytes.data(), bytes.size(), out, &why) != kOk) {
+    std::fprintf(stderr, "[png_io] load failed: %s (%s)\n", path.c_str(), why);
+    return kStatusNotFound;
+  }
+  if (ReadExifOrientation(bytes.data(), bytes.size(), orientation) != kOk)
+    std::fprintf(stderr, "[png_io] %s: damaged EXIF block, the picture is taken as stored\n", path.c_str());
+  return kOk;
+}
+
 Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height,
                       std::vector<std::uint8_t>& out, PngEncodeCores cores) {
   if (straightRgba == nullptr || width <= 0 || height <= 0 ||

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "io/exif_orientation.h"
 #include "model/image.h"
 #include "model/status.h"
 
@@ -19,6 +20,9 @@ namespace velmo {
 
 // kOk; kStatusNotFound when the file cannot be read or decoded ("[png_io] load failed: %s (%s)").
 Status LoadPng(const std::string& path, Image& out);
+// LoadPng, and the EXIF orientation the same bytes give (kUpright for all but photographs turned
+// by their camera; a damaged EXIF block is named on the console and counts as kUpright).
+Status LoadPicture(const std::string& path, Image& out, ExifOrientation& orientation);
 // kOk; kStatusInvalid for a null pointer or zero count (silent); kStatusBadFormat when decoding fails
 // ("[png_io] decode failed").
 Status DecodePng(const std::uint8_t* data, std::size_t size, Image& out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "paint/portable_math.h"
@@ -179,21 +180,31 @@ void TransformImage(Image& target, const Image& source, std::int32_t sourceX, st
 }
 
 Status ResampleRegion(const Image& source, float x, float y, float width, float height, Image& target) {
+  return ResampleRegionInto(source, x, y, width, height, target, PixelRect{0, 0, target.width - 1, target.height - 1});
+}
+
+Status ResampleRegionInto(const Image& source, float x, float y, float width, float height, Image& target,
+                          const PixelRect& into) {
   if (!Sized(source) || !Sized(target) || !(width > 0.0f) || !(height > 0.0f)) return kStatusInvalid;
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return kStatusInvalid;
-  const double sx = double(width) / double(target.width), sy = double(height) / double(target.height);
+  if (into.x0 < 0 || into.y0 < 0 || into.x1 >= target.width || into.y1 >= target.height || into.x1 < into.x0 ||
+      into.y1 < into.y0)
+    return kStatusInvalid;
+  const std::int32_t bw = into.x1 - into.x0 + 1, bh = into.y1 - into.y0 + 1;
+  const double sx = double(width) / double(bw), sy = double(height) / double(bh);
   const std::int32_t sw = source.width, sh = source.height;
   // Every row samples the same columns: work them out once.
-  std::vector<std::size_t> left(std::size_t(target.width)), right(std::size_t(target.width));
-  std::vector<float> across(std::size_t(target.width));
-  for (std::int32_t i = 0; i < target.width; ++i) {
+  const std::size_t columns = std::size_t(bw);
+  std::vector<std::size_t> left(columns), right(columns);
+  std::vector<float> across(columns);
+  for (std::int32_t i = 0; i < bw; ++i) {
     const double fx = (double(i) + 0.5) * sx + double(x) - 0.5;
     const double flX = std::floor(fx);
     across[std::size_t(i)] = float(fx - flX);
     left[std::size_t(i)] = std::size_t(std::clamp(flX, 0.0, double(sw - 1))) * 4;
     right[std::size_t(i)] = std::size_t(std::clamp(flX + 1.0, 0.0, double(sw - 1))) * 4;
   }
-  for (std::int32_t j = 0; j < target.height; ++j) {
+  for (std::int32_t j = 0; j < bh; ++j) {
     const double fy = (double(j) + 0.5) * sy + double(y) - 0.5;
     const double flY = std::floor(fy);
     const float ay = float(fy - flY);
@@ -201,8 +212,8 @@ Status ResampleRegion(const Image& source, float x, float y, float width, float 
     const std::int32_t r1 = std::int32_t(std::clamp(flY + 1.0, 0.0, double(sh - 1)));
     const std::uint8_t* top = source.Row(r0);
     const std::uint8_t* bottom = source.Row(r1);
-    std::uint8_t* out = target.Row(j);
-    for (std::int32_t i = 0; i < target.width; ++i) {
+    std::uint8_t* out = target.Row(into.y0 + j) + std::size_t(into.x0) * 4;
+    for (std::int32_t i = 0; i < bw; ++i) {
       const float ax = across[std::size_t(i)];
       const std::size_t c0 = left[std::size_t(i)], c1 = right[std::size_t(i)];
       for (int k = 0; k < 4; ++k) {
@@ -212,6 +223,46 @@ Status ResampleRegion(const Image& source, float x, float y, float width, float 
       }
     }
   }
+  return kOk;
+}
+
+Status ReorientImage(const Image& source, bool transpose, bool mirrorX, bool mirrorY, Image& out) {
+  if (!Sized(source)) return kStatusInvalid;
+  const std::int32_t sw = source.width, sh = source.height;
+  Image turned;
+  if (const Status s = transpose ? turned.Resize(sh, sw) : turned.Resize(sw, sh); s != kOk) return s;
+  turned.ExpectFilled();
+  const std::uint8_t* src = source.pixels.data();
+  const std::size_t rowBytes = std::size_t(sw) * 4;
+  if (!transpose) {
+    for (std::int32_t y = 0; y < sh; ++y) {
+      const std::uint8_t* in = src + std::size_t(mirrorY ? sh - 1 - y : y) * rowBytes;
+      std::uint8_t* row = turned.Row(y);
+      if (!mirrorX) {
+        std::memcpy(row, in, rowBytes);
+        continue;
+      }
+      for (std::int32_t x = 0; x < sw; ++x) std::memcpy(row + std::size_t(x) * 4, in + std::size_t(sw - 1 - x) * 4, 4);
+    }
+  } else {
+    // Output row y is source column y: walked in tiles so the source rows a tile reads stay in cache.
+    constexpr std::int32_t kTile = 64;
+    const std::int32_t ow = sh, oh = sw;
+    for (std::int32_t ty = 0; ty < oh; ty += kTile) {
+      for (std::int32_t tx = 0; tx < ow; tx += kTile) {
+        const std::int32_t yEnd = std::min(ty + kTile, oh), xEnd = std::min(tx + kTile, ow);
+        for (std::int32_t y = ty; y < yEnd; ++y) {
+          const std::size_t column = std::size_t(mirrorX ? sw - 1 - y : y) * 4;
+          std::uint8_t* row = turned.Row(y);
+          for (std::int32_t x = tx; x < xEnd; ++x) {
+            const std::int32_t sy = mirrorY ? sh - 1 - x : x;
+            std::memcpy(row + std::size_t(x) * 4, src + std::size_t(sy) * rowBytes + column, 4);
+          }
+        }
+      }
+    }
+  }
+  out = std::move(turned);
   return kOk;
 }
 

@@ -23,6 +23,16 @@ void TransformImage(Image& target, const Image& source, std::int32_t sourceX, st
 // bilinear, repeating the source's edge pixels past its border. kStatusInvalid for an empty
 // source or target or a non-positive width or height.
 Status ResampleRegion(const Image& source, float x, float y, float width, float height, Image& target);
+// The same onto the box `into` of the target only (inclusive, inside the target, else
+// kStatusInvalid); the pixels around it are left as they were.
+Status ResampleRegionInto(const Image& source, float x, float y, float width, float height, Image& target,
+                          const PixelRect& into);
+
+// `source` seen another way round: with `transpose` its rows become the output's columns (the
+// output is height x width), then the source is read mirrored across (`mirrorX`) and down
+// (`mirrorY`). Every turn and mirror of a picture is one of these eight. `out` is replaced;
+// the allocator's status on failure.
+Status ReorientImage(const Image& source, bool transpose, bool mirrorX, bool mirrorY, Image& out);
 
 // The selected pixels of `source`, scaled by their coverage, in the selection's box clamped to
 // the source. Leaves `out` as it was when nothing is selected.

@@ -3,7 +3,12 @@
 // animated GIFs, each one undo step, and files that cannot be read changing nothing.
 #include <gtest/gtest.h>
 
+#include <stb_image_write.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "platform/path_ops.h"
 #include "tests/editor/editor_film.h"
 #include "tests/editor/sequence_wait.h"
+#include "tests/io/exif_builder.h"
 #include "tests/io/external_tools.h"
 #include "tests/io/gif_builder.h"
 #include "tests/io/scratch_dir.h"
@@ -383,6 +389,41 @@ TEST_F(ImportActionsTest, AnAnimatedGifIsRetimedToTheFilmAsOneUndoStep) {
   EXPECT_EQ(app.editor.document.CutAt(1)->length, 4);
 }
 
+// The GIF is decoded and fitted on the job behind the progress card: the frame that takes the
+// request returns at once with the film untouched, and the card's Cancel, clicked before the job
+// lands, leaves it so, whatever the job had done meanwhile.
+TEST_F(ImportActionsTest, AGifIsReadOnTheJobAndItsCancelLeavesTheFilm) {
+  const std::string path = dir.File("blank.gif");
+  const std::vector<std::uint8_t> bytes = testing::EmptyFramesGif(32, 24, 40);
+  std::FILE* f = OpenFile(path, "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  const auto before = test::AllExposures(app.editor);
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "let run");
+    app.requests.imports.importGifRequested = true;
+    app.requests.imports.importPath = path;
+    HandleImportRequests(app, nullptr);
+    ASSERT_NE(app.sequenceJob, nullptr) << "the GIF was read in the frame that asked for it";
+    EXPECT_TRUE(app.requests.imports.sequenceCard.shown);
+    EXPECT_TRUE(app.requests.imports.sequenceCardGif);
+    EXPECT_EQ(test::AllExposures(app.editor), before);
+    if (cancel) app.requests.imports.sequenceCard.cancelClicked = true;
+    test::FinishSequenceImport(app);
+    EXPECT_FALSE(app.requests.imports.sequenceCard.shown);
+    if (cancel) {
+      EXPECT_EQ(app.requests.imports.importMessage, "Cancelled - nothing was placed.");
+      EXPECT_EQ(test::AllExposures(app.editor), before);
+      EXPECT_EQ(Steps(), 0);
+    } else {
+      EXPECT_EQ(app.requests.imports.sequenceCard.done, 40) << "the card counted every frame";
+      EXPECT_EQ(Steps(), 1);
+      EXPECT_STREQ(app.editor.history.UndoLabel(), "Import GIF");
+    }
+  }
+}
+
 TEST_F(ImportActionsTest, AFileThatIsNoGifChangesNothing) {
   const std::string bad = dir.File("bad.gif");
   std::FILE* f = std::fopen(bad.c_str(), "wb");
@@ -486,6 +527,91 @@ TEST(ImportLimits, DrawingsCelBytesAndFrames) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(!ImportPastLimits(*c.doc, c.drawings, c.frames).empty(), c.refused) << c.drawings << " " << c.frames;
+}
+
+// ---- Photographs turned by their camera ----
+
+// A 48x32 photograph stored as the sensor read it, one colour to a quadrant, written as a JPEG
+// whose EXIF block says how it is to be seen.
+constexpr std::uint32_t kQuadrants[2][2] = {{0xFF0000FFu, 0xFF00FF00u},   // top row: red, green
+                                            {0xFFFF0000u, 0xFFFFFFFFu}};  // bottom row: blue, white
+
+void WriteTurnedJpeg(const std::string& path, std::uint32_t orientation) {
+  constexpr int w = 48, h = 32;
+  std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = kQuadrants[y >= h / 2][x >= w / 2];
+      for (int k = 0; k < 4; ++k) rgba[(std::size_t(y) * w + x) * 4 + k] = std::uint8_t(c >> (8 * k));
+    }
+  std::vector<std::uint8_t> jpeg;
+  ASSERT_NE(stbi_write_jpg_to_func(
+                [](void* to, void* data, int size) {
+                  auto* out = static_cast<std::vector<std::uint8_t>*>(to);
+                  out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+                },
+                &jpeg, w, h, 4, rgba.data(), 95),
+            0);
+  const std::vector<std::uint8_t> turned = testing::WithSegment(jpeg, testing::OrientationSegment(orientation, orientation % 2 == 0));
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(turned.data()), std::streamsize(turned.size()));
+}
+
+// Where each orientation shows the stored picture's first row and first column (the EXIF
+// standard's wording), so the expected picture comes from the standard and not from the code.
+enum Side { kTop, kBottom, kLeft, kRight };
+struct SeenAs {
+  Side row0;
+  Side column0;
+};
+constexpr SeenAs kSeen[9] = {{}, {kTop, kLeft},    {kTop, kRight},  {kBottom, kRight}, {kBottom, kLeft},
+                             {kLeft, kTop},     {kRight, kTop},  {kRight, kBottom}, {kLeft, kBottom}};
+
+Side Opposite(Side s) { return s == kTop ? kBottom : s == kBottom ? kTop : s == kLeft ? kRight : kLeft; }
+
+// The cel holds the photograph upright when each stored quadrant's colour shows in the corner its
+// row and column sides name, within JPEG's error.
+void ExpectUpright(const Cel* cel, std::uint32_t orientation, std::int32_t canvasW, std::int32_t canvasH) {
+  ASSERT_NE(cel, nullptr);
+  const bool sideways = orientation >= 5;
+  const double seenW = sideways ? 32 : 48, seenH = sideways ? 48 : 32;
+  const double scale = std::min(canvasW / seenW, canvasH / seenH);
+  const int w = int(seenW * scale + 0.5), h = int(seenH * scale + 0.5);
+  const int x0 = (canvasW - w) / 2, y0 = (canvasH - h) / 2;
+  const SeenAs seen = kSeen[orientation];
+  for (int qy = 0; qy < 2; ++qy)
+    for (int qx = 0; qx < 2; ++qx) {
+      const Side rowSide = qy == 0 ? seen.row0 : Opposite(seen.row0);
+      const Side colSide = qx == 0 ? seen.column0 : Opposite(seen.column0);
+      const bool right = rowSide == kRight || colSide == kRight;
+      const bool bottom = rowSide == kBottom || colSide == kBottom;
+      const int x = x0 + w * (right ? 3 : 1) / 4, y = y0 + h * (bottom ? 3 : 1) / 4;
+      const std::uint32_t got = cel->raster.GetPixel(x, y), want = kQuadrants[qy][qx];
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(int((got >> (8 * k)) & 0xFF), int((want >> (8 * k)) & 0xFF), 40)
+            << "stored quadrant " << qx << "," << qy << " seen at " << x << "," << y;
+    }
+}
+
+TEST_F(ImportActionsTest, EveryExifOrientationLandsUprightAsImageSequenceAndPosePack) {
+  const std::string pack = dir.File("turned");
+  ASSERT_TRUE(MakeFolder(pack));
+  for (std::uint32_t o = 1; o <= 8; ++o) {
+    SCOPED_TRACE("orientation " + std::to_string(o));
+    const std::string photo = pack + "/" + std::to_string(o) + ".jpg";
+    WriteTurnedJpeg(photo, o);
+    Import(&ImportRequests::importImageRequested, photo);
+    ASSERT_FALSE(app.requests.imports.importNoticeOpen) << app.requests.imports.importNotice;
+    ExpectUpright(ShownCel(1, 0), o, 64, 48);
+  }
+  for (const bool fromPack : {false, true}) {
+    SCOPED_TRACE(fromPack ? "pose pack" : "image sequence");
+    app.requests.imports.sequenceFromPack = fromPack;
+    Import(&ImportRequests::importSequenceRequested, pack);
+    for (std::uint32_t o = 1; o <= 8; ++o) {
+      SCOPED_TRACE("orientation " + std::to_string(o));
+      ExpectUpright(ShownCel(1, std::int32_t(o) - 1), o, 64, 48);
+    }
+  }
 }
 
 TEST(GifRetime, LongDelaysNeverOverflowTheFrameNumbers) {

@@ -41,7 +41,10 @@ void DrawLoadProgress(FileRequests& file) {
 }
 
 void DrawImportProgress(ImportRequests& imports) {
-  DrawJobProgress(imports.sequenceCard, "Importing###import-progress", "Reading the pictures...", "pictures");
+  if (imports.sequenceCardGif)
+    DrawJobProgress(imports.sequenceCard, "Importing###import-progress", "Reading the GIF...", "frames");
+  else
+    DrawJobProgress(imports.sequenceCard, "Importing###import-progress", "Reading the pictures...", "pictures");
 }
 
 }  // namespace velmo
