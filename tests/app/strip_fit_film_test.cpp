@@ -1,4 +1,5 @@
-// The film side of tests/ui/strip_fit_e2e.sh: a film whose one cut has a 47-character name, for
+// The film side of tests/ui/strip_fit_e2e.sh (built with the app tests, which the program's own
+// build makes for the walks): a film whose one cut has a 47-character name, for
 // the timeline header of the running editor. Written only when the script hands its path
 // through the environment.
 #include <gtest/gtest.h>
