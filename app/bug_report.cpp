@@ -111,10 +111,13 @@ Status WriteBugReportZip(const std::string& doctor, const std::string& projectPa
     contents.project = ReadWholeFile(projectPath, kProjectMaxBytes, project) == ReadFileResult::kOk;
   const std::string note = BugReportNote(BuildId(), filed, request.text, contents);
 
-  const std::string temporary = zipPath + ".saving";
+  // Written through a link to where it leads, like every file the program replaces.
+  std::string target;
+  if (!ResolveLinkChain(zipPath, target)) return kStatusNotFound;
   ZipWriter zip;
-  Status status = zip.Open(temporary);
+  Status status = zip.OpenBeside(target);
   if (status != kOk) return status;
+  const std::string temporary = zip.TemporaryPath();
   auto add = [&](const char* name, const void* data, std::size_t size) {
     if (status == kOk) status = zip.AddEntry(name, data, size);
   };
@@ -126,11 +129,11 @@ Status WriteBugReportZip(const std::string& doctor, const std::string& projectPa
   if (status == kOk) status = zip.Finish();
   if (status != kOk) {
     zip.Close();
-    static_cast<void>(RemoveFile(temporary));  // ours alone: nothing else at that path is touched
+    DiscardTemporary(temporary);  // ours alone: nothing else at that path is touched
     return status;
   }
-  if (!ReplaceFileWith(temporary, zipPath)) {
-    static_cast<void>(RemoveFile(temporary));
+  if (!PutTemporaryInPlace(temporary, target)) {
+    DiscardTemporary(temporary);
     return kStatusBadFormat;
   }
   return kOk;

@@ -37,10 +37,11 @@ std::string BugReportFileName(int buildNumber, const LocalTime& time);
 std::string BugReportNote(const std::string& title, const std::string& filed, const std::string& userText,
                           const BugReportContents& contents);
 
-// Writes the archive at `zipPath` (through `zipPath` + ".saving"). `running` describes the device
+// Writes the archive at `zipPath` (through a temporary of its own beside it, CreateTemporaryBeside).
+// `running` describes the device
 // in doctor.txt (null: the report probes one of its own) and `plugins` the loaded plug-ins (null:
 // the report loads its own); `screenshot` may be null. kOk, or the status of the step that
-// failed, with nothing left at either path.
+// failed, with nothing left at the path or beside it.
 Status BuildBugReportZip(const Renderer* running, const std::string& projectPath, const Image* screenshot,
                          const BugReportRequest& request, const std::string& zipPath,
                          const PluginRegistry* plugins = nullptr);

@@ -403,10 +403,12 @@ std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollow
   switch (fault) {
     case SaveFault::kDiskFull: why = "the disk is full."; break;
     case SaveFault::kNoPermission:
-      why = "Velmo has no permission to write there (the folder or file is protected, or the disk is read-only).";
+      why = "the folder can't be written: Velmo has no permission to write there (the folder or file is protected, "
+            "or the disk or folder is read-only).";
       break;
     case SaveFault::kFolderInTheWay: why = "a folder of that name is in the way."; break;
     case SaveFault::kNoFolder: why = "the folder it goes into isn't there any more."; break;
+    case SaveFault::kNotAFolder: why = "a file stands where a folder is needed on the way to it."; break;
     case SaveFault::kTooLarge: why = "the film is too large for one project file."; break;
     case SaveFault::kMisfitCel:
       why = "a drawing in it is not the size of the canvas, so the file would not open again.";

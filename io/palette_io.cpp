@@ -59,7 +59,7 @@ Status SavePaletteFile(const Palette& palette, const std::string& path) {
     case ReplaceResult::kOk:
       return kOk;
     case ReplaceResult::kCannotCreate:
-      std::fprintf(stderr, "[palette_io] cannot write %s.saving\n", path.c_str());
+      std::fprintf(stderr, "[palette_io] cannot write %s\n", path.c_str());
       return kStatusBadFormat;
     case ReplaceResult::kWriteFailed:
       return kStatusBadFormat;

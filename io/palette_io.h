@@ -24,9 +24,9 @@ Status OpenPaletteFile(const std::string& path, Palette& palette);
 // The reading of OpenPaletteFile over text already in memory; `label` names it in messages.
 Status ParsePaletteText(const std::string& text, const std::string& label, Palette& palette);
 
-// Written to path + ".saving", flushed and moved over the target: kOk, or kStatusBadFormat
-// when the temporary file cannot be created or written or moved into place (an existing file
-// is never damaged and no ".saving" file is left).
+// Written to a temporary beside the target (ReplaceFileContents), flushed and moved over it: kOk,
+// or kStatusBadFormat when the temporary file cannot be created or written or moved into place
+// (an existing file is never damaged and no temporary is left).
 Status SavePaletteFile(const Palette& palette, const std::string& path);
 
 }  // namespace velmo

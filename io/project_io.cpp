@@ -60,9 +60,10 @@ std::string ParentOf(const std::string& path) {
 
 // ---- [Migrate] ----
 
-bool MigrateFolderProject(const std::string& given) {
+bool MigrateFolderProject(const std::string& given, std::string* movedTo) {
   std::string path = given;  // "film.velmo/" names the folder itself
   while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  if (movedTo) movedTo->clear();
   if (QueryPath(path) != PathKind::kFolder) return true;  // nothing there, a file, or a link
   // Only a project folder goes: any other folder (a user's Documents) stays where it is.
   if (QueryPath(path + "/project.json") != PathKind::kFile) return false;
@@ -73,6 +74,7 @@ bool MigrateFolderProject(const std::string& given) {
   }
   if (!RenamePath(path, target)) return false;
   std::fprintf(stderr, "[project_io] %s was a folder project; moved it to %s\n", path.c_str(), target.c_str());
+  if (movedTo) *movedTo = target;
   return true;
 }
 
@@ -126,7 +128,7 @@ struct ScratchRelease {
 Status Abandon(ZipWriter& zip, const std::string& temp, Status status, SaveFault* fault) {
   if (fault && status != kStatusCancelled) *fault = WriteFault(zip, status);
   zip.Close();
-  RemoveFile(temp);
+  DiscardTemporary(temp);
   return status;
 }
 
@@ -145,11 +147,33 @@ SaveFault SaveFaultOfSystemError(int error) {
     case EROFS:
       return SaveFault::kNoPermission;
     case EISDIR: return SaveFault::kFolderInTheWay;
-    case ENOENT:
-    case ENOTDIR:
-      return SaveFault::kNoFolder;
+    case ENOENT: return SaveFault::kNoFolder;
+    case ENOTDIR: return SaveFault::kNotAFolder;
     default: return SaveFault::kOther;
   }
+}
+
+SaveFault SaveFaultOfSystemError(int error, const std::string& path) {
+  if (error != ENOENT && error != ENOTDIR) return SaveFaultOfSystemError(error);
+  // The nearest part of the path that is there tells which: the folder itself refusing a new
+  // file (as /proc does), a file where a folder should be, or folders that are gone.
+  const std::string folder = ParentOf(path);
+  std::string at = folder;
+  for (int depth = 0; depth < 4096; ++depth) {
+    switch (QueryPathTarget(at)) {
+      case PathKind::kFolder:
+        if (at != folder) return SaveFault::kNoFolder;
+        return error == ENOENT ? SaveFault::kNoPermission : SaveFault::kNotAFolder;
+      case PathKind::kFile:
+      case PathKind::kOther: return SaveFault::kNotAFolder;
+      case PathKind::kMissing:
+      case PathKind::kLink: break;
+    }
+    const std::string up = ParentOf(at);
+    if (up == at) break;
+    at = up;
+  }
+  return SaveFaultOfSystemError(error);
 }
 
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault) {
@@ -183,18 +207,30 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
     return kStatusBadFormat;
   }
 
-  if (!MigrateFolderProject(path)) {
+  // A link is written through: the file it leads to is replaced and the link stays.
+  std::string target = path;
+  while (target.size() > 1 && (target.back() == '/' || target.back() == '\\')) target.pop_back();
+  if (!ResolveLinkChain(std::string(target), target)) {
+    const int error = errno;
+    std::fprintf(stderr, "[project_io] cannot follow the link %s\n", path.c_str());
+    if (fault) *fault = SaveFaultOfSystemError(error);
+    return kStatusBadFormat;
+  }
+  // A folder project is moved aside only once its archive is whole, so a failed save leaves it
+  // where it was; any other folder is never moved, and nothing is written for it.
+  const bool folderProject = QueryPath(target) == PathKind::kFolder;
+  if (folderProject && QueryPath(target + "/project.json") != PathKind::kFile) {
     std::fprintf(stderr, "[project_io] %s is a folder and won't move aside\n", path.c_str());
     if (fault) *fault = SaveFault::kFolderInTheWay;
     return kStatusBadFormat;
   }
-  const std::string temp = path + ".saving";
   ZipWriter zip;
-  if (const Status s = zip.Open(temp); s != kOk) {
-    std::fprintf(stderr, "[project_io] cannot write %s\n", temp.c_str());
-    if (fault) *fault = SaveFaultOfSystemError(zip.SystemError());
+  if (const Status s = zip.OpenBeside(target); s != kOk) {
+    std::fprintf(stderr, "[project_io] cannot write %s\n", target.c_str());
+    if (fault) *fault = SaveFaultOfSystemError(zip.SystemError(), target);
     return s;
   }
+  const std::string temp = zip.TemporaryPath();
   if (const Status s = zip.AddEntry("project.json", json.data(), json.size()); s != kOk)
     return Abandon(zip, temp, s, fault);
 
@@ -242,15 +278,33 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
 
   // Finish flushes the archive to disk, so the rename never puts an empty file in place.
   if (const Status s = zip.Finish(); s != kOk) return Abandon(zip, temp, s, fault);
+  std::string aside;
+  if (folderProject && !MigrateFolderProject(target, &aside)) {
+    std::fprintf(stderr, "[project_io] %s is a folder and won't move aside\n", path.c_str());
+    if (fault) *fault = SaveFault::kFolderInTheWay;
+    DiscardTemporary(temp);
+    return kStatusBadFormat;
+  }
   errno = 0;
-  if (!ReplaceFileWith(temp, path)) {
+  if (!PutTemporaryInPlace(temp, target)) {
     const int error = errno;
-    if (fault)
-      *fault = QueryPath(path) == PathKind::kFolder ? SaveFault::kFolderInTheWay : SaveFaultOfSystemError(error);
-    RemoveFile(temp);
+    // The folder goes back where it was: the notice tells the user the earlier copy is untouched.
+    if (!aside.empty() && !RenamePath(aside, target))
+      std::fprintf(stderr, "[project_io] could not move %s back to %s\n", aside.c_str(), target.c_str());
+    if (fault) {
+      if (QueryPath(target) == PathKind::kFolder && aside.empty())
+        *fault = SaveFault::kFolderInTheWay;
+      else if (QueryPath(temp) == PathKind::kMissing)
+        *fault = SaveFault::kOther;  // the finished archive was taken away before it could move
+      else
+        *fault = SaveFaultOfSystemError(error, target);
+    }
+    DiscardTemporary(temp);
     std::fprintf(stderr, "[project_io] could not put %s in place\n", path.c_str());
     return kStatusBadFormat;
   }
+  // What a killed writer of this file left behind goes now; a running one's is held and stays.
+  static_cast<void>(RemoveStaleTemporariesBeside(target));
   return kOk;
 }
 

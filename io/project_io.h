@@ -2,7 +2,9 @@
 // project_io: a Document as a .velmo project (a stored ZIP of "project.json", one PNG per cel,
 // index-plane and linework payloads, one WAV per sound track) and back, on worker threads with
 // progress and cancel. A save never leaves a half-written project under the target name: it
-// writes path + ".saving", flushes it to disk and only then moves it over the old file.
+// writes a temporary of its own beside the file (CreateTemporaryBeside), flushes it to disk and
+// only then moves it over the old file, so of two saves of one path at once the later move wins
+// whole. A path that is a symbolic link is saved where the link leads, and the link stays.
 // Cels are encoded and decoded on every core; the archive is still written in cel order.
 
 #include <string>
@@ -22,6 +24,7 @@ enum class SaveFault {
   kNoPermission,    // the folder or the file may not be written, or the disk is read-only
   kFolderInTheWay,  // a folder that is not a project stands at the path
   kNoFolder,        // the folder to save into is not there
+  kNotAFolder,      // a file stands where a folder is needed on the way to the path
   kTooLarge,        // the film needs more than one archive holds
   kMisfitCel,       // a cel's picture is not the canvas's size: the film would not open again
   kOther,
@@ -29,6 +32,10 @@ enum class SaveFault {
 
 // The fault behind a C library error number (errno) of a failed open, write or rename.
 SaveFault SaveFaultOfSystemError(int error);
+// The same for a failure at `path`, looking at the path where the number alone says too little:
+// ENOENT for a file in a folder that is there means the folder refuses new files (kNoPermission,
+// as under /proc); a file on the way to it is kNotAFolder.
+SaveFault SaveFaultOfSystemError(int error, const std::string& path);
 
 // kOk saved; kStatusCancelled; kStatusBadFormat the path is a folder that will not move aside,
 // the film needs more entries than an archive holds, an encoder or archive limit failed or the
@@ -56,7 +63,8 @@ Status LoadProjectFrom(const Source& source, const std::string& label, Document&
 
 // Moves a project folder standing at the path aside (path + ".folder", ".folder-1", ...) so an
 // archive can take its place. Only a folder holding "project.json" is moved; links are left
-// alone. True when nothing stands in the way any more.
-bool MigrateFolderProject(const std::string& path);
+// alone. True when nothing stands in the way any more; `movedTo`, when given, receives where the
+// folder went (empty when nothing moved).
+bool MigrateFolderProject(const std::string& path, std::string* movedTo = nullptr);
 
 }  // namespace velmo

@@ -8,22 +8,23 @@
 namespace velmo {
 
 ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, bool text) {
-  const std::string temp = path + ".saving";
-  // Opening a FIFO or a device left under the temporary's name would write into it, or wait.
-  const PathKind tempKind = QueryPath(temp);
-  if (tempKind != PathKind::kMissing && tempKind != PathKind::kFile) return ReplaceResult::kCannotCreate;
-  std::FILE* f = OpenFile(temp, text ? "w" : "wb");
+  std::string target;
+  if (!ResolveLinkChain(path, target)) return ReplaceResult::kCannotCreate;
+  std::string temp;
+  std::FILE* f = CreateTemporaryBeside(target, temp, text);
   if (!f) return ReplaceResult::kCannotCreate;
   const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const bool closed = FlushAndClose(f);
   if (!written || !closed) {
-    RemoveFile(temp);
+    DiscardTemporary(temp);
     return ReplaceResult::kWriteFailed;
   }
-  if (!ReplaceFileWith(temp, path)) {
-    RemoveFile(temp);
+  if (!PutTemporaryInPlace(temp, target)) {
+    DiscardTemporary(temp);
     return ReplaceResult::kMoveFailed;
   }
+  // What a killed writer of this file left behind goes now; a running one's is held and stays.
+  static_cast<void>(RemoveStaleTemporariesBeside(target));
   return ReplaceResult::kOk;
 }
 

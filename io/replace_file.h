@@ -1,7 +1,9 @@
 #pragma once
 // Rewriting a file the user cannot afford to lose (preferences, palettes, presets, sound): the
-// bytes go to the path plus ".saving", reach the disk, and only then replace the old file. On any
-// failure the temporary is removed and the old file is left exactly as it was.
+// bytes go to a temporary of this writer's own beside the file (CreateTemporaryBeside), reach the
+// disk, and only then replace the old file. A path that is a symbolic link is written where the
+// link leads, and the link stays. On any failure the temporary is removed and the old file is
+// left exactly as it was.
 
 #include <string>
 #include <string_view>

@@ -38,6 +38,22 @@ Status ZipWriter::Open(const std::string& path) {
   file_ = OpenFile(path, "wb");
   systemError_ = file_ ? 0 : errno;
   if (!file_) return kStatusNotFound;
+  temporaryPath_.clear();
+  offset_ = 0;
+  finished_ = false;
+  failed_ = false;
+  entries_.clear();
+  return kOk;
+}
+
+Status ZipWriter::OpenBeside(const std::string& target) {
+  if (file_) return kStatusInvalid;
+  errno = 0;
+  std::string temporary;
+  file_ = CreateTemporaryBeside(target, temporary);
+  systemError_ = file_ ? 0 : errno;
+  if (!file_) return kStatusNotFound;
+  temporaryPath_ = temporary;
   offset_ = 0;
   finished_ = false;
   failed_ = false;

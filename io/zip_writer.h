@@ -27,6 +27,11 @@ class ZipWriter {
 
   // kStatusInvalid when a file is already open; kStatusNotFound when the path cannot be created.
   Status Open(const std::string& path);
+  // Opens a fresh temporary of this writer's own beside `target` (CreateTemporaryBeside), named
+  // by TemporaryPath(); the caller puts it in place (PutTemporaryInPlace) once Finish succeeded,
+  // or discards it (DiscardTemporary). Statuses as Open's.
+  Status OpenBeside(const std::string& target);
+  const std::string& TemporaryPath() const { return temporaryPath_; }
   // Writes the local header and the data at once. kStatusInvalid without an open archive or after Finish;
   // kStatusBadFormat for a name that is unsafe or 65536 bytes or longer, a size past 0xFFFFFFFF, an archive
   // that would pass 4 GiB, or a 65536th entry; kStatusWriteFailed after a short write (now or earlier).
@@ -60,6 +65,7 @@ class ZipWriter {
   bool finished_ = false;
   bool failed_ = false;  // a write came up short: offsets on disk no longer match ours
   int systemError_ = 0;
+  std::string temporaryPath_;
 };
 
 }  // namespace velmo

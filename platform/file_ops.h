@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace velmo {
 
 // Flushes the stream's buffers and the operating system's cache for the file, then closes it.
-// False when any step failed; the stream is closed in every case.
+// False when any step failed, with errno telling the first failure; the stream is closed in
+// every case.
 bool FlushAndClose(std::FILE* f);
 
 // Moves `from` over `to`, replacing an existing file. False (with `to` untouched) on failure.
@@ -26,5 +28,44 @@ std::FILE* CreateNewFile(const std::string& path);
 // The size in bytes of an open file, in 64 bits on every system (a `long` is 32 bits on
 // Windows). False when the system cannot tell.
 bool FileSize(std::FILE* f, std::uint64_t& bytes);
+
+// ---- Temporaries: a file written beside its target and moved over it only when whole ----
+// Every writer gets a temporary of its own, so two writers of one path never write into one file:
+// the last move into place wins and the target is always one writer's whole file. The name is
+// the target's name cut short, a random token and ".saving" ("film.velmo.3f9a0c1b2d4e5f60.saving"),
+// so a target whose name is as long as the system allows still has one.
+
+// The temporary's name for a target named `targetName` (a name, not a path) and a token.
+std::string TemporaryNameFor(const std::string& targetName, std::uint64_t token);
+// Whether `name` is a temporary's name for a target named `targetName`.
+bool IsTemporaryNameOf(const std::string& name, const std::string& targetName);
+
+// Creates a new, empty file for writing in the folder of `target` under a fresh temporary name:
+// created exclusively (never an existing file, never through a link) and held by this writer
+// until PutTemporaryInPlace or DiscardTemporary lets it go. `path` receives its path. Null, with
+// errno set to the system's reason, when it cannot be created. `text` opens it in the platform's
+// text mode (CR LF line ends on Windows).
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool text = false);
+// Moves a finished (closed) temporary over `target`, replacing an existing file, and lets it go.
+// False, with errno set and `target` untouched, on failure; the temporary then stays to be discarded.
+bool PutTemporaryInPlace(const std::string& temporary, const std::string& target);
+// Deletes a temporary that is not to be put in place, and lets it go.
+void DiscardTemporary(const std::string& temporary);
+
+// The paths of the temporaries beside `target` (any writer's, held or left behind).
+std::vector<std::string> TemporariesBeside(const std::string& target);
+// Deletes the temporaries beside `target` that no running writer holds: what a writer that was
+// killed or crashed left behind. Returns how many went.
+int RemoveStaleTemporariesBeside(const std::string& target);
+
+// For tests of what a failed write leaves behind: every temporary made after this call fails as
+// the fault says, until it is called again with kNone. False when this system cannot make that
+// fault (then nothing changes).
+enum class TemporaryFault {
+  kNone,
+  kCannotCreate,  // the creation fails with EACCES, as in a folder the user may not write
+  kDiskFull,      // the temporary is made, and writing to it fails with ENOSPC
+};
+bool SetTemporaryFaultForTests(TemporaryFault fault);
 
 }  // namespace velmo

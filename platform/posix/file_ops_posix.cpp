@@ -1,19 +1,66 @@
 #include "platform/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <unistd.h>
+#include <utility>
+
+#include "platform/path_ops.h"
 
 namespace velmo {
+namespace {
+
+std::atomic<int> g_fault{int(TemporaryFault::kNone)};
+
+// Each temporary this process made and has not yet put in place or discarded keeps a duplicate
+// of its descriptor here, so its lock outlives the stream's close until the move into place: a
+// sweep never takes a finished temporary from under the writer about to move it.
+std::mutex g_heldLock;
+std::vector<std::pair<std::string, int>> g_held;
+
+void Hold(const std::string& path, int fd) {
+  const std::lock_guard<std::mutex> guard(g_heldLock);
+  g_held.emplace_back(path, fd);
+}
+
+void LetGo(const std::string& path) {
+  const std::lock_guard<std::mutex> guard(g_heldLock);
+  for (std::size_t i = 0; i < g_held.size(); ++i) {
+    if (g_held[i].first != path) continue;
+    ::close(g_held[i].second);
+    g_held.erase(g_held.begin() + std::ptrdiff_t(i));
+    return;
+  }
+}
+
+std::uint64_t NextToken() {
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t x = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (std::uint64_t(::getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  // splitmix64: neighbouring seeds give unrelated tokens.
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
 
 bool FlushAndClose(std::FILE* f) {
   if (!f) return false;
-  bool ok = std::fflush(f) == 0;
-  ok = (::fsync(::fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
+  int error = 0;
+  if (std::fflush(f) != 0) error = errno;
+  if (::fsync(::fileno(f)) != 0 && error == 0) error = errno;
+  if (std::fclose(f) != 0 && error == 0) error = errno;
+  if (error != 0) errno = error;  // the first failure is the cause; a later one only follows it
+  return error == 0;
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
@@ -35,6 +82,85 @@ bool FileSize(std::FILE* f, std::uint64_t& bytes) {
   struct stat st {};
   if (!f || ::fstat(::fileno(f), &st) != 0 || st.st_size < 0) return false;
   bytes = std::uint64_t(st.st_size);
+  return true;
+}
+
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool /*text*/) {
+  const auto fault = TemporaryFault(g_fault.load());
+  if (fault == TemporaryFault::kCannotCreate) {
+    errno = EACCES;
+    return nullptr;
+  }
+  const std::size_t cut = target.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+  const std::string targetName = FileNameOf(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = folder + TemporaryNameFor(targetName, NextToken());
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    // Locked before anything is written; a sweep holding the lock has claimed the name first.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      continue;
+    }
+    const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fault == TemporaryFault::kDiskFull) {
+      const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (full >= 0) {
+        ::dup2(full, fd);
+        ::close(full);
+      }
+    }
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(candidate.c_str());
+      if (held >= 0) ::close(held);
+      errno = error;
+      return nullptr;
+    }
+    if (held >= 0) Hold(candidate, held);
+    path = candidate;
+    return f;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+bool PutTemporaryInPlace(const std::string& temporary, const std::string& target) {
+  const bool moved = std::rename(temporary.c_str(), target.c_str()) == 0;
+  const int error = errno;
+  if (moved) LetGo(temporary);
+  errno = error;
+  return moved;
+}
+
+void DiscardTemporary(const std::string& temporary) {
+  ::unlink(temporary.c_str());
+  LetGo(temporary);
+}
+
+int RemoveStaleTemporariesBeside(const std::string& target) {
+  int removed = 0;
+  for (const std::string& path : TemporariesBeside(target)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // Only a file no writer holds locked: a running writer keeps its lock until it is done.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::unlink(path.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
+
+bool SetTemporaryFaultForTests(TemporaryFault fault) {
+  g_fault.store(int(fault));
   return true;
 }
 

@@ -32,6 +32,26 @@ bool LinkDestination(const std::string& path, std::string& out) {
   out = resolved;
   std::free(resolved);
   return true;
+bool ResolveLinkChain(const std::string& path, std::string& target) {
+  // As many links as the system itself follows before it gives up (Linux's MAXSYMLINKS).
+  constexpr int kMaxLinks = 40;
+  std::string at = path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = at;
+      return true;
+    }
+    std::vector<char> buf(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+    if (n < 0 || std::size_t(n) >= buf.size()) return false;  // gone meanwhile, or grown: not ours to guess
+    const std::string to(buf.data(), std::size_t(n));
+    if (to.empty()) return false;
+    const std::size_t cut = at.find_last_of('/');
+    at = to[0] == '/' || cut == std::string::npos ? to : at.substr(0, cut + 1) + to;
+  }
+  errno = ELOOP;
+  return false;
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }

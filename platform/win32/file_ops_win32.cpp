@@ -1,22 +1,63 @@
 #include "platform/file_ops.h"
 
-#include <fcntl.h>
-
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include "platform/path_ops.h"
 #include "platform/win32/utf8.h"
 
 namespace velmo {
+namespace {
+
+std::atomic<int> g_fault{int(TemporaryFault::kNone)};
+
+std::uint64_t NextToken() {
+  static std::atomic<std::uint64_t> counter{0};
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  std::uint64_t x = std::uint64_t(now.QuadPart) ^ (std::uint64_t(GetCurrentProcessId()) << 40) ^
+                    (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  // splitmix64: neighbouring seeds give unrelated tokens.
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// The C library's number for a system error, so callers tell causes apart as on other systems.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE: return ENOENT;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    default: return EIO;
+  }
+}
+
+}  // namespace
 
 bool FlushAndClose(std::FILE* f) {
   if (!f) return false;
-  bool ok = std::fflush(f) == 0;
+  int error = 0;
+  if (std::fflush(f) != 0) error = errno;
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
-  ok = (h != INVALID_HANDLE_VALUE && FlushFileBuffers(h)) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  return ok;
+  if ((h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h)) && error == 0) error = EIO;
+  if (std::fclose(f) != 0 && error == 0) error = errno;
+  if (error != 0) errno = error;  // the first failure is the cause; a later one only follows it
+  return error == 0;
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
@@ -50,6 +91,70 @@ bool FileSize(std::FILE* f, std::uint64_t& bytes) {
   LARGE_INTEGER size{};
   if (h == INVALID_HANDLE_VALUE || !GetFileSizeEx(h, &size) || size.QuadPart < 0) return false;
   bytes = std::uint64_t(size.QuadPart);
+  return true;
+}
+
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool text) {
+  if (TemporaryFault(g_fault.load()) == TemporaryFault::kCannotCreate) {
+    errno = EACCES;
+    return nullptr;
+  }
+  const std::size_t cut = target.find_last_of("/\\");
+  const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+  const std::string targetName = FileNameOf(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = folder + TemporaryNameFor(targetName, NextToken());
+    // CREATE_NEW never opens an existing file or link. Shared for reading only: while this writer
+    // has it open, a sweep cannot delete it.
+    HANDLE h = CreateFileW(WidenUtf8(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      errno = ErrnoOf(error);
+      return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), text ? _O_TEXT : _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(h);
+      DeleteFileW(WidenUtf8(candidate).c_str());
+      errno = EIO;
+      return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, text ? "w" : "wb");
+    if (!f) {
+      _close(fd);
+      DeleteFileW(WidenUtf8(candidate).c_str());
+      errno = EIO;
+      return nullptr;
+    }
+    path = candidate;
+    return f;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+bool PutTemporaryInPlace(const std::string& temporary, const std::string& target) {
+  if (ReplaceFileWith(temporary, target)) return true;
+  errno = ErrnoOf(GetLastError());
+  return false;
+}
+
+void DiscardTemporary(const std::string& temporary) { DeleteFileW(WidenUtf8(temporary).c_str()); }
+
+int RemoveStaleTemporariesBeside(const std::string& target) {
+  int removed = 0;
+  // A temporary a writer still has open refuses to be deleted (it is shared for reading only).
+  for (const std::string& path : TemporariesBeside(target))
+    if (QueryPath(path) == PathKind::kFile && DeleteFileW(WidenUtf8(path).c_str())) ++removed;
+  return removed;
+}
+
+bool SetTemporaryFaultForTests(TemporaryFault fault) {
+  // A full disk cannot be stood in for here: there is no device that refuses every write.
+  if (fault == TemporaryFault::kDiskFull) return false;
+  g_fault.store(int(fault));
   return true;
 }
 

@@ -44,6 +44,32 @@ bool NamesDevice(const std::string& path) {
 
 }  // namespace
 
+bool ResolveLinkChain(const std::string& path, std::string& target) {
+  target = path;
+  if (QueryPath(path) != PathKind::kLink) return true;
+  // The system follows the whole chain when it opens the link; a dangling link cannot be opened,
+  // and is then left to be replaced as it is.
+  HANDLE h = CreateFileW(WidenUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  std::wstring wide(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, wide.data(), DWORD(wide.size()), FILE_NAME_NORMALIZED);
+  if (n >= wide.size()) {
+    wide.resize(std::size_t(n) + 1);
+    n = GetFinalPathNameByHandleW(h, wide.data(), DWORD(wide.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(h);
+  if (n == 0 || n >= wide.size()) return true;
+  wide.resize(n);
+  // "\\?\C:\x" is "C:\x"; "\\?\UNC\server\share" is "\\server\share".
+  if (wide.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    wide = L"\\\\" + wide.substr(8);
+  else if (wide.rfind(L"\\\\?\\", 0) == 0)
+    wide = wide.substr(4);
+  target = NarrowToUtf8(wide);
+  return true;
+}
+
 PathKind QueryPath(const std::string& path) {
   if (NamesDevice(path)) return PathKind::kOther;
   WIN32_FILE_ATTRIBUTE_DATA data;

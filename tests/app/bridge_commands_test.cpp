@@ -13,6 +13,7 @@
 #include "model/cut.h"
 #include "tests/app/fake_renderer.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -440,11 +441,21 @@ TEST(BridgeCommands, ShotWritesOnlyARegularFile) {
   char byte = 0;
   EXPECT_EQ(::read(held, &byte, 1), -1) << "nothing went into the FIFO";
   ::close(held);
-  // A FIFO left under the temporary's name is not written into either.
+  // A FIFO beside the file, under what was once the temporary's fixed name, is not written into
+  // either: the shot goes to a temporary of its own, made new.
   const std::string beside = f.scratch.File("beside.png");
   ASSERT_EQ(::mkfifo((beside + ".saving").c_str(), 0600), 0);
-  EXPECT_EQ(f("shot " + beside), "error: could not write " + beside + "\n");
-  EXPECT_EQ(QueryPath(beside), PathKind::kMissing);
+  EXPECT_EQ(f("shot " + beside), beside + " 40x30\n");
+  EXPECT_EQ(QueryPath(beside), PathKind::kFile);
+  EXPECT_EQ(QueryPath(beside + ".saving"), PathKind::kOther);
+  // A temporary that cannot be made: the shot says so and leaves nothing.
+  const std::string refusedShot = f.scratch.File("refused.png");
+  {
+    const testing::TemporaryFaultScope refused(TemporaryFault::kCannotCreate);
+    EXPECT_EQ(f("shot " + refusedShot), "error: could not write " + refusedShot + "\n");
+  }
+  EXPECT_EQ(QueryPath(refusedShot), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(refusedShot));
 #endif
   const std::string file = f.scratch.File("over.png");
   ASSERT_EQ(f("shot " + file + " 0 0 4 4"), file + " 4x4\n");
@@ -452,7 +463,7 @@ TEST(BridgeCommands, ShotWritesOnlyARegularFile) {
   Image read;
   ASSERT_EQ(LoadPng(file, read), kOk);
   EXPECT_EQ(read.width, 40);
-  EXPECT_EQ(QueryPath(file + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(file));
 }
 
 TEST(BridgeCommands, FrontAndInterfaceHooks) {

@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "tests/app/fake_renderer.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -88,7 +89,7 @@ TEST(BugReportZip, PacksNoteReportScreenshotAndProject) {
 
   const std::vector<std::string> expected = {"report.txt", "doctor.txt", "screenshot.png", "document.velmo"};
   EXPECT_EQ(Entries(zip), expected);
-  EXPECT_FALSE(fs::exists(zip + ".saving"));
+  EXPECT_FALSE(velmo::testing::TemporaryLeftBeside(zip));
   const std::string note = Entry(zip, "report.txt");
   EXPECT_EQ(note.rfind("Velmo bug report\n================\n" + BuildId() + "\nfiled ", 0), 0u) << note;
   EXPECT_NE(note.find("--- what happened (their words) ---\nThe brush stopped.\nThen it crashed.\n\n"), std::string::npos);
@@ -165,7 +166,7 @@ TEST(BugReportZip, FailedWriteLeavesNothingOfItsOwnAndTouchesNothingElse) {
   const std::string missing = scratch.File("no-such-folder") + PathSeparator() + "r.zip";
   EXPECT_NE(BuildBugReportZip(&renderer, "", nullptr, request, missing), kOk);
   EXPECT_FALSE(fs::exists(missing));
-  EXPECT_FALSE(fs::exists(missing + ".saving"));
+  EXPECT_FALSE(velmo::testing::TemporaryLeftBeside(missing));
   // The path names a folder the report did not make: the archive cannot go there, and the
   // folder keeps what it held.
   const std::string taken = scratch.File("taken.zip");
@@ -174,7 +175,7 @@ TEST(BugReportZip, FailedWriteLeavesNothingOfItsOwnAndTouchesNothingElse) {
   EXPECT_NE(BuildBugReportZip(&renderer, "", nullptr, request, taken), kOk);
   EXPECT_TRUE(fs::is_directory(taken));
   EXPECT_TRUE(fs::exists(fs::path(taken) / "theirs.txt"));
-  EXPECT_FALSE(fs::exists(taken + ".saving"));
+  EXPECT_FALSE(velmo::testing::TemporaryLeftBeside(taken));
   // Nothing else appeared beside them.
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(fs::path(scratch.path()))) left.push_back(e.path().filename().string());
@@ -183,16 +184,25 @@ TEST(BugReportZip, FailedWriteLeavesNothingOfItsOwnAndTouchesNothingElse) {
 
 #ifndef _WIN32
 TEST(BugReportZip, WriteThatFailsHalfWayLeavesNoArchive) {
-  // The temporary name leads to a device that takes no bytes: the entries cannot all reach it.
+  // The disk fills up while the entries are written: they cannot all reach it.
   ReportScratch scratch;
   const std::string zip = scratch.File("full.zip");
-  fs::create_symlink("/dev/full", zip + ".saving");
   BugReportRequest request{"x", false, false, false};
   const Image shot = RedImage();
   test::FakeRenderer renderer;
-  EXPECT_EQ(BuildBugReportZip(&renderer, "", &shot, request, zip), kStatusWriteFailed);
+  {
+    const velmo::testing::TemporaryFaultScope full(TemporaryFault::kDiskFull);
+    ASSERT_TRUE(full.ok());
+    EXPECT_EQ(BuildBugReportZip(&renderer, "", &shot, request, zip), kStatusWriteFailed);
+  }
   EXPECT_FALSE(fs::exists(zip));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(zip + ".saving")));
+  EXPECT_FALSE(velmo::testing::TemporaryLeftBeside(zip));
+  // A link where the old temporary name was, to a device that takes no bytes, is never written
+  // through: the report is written whole beside it, and the link stays as it was.
+  fs::create_symlink("/dev/full", zip + ".saving");
+  EXPECT_EQ(BuildBugReportZip(&renderer, "", &shot, request, zip), kOk);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(zip)));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(zip + ".saving")));
 }
 #endif
 

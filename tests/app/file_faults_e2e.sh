@@ -3,7 +3,8 @@
 # program (a PATH that holds none): Ctrl+S on a new film and the Save button of Unsaved Changes
 # show a notice naming the program to install, and Unsaved Changes stays open; a pipe named like
 # a project is refused with a notice, without waiting on it; a save onto a path where a folder now
-# stands says so in the window and leaves the film unsaved; a quit afterwards ends the editor.
+# stands says so in the window and leaves the film unsaved; a project opened through a link is
+# saved where the link leads and the link stays; a quit afterwards ends the editor.
 # Every wait is on the editor's own replies; screenshots stay in the folder given as argument 5.
 set -euo pipefail
 exe=$1
@@ -116,5 +117,31 @@ shot save-failed
 [ "$(field shell.unsaved)" = true ] || fail "a failed save left the film marked saved"
 press dialog.import-notice.OK
 
+# A project opened through a link (relative, into another folder): Ctrl+S replaces the file the
+# link leads to, whole, and the link stays a link.
+mkdir -p "$work/films"
+cp "$sample" "$work/films/real.velmo"
+ln -s films/real.velmo "$work/link.velmo"
+before=$(cksum < "$work/films/real.velmo")
+[ "$(bridge "open $work/link.velmo")" = ok ] || fail "open was not taken"
+wait_control "dialog.quit-dialog.Don't Save"
+press "dialog.quit-dialog.Don't Save"
+wait_field shell.unsaved false
+grep -q "open ok -> $work/link.velmo" "$work/run.log" || fail "the film did not open through the link"
+change_film
+play "k ctrl+s"
+wait_field shell.unsaved false
+grep -q "save ok -> $work/link.velmo" "$work/run.log" || fail "no save ok line for the link"
+[ -L "$work/link.velmo" ] || fail "the link was replaced by a file"
+[ "$(readlink "$work/link.velmo")" = films/real.velmo ] || fail "the link leads elsewhere now"
+[ "$(cksum < "$work/films/real.velmo")" != "$before" ] || fail "the file the link leads to kept the old film"
+python3 -c '
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None and any(n.startswith("audio") for n in z.namelist()), z.namelist()' \
+  "$work/films/real.velmo" || fail "the file the link leads to is not the saved film"
+! ls "$work/films" "$work" | grep -q '\.saving$' || fail "a temporary was left beside the film"
+shot saved-through-link
+
 bridge_quit
-echo "PASS: missing dialog program told, Unsaved Changes kept open, a pipe refused, a failed save told"
+echo "PASS: missing dialog program told, Unsaved Changes kept open, a pipe refused, a failed save told, a save through a link"

@@ -15,6 +15,7 @@
 #include "io/autosave.h"
 #include "io/project_io.h"
 #include "platform/paths.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -194,7 +195,7 @@ TEST(Startup, AnExitThatKeepsUnsavedWorkWritesItFirst) {
   EXPECT_EQ(LoadProject(saver.ArchivePath(), kept, nullptr), kOk);
   EXPECT_EQ(kept.width, 40);
   EXPECT_EQ(saver.ReadRecoverPath(), "");
-  EXPECT_EQ(std::filesystem::exists(saver.ArchivePath() + ".saving"), false);
+  EXPECT_FALSE(velmo::testing::TemporaryLeftBeside(saver.ArchivePath()));
 }
 
 // A kill during an autosave leaves its unfinished temporary files; the next start clears them and

@@ -1,4 +1,5 @@
 #include "assets/brush_ini.h"
+#include "tests/io/temporary_fault.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST_F(BrushIniFiles, DefaultPresetIsWrittenInTheFixedOrderAndReadsBackEqual) {
   back.radius = 99;
   ASSERT_EQ(ParseBrushIni(Path("a.ini"), back), kOk);
   EXPECT_EQ(back, def);
-  EXPECT_FALSE(fs::exists(Path("a.ini.saving")));
+  EXPECT_FALSE(velmo::testing::TemporaryLeftBeside(Path("a.ini")));
 }
 
 TEST_F(BrushIniFiles, ModeSpecificKeysAreWrittenOnlyForTheirMode) {
@@ -205,9 +206,12 @@ TEST_F(BrushIniFiles, OversizedFilesAreRefusedWithoutTouchingThePreset) {
 
 TEST_F(BrushIniFiles, FailedWriteKeepsTheOldFileAndReportsIt) {
   const std::string path = Write("keep.ini", "[brush]\nradius=3\n");
-  fs::create_directory(path + ".saving");  // the temporary cannot be created
-  EXPECT_NE(WriteBrushIni(path, BrushPreset{}), kOk);
+  {
+    const velmo::testing::TemporaryFaultScope refused(TemporaryFault::kCannotCreate);
+    EXPECT_NE(WriteBrushIni(path, BrushPreset{}), kOk);
+  }
   EXPECT_EQ(Read(path), "[brush]\nradius=3\n");
+  EXPECT_FALSE(velmo::testing::TemporaryLeftBeside(path));
   EXPECT_EQ(WriteBrushIni(Path("no/such/dir/x.ini"), BrushPreset{}), kStatusInvalid);
   EXPECT_FALSE(fs::exists(Path("no/such/dir/x.ini")));
 }

@@ -20,6 +20,7 @@
 #include "io/zip_writer.h"
 #include "platform/path_ops.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -134,19 +135,43 @@ TEST(FileJobFailures, ACancelledSaveIsNoFailureToTell) {
   EXPECT_TRUE(app->Unsaved());
 }
 
-// The real writer names the cause it met on disk.
+// The real writer names the cause it met on disk, and the notice says it in the user's words.
 TEST(FileJobFailures, ARealSaveNamesWhatStoodInItsWay) {
   testing::ScratchDir scratch("file-job-failures");
   ASSERT_TRUE(MakeFolder(scratch.File("Documents.velmo")));  // a folder that is no project
+  ASSERT_TRUE(testing::WriteWhole(scratch.File("notes"), "a file, not a folder"));
+  ASSERT_TRUE(MakeFolder(scratch.File("readonly")));
+  const testing::SmallDisk readOnly(scratch.File("readonly"), 64, /*readOnly=*/true);
+  const std::string kFolderInTheWay = "folder of that name is in the way";
+  const std::string kGone = "isn't there any more";
+  const std::string kFileForFolder = "a file stands where a folder is needed";
+  const std::string kCannotWrite = "the folder can't be written";
+  const std::string kFull = "the disk is full";
   const struct {
     std::string path;
+    TemporaryFault injected;
+    bool runs;
     const char* why;
   } cases[] = {
-      {scratch.File("Documents.velmo"), "folder of that name is in the way"},
-      {scratch.File("gone/film.velmo"), "isn't there any more"},
+      {scratch.File("Documents.velmo"), TemporaryFault::kNone, true, "folder of that name is in the way"},
+      {scratch.File("gone/film.velmo"), TemporaryFault::kNone, true, "isn't there any more"},
+      {scratch.File("gone/deeper/film.velmo"), TemporaryFault::kNone, true, "isn't there any more"},
+      {scratch.File("notes/film.velmo"), TemporaryFault::kNone, true, "a file stands where a folder is needed"},
+      {scratch.File("notes/deeper/film.velmo"), TemporaryFault::kNone, true, "a file stands where a folder is needed"},
+#if !defined(_WIN32)
+      // /proc takes no new file, and says "no such file" when asked for one.
+      {"/proc/film.velmo", TemporaryFault::kNone, QueryPath("/proc/self") == PathKind::kLink,
+       "the folder can't be written"},
+#endif
+      {scratch.File("readonly/film.velmo"), TemporaryFault::kNone, readOnly.ok(), "the folder can't be written"},
+      {scratch.File("refused.velmo"), TemporaryFault::kCannotCreate, true, "the folder can't be written"},
+      {scratch.File("full.velmo"), TemporaryFault::kDiskFull, true, "the disk is full"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
+    if (!c.runs) continue;
+    const testing::TemporaryFaultScope injected(c.injected);
+    if (!injected.ok()) continue;
     auto app = UnsavedApp(scratch);
     app->projectPath = c.path;
     app->requests.file.saveRequested = true;
@@ -155,9 +180,14 @@ TEST(FileJobFailures, ARealSaveNamesWhatStoodInItsWay) {
     const ImportRequests& im = app->requests.imports;
     EXPECT_TRUE(im.importNoticeOpen);
     EXPECT_NE(im.importNotice.find(c.why), std::string::npos) << im.importNotice;
+    // No other cause is told beside the true one.
+    for (const std::string& other : {kFolderInTheWay, kGone, kFileForFolder, kCannotWrite, kFull})
+      if (other != c.why) EXPECT_EQ(im.importNotice.find(other), std::string::npos) << im.importNotice;
     EXPECT_TRUE(app->Unsaved());
+    EXPECT_FALSE(testing::TemporaryLeftBeside(c.path));
   }
   EXPECT_EQ(QueryPath(scratch.File("Documents.velmo")), PathKind::kFolder);
+  EXPECT_EQ(testing::ReadWhole(scratch.File("notes")), "a file, not a folder");
 }
 
 TEST(FileJobFailures, SystemErrorsBecomeFaultsTheUserCanActOn) {
@@ -167,6 +197,7 @@ TEST(FileJobFailures, SystemErrorsBecomeFaultsTheUserCanActOn) {
   } cases[] = {
       {ENOSPC, SaveFault::kDiskFull},     {EACCES, SaveFault::kNoPermission}, {EROFS, SaveFault::kNoPermission},
       {EISDIR, SaveFault::kFolderInTheWay}, {ENOENT, SaveFault::kNoFolder},  {EIO, SaveFault::kOther},
+      {ENOTDIR, SaveFault::kNotAFolder},  {EPERM, SaveFault::kNoPermission},
       {0, SaveFault::kOther},
   };
   for (const auto& c : cases) EXPECT_EQ(SaveFaultOfSystemError(c.error), c.fault) << c.error;

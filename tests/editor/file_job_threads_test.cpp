@@ -17,6 +17,7 @@
 #include "io/read_file.h"
 #include "platform/path_ops.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -91,7 +92,7 @@ TEST(FileJobThreads, ASaveCancelledInTheMiddleLeavesTheOldFileAndTheFilmAsTheyWe
   ASSERT_TRUE(cancelled);
   ASSERT_EQ(app->saveJob, nullptr);
   EXPECT_EQ(Bytes(path), before);
-  EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(path));
   EXPECT_TRUE(app->Unsaved());
   EXPECT_EQ(app->editor.document.CelSlotCount(), 4000);
   app->autosaver.Clear();

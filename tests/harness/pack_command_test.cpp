@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/path_ops.h"
 #include "platform/process.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -82,6 +84,40 @@ TEST(PackCommand, PacksAFolderAndRefusesWhatIsNoProject) {
   EXPECT_EQ(RunVelmo({"--pack"}), 1);
 }
 
+// Two packers writing one path at once: each has a temporary of its own, so the path ends up
+// holding one whole film, the one whose move came last, and each packer's word is true.
+TEST(PackCommand, TwoPackersOfOnePathLeaveOneWholeFilm) {
+  ScratchDir dir("twopack");
+  Document big, small;
+  BuildFilm(big, 192, 20, 3);
+  BuildFilm(small, 96, 6, 4);
+  for (const auto& [film, name] : {std::pair<const Document*, const char*>{&big, "big"}, {&small, "small"}}) {
+    ASSERT_EQ(SaveProject(*film, dir.File(std::string(name) + ".velmo"), nullptr), kOk);
+    ASSERT_TRUE(harness::UnpackArchive(dir.File(std::string(name) + ".velmo"), dir.File(name)));
+  }
+  const std::string target = dir.File("T.velmo");
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(RemoveFile(target));
+    auto first = StartProcess({VELMO_EXE, "--pack", dir.File("big"), target}, ProcessOptions{false, true});
+    auto second = StartProcess({VELMO_EXE, "--pack", dir.File("small"), target}, ProcessOptions{false, true});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const bool bigSaid = first->Wait() == 0;
+    const bool smallSaid = second->Wait() == 0;
+    EXPECT_FALSE(testing::TemporaryLeftBeside(target));
+    if (!bigSaid && !smallSaid) {
+      EXPECT_EQ(QueryPath(target), PathKind::kMissing);
+      continue;
+    }
+    Document loaded;
+    ASSERT_EQ(LoadProject(target, loaded, nullptr), kOk) << "the file on disk is not one whole film";
+    const bool isBig = SameCels(big, loaded), isSmall = SameCels(small, loaded);
+    EXPECT_TRUE((isBig && bigSaid) || (isSmall && smallSaid))
+        << "big said " << bigSaid << ", small said " << smallSaid << "; on disk big " << isBig << ", small " << isSmall;
+  }
+}
+
 TEST(PackCommand, KilledSavesLeaveTheOldOrTheNewProjectWhole) {
   ScratchDir dir("crash");
   Document oldFilm, newFilm;
@@ -106,7 +142,7 @@ TEST(PackCommand, KilledSavesLeaveTheOldOrTheNewProjectWhole) {
   int sawOld = 0, sawNew = 0, midSave = 0, kills = 0;
   for (int k = 0; k < kMaxKills && (k < kKills || midSave == 0); ++k, ++kills) {
     ASSERT_TRUE(WriteWhole(target, oldBytes));
-    RemoveFile(target + ".saving");
+    for (const std::string& left : TemporariesBeside(target)) RemoveFile(left);
     std::vector<std::string> args = {VELMO_EXE};
     args.insert(args.end(), pack.begin(), pack.end());
     auto child = StartProcess(args, ProcessOptions{false, true});
@@ -114,7 +150,7 @@ TEST(PackCommand, KilledSavesLeaveTheOldOrTheNewProjectWhole) {
     std::this_thread::sleep_for(std::chrono::duration<double>(whole * 1.5 * (k % kKills) / kKills));
     child->Kill();
     child->Wait();
-    if (QueryPath(target + ".saving") == PathKind::kFile) ++midSave;
+    if (testing::TemporaryLeftBeside(target)) ++midSave;
 
     Document loaded;
     ASSERT_EQ(LoadProject(target, loaded, nullptr), kOk) << "kill " << k;

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <thread>
 
 #include "io/project_io.h"
 #include "platform/path_ops.h"
 #include "tests/io/project_fixture.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -98,7 +100,7 @@ TEST(Autosaver, FailedWriteIsRetriedAndNeverPairsAPathWithAnOlderArchive) {
   ASSERT_EQ(saver.ReadRecoverPath(), "first.velmo");
 
   // The next write cannot create its temporary archive.
-  ASSERT_TRUE(MakeFolder(saver.ArchivePath() + ".saving"));
+  auto refused = std::make_unique<testing::TemporaryFaultScope>(TemporaryFault::kCannotCreate);
   Document second(32, 32);
   second.AddLayer("second");
   saver.NoteChange(t);
@@ -113,7 +115,7 @@ TEST(Autosaver, FailedWriteIsRetriedAndNeverPairsAPathWithAnOlderArchive) {
   EXPECT_EQ(recovered.layers[0]->name, "first");
 
   // Without a new edit, the retry comes after the cool time and lands.
-  ASSERT_TRUE(RemoveTree(saver.ArchivePath() + ".saving"));
+  refused.reset();
   saver.Tick(t + 0.5, second, true, false, "second.velmo");
   EXPECT_FALSE(saver.Writing());
   saver.Tick(t + 1.0, second, true, false, "second.velmo");
@@ -140,7 +142,7 @@ TEST(Autosaver, StandingDownKeepsTheLastGoodArchive) {
       saver.StopWorker();
       EXPECT_FALSE(saver.Writing());
       EXPECT_TRUE(saver.Dirty());
-      EXPECT_EQ(QueryPath(saver.ArchivePath() + ".saving"), PathKind::kMissing);
+      EXPECT_FALSE(testing::TemporaryLeftBeside(saver.ArchivePath()));
       Document loaded;
       EXPECT_EQ(LoadProject(saver.ArchivePath(), loaded, nullptr), kOk);
     }

@@ -6,6 +6,7 @@
 
 #include "platform/path_ops.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -145,7 +146,7 @@ TEST(PaletteIo, SaveReplacesWholeOrLeavesTheOldFile) {
   ASSERT_EQ(SavePaletteFile(TwoGroupPalette(), path), kOk);
   Palette p;
   EXPECT_EQ(OpenPaletteFile(path, p), kOk);
-  EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 
   // A target that cannot be replaced (a folder): 5, the folder untouched, nothing left over.
   const std::string folder = dir.File("folder.vpal");
@@ -153,13 +154,14 @@ TEST(PaletteIo, SaveReplacesWholeOrLeavesTheOldFile) {
   ASSERT_TRUE(WriteWhole(folder + "/inside", "keep"));
   EXPECT_EQ(SavePaletteFile(TwoGroupPalette(), folder), kStatusBadFormat);
   EXPECT_EQ(ReadWhole(folder + "/inside"), "keep");
-  EXPECT_EQ(QueryPath(folder + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(folder));
 
   // A temporary file that cannot be created: 5 and the old file as it was.
   const std::string old = ReadWhole(path);
-  ASSERT_TRUE(MakeFolder(path + ".saving"));
+  const testing::TemporaryFaultScope refused(TemporaryFault::kCannotCreate);
   EXPECT_EQ(SavePaletteFile(Palette{}, path), kStatusBadFormat);
   EXPECT_EQ(ReadWhole(path), old);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 }
 
 }  // namespace

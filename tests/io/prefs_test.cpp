@@ -7,6 +7,7 @@
 
 #include "platform/path_ops.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -94,7 +95,7 @@ TEST(Prefs, FactoryDefaultsWriteTwelveLines) {
             "[prefs]\nautosave=1\nautosave.grace=8\nautosave.cool=30\nsmallerfiles=1\n"
             "undo.budgetmb=256\nnew.w=1754\nnew.h=1240\nnew.fps=24\ntheme.light=0\n"
             "whatsnew.build=0\nffmpeg.path=ffmpeg\n");
-  EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 }
 
 TEST(Prefs, RecordsWithinBoundsRoundTrip) {
@@ -122,17 +123,27 @@ TEST(Prefs, FailedWriteKeepsTheOldFile) {
   ScratchDir dir("prefs");
   const std::string path = dir.File("prefs.ini");
   ASSERT_TRUE(WriteWhole(path, "[prefs]\nnew.w=640\n"));
-  // The temporary name is taken by a folder: the write cannot start, the old file stays.
-  ASSERT_TRUE(MakeFolder(path + ".saving"));
-  EXPECT_EQ(SavePrefsFile(Prefs{}, path), kStatusBadFormat);
-  EXPECT_EQ(ReadWhole(path), "[prefs]\nnew.w=640\n");
+  // The temporary cannot be made (a folder the user may not write): the old file stays.
+  {
+    const testing::TemporaryFaultScope refused(TemporaryFault::kCannotCreate);
+    EXPECT_EQ(SavePrefsFile(Prefs{}, path), kStatusBadFormat);
+    EXPECT_EQ(ReadWhole(path), "[prefs]\nnew.w=640\n");
+  }
+  // A disk that fills up while the temporary is written: the old file stays, nothing is left over.
+  {
+    const testing::TemporaryFaultScope full(TemporaryFault::kDiskFull);
+    if (full.ok()) {
+      EXPECT_EQ(SavePrefsFile(Prefs{}, path), kStatusWriteFailed);
+      EXPECT_EQ(ReadWhole(path), "[prefs]\nnew.w=640\n");
+      EXPECT_FALSE(testing::TemporaryLeftBeside(path));
+    }
+  }
   // A folder standing at the target itself: nothing can be put in place, nothing is left over.
-  ASSERT_TRUE(RemoveTree(path + ".saving"));
   const std::string folder = dir.File("taken");
   ASSERT_TRUE(MakeFolder(folder));
   ASSERT_TRUE(WriteWhole(folder + "/keep", "x"));
   EXPECT_EQ(SavePrefsFile(Prefs{}, folder), kStatusBadFormat);
-  EXPECT_EQ(QueryPath(folder + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(folder));
   EXPECT_EQ(ReadWhole(folder + "/keep"), "x");
 }
 

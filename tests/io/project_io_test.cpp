@@ -18,6 +18,7 @@
 #include "platform/path_ops.h"
 #include "tests/io/project_fixture.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -53,7 +54,7 @@ TEST(ProjectIo, RoundTripKeepsTheWholeFilm) {
   ASSERT_EQ(SaveProject(saved, path, &progress), kOk);
   EXPECT_EQ(progress.total.load(), 4);  // cel slots, the tombstoned one included
   EXPECT_EQ(progress.done.load(), 4);
-  EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 
   ZipReader zip;
   ASSERT_EQ(zip.Open(path), kOk);
@@ -456,7 +457,7 @@ TEST(ProjectIo, CancelledAndFailedSavesLeaveTheTargetAlone) {
   cancelled.cancel.store(1);
   EXPECT_EQ(SaveProject(film, path, &cancelled), kStatusCancelled);
   EXPECT_EQ(ReadWhole(path), "the old project");
-  EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 
   // Cancelled while the archive is being written: the watcher cancels once a cel is done.
   for (int round = 0; round < 3; ++round) {
@@ -477,7 +478,7 @@ TEST(ProjectIo, CancelledAndFailedSavesLeaveTheTargetAlone) {
     }
     EXPECT_EQ(s, kStatusCancelled);
     EXPECT_EQ(ReadWhole(path), "the old project");
-    EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+    EXPECT_FALSE(testing::TemporaryLeftBeside(path));
   }
 
   // A target that cannot be replaced: 5, no temporary file left.
@@ -489,7 +490,7 @@ TEST(ProjectIo, CancelledAndFailedSavesLeaveTheTargetAlone) {
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("is a folder and won't move aside"), std::string::npos);
   EXPECT_EQ(ReadWhole(folder + "/letter.txt"), "mine");
   EXPECT_EQ(QueryPath(folder + ".folder"), PathKind::kMissing);
-  EXPECT_EQ(QueryPath(folder + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(folder));
 }
 
 // A cel that does not fit the canvas would make a project its own reader refuses: the save
@@ -521,7 +522,7 @@ TEST(ProjectIo, CelsThatDoNotFitTheCanvasAreRefusedBeforeWriting) {
     EXPECT_NE(said.find("cel \"A1\""), std::string::npos) << said;
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(ReadWhole(path), "the old project");
-    EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+    EXPECT_FALSE(testing::TemporaryLeftBeside(path));
   }
 }
 
@@ -559,7 +560,7 @@ TEST(ProjectIo, FilmsPastOneArchiveFailBeforeWriting) {
   EXPECT_EQ(SaveProject(film, path, nullptr), kStatusBadFormat);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("archive entries"), std::string::npos);
   EXPECT_EQ(ReadWhole(path), "old");
-  EXPECT_EQ(QueryPath(path + ".saving"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 }
 
 TEST(ProjectIo, ProgressOnlyMovesForward) {

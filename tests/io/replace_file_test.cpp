@@ -1,5 +1,6 @@
 #include "io/replace_file.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(ReplaceFile, ReplacesAnExistingFileAndLeavesNoTemporary) {
   std::ofstream(target, std::ios::binary) << "old";
   EXPECT_EQ(ReplaceFileContents(target.string(), "new contents"), ReplaceResult::kOk);
   EXPECT_EQ(Slurp(target), "new contents");
-  EXPECT_FALSE(fs::exists(dir / "prefs.ini.saving"));
+  EXPECT_FALSE(velmo::testing::TemporaryLeftBeside(target.string()));
   fs::remove_all(dir);
 }
 

@@ -1,5 +1,6 @@
 #include "io/wav_io.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST(WavIo, SaveReplacesWholeFilesAndLeavesNoPartOnFailure) {
   std::vector<std::int16_t> back;
   ASSERT_EQ(LoadWavFile(path, rate, channels, back), kOk);
   EXPECT_EQ(back, samples);
-  EXPECT_FALSE(std::ifstream(path + ".saving").good());
+  EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 
   EXPECT_EQ(SaveWavFile(path, 8000, 1, {}), kStatusInvalid);
   ASSERT_EQ(LoadWavFile(path, rate, channels, back), kOk);  // untouched
