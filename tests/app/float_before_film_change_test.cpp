@@ -87,7 +87,9 @@ TEST(FloatBeforeFilmChange, RequestsThatReachTheFloatsCelBakeTheMoveInAsItsOwnSt
       ADD_FAILURE() << "the move and the request took " << steps - before << " steps";
       continue;
     }
-    if (steps == before + 2) EXPECT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+    if (steps == before + 2) {
+      EXPECT_EQ(app->editor.history.Undo(app->editor.document), kOk);
+    }
     EXPECT_STREQ(app->editor.history.UndoLabel(), "Transform");
     EXPECT_TRUE(InkedAt(app->editor.document, 35, 15)) << "the drawing is not where it was moved";
     EXPECT_FALSE(InkedAt(app->editor.document, 15, 15)) << "the drawing is still where it was lifted from";

@@ -78,14 +78,18 @@ TEST(LargePages, BlocksAreAlignedZeroedSmallUntilFilledAndGivenBackWhole) {
     ASSERT_TRUE(FindMapping(block, m));
     EXPECT_EQ(m.begin % kHugePage, 0u);
     EXPECT_GE(m.end, reinterpret_cast<std::uintptr_t>(block) + bytes);
-    if (KernelHasHugePages()) EXPECT_NE(m.flags.find(" nh"), std::string::npos) << m.flags;
+    if (KernelHasHugePages()) {
+      EXPECT_NE(m.flags.find(" nh"), std::string::npos) << m.flags;
+    }
     ASSERT_NE(blocks.expectFilled, nullptr);
     blocks.expectFilled(block, bytes);
     Mapping filled;
     ASSERT_TRUE(FindMapping(block, filled));
     EXPECT_EQ(filled.begin, m.begin);  // advised whole, not split
     EXPECT_EQ(filled.end, m.end);
-    if (KernelHasHugePages()) EXPECT_NE(filled.flags.find(" hg"), std::string::npos) << filled.flags;
+    if (KernelHasHugePages()) {
+      EXPECT_NE(filled.flags.find(" hg"), std::string::npos) << filled.flags;
+    }
 
     // Released: neither its start nor its end is still mapped as it was.
     blocks.release(block, bytes);
