@@ -533,7 +533,7 @@ Status LoadProjectFrom(const Source& source, const std::string& path, Document& 
     doc.AddAudioTrack(std::move(track));
   }
 
-  if (root.Has("palette")) ReadPaletteObject(root.Get("palette"), doc.palette, "project_io");
+  if (root.Has("palette")) ReadPaletteObject(root.Get("palette"), doc.palette, "project_io", report);
   return kOk;
 }
 

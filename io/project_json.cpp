@@ -454,7 +454,7 @@ void WritePaletteMembers(const Palette& palette, JsonValue& out) {
   out.Set("swatches", std::move(swatches));
 }
 
-void ReadPaletteObject(const JsonValue& o, Palette& palette, const char* log) {
+void ReadPaletteObject(const JsonValue& o, Palette& palette, const char* log, LoadReport* report) {
   palette.Clear();
   const JsonValue& name = o.Get("name");
   if (name.kind == JsonKind::kString && !name.text.empty()) palette.name = name.text;
@@ -469,6 +469,7 @@ void ReadPaletteObject(const JsonValue& o, Palette& palette, const char* log) {
   const JsonValue& swatches = o.Get("swatches");
   if (!swatches.IsArray()) return;
   std::unordered_set<std::uint32_t> seen;
+  std::size_t outOfRange = 0, repeated = 0, refused = 0;
   for (std::size_t i = 0; i < swatches.items.size(); ++i) {
     const JsonValue& so = swatches.items[i];
     const JsonValue& index = so.Get("index");
@@ -476,10 +477,12 @@ void ReadPaletteObject(const JsonValue& o, Palette& palette, const char* log) {
     // Index planes store ids in 16 bits with 65535 meaning none: other ids would alias.
     if (id < 0 || id >= std::int64_t(kNoSwatch)) {
       std::fprintf(stderr, "[%s] swatch id %lld is out of range; skipped\n", log, static_cast<long long>(id));
+      ++outOfRange;
       continue;
     }
     if (!seen.insert(std::uint32_t(id)).second) {
       std::fprintf(stderr, "[%s] swatch id %lld appears twice; keeping the first\n", log, static_cast<long long>(id));
+      ++repeated;
       continue;
     }
     Swatch s;
@@ -497,9 +500,20 @@ void ReadPaletteObject(const JsonValue& o, Palette& palette, const char* log) {
       packed |= byte << (8 * c);
     }
     s.rgba = packed;
-    if (palette.Insert(palette.SwatchCount(), s) != kOk)
+    if (palette.Insert(palette.SwatchCount(), s) != kOk) {
       std::fprintf(stderr, "[%s] swatch id %lld cannot be added; skipped\n", log, static_cast<long long>(id));
+      ++refused;
+    }
   }
+  // Paint that named a dropped swatch keeps its colour but loses the link: the user is told.
+  if (outOfRange > 0)
+    NoteChange(report, "The palette: " + std::to_string(outOfRange) +
+                           " swatch(es) with an id past the most a palette holds were left out.");
+  if (repeated > 0)
+    NoteChange(report, "The palette: " + std::to_string(repeated) +
+                           " swatch(es) repeating an earlier swatch's id were left out; the first of each was kept.");
+  if (refused > 0)
+    NoteChange(report, "The palette: " + std::to_string(refused) + " swatch(es) could not be added and were left out.");
 }
 
 }  // namespace velmo

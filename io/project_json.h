@@ -76,8 +76,9 @@ std::vector<const JsonValue*> AudioTrackObjects(const JsonValue& root);
 // Offset, gain and mute of a sound track object onto a track.
 void ReadAudioTrackSettings(const JsonValue& object, AudioTrack& track);
 // The palette when "palette" is present (else the document's stays). `log` names the file
-// format in the messages about skipped swatches ("project_io", "palette_io").
-void ReadPaletteObject(const JsonValue& object, Palette& palette, const char* log);
+// format in the messages about skipped swatches ("project_io", "palette_io"); `report` hears how
+// many were skipped and why.
+void ReadPaletteObject(const JsonValue& object, Palette& palette, const char* log, LoadReport* report = nullptr);
 // The palette object as both formats write it ("name", "groups", "swatches").
 void WritePaletteMembers(const Palette& palette, JsonValue& out);
 
