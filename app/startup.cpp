@@ -73,11 +73,13 @@ void SetUpBrushes(AppState& app, const std::string& brushFolder) {
 bool OpenStartupProject(AppState& app, const std::string& path) {
   Document doc;
   LoadReport report;
+  ProjectStamp stamp = TakeProjectStamp(path);  // before the read, as the open job takes it
   const Status status = LoadProject(path, doc, nullptr, &report);
   const bool ok = status == kOk;
   // Told in the window as an open from the File menu is: what was left out, or why it failed.
   if (!ok) {
-    ShowImportNotice(app, OpenFailureText(status, path, report.refusal), "Open");
+    // No film was open before this one: the blank sheet under the start screen is not the user's.
+    ShowImportNotice(app, OpenFailureText(status, path, report.refusal, false), "Open");
   } else if (!report.notes.empty()) {
     ShowImportNotice(app, OpenNotesText(path, report.notes), "Open");
   }
@@ -85,6 +87,7 @@ bool OpenStartupProject(AppState& app, const std::string& path) {
     app.editor.AdoptDoc(std::move(doc));
     static_cast<void>(SeedEmptyPalette(app.editor, StartupPaletteColours()));
     app.projectPath = path;
+    app.projectStamp = std::move(stamp);
     app.displayName = ProjectDisplayName(path);
     app.requests.view.viewManual = false;
   }

@@ -259,6 +259,10 @@ struct FileRequests {
   ProgressCard saveCard;
   ProgressCard openCard;
   bool openCardRestores = false;  // the open card shows a restore of recovered work
+  // "Changed on Disk": Save met a project file written by someone else since this run read or
+  // wrote it. Overwrite lets the next save write over it without asking again.
+  bool changedOnDiskOpen = false;
+  bool overwriteConfirmed = false;
 };
 
 // "Unsaved Changes": opened by the file-job and new-document actions, answered by its buttons.

@@ -23,6 +23,7 @@
 #include "editor/export_job.h"
 #include "editor/plugin_host.h"
 #include "editor/plugin_menus.h"
+#include "editor/project_stamp.h"
 #include "editor/sequence_import.h"
 #include "editor/video_import.h"
 #include "io/autosave.h"
@@ -59,6 +60,7 @@ struct AppState {
 
   std::string projectPath;              // empty until the film is opened or saved
   std::string displayName = "Untitled"; // the title bar's name of the film
+  ProjectStamp projectStamp;            // the project file as this run last read or wrote it
   std::vector<std::string> recentProjects;
   std::string recentProjectsFile;  // where the list is kept; empty: "recent.txt" in the data folder
 

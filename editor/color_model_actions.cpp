@@ -46,6 +46,7 @@ void ImportColorModel(AppState& app, void* window) {
   app.requests.imports.importPath.clear();
   if (app.requests.stroke.strokeActive) return;
   if (path.empty()) path = OpenFileDialog(window, ColorModelFileFilter(), "Import Color Model");
+  if (DialogStillUp()) r.importColorModelRequested = true;  // asked again next frame
   if (path.empty()) return;
   Palette loaded;
   if (OpenPaletteFile(path, loaded) != kOk) {
@@ -69,8 +70,10 @@ void ExportColorModel(AppState& app, void* window) {
   std::string path;
   if (!SaveFileDialog(window, ColorModelFileName(palette, app.displayName), ColorModelFileFilter(), "vpal",
                       "Export Color Model", path) ||
-      path.empty())
+      path.empty()) {
+    if (DialogStillUp()) app.requests.colorModel.exportColorModelRequested = true;
     return;
+  }
   const bool existed = QueryPathTarget(path) == PathKind::kFile;
   const bool ok = SavePaletteFile(palette, path) == kOk;
   Log(ok ? "[app] export color model ok -> %s\n" : "[app] export color model FAILED -> %s\n", path);
@@ -81,6 +84,7 @@ void ImportGroup(AppState& app, void* window) {
   app.requests.colorModel.importGroupRequested = false;
   if (app.requests.stroke.strokeActive) return;
   const std::string path = OpenFileDialog(window, ColorModelFileFilter(), "Import Group");
+  if (DialogStillUp()) app.requests.colorModel.importGroupRequested = true;
   if (path.empty()) return;
   Palette loaded;
   if (OpenPaletteFile(path, loaded) != kOk) {
@@ -102,8 +106,10 @@ void ExportGroup(AppState& app, void* window) {
   std::string path;
   if (!SaveFileDialog(window, groupName.empty() ? std::string("group") : groupName, ColorModelFileFilter(), "vpal",
                       "Export Group", path) ||
-      path.empty())
+      path.empty()) {
+    if (DialogStillUp()) app.requests.colorModel.exportGroupIndex = group;
     return;
+  }
   const bool existed = QueryPathTarget(path) == PathKind::kFile;
   const bool ok = SavePaletteFile(model, path) == kOk;
   Log(ok ? "[app] export group ok -> %s\n" : "[app] export group FAILED -> %s\n", path);

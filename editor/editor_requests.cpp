@@ -24,6 +24,7 @@ const std::vector<DialogFilter>& BrushFileFilter() {
 void ImportRaster(AppState& app, void* window, bool paper) {
   const std::string path =
       OpenFileDialog(window, ImageFileFilter(), paper ? "Import Paper Texture (PNG)" : "Import Brush Tip (PNG)");
+  if (DialogStillUp()) (paper ? app.requests.brushes.importPaperRequested : app.requests.brushes.importTipRequested) = true;
   if (path.empty()) return;
   const std::string name = paper ? app.brushes.ImportTexture(path) : app.brushes.ImportTip(path);
   const char* what = paper ? "paper" : "tip";
@@ -48,7 +49,10 @@ void ExportPreset(AppState& app, void* window) {
   const BrushPreset* preset = app.brushes.PresetAt(index);
   if (preset == nullptr) return;
   std::string path;
-  if (!SaveFileDialog(window, preset->name, BrushFileFilter(), "vbrush", "Export Brush", path) || path.empty()) return;
+  if (!SaveFileDialog(window, preset->name, BrushFileFilter(), "vbrush", "Export Brush", path) || path.empty()) {
+    if (DialogStillUp()) br.exportPresetRequested = index;  // asked again next frame
+    return;
+  }
   const bool ok = app.brushes.SavePreset(index) == kOk && app.brushes.ExportPack(index, path) == kOk;
   std::printf("[app] export brush %s -> %s\n", ok ? "ok" : "FAILED", path.c_str());
   std::fflush(stdout);
@@ -57,6 +61,7 @@ void ExportPreset(AppState& app, void* window) {
 void ImportPack(AppState& app, void* window) {
   app.requests.brushes.importPackRequested = false;
   const std::string path = OpenFileDialog(window, BrushFileFilter(), "Import Brush (.vbrush)");
+  if (DialogStillUp()) app.requests.brushes.importPackRequested = true;
   if (path.empty()) return;
   const int index = app.brushes.ImportPack(path);
   BrushPreset loaded;

@@ -159,7 +159,10 @@ void ServeExposureSheet(AppState& app, void* window) {
   x.xsheetRequested = false;
   std::string path;
   const std::vector<DialogFilter> filters = {{"PDF document", {"pdf"}}, {"All files", {}}};
-  if (!SaveFileDialog(window, app.displayName, filters, "pdf", "Export X-Sheet", path)) return;
+  if (!SaveFileDialog(window, app.displayName, filters, "pdf", "Export X-Sheet", path)) {
+    if (DialogStillUp()) x.xsheetRequested = true;  // asked again next frame
+    return;
+  }
   SheetOptions options;
   if (x.xsheetPaper == XsheetPaper::kLetter) {
     options.pageWidth = 612.0f;

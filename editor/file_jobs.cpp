@@ -45,7 +45,7 @@ void Report(const char* what, Status s, const std::string& path) {
 
 // The notice of a failed open: the file's name and why, in the artist's words: the reader's own
 // reason (which entry, which limit) when it gave one.
-std::string OpenFailureText(Status status, const std::string& path, const std::string& refusal) {
+std::string OpenFailureText(Status status, const std::string& path, const std::string& refusal, bool filmOpen) {
   const char* why = "it could not be read.";
   switch (status) {
     case kStatusNotFound:
@@ -64,7 +64,7 @@ std::string OpenFailureText(Status status, const std::string& path, const std::s
     default: break;
   }
   const std::string reason = refusal.empty() ? std::string(why) : refusal;
-  return "Couldn't open " + FileNameOf(path) + ": " + reason + " The film you had open is unchanged.";
+  return "Couldn't open " + FileNameOf(path) + ": " + reason + (filmOpen ? " The film you had open is unchanged." : "");
 }
 
 std::string OpenNotesText(const std::string& path, const std::vector<std::string>& notes) {
@@ -79,8 +79,9 @@ std::string OpenNotesText(const std::string& path, const std::vector<std::string
 
 namespace {
 
-void Remember(AppState& app, const std::string& path) {
+void Remember(AppState& app, const std::string& path, ProjectStamp stamp = {}) {
   app.projectPath = path;
+  app.projectStamp = std::move(stamp);
   app.displayName = ProjectDisplayName(path);
   const std::string& listFile = app.recentProjectsFile.empty() ? RecentProjectsFile() : app.recentProjectsFile;
   // The recent list is a convenience: a file that cannot be written keeps it for this run only.
@@ -117,10 +118,23 @@ void StartSave(AppState& app, void* window) {
       PointerEditLive(app))
     return;
   const bool ask = file.saveAsRequested || app.projectPath.empty();
+  const bool saveAsked = file.saveRequested, saveAsAsked = file.saveAsRequested;
   file.saveRequested = false;
   file.saveAsRequested = false;
   std::string path = app.projectPath;
+  // Writing over a file someone else wrote since this run read or wrote it would lose their
+  // work without a word: the question comes first, holding what was to follow the save.
+  const bool overwrite = std::exchange(file.overwriteConfirmed, false);
+  if (!ask && !overwrite && SaveAsksBeforeOverwrite(app.projectStamp, path)) {
+    file.changedOnDiskOpen = true;
+    return;
+  }
   if (ask && !SaveProjectAsDialog(window, app.displayName, path)) {
+    if (DialogStillUp()) {  // asked again next frame, with what was to follow
+      file.saveRequested = saveAsked;
+      file.saveAsRequested = saveAsAsked;
+      return;
+    }
     // No dialog could be shown at all: the Unsaved Changes question stays, with what was to
     // follow, rather than closing as though the user had chosen.
     UnsavedPrompt& asked = app.requests.unsavedPrompt;
@@ -152,6 +166,7 @@ void StartSave(AppState& app, void* window) {
   // The autosave writer may read the film at the same time: readers are counted, not exclusive.
   job->thread = std::thread([raw, document, path, write = std::move(write)] {
     raw->status = write(*document, path, &raw->progress, &raw->fault);
+    if (raw->status == kOk) raw->stamp = TakeProjectStamp(path);
     raw->done.exchange(1);
     WakeMainLoop();
   });
@@ -171,10 +186,11 @@ void PollSave(AppState& app) {
   const std::string path = job.path;
   const SaveFollowUp followUp = job.followUp;
   const std::string followUpPath = job.followUpPath;
+  ProjectStamp stamp = std::move(job.stamp);
   app.saveJob.reset();
   card.shown = false;
   if (status == kOk) {
-    Remember(app, path);
+    Remember(app, path, std::move(stamp));
     app.requests.document.unsavedChanges = 0;
     app.autosaver.Clear();  // the work is in its project file now
   }
@@ -182,7 +198,8 @@ void PollSave(AppState& app) {
   // A failed or cancelled save drops the follow-up: a quit never follows a save that did not work.
   if (status == kOk) ContinueAfterSave(app, followUp, followUpPath);
   // Only a failure is told: the user who cancelled knows the film is unsaved.
-  if (status != kOk && status != kStatusCancelled) ShowImportNotice(app, SaveFailureText(fault, path, followUp), "Save");
+  if (status != kOk && status != kStatusCancelled)
+    ShowImportNotice(app, SaveFailureText(fault, path, followUp, app.Unsaved()), "Save");
 }
 
 // The snapshot the recovery question is about; the pending one when none was offered.
@@ -200,6 +217,7 @@ void FinishRestore(AppState& app, Status status, Document document, const std::s
   if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
   if (status == kOk) {
     app.projectPath.clear();
+    app.projectStamp = ProjectStamp{};  // nothing of this run has read the kept project's file
     app.displayName = "Untitled";
     if (!kept.empty()) Remember(app, kept);
     app.requests.document.unsavedChanges = 1;  // the recovered work is not in its project file yet
@@ -253,6 +271,7 @@ void PollOpen(AppState& app) {
   const std::string kept = job.restoredPath;
   Document document = std::move(job.work->document);
   const LoadReport report = std::move(job.work->report);
+  ProjectStamp stamp = std::move(job.work->stamp);
   app.openJob.reset();
   file.openCard.shown = false;
   file.openCardRestores = false;
@@ -260,15 +279,17 @@ void PollOpen(AppState& app) {
     FinishRestore(app, status, std::move(document), kept, path);
     return;
   }
+  // Told before the film is replaced: whether a film of the user's stays on screen.
+  const bool filmOpen = !app.projectPath.empty() || app.Unsaved();
   // A save or an export started meanwhile is reading the film on screen: it cannot go now.
   if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusUnavailable;
   if (status == kOk) {
-    Remember(app, path);
+    Remember(app, path, std::move(stamp));
     app.requests.document.unsavedChanges = 0;
   }
   Report("open", status, path);
   if (status != kOk && status != kStatusCancelled) {
-    ShowImportNotice(app, OpenFailureText(status, path, report.refusal), "Open");
+    ShowImportNotice(app, OpenFailureText(status, path, report.refusal, filmOpen), "Open");
   } else if (status == kOk && !report.notes.empty()) {
     ShowImportNotice(app, OpenNotesText(path, report.notes), "Open");
   }
@@ -290,6 +311,8 @@ bool StartReadJob(AppState& app, const std::string& path, bool restore, std::str
     // The film being read is this thread's own until it is handed over: its making is no
     // reshaping of the film a save or an autosave may be walking.
     const PrivateFilmScope ownFilm;
+    // Stamped before the read: a write that lands while it reads counts as someone else's.
+    work->stamp = TakeProjectStamp(path);
     work->status = read ? read(path, work->document, &work->progress)
                         : LoadProject(path, work->document, &work->progress, &work->report);
     {
@@ -398,7 +421,7 @@ void SetProjectReaderStandIn(ProjectReader reader) { ReaderStandIn() = std::move
 
 void SetProjectWriterStandIn(ProjectWriter writer) { WriterStandIn() = std::move(writer); }
 
-std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped) {
+std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved) {
   const char* why = "the file could not be written.";
   switch (fault) {
     case SaveFault::kDiskFull: why = "the disk is full."; break;
@@ -417,13 +440,15 @@ std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollow
     case SaveFault::kOther: break;
   }
   std::string text = "Couldn't save " + FileNameOf(path) + ": " + why +
-                     " The film is still open, and its changes are still unsaved; an earlier copy of the file, if "
-                     "there is one, is untouched.";
+                     (unsaved ? " The film is still open, and its changes are still unsaved;"
+                              : " The film is still open, as it was;") +
+                     " an earlier copy of the file, if there is one, is untouched.";
   switch (dropped) {
     case SaveFollowUp::kQuit: text += " Velmo did not quit."; break;
     case SaveFollowUp::kNewDocument: text += " No new film was started."; break;
     case SaveFollowUp::kOpenDialog:
     case SaveFollowUp::kOpenPath: text += " The other project was not opened."; break;
+    case SaveFollowUp::kRestore: text += " The recovered work was not restored."; break;
     case SaveFollowUp::kNone: break;
   }
   return text;
@@ -483,7 +508,7 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
   StartSave(app, window);
   PollSave(app);
 
-  if (prompt.promptSave && !file.saveRequested && !app.saveJob) {
+  if (prompt.promptSave && !file.saveRequested && !app.saveJob && !file.changedOnDiskOpen) {
     // Save was chosen but its dialog was cancelled: the follow-up runs only if nothing is unsaved.
     prompt.promptSave = false;
     SaveFollowUp code;
@@ -518,9 +543,14 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
     file.openRequested = false;
     if (!stroking) {
       if (!app.Unsaved() || file.skipUnsavedPrompt) {
-        file.skipUnsavedPrompt = false;
+        const bool skipped = std::exchange(file.skipUnsavedPrompt, false);
         const std::string path = OpenProjectDialog(window);
-        if (!path.empty()) static_cast<void>(StartOpenJob(app, path));
+        if (DialogStillUp()) {  // asked again next frame, the question still answered
+          file.openRequested = true;
+          file.skipUnsavedPrompt = skipped;
+        } else if (!path.empty()) {
+          static_cast<void>(StartOpenJob(app, path));
+        }
       } else {
         prompt.unsavedPromptOpen = true;
         prompt.followUp = SaveFollowUp::kOpenDialog;
@@ -594,6 +624,7 @@ void NewDocument(AppState& app) {
   const std::string name = dialog.newDocName.empty() ? std::string("Untitled") : dialog.newDocName;
   app.displayName = name;
   app.projectPath.clear();
+  app.projectStamp = ProjectStamp{};
   std::printf("[app] new '%s' %dx%d\n", name.c_str(), dialog.newDocWidth, dialog.newDocHeight);
   std::fflush(stdout);
 }

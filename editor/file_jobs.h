@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/app_requests.h"
+#include "editor/project_stamp.h"
 #include "io/job_progress.h"
 #include "io/project_io.h"
 #include "model/document.h"
@@ -34,6 +35,7 @@ struct SaveJob {
   std::string path;
   SaveFollowUp followUp = SaveFollowUp::kNone;
   std::string followUpPath;
+  ProjectStamp stamp;  // the file just written, taken by the worker right after a save that went through
   std::atomic<std::uint8_t> done{0};  // the worker's last act
   ~SaveJob();
 };
@@ -47,6 +49,7 @@ struct OpenJob {
     Document document;
     Status status = kStatusCancelled;
     LoadReport report;  // why a refused read was refused; what a read that went through changed
+    ProjectStamp stamp;  // the project as it was just before the read
     std::atomic<std::uint8_t> done{0};  // the worker's last act
     std::mutex lock;                    // with `ended`: the teardown's bounded wait for the worker
     std::condition_variable ended;
@@ -80,9 +83,9 @@ using ProjectWriter =
     std::function<Status(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault)>;
 void SetProjectWriterStandIn(ProjectWriter writer);
 
-// The notice of a save that failed with `fault`: the file, why, that the film is still open and
-// unsaved, and what became of the action that was to follow the save.
-std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped);
+// The notice of a save that failed with `fault`: the file, why, that the film is still open (and
+// unsaved, when it has unsaved changes), and what became of the action that was to follow the save.
+std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved = true);
 
 // The per-frame file-job action; `window` owns the file dialogs.
 void HandleOpenSaveRequests(AppState& app, void* window);
@@ -102,8 +105,10 @@ void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& 
 bool ReplaceDocument(AppState& app, Document document);
 
 // The notice of an open that failed with `status`; `refusal` is the reader's own reason when it
-// gave one.
-std::string OpenFailureText(Status status, const std::string& path, const std::string& refusal);
+// gave one. `filmOpen`: a film the user had open stays on screen (not so for a project named at
+// start-up).
+std::string OpenFailureText(Status status, const std::string& path, const std::string& refusal,
+                            bool filmOpen = true);
 // The notice of an open that went through with `notes` (what it left out or changed); empty for
 // none.
 std::string OpenNotesText(const std::string& path, const std::vector<std::string>& notes);

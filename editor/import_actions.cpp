@@ -93,6 +93,7 @@ void ImportAudio(AppState& app, void* window) {
   std::string path = TakePath(im);
   if (app.requests.stroke.strokeActive) return;
   if (path.empty()) path = OpenFileDialog(window, AudioFileFilter(), "Import Audio");
+  if (DialogStillUp()) im.importAudioRequested = true;  // asked again next frame
   if (path.empty()) return;
   std::int32_t rate = 0, channels = 0;
   std::vector<std::int16_t> samples;
@@ -124,6 +125,7 @@ void ImportImage(AppState& app, void* window) {
   std::string path = TakePath(im);
   if (app.requests.stroke.strokeActive) return;
   if (path.empty()) path = OpenFileDialog(window, ImageFileFilter(), "Import Image into Cel");
+  if (DialogStillUp()) im.importImageRequested = true;
   if (path.empty()) return;
   Editor& ed = app.editor;
   Image decoded;
@@ -208,6 +210,11 @@ void ImportSequence(AppState& app, void* window) {
   const std::string folder = TakePath(im);
   std::vector<std::string> files =
       !folder.empty() ? FolderImages(folder) : OpenFilesDialog(window, ImageFileFilter(), "Import Image Sequence");
+  if (folder.empty() && DialogStillUp()) {
+    im.importSequenceRequested = true;
+    im.sequenceFromPack = fromPack;
+    return;
+  }
   if (files.empty() || app.requests.stroke.strokeActive) {
     if (fromPack) im.packMessage = "Couldn't read any frames from that pack.";
     else if (!folder.empty()) ShowImportNotice(app, "There are no pictures (PNG, JPEG, BMP or TGA) in that folder.");
@@ -343,6 +350,7 @@ void ImportGif(AppState& app, void* window) {
   std::string path = TakePath(im);
   if (app.requests.stroke.strokeActive) return;
   if (path.empty()) path = OpenFileDialog(window, GifFileFilter(), "Import Animated GIF");
+  if (DialogStillUp()) im.importGifRequested = true;
   if (path.empty()) return;
   const Landing at = FindLanding(app);
   if (!at.ok) {
@@ -464,6 +472,7 @@ void ImportVideo(AppState& app, void* window) {
   std::string path = TakePath(im);
   if (app.pluginMenus.importerTable == nullptr || app.requests.stroke.strokeActive) return;
   if (path.empty()) path = OpenFileDialog(window, app.pluginMenus.importerFilter, "Import Video");
+  if (DialogStillUp()) im.importVideoRequested = true;
   if (path.empty()) return;
   if (app.requests.floating.floatActive) CommitFloat(app);
   static_cast<void>(StartVideoImport(app, path));

@@ -45,6 +45,21 @@ void NoteNoDialogProgram();
 // The program to install so that dialogs show ("zenity"); empty where the system has its own.
 const char* DialogProgramToInstall();
 
+// On Linux the dialog program runs beside the window, which goes on drawing, autosaving and
+// answering: the first call for a request starts it and answers nothing, with DialogStillUp()
+// true; the caller keeps its request and asks again on a later frame (the loop is woken when the
+// answer comes), and the call that finds the answer returns it. One dialog at a time: a call for
+// another request while one is up answers nothing at once, and the request is dropped rather than
+// stacked. Where the system's dialogs are modal (Windows) or a stand-in answers, every call
+// answers at once. UI thread only.
+// True when the last dialog call answered nothing because its dialog is still up.
+bool DialogStillUp();
+// The title of the dialog up now; empty when none is.
+std::string DialogUpTitle();
+// Ends the dialog up now as though cancelled: its program is ended, and the next call for its
+// request answers nothing.
+void CancelDialogUp();
+
 std::string OpenFileDialog(void* owner, const std::vector<DialogFilter>& filters, const std::string& title);
 // Paths in natural order (NaturalPathLess).
 std::vector<std::string> OpenFilesDialog(void* owner, const std::vector<DialogFilter>& filters,

@@ -3,8 +3,11 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,13 +52,78 @@ std::vector<ShellOpenFailure>& ShellOpenFailures() {
   return failures;
 }
 
-std::vector<std::string> Ask(void* owner, const DialogRequest& request) {
+// A dialog program up beside the window, waited on by a thread of its own.
+struct DialogUp {
+  DialogKind kind = DialogKind::kOpenFile;
+  std::string title;
+  DialogRun run;
+  std::vector<std::string> answer;  // the thread's, until `done`
+  std::atomic<bool> done{false};
+  std::thread thread;
+  ~DialogUp() {
+    if (!thread.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> hold(run.lock);
+      run.cancelled = true;
+      if (run.kill) run.kill();
+    }
+    thread.join();
+  }
+};
+
+// The one dialog up, if any; only the UI thread touches the holder.
+std::unique_ptr<DialogUp>& Up() {
+  static std::unique_ptr<DialogUp> up;
+  return up;
+}
+
+bool& StillUp() {
+  static bool stillUp = false;
+  return stillUp;
+}
+
+std::vector<std::string> AskBeside(const DialogRequest& request) {
+  std::unique_ptr<DialogUp>& up = Up();
+  // An answer no one came back for (its request was dropped meanwhile) gives way to a new one.
+  if (up && up->done.load() && (up->kind != request.kind || up->title != request.title)) up.reset();
+  if (up) {
+    if (up->kind != request.kind || up->title != request.title) {
+      std::fprintf(stderr, "[app] the dialog \"%s\" is up; \"%s\" is not opened beside it\n", up->title.c_str(),
+                   request.title.c_str());
+      return {};
+    }
+    if (!up->done.load()) {
+      StillUp() = true;
+      return {};
+    }
+    up->thread.join();
+    std::vector<std::string> answer = std::move(up->answer);
+    up.reset();
+    return answer;
+  }
   LastHadNoProgram().store(false);
+  up = std::make_unique<DialogUp>();
+  up->kind = request.kind;
+  up->title = request.title;
+  DialogUp* raw = up.get();
+  up->thread = std::thread([raw, request] {
+    raw->answer = RunSystemDialog(nullptr, request, &raw->run);
+    raw->done.store(true);
+    WakeMainLoop();
+  });
+  StillUp() = true;
+  return {};
+}
+
+std::vector<std::string> Ask(void* owner, const DialogRequest& request) {
+  StillUp() = false;
   DialogStandIn standIn;
   {
     std::lock_guard<std::mutex> hold(StandInLock());
     standIn = StandIn();
   }
+  if (!standIn && SystemDialogRunsBeside()) return AskBeside(request);
+  LastHadNoProgram().store(false);
   return standIn ? standIn(request) : RunSystemDialog(owner, request);
 }
 
@@ -82,6 +150,17 @@ std::string InitialSaveName(const std::string& defaultName, const std::string& e
 }  // namespace
 
 bool LastDialogHadNoProgram() { return LastHadNoProgram().load(); }
+
+bool DialogStillUp() { return StillUp(); }
+
+std::string DialogUpTitle() { return Up() && !Up()->done.load() ? Up()->title : std::string(); }
+
+void CancelDialogUp() {
+  if (!Up()) return;
+  const std::lock_guard<std::mutex> hold(Up()->run.lock);
+  Up()->run.cancelled = true;
+  if (Up()->run.kill) Up()->run.kill();
+}
 
 bool TakeDialogProgramMissing() { return NoProgramToTell().exchange(false); }
 

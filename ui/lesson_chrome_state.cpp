@@ -37,6 +37,9 @@ std::string StartAndLessonStateJson() {
   for (const char* item : {"fold", "title", "generate", "progress", "foldlayer", "animatic", "zoomout", "zoomin",
                            "legend", "fold2"})
     names.push_back(std::string("timeline.") + item);
+  // Save over a file another program changed, open.
+  for (const char* answer : {"Overwrite", "Save As...", "Cancel"}) names.push_back(std::string("dialog.changed-on-disk.") + answer);
+  names.push_back("dialog.file-dialog.Cancel");  // a file dialog program up beside the window
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {

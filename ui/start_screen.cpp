@@ -118,6 +118,9 @@ void DrawStartScreen(AppState& app) {
     g_tutorials = false;
     return;
   }
+  // A notice from start-up (a project named on the command line that would not open) comes
+  // first: a dialog never opens over the card, so it would wait unseen until the card closed.
+  if (!g_opened && app.requests.imports.importNoticeOpen) return;
   if (!g_opened) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));

@@ -15,14 +15,25 @@
 
 namespace velmo {
 
-std::vector<std::string> RunSystemDialog(void* /*owner*/, const DialogRequest& request) {
+std::vector<std::string> RunSystemDialog(void* /*owner*/, const DialogRequest& request, DialogRun* run) {
   const std::vector<std::string> programs[] = {ZenityArguments(request), KdialogArguments(request)};
   for (const std::vector<std::string>& args : programs) {
     // The toolkits chatter on standard error; only the answer on standard output matters.
     std::unique_ptr<ChildProcess> child = StartProcess(args, {.quiet = true, .captureOutput = true});
     if (!child) continue;
+    if (run) {
+      const std::lock_guard<std::mutex> hold(run->lock);
+      if (run->cancelled) return {};  // the child is ended as it goes
+      // Killed while its answer is read, never while it is waited for (which forgets its id).
+      run->kill = [raw = child.get()] { raw->Kill(); };
+    }
     std::string answer;
-    const bool whole = child->ReadOutput(answer, kMaxDialogAnswerBytes);
+    bool whole = child->ReadOutput(answer, kMaxDialogAnswerBytes);
+    if (run) {
+      const std::lock_guard<std::mutex> hold(run->lock);
+      run->kill = nullptr;
+      whole = whole && !run->cancelled;
+    }
     // Cancelling exits with 1; a failure to open a display with something else. Both: nothing.
     if (child->Wait() != 0 || !whole) return {};
     return SplitDialogAnswer(answer);
@@ -35,6 +46,7 @@ std::vector<std::string> RunSystemDialog(void* /*owner*/, const DialogRequest& r
 const char* DialogProgramToInstall() { return "zenity"; }
 
 const char* ShellOpenerToInstall() { return "xdg-utils"; }
+bool SystemDialogRunsBeside() { return true; }
 
 bool ShellOpen(const std::string& pathOrAddress) {
   if (pathOrAddress.empty()) return false;

@@ -37,7 +37,10 @@ std::vector<std::string> SplitAtNuls(const std::vector<wchar_t>& buffer) {
 
 const char* DialogProgramToInstall() { return ""; }
 
-std::vector<std::string> RunSystemDialog(void* owner, const DialogRequest& request) {
+// The common dialogs are modal and run their own message loop on the window's thread.
+bool SystemDialogRunsBeside() { return false; }
+
+std::vector<std::string> RunSystemDialog(void* owner, const DialogRequest& request, DialogRun* /*run*/) {
   const bool save = request.kind == DialogKind::kSaveFile;
   const bool many = request.kind == DialogKind::kOpenFiles;
   // The filter text holds NULs; WidenUtf8 converts by length, so they survive.

@@ -140,6 +140,9 @@ TEST(Startup, AProjectThatFailsToOpenLeavesTheFirstFilm) {
   EXPECT_NE(app->requests.imports.importNotice.find("Couldn't open walk.velmo: the file can't be found"),
             std::string::npos)
       << app->requests.imports.importNotice;
+  // No film of the user's was open before it: the blank first film is not one.
+  EXPECT_EQ(app->requests.imports.importNotice.find("film you had open"), std::string::npos)
+      << app->requests.imports.importNotice;
 }
 
 // How a run ends decides how the next start words its offer; a screenshot run neither offers

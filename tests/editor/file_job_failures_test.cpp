@@ -88,6 +88,8 @@ TEST(FileJobFailures, AFailedSaveIsToldAndDropsWhatWasToFollow) {
        "other project was not opened"},
       {kStatusWriteFailed, SaveFault::kOther, SaveFollowUp::kOpenDialog, "could not be written",
        "other project was not opened"},
+      {kStatusWriteFailed, SaveFault::kDiskFull, SaveFollowUp::kRestore, "the disk is full",
+       "recovered work was not restored"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -113,13 +115,42 @@ TEST(FileJobFailures, AFailedSaveIsToldAndDropsWhatWasToFollow) {
       EXPECT_NE(im.importNotice.find(part), std::string::npos) << part << " in: " << im.importNotice;
     const FileRequests& file = app->requests.file;
     EXPECT_FALSE(file.quitConfirmed);
-    EXPECT_FALSE(file.newRequested || file.openRequested || file.skipUnsavedPrompt);
+    EXPECT_FALSE(file.newRequested || file.openRequested || file.recoverRequested || file.skipUnsavedPrompt);
     EXPECT_TRUE(file.openPath.empty());
     EXPECT_EQ(app->openJob, nullptr);
     EXPECT_TRUE(app->Unsaved());
     EXPECT_EQ(app->projectPath, path);
     EXPECT_EQ(app->displayName, "walk");
     EXPECT_EQ(app->editor.document.CelSlotCount(), 1);
+  }
+}
+
+// A film with nothing unsaved (Save As of a film just saved or opened) is not called unsaved when
+// the save fails; one with changes is.
+TEST(FileJobFailures, AFailedSaveCallsTheFilmUnsavedOnlyWhenItIs) {
+  const struct {
+    bool unsaved;
+    const char* told;
+    const char* notTold;
+  } cases[] = {
+      {true, "its changes are still unsaved", "as it was"},
+      {false, "The film is still open, as it was", "unsaved"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    testing::ScratchDir scratch("file-job-failures");
+    const FailingWriter writer(kStatusWriteFailed, SaveFault::kDiskFull);
+    auto app = UnsavedApp(scratch);
+    app->requests.document.unsavedChanges = c.unsaved ? 1 : 0;
+    app->projectPath = scratch.File("film.velmo");
+    app->requests.file.saveRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    const std::string& notice = app->requests.imports.importNotice;
+    ASSERT_TRUE(app->requests.imports.importNoticeOpen);
+    EXPECT_NE(notice.find(c.told), std::string::npos) << notice;
+    EXPECT_EQ(notice.find(c.notTold), std::string::npos) << notice;
+    EXPECT_EQ(app->Unsaved(), c.unsaved);
   }
 }
 
@@ -342,6 +373,12 @@ TEST(FileJobFailures, AnOpenTellsWhatItDroppedOrClampedAndWhyItRefused) {
        "3 frame(s) named no drawing"},
       {"a sound that cannot be read", FilmJson(small, plainCut, R"(, "audio": [{"file": "audio/0000.wav", "name": "hum"}])"),
        {}, {'R', 'I', 'F', 'F', 'x'}, true, "The sound track \"hum\" is silent"},
+      {"swatch ids past the most a palette holds", FilmJson(small, plainCut, R"(, "palette": {"swatches": [
+           {"index": 0, "name": "ink"}, {"index": 65535, "name": "x"}, {"index": 70000, "name": "y"}]})"),
+       {}, {}, true, "2 swatch(es) with an id past the most a palette holds were left out"},
+      {"a swatch id given twice", FilmJson(small, plainCut, R"(, "palette": {"swatches": [
+           {"index": 4, "name": "ink"}, {"index": 4, "name": "again"}]})"),
+       {}, {}, true, "1 swatch(es) repeating an earlier swatch's id were left out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,6 +395,35 @@ TEST(FileJobFailures, AnOpenTellsWhatItDroppedOrClampedAndWhyItRefused) {
         << im.importNotice;
     EXPECT_NE(im.importNotice.find(c.told), std::string::npos) << im.importNotice;
     EXPECT_EQ(app->projectPath, c.opens ? path : std::string());
+  }
+}
+
+// A refused open says the film on screen is unchanged only when the user had one: a named project
+// or unsaved work, not the blank sheet of a fresh start.
+TEST(FileJobFailures, ARefusedOpenSpeaksOfTheFilmYouHadOnlyWhenThereWasOne) {
+  const struct {
+    const char* what;
+    bool named;
+    bool unsaved;
+    bool told;
+  } cases[] = {
+      {"a blank sheet", false, false, false},
+      {"unsaved work", false, true, true},
+      {"a project opened", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir scratch("file-job-failures");
+    auto app = UnsavedApp(scratch);
+    app->projectPath = c.named ? scratch.File("film.velmo") : std::string();
+    app->requests.document.unsavedChanges = c.unsaved ? 1 : 0;
+    app->requests.file.skipUnsavedPrompt = true;  // Unsaved Changes answered Don't Save
+    app->requests.file.openPath = scratch.File("missing.velmo");
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    const std::string& notice = app->requests.imports.importNotice;
+    ASSERT_EQ(notice.rfind("Couldn't open missing.velmo: ", 0), 0u) << notice;
+    EXPECT_EQ(notice.find("The film you had open is unchanged.") != std::string::npos, c.told) << notice;
   }
 }
 

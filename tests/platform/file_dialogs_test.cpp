@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -185,15 +186,28 @@ TEST(DialogPrograms, SplitTheirAnswerIntoPaths) {
 }
 
 #ifndef _WIN32
+// Asks as the frame does, once a frame, until the dialog's answer is in (bounded): on Linux the
+// first call only starts the dialog program.
+template <typename AskOnce>
+auto Settled(AskOnce ask) {
+  auto answer = ask();
+  for (int i = 0; i < 60000 && DialogStillUp(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    answer = ask();
+  }
+  EXPECT_FALSE(DialogStillUp()) << "the dialog program never answered";
+  return answer;
+}
+
 // With no dialog program on the PATH every dialog answers nothing and says why, once a dialog.
 TEST(SystemDialogs, WithoutADialogProgramAnswerNothingAndSaySo) {
   const char* old = std::getenv("PATH");
   const std::string saved = old ? old : "";
   ASSERT_EQ(setenv("PATH", "/velmo-no-such-folder", 1), 0);
   ::testing::internal::CaptureStderr();
-  const std::string chosen = OpenFileDialog(nullptr, {{"PNG", {"png"}}}, "Open");
+  const std::string chosen = Settled([] { return OpenFileDialog(nullptr, {{"PNG", {"png"}}}, "Open"); });
   std::string out;
-  const bool saved_ok = SaveProjectAsDialog(nullptr, "walk", out);
+  const bool saved_ok = Settled([&] { return SaveProjectAsDialog(nullptr, "walk", out); });
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(setenv("PATH", saved.c_str(), 1), 0);
   EXPECT_EQ(chosen, "");
@@ -264,6 +278,88 @@ TEST(ShellOpen, WhatNothingCouldOpenIsNotedWithItsTarget) {
   EXPECT_EQ(TakeShellOpenFailures().size(), 1u);
   EXPECT_STREQ(ShellOpenerToInstall(), "xdg-utils");
   std::filesystem::remove_all(bin);
+}
+
+// A dialog program that stays up until the test lets it answer: the calls in between return at
+// once, a second request meanwhile starts no second program, and Cancel ends the program.
+class WaitingDialogProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = ::testing::TempDir() + "velmo-waiting-dialog-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    // Says it is up, then answers once "go" appears (bounded, so a fault cannot leave it behind).
+    std::ofstream(folder_ + "/zenity") << "#!/bin/sh\n"
+                                          "PATH=/usr/bin:/bin\n"
+                                          "echo \"$*\" >> '" << folder_ << "/starts'\n"
+                                          "touch '" << folder_ << "/up'\n"
+                                          "n=0\n"
+                                          "while [ ! -e '" << folder_ << "/go' ] && [ $n -lt 6000 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                          "echo '/films/chosen.velmo'\n";
+    std::filesystem::permissions(folder_ + "/zenity", std::filesystem::perms::owner_all);
+    const char* old = std::getenv("PATH");
+    saved_ = old ? old : "";
+    ASSERT_EQ(setenv("PATH", folder_.c_str(), 1), 0);
+  }
+  void TearDown() override {
+    // Whatever is still up ends; its answer gives way to the next test's first request.
+    CancelDialogUp();
+    for (int i = 0; i < 60000 && !DialogUpTitle().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(DialogUpTitle(), "");
+    ASSERT_EQ(setenv("PATH", saved_.c_str(), 1), 0);
+    std::filesystem::remove_all(folder_);
+  }
+  bool Exists(const char* name) const { return std::filesystem::exists(folder_ + "/" + name); }
+  int Starts() const {
+    std::ifstream in(folder_ + "/starts");
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  }
+  // Until the program has said it is up (bounded).
+  void WaitUntilUp() {
+    for (int i = 0; i < 60000 && !Exists("up"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(Exists("up")) << "the dialog program never started";
+  }
+  std::string folder_;
+  std::string saved_;
+};
+
+TEST_F(WaitingDialogProgram, CallsReturnAtOnceWhileItIsUpAndTheAnswerComesLater) {
+  EXPECT_EQ(OpenFileDialog(nullptr, {}, "Open Project"), "");
+  EXPECT_TRUE(DialogStillUp());
+  EXPECT_EQ(DialogUpTitle(), "Open Project");
+  WaitUntilUp();
+  // Asked again while it is up: still nothing, and still one program.
+  EXPECT_EQ(OpenFileDialog(nullptr, {}, "Open Project"), "");
+  EXPECT_TRUE(DialogStillUp());
+  // Another request meanwhile is dropped, not stacked behind it nor opened beside it.
+  std::string path;
+  EXPECT_FALSE(SaveProjectAsDialog(nullptr, "walk", path));
+  EXPECT_FALSE(DialogStillUp());
+  EXPECT_EQ(DialogUpTitle(), "Open Project");
+  std::ofstream(folder_ + "/go") << "";
+  EXPECT_EQ(Settled([] { return OpenFileDialog(nullptr, {}, "Open Project"); }), "/films/chosen.velmo");
+  EXPECT_EQ(DialogUpTitle(), "");
+  EXPECT_EQ(Starts(), 1);
+  EXPECT_FALSE(LastDialogHadNoProgram());
+}
+
+TEST_F(WaitingDialogProgram, CancelEndsTheProgramAndAnswersNothing) {
+  std::string path;
+  EXPECT_FALSE(SaveProjectAsDialog(nullptr, "walk", path));
+  EXPECT_TRUE(DialogStillUp());
+  WaitUntilUp();
+  CancelDialogUp();
+  EXPECT_FALSE(Settled([&] { return SaveProjectAsDialog(nullptr, "walk", path); }));
+  EXPECT_TRUE(path.empty());
+  EXPECT_FALSE(Exists("go"));
+  EXPECT_FALSE(LastDialogHadNoProgram()) << "a cancel is not a missing program";
+  // The next request starts a program of its own.
+  EXPECT_EQ(OpenFileDialog(nullptr, {}, "Import Audio"), "");
+  EXPECT_TRUE(DialogStillUp());
+  EXPECT_EQ(DialogUpTitle(), "Import Audio");
 }
 #endif
 

@@ -33,7 +33,7 @@ bridge "shot $work/bare.png" > /dev/null || fail "no screenshot of the bare edit
 # The dialogs of the document, export, settings and progress families; each must show.
 ids="recover-dialog new-dialog prefs-dialog about-dialog update-dialog report-dialog effect-dialog import-video
      import-gif export-dialog xsheet-dialog trace-dialog modify-sel canvas-size purge-dialog quit-dialog
-     save-progress load-progress import-progress generate-pop"
+     changed-on-disk save-progress load-progress import-progress generate-pop"
 # One client call per dialog: the last one shut, this one opened, two frames for it to size
 # itself, the shot. The bridge serves a command per frame, so each command is a frame apart.
 prev=""

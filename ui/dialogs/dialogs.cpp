@@ -17,12 +17,12 @@
 namespace velmo {
 namespace {
 
-const std::array<std::string, 25> kIds = {
+const std::array<std::string, 26> kIds = {
     "start-screen",  "recover-dialog", "new-dialog",    "prefs-dialog",  "about-dialog",   "whatsnew-dialog",
     "update-dialog", "report-dialog",  "effect-dialog", "import-video",  "import-gif",     "import-pose",
     "export-dialog", "xsheet-dialog",  "trace-dialog",  "modify-sel",    "canvas-size",    "purge-dialog",
     "quit-dialog",   "save-progress",  "load-progress", "generate-pop",  "import-notice",  "tutorial",
-    "import-progress",
+    "import-progress", "changed-on-disk",
 };
 
 // The open flag behind an id; null for an unknown one.
@@ -52,6 +52,7 @@ bool* OpenFlag(AppState& app, const std::string& id) {
       {"canvas-size", &r.canvasSize.canvasSizeDialogOpen},
       {"purge-dialog", &r.purge.purgeDialogOpen},
       {"quit-dialog", &r.unsavedPrompt.unsavedPromptOpen},
+      {"changed-on-disk", &r.file.changedOnDiskOpen},
       {"save-progress", &r.file.saveCard.shown},
       {"load-progress", &r.file.openCard.shown},
       {"import-progress", &r.imports.sequenceCard.shown},
@@ -128,6 +129,8 @@ void DrawDialogs(AppState& app) {
   DrawCanvasSizeDialog(app);
   DrawPurgeDialog(app);
   DrawUnsavedDialog(app);
+  DrawChangedOnDiskDialog(app);  // over Unsaved Changes, whose Save asks it
+  DrawFileDialogWait();          // over the dialog whose button asked for a file
   // Over the dialog whose button it answers (Unsaved Changes' Save, the X-Sheet's Export).
   DrawImportNotice(app);
   DrawSaveProgress(app.requests.file);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editor/project_stamp.h"
+#include "platform/file_dialogs.h"
 #include "editor/startup_offers.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/document_dialog_logic.h"
@@ -324,6 +326,43 @@ void DrawUnsavedDialog(AppState& app) {
     prompt.followUpPath.clear();
     CloseDialog(prompt.unsavedPromptOpen);
   }
+  EndDialog();
+}
+
+// ---- A file dialog up beside the window ----
+
+void DrawFileDialogWait() {
+  // Shown exactly while the program is up: the flag follows it every frame.
+  static bool open = false;
+  const std::string title = DialogUpTitle();
+  open = !title.empty();
+  if (!BeginDialog(open, "Choose a File###file-dialog", 330.0f)) return;
+  Wrapped("Choose a file in the \"%s\" window.", title.c_str());
+  ImGui::Separator();
+  if (DialogButton("Cancel") || DialogEscape()) CancelDialogUp();
+  EndDialog();
+}
+
+// ---- Changed on Disk ----
+
+void DrawChangedOnDiskDialog(AppState& app) {
+  FileRequests& file = app.requests.file;
+  if (!BeginDialog(file.changedOnDiskOpen, "Save###changed-on-disk", 370.0f)) return;
+  Wrapped("%s.", ChangedOnDiskText(app.projectPath).c_str());
+  DimWrapped("Overwrite replaces what it wrote with the film on screen.");
+  ImGui::Separator();
+  if (DialogButton("Overwrite")) {
+    file.overwriteConfirmed = true;
+    file.saveRequested = true;
+    CloseDialog(file.changedOnDiskOpen);
+  }
+  ImGui::SameLine();
+  if (DialogButton("Save As...")) {
+    file.saveAsRequested = true;
+    CloseDialog(file.changedOnDiskOpen);
+  }
+  ImGui::SameLine();
+  if (DialogButton("Cancel") || DialogEscape()) CloseDialog(file.changedOnDiskOpen);
   EndDialog();
 }
 

@@ -15,5 +15,9 @@ void DrawModifySelectionDialog(AppState& app);  // "%s Selection###modify-sel"
 void DrawCanvasSizeDialog(AppState& app);     // "Canvas Size###canvas-size"
 void DrawPurgeDialog(AppState& app);          // "Purge Unlinked Data###purge-dialog"
 void DrawUnsavedDialog(AppState& app);        // "Unsaved Changes###quit-dialog"
+void DrawChangedOnDiskDialog(AppState& app);  // "Save###changed-on-disk"
+// "Choose a File###file-dialog": while a dialog program is up beside the window, the editor takes
+// no other input; its Cancel ends the program.
+void DrawFileDialogWait();
 
 }  // namespace velmo

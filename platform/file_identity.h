@@ -1,0 +1,31 @@
+#pragma once
+// Which file a path names and what it looked like, so a program can tell later whether someone
+// else wrote it meanwhile: a save that renames a new file into place gives it a new identity even
+// when its size and time come out the same.
+
+#include <cstdint>
+#include <string>
+
+namespace velmo {
+
+struct FileIdentity {
+  std::uint64_t device = 0;  // st_dev; the volume's serial number on Windows
+  std::uint64_t node = 0;    // st_ino; the file index on Windows
+  std::uint64_t size = 0;    // bytes
+  // When its contents last changed, in the finest unit the system keeps (nanoseconds since 1970
+  // on Linux, 100 ns ticks since 1601 on Windows): compared, never shown.
+  std::int64_t modified = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+enum class FileLook {
+  kFound,
+  kMissing,     // nothing at the path, or a folder on the way is missing
+  kUnreadable,  // something may be there, but the system would not tell (no permission, a device)
+};
+
+// Looks through links at what they point to (a save through a link writes there). Never opens a
+// device or pipe.
+FileLook QueryFileIdentity(const std::string& path, FileIdentity& out);
+
+}  // namespace velmo

@@ -1,0 +1,37 @@
+#include "platform/file_identity.h"
+
+#include <windows.h>
+
+#include "platform/path_ops.h"
+#include "platform/win32/utf8.h"
+
+namespace velmo {
+
+FileLook QueryFileIdentity(const std::string& path, FileIdentity& out) {
+  out = FileIdentity{};
+  // Asked first without opening anything: a device name or a pipe would be opened by CreateFile.
+  const PathKind kind = QueryPathTarget(path);
+  if (kind == PathKind::kMissing) return FileLook::kMissing;
+  if (kind != PathKind::kFile && kind != PathKind::kFolder) return FileLook::kUnreadable;
+  // No access asked beyond the attributes, and every sharing mode: another program's open
+  // handle must not make the question fail, nor ours its write. Backup semantics opens a folder.
+  const HANDLE h = CreateFileW(WidenUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileLook::kMissing : FileLook::kUnreadable;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return FileLook::kUnreadable;
+  out.device = info.dwVolumeSerialNumber;
+  out.node = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  out.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  out.modified = std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                              info.ftLastWriteTime.dwLowDateTime);
+  return FileLook::kFound;
+}
+
+}  // namespace velmo

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Opening and saving against other programs. A project named at start that cannot be opened is
+# told before the start screen shows. Save over a project another program wrote since the editor
+# opened it brings the question ("... was changed by another program since you opened it")
+# instead of a silent overwrite: Cancel leaves the film unsaved and the other writer's file as it
+# was, Overwrite writes the film. A file deleted meanwhile is just saved. Every wait is on the
+# editor's own replies or the files it writes; screenshots stay in the folder given as argument 5.
+set -euo pipefail
+exe=$1
+service=$2
+client=$3
+sample=$4
+shots=${5:-}
+. "$(dirname "$0")/../bridge_session.sh"
+bridge_session "$exe" "$service" "$client" 'autosave=0
+whatsnew.build=348'
+
+field() {
+  bridge state | python3 -c '
+import json, sys
+v = json.load(sys.stdin)
+for k in sys.argv[1].split("."): v = v.get(k) if isinstance(v, dict) else None
+print(json.dumps(v) if isinstance(v, bool) or v is None else v)' "$1"
+}
+wait_field() {
+  local deadline=$((SECONDS + E2E_WAIT))
+  until [ "$(field "$1")" = "$2" ]; do
+    ((SECONDS < deadline)) || fail "$1 stayed $(field "$1"), not $2"
+    bridge_frames 1
+  done
+}
+wait_control() {
+  local deadline=$((SECONDS + E2E_WAIT))
+  until [ -n "$(control "$1")" ]; do
+    ((SECONDS < deadline)) || fail "the control $1 never showed"
+    bridge_frames 1
+  done
+}
+press() {
+  local x y
+  read -r x y <<< "$(control "$1")"
+  [ -n "$x" ] || fail "the control $1 is not on screen"
+  play "m $x $y; d; u"
+}
+shot() {
+  bridge "shot $work/$1.png" > /dev/null
+  [ -z "$shots" ] || { mkdir -p "$shots" && cp "$work/$1.png" "$shots/"; }
+}
+saves_logged() { grep -c "save ok -> $work/film.velmo" "$work/run.log" || true; }
+# A change to the film whatever its layers allow: a sound track imported by path.
+python3 -c '
+import sys, wave
+w = wave.open(sys.argv[1], "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+w.writeframes(bytes(1600)); w.close()' "$work/tone.wav"
+change_film() {
+  [ "$(bridge "import audio $work/tone.wav")" = ok ] || fail "the sound import was not taken"
+  wait_field shell.unsaved true
+}
+
+# A project named at start that cannot be opened: the notice is told first, without speaking of
+# a film the user had open, and the start screen follows once it is read.
+bridge_start "$work/missing.velmo"
+wait_control dialog.import-notice.OK
+[ "$(field chrome.startScreen)" = false ] || fail "the start screen came up over the notice"
+shot start-argument-failed
+press dialog.import-notice.OK
+wait_field chrome.startScreen true
+bridge_quit
+
+cp "$sample" "$work/film.velmo"
+bridge_start "$work/film.velmo"
+wait_field shell.unsaved false
+grep -q "open ok -> $work/film.velmo" "$work/run.log" || fail "the sample film did not open"
+# The sample comes from an earlier writer: what its open changed is told first.
+[ -z "$(control dialog.import-notice.OK)" ] || press dialog.import-notice.OK
+
+# Another writer: a different project renamed over the file, as another run's save does.
+python3 -c '
+import sys, zipfile
+zipfile.ZipFile(sys.argv[1], "w").writestr("project.json", "{\"app\": \"velmo\", \"written\": \"elsewhere\"}")' \
+  "$work/other.velmo"
+mv "$work/other.velmo" "$work/film.velmo"
+cp "$work/film.velmo" "$work/theirs.velmo"
+
+change_film
+play "k ctrl+s"
+wait_control dialog.changed-on-disk.Overwrite
+for button in "Save As..." Cancel; do
+  [ -n "$(control "dialog.changed-on-disk.$button")" ] || fail "the question has no $button button"
+done
+shot changed-on-disk
+[ "$(saves_logged)" = 0 ] || fail "the editor saved before the question was answered"
+
+# Cancel: the film stays unsaved, and the other writer's file stays as it wrote it.
+press dialog.changed-on-disk.Cancel
+bridge_frames 3
+[ -z "$(control dialog.changed-on-disk.Cancel)" ] || fail "Cancel left the question open"
+[ "$(field shell.unsaved)" = true ] || fail "the film reads as saved after Cancel"
+cmp -s "$work/film.velmo" "$work/theirs.velmo" || fail "Cancel wrote over the other writer's file"
+
+# Asked again, Overwrite: the film is written over it and counts as saved.
+play "k ctrl+s"
+wait_control dialog.changed-on-disk.Overwrite
+press dialog.changed-on-disk.Overwrite
+wait_field shell.unsaved false
+[ "$(saves_logged)" = 1 ] || fail "Overwrite did not save once"
+cmp -s "$work/film.velmo" "$work/theirs.velmo" && fail "Overwrite left the other writer's file"
+unzip -l "$work/film.velmo" | grep -q "audio/" || fail "the file written holds not the film on screen"
+
+# Its own save asks nothing the next time; nor does a file deleted since.
+change_film
+play "k ctrl+s"
+wait_field shell.unsaved false
+rm "$work/film.velmo"
+change_film
+play "k ctrl+s"
+wait_field shell.unsaved false
+[ -s "$work/film.velmo" ] || fail "the deleted file was not written again"
+[ "$(saves_logged)" = 3 ] || fail "the saves after Overwrite were not all logged"
+
+bridge_quit
+echo "PASS: a save over another writer's file asks; Cancel keeps the film unsaved, Overwrite saves"

@@ -1,0 +1,245 @@
+// Save over a project file someone else wrote since this run read or wrote it: the decision, taken
+// from the file's identity, size and time, and the question's three answers, with two runs of
+// the editor saving one file in turn.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "editor/app_state.h"
+#include "editor/file_jobs.h"
+#include "editor/project_stamp.h"
+#include "io/project_io.h"
+#include "platform/file_dialogs.h"
+#include "platform/path_ops.h"
+#include "tests/io/scratch_dir.h"
+
+namespace velmo::save_question {
+namespace {
+
+namespace fs = std::filesystem;
+
+Document SmallFilm(std::uint32_t ink) {
+  Document doc(16, 16);
+  doc.AddLayer("line");
+  Cut* cut = doc.AddCut("01", 2, 0);
+  Cel* cel = doc.NewCel("a");
+  cel->raster.SetPixel(3, 3, ink);
+  cut->Track(0)->Expose(0, cel->id);
+  doc.RecountFrames();
+  return doc;
+}
+
+// Frames until no save or open job is left, bounded.
+void RunUntilJobsEnd(AppState& app) {
+  for (int i = 0; i < 60000 && (app.saveJob || app.openJob); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HandleOpenSaveRequests(app, nullptr);
+  }
+  ASSERT_FALSE(app.saveJob || app.openJob) << "a job never finished";
+}
+
+// A run of the editor that opened `path` and then changed its film.
+std::unique_ptr<AppState> RunWithFilmOpen(const testing::ScratchDir& scratch, const std::string& path) {
+  auto app = std::make_unique<AppState>();
+  app->recentProjectsFile = scratch.File("recent.txt");
+  app->requests.file.openPath = path;
+  HandleOpenSaveRequests(*app, nullptr);
+  RunUntilJobsEnd(*app);
+  EXPECT_EQ(app->projectPath, path);
+  app->requests.document.unsavedChanges = 1;
+  return app;
+}
+
+// Ctrl+S, then a few frames.
+void PressSave(AppState& app) {
+  app.requests.file.saveRequested = true;
+  HandleOpenSaveRequests(app, nullptr);
+  RunUntilJobsEnd(app);
+  HandleOpenSaveRequests(app, nullptr);
+}
+
+// Each way the file may have fared since it was stamped, and whether Save asks.
+TEST(SaveQuestion, AsksOnlyWhenTheFileWasWrittenBySomeoneElse) {
+  enum class Before { kFile, kFolderProject, kNothing, kNoStamp, kOtherPath };
+  const struct {
+    const char* what;
+    Before before;
+    void (*meanwhile)(const std::string& path);
+    ProjectOnDisk verdict;
+  } cases[] = {
+      {"left alone", Before::kFile, [](const std::string&) {}, ProjectOnDisk::kAsRecorded},
+      {"deleted", Before::kFile, [](const std::string& p) { fs::remove(p); }, ProjectOnDisk::kGone},
+      {"its folder deleted", Before::kFile, [](const std::string& p) { fs::remove_all(fs::path(p).parent_path()); },
+       ProjectOnDisk::kGone},
+      {"rewritten longer", Before::kFile,
+       [](const std::string& p) { ASSERT_TRUE(testing::WriteWhole(p, "another program's film, longer")); },
+       ProjectOnDisk::kChanged},
+      {"rewritten in place, same size, later time", Before::kFile,
+       [](const std::string& p) {
+         const auto when = fs::last_write_time(p);
+         ASSERT_TRUE(testing::WriteWhole(p, "other film"));
+         fs::last_write_time(p, when + std::chrono::seconds(5));
+       },
+       ProjectOnDisk::kChanged},
+      {"replaced by another file of the same size and time", Before::kFile,
+       [](const std::string& p) {
+         // As another run's save does: a new file renamed over the old one.
+         const auto when = fs::last_write_time(p);
+         const std::string fresh = p + ".other";
+         ASSERT_TRUE(testing::WriteWhole(fresh, "the film!!"));
+         fs::last_write_time(fresh, when);
+         fs::rename(fresh, p);
+       },
+       ProjectOnDisk::kChanged},
+      {"made where nothing was", Before::kNothing,
+       [](const std::string& p) { ASSERT_TRUE(testing::WriteWhole(p, "the film!!")); }, ProjectOnDisk::kChanged},
+      {"unpacked project left alone", Before::kFolderProject, [](const std::string&) {}, ProjectOnDisk::kAsRecorded},
+      {"unpacked project rewritten", Before::kFolderProject,
+       [](const std::string& p) { ASSERT_TRUE(testing::WriteWhole(p + "/project.json", "{\"app\": \"velmo\", \"x\": 1}")); },
+       ProjectOnDisk::kChanged},
+      {"never stamped", Before::kNoStamp,
+       [](const std::string& p) { ASSERT_TRUE(testing::WriteWhole(p, "another program's film")); },
+       ProjectOnDisk::kUnknown},
+      {"stamped under another name", Before::kOtherPath,
+       [](const std::string& p) { ASSERT_TRUE(testing::WriteWhole(p, "another program's film")); },
+       ProjectOnDisk::kUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir scratch("save-question");
+    ASSERT_TRUE(MakeFolder(scratch.File("films")));
+    const std::string path = scratch.File("films/film.velmo");
+    if (c.before == Before::kFolderProject) {
+      ASSERT_TRUE(MakeFolder(path));
+      ASSERT_TRUE(testing::WriteWhole(path + "/project.json", "{\"app\": \"velmo\"}"));
+    } else if (c.before != Before::kNothing) {
+      ASSERT_TRUE(testing::WriteWhole(path, "the film!!"));
+    }
+    ProjectStamp recorded = TakeProjectStamp(path);
+    if (c.before == Before::kNoStamp) recorded = ProjectStamp{};
+    if (c.before == Before::kOtherPath) recorded = TakeProjectStamp(scratch.File("films"));
+    c.meanwhile(path);
+    EXPECT_EQ(CompareProjectStamp(recorded, TakeProjectStamp(path)), c.verdict);
+    EXPECT_EQ(SaveAsksBeforeOverwrite(recorded, path), c.verdict == ProjectOnDisk::kChanged);
+  }
+}
+
+// Two runs opened one project; the second saved. The first's Ctrl+S asks instead of writing over
+// that: Cancel leaves its film open and unsaved and the file as the other run wrote it; Overwrite
+// writes it; and then it is the other run that is asked.
+TEST(SaveQuestion, TwoRunsSavingOneFileInTurnAreAskedBeforeEitherWritesOverTheOther) {
+  testing::ScratchDir scratch("save-question");
+  const std::string path = scratch.File("film.velmo");
+  ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), path, nullptr), kOk);
+  auto first = RunWithFilmOpen(scratch, path);
+  auto second = RunWithFilmOpen(scratch, path);
+
+  second->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
+  PressSave(*second);
+  ASSERT_FALSE(second->requests.file.changedOnDiskOpen) << "nobody else wrote it since the second run opened it";
+  ASSERT_FALSE(second->Unsaved());
+  const std::string secondsFilm = testing::ReadWhole(path);
+
+  PressSave(*first);
+  FileRequests& file = first->requests.file;
+  ASSERT_TRUE(file.changedOnDiskOpen) << "the first run wrote over the second's work without asking";
+  EXPECT_EQ(first->saveJob, nullptr);
+  EXPECT_EQ(ChangedOnDiskText(path), "film.velmo was changed by another program since you opened it");
+
+  // Cancel: nothing written, the film still unsaved; the next Ctrl+S asks again.
+  file.changedOnDiskOpen = false;
+  HandleOpenSaveRequests(*first, nullptr);
+  EXPECT_TRUE(first->Unsaved());
+  EXPECT_EQ(testing::ReadWhole(path), secondsFilm);
+  PressSave(*first);
+  ASSERT_TRUE(file.changedOnDiskOpen);
+
+  // Overwrite: the first run's film is written, and counts as saved.
+  file.changedOnDiskOpen = false;
+  file.overwriteConfirmed = true;
+  file.saveRequested = true;
+  HandleOpenSaveRequests(*first, nullptr);
+  RunUntilJobsEnd(*first);
+  EXPECT_FALSE(first->Unsaved());
+  EXPECT_NE(testing::ReadWhole(path), secondsFilm);
+  Document reread;
+  ASSERT_EQ(LoadProject(path, reread, nullptr), kOk);
+  EXPECT_EQ(reread.CelById(0)->raster.GetPixel(5, 5), 0u) << "the file holds the second run's drawing";
+  // Its own save does not make it ask the next time; the other run is asked now.
+  first->requests.document.unsavedChanges = 1;
+  PressSave(*first);
+  EXPECT_FALSE(file.changedOnDiskOpen);
+  EXPECT_FALSE(first->Unsaved());
+  second->requests.document.unsavedChanges = 1;
+  PressSave(*second);
+  EXPECT_TRUE(second->requests.file.changedOnDiskOpen);
+  EXPECT_TRUE(second->Unsaved());
+}
+
+// The question met by the Save of Unsaved Changes holds what was to follow: Overwrite saves and
+// then quits; Save As... asks for a path, saves there and quits; Cancel drops the quit. A file
+// deleted since is just saved.
+TEST(SaveQuestion, EachAnswerCarriesOrDropsWhatWasToFollowTheSave) {
+  enum class Answer { kOverwrite, kSaveAs, kCancel, kNoneAsked };
+  const struct {
+    const char* what;
+    Answer answer;
+    bool quits;
+    bool writesTheFile;
+  } cases[] = {
+      {"Overwrite", Answer::kOverwrite, true, true},
+      {"Save As...", Answer::kSaveAs, true, false},
+      {"Cancel", Answer::kCancel, false, false},
+      {"the file deleted since", Answer::kNoneAsked, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir scratch("save-question");
+    const std::string path = scratch.File("film.velmo");
+    const std::string elsewhere = scratch.File("copy.velmo");
+    SetDialogStandIn([&](const DialogRequest&) { return std::vector<std::string>{elsewhere}; });
+    ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), path, nullptr), kOk);
+    auto app = RunWithFilmOpen(scratch, path);
+    if (c.answer == Answer::kNoneAsked) {
+      ASSERT_TRUE(RemoveFile(path));
+    } else {
+      ASSERT_TRUE(testing::WriteWhole(path, "another program's film"));
+    }
+    // Exit, Unsaved Changes, Save.
+    UnsavedPrompt& prompt = app->requests.unsavedPrompt;
+    FileRequests& file = app->requests.file;
+    file.quitRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);
+    ASSERT_TRUE(prompt.unsavedPromptOpen);
+    prompt.unsavedPromptOpen = false;
+    prompt.promptSave = true;
+    file.saveRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);
+    HandleOpenSaveRequests(*app, nullptr);
+    EXPECT_EQ(file.changedOnDiskOpen, c.answer != Answer::kNoneAsked);
+    if (file.changedOnDiskOpen) {
+      EXPECT_FALSE(file.quitConfirmed) << "quit before the question was answered";
+    }
+    file.changedOnDiskOpen = false;
+    if (c.answer == Answer::kOverwrite) file.overwriteConfirmed = file.saveRequested = true;
+    if (c.answer == Answer::kSaveAs) file.saveAsRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    HandleOpenSaveRequests(*app, nullptr);
+    SetDialogStandIn(nullptr);
+    EXPECT_EQ(file.quitConfirmed, c.quits);
+    EXPECT_EQ(app->Unsaved(), !c.quits);
+    EXPECT_EQ(testing::ReadWhole(path) == "another program's film", !c.writesTheFile && c.answer != Answer::kNoneAsked);
+    EXPECT_EQ(QueryPath(elsewhere) == PathKind::kFile, c.answer == Answer::kSaveAs);
+    EXPECT_EQ(app->projectPath, c.answer == Answer::kSaveAs ? elsewhere : path);
+    EXPECT_FALSE(prompt.promptSave);
+    EXPECT_EQ(prompt.followUp, SaveFollowUp::kNone);
+  }
+}
+
+}  // namespace
+}  // namespace velmo::save_question
