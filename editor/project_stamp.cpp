@@ -27,7 +27,8 @@ bool SaveAsksBeforeOverwrite(const ProjectStamp& recorded, const std::string& pa
 }
 
 std::string ChangedOnDiskText(const std::string& path) {
-  return FileNameOf(path) + " was changed by another program since you opened it";
+  const std::string name = FileNameOf(path);
+  return (name.empty() ? std::string("The project file") : name) + " was changed by another program since you opened it";
 }
 
 }  // namespace velmo

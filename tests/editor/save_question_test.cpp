@@ -149,6 +149,7 @@ TEST(SaveQuestion, TwoRunsSavingOneFileInTurnAreAskedBeforeEitherWritesOverTheOt
   ASSERT_TRUE(file.changedOnDiskOpen) << "the first run wrote over the second's work without asking";
   EXPECT_EQ(first->saveJob, nullptr);
   EXPECT_EQ(ChangedOnDiskText(path), "film.velmo was changed by another program since you opened it");
+  EXPECT_EQ(ChangedOnDiskText(""), "The project file was changed by another program since you opened it");
 
   // Cancel: nothing written, the film still unsaved; the next Ctrl+S asks again.
   file.changedOnDiskOpen = false;
