@@ -14,6 +14,7 @@ std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
     case SaveFault::kNoPermission: why = "it may not be written (no permission, or a read-only disk)"; break;
     case SaveFault::kFolderInTheWay: why = "a folder stands where the snapshot goes"; break;
     case SaveFault::kNoFolder: why = "the folder isn't there"; break;
+    case SaveFault::kNotAFolder: why = "a file stands where a folder is needed on the way to it"; break;
     case SaveFault::kTooLarge: why = "the film is too large for one project file"; break;
     case SaveFault::kMisfitCel: why = "a cel's picture is not the canvas's size"; break;
     case SaveFault::kNone:

@@ -32,6 +32,8 @@ bool LinkDestination(const std::string& path, std::string& out) {
   out = resolved;
   std::free(resolved);
   return true;
+}
+
 bool ResolveLinkChain(const std::string& path, std::string& target) {
   // As many links as the system itself follows before it gives up (Linux's MAXSYMLINKS).
   constexpr int kMaxLinks = 40;
