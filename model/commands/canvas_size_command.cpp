@@ -167,6 +167,7 @@ CelStrips CutCel(Cel& cel, std::int32_t W, std::int32_t H, std::int32_t dx, std:
     const Kept k = CutAway(cel.indexPlane, W, H, dx, dy, rec.planeTop, rec.planeBottom, rec.planeLeft, rec.planeRight);
     rec.psx = k.sx, rec.psy = k.sy, rec.pkw = k.kw, rec.pkh = k.kh;
   }
+  rec.strokes = cel.strokes;
   MoveStrokes(cel, dx, dy);
   return rec;
 }
@@ -189,7 +190,7 @@ void RestoreCel(Cel& cel, CelStrips& rec, std::int32_t dx, std::int32_t dy) {
     CelStrips::IdStrip t, b, l, r;
     CutAway(cel.indexPlane, cel.raster.width, cel.raster.height, -dx, -dy, t, b, l, r);
   }
-  MoveStrokes(cel, -dx, -dy);
+  cel.strokes = rec.strokes;
 }
 
 CelStrips* FindStrips(std::vector<CelStrips>& list, std::uint32_t celId) {
@@ -206,6 +207,7 @@ std::uint64_t StripBytes(const std::vector<CelStrips>& list) {
       bytes += 4 * std::uint64_t(img->width > 0 && img->height > 0 ? std::uint64_t(img->width) * img->height : 0);
     for (const CelStrips::IdStrip* p : {&s.planeTop, &s.planeBottom, &s.planeLeft, &s.planeRight})
       bytes += 2 * std::uint64_t(p->stored.size());
+    for (const LineStroke& stroke : s.strokes) bytes += sizeof(LinePoint) * std::uint64_t(stroke.points.size());
   }
   return bytes;
 }
@@ -230,6 +232,8 @@ Status CanvasSizeCommand::Apply(Document& doc) {
     strips_.push_back(CutCel(*slot, newWidth_, newHeight_, dx_, dy_));
   }
   laterStrips_.clear();
+  keysBefore_.clear();
+  for (const auto& cut : doc.cuts) keysBefore_.emplace_back(cut->id, cut->cameraKeys);
   MoveKeys(doc, dx_, dy_);
   return doc.SetCanvasSize(newWidth_, newHeight_);
 }
@@ -248,11 +252,27 @@ Status CanvasSizeCommand::Revert(Document& doc) {
     // Made after the resize: it goes back to the old paper too, keeping what that cuts away.
     laterStrips_.push_back(CutCel(*slot, oldWidth_, oldHeight_, -dx_, -dy_));
   }
-  MoveKeys(doc, -dx_, -dy_);
+  for (auto& cut : doc.cuts) {
+    const auto kept = std::find_if(keysBefore_.begin(), keysBefore_.end(),
+                                   [&](const auto& entry) { return entry.first == cut->id; });
+    if (kept != keysBefore_.end()) {
+      cut->cameraKeys = kept->second;
+      continue;
+    }
+    // A cut the resize never saw (none, in a history undone in order) only moves back.
+    for (CameraKey& k : cut->cameraKeys) {
+      k.x -= float(dx_);
+      k.y -= float(dy_);
+    }
+  }
   return doc.SetCanvasSize(oldWidth_, oldHeight_);
 }
 
-std::uint64_t CanvasSizeCommand::Bytes() const { return StripBytes(strips_) + StripBytes(laterStrips_); }
+std::uint64_t CanvasSizeCommand::Bytes() const {
+  std::uint64_t keys = 0;
+  for (const auto& entry : keysBefore_) keys += 8 + sizeof(CameraKey) * std::uint64_t(entry.second.size());
+  return StripBytes(strips_) + StripBytes(laterStrips_) + keys;
+}
 
 void CanvasSizeCommand::CollectCelIds(std::vector<std::uint32_t>& out) const {
   for (const CelStrips& s : strips_) out.push_back(s.celId);

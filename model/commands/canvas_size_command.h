@@ -1,12 +1,17 @@
 #pragma once
 // Resizing the paper with an offset (where the old top-left corner lands). Every cel keeps
-// exactly the pixels and swatch ids the new paper cuts away, so undo restores it bit for bit.
+// exactly the pixels and swatch ids the new paper cuts away, and the command keeps the stroke
+// nodes and camera keys as they were, so undo restores all of it bit for bit: moving a float
+// coordinate there and back rounds it.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "model/camera_key.h"
 #include "model/command.h"
 #include "model/image.h"
+#include "model/line_stroke.h"
 #include "model/swatch_index_plane.h"
 
 namespace velmo {
@@ -28,6 +33,8 @@ struct CelStrips {
   std::int32_t psx = 0, psy = 0, pkw = 0, pkh = 0;
   std::int32_t oldPlaneWidth = 0, oldPlaneHeight = 0;
   bool hadPlane = false;
+  // The cel's linework strokes before they moved with the paper.
+  StrokeList strokes;
 };
 
 class CanvasSizeCommand : public Command {
@@ -53,6 +60,8 @@ class CanvasSizeCommand : public Command {
   std::vector<CelStrips> strips_;
   // Cels made after the resize: what undo cut from them, kept for redo.
   std::vector<CelStrips> laterStrips_;
+  // Each cut's camera keys before they moved with the paper, by cut id.
+  std::vector<std::pair<std::uint32_t, CameraKeyList>> keysBefore_;
 };
 
 }  // namespace velmo

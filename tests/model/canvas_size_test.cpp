@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "model/document.h"
 
 namespace velmo {
@@ -103,13 +105,15 @@ TEST(CanvasSizeCommand, BytesHoldOnlyWhatIsCutAway) {
   CanvasSizeCommand noop(10, 8, 0, 0);
   EXPECT_EQ(noop.Apply(f.doc), kOk);
   EXPECT_EQ(noop.Bytes(), 0u);
+  // What undo puts back as it was: the cut's two keys and the art cel's two-node stroke.
+  const std::uint64_t kept = 8u + 2u * sizeof(CameraKey) + 2u * sizeof(LinePoint);
   CanvasSizeCommand grow(20, 20, 0, 0);
   EXPECT_EQ(grow.Apply(f.doc), kOk);
-  EXPECT_EQ(grow.Bytes(), 2u * 320u);
+  EXPECT_EQ(grow.Bytes(), 2u * 320u + kept);
   EXPECT_EQ(grow.Revert(f.doc), kOk);
   CanvasSizeCommand crop(6, 8, -2, 0);  // columns 0-1 and 8-9 go: 32 pixels per cel
   EXPECT_EQ(crop.Apply(f.doc), kOk);
-  EXPECT_EQ(crop.Bytes(), 2u * 320u + 2u * 32u * 4u + 32u * 2u);
+  EXPECT_EQ(crop.Bytes(), 2u * 320u + 2u * 32u * 4u + 32u * 2u + kept);
   EXPECT_EQ(CanvasSizeCommand(0, 8, 0, 0).Apply(f.doc), kStatusInvalid);
   CanvasSizeCommand never(5, 5, 0, 0);
   EXPECT_EQ(never.Revert(f.doc), kStatusInvalid);
@@ -156,6 +160,60 @@ TEST(CanvasSizeCommand, APlaneMadeAfterTheResizeFollowsItsRasterBack) {
   EXPECT_EQ(f.bare->indexPlane.width, 10);
   EXPECT_EQ(f.bare->indexPlane.height, 8);
   EXPECT_EQ(f.bare->indexPlane.Get(3, 4), 4);
+}
+
+// Keys and stroke nodes off the whole-pixel grid come back from every undo bit for bit, however
+// many rounds of resize and undo they go through: moving a float there and back rounds.
+TEST(CanvasSizeCommand, FractionalKeysAndNodesComeBackBitForBitRoundAfterRound) {
+  struct Case {
+    const char* name;
+    std::int32_t w, h, dx, dy;
+  };
+  const Case cases[] = {
+      {"canvas size, centred", 1754, 1240, 817, 616},
+      {"crop", 6, 5, -3, -2},
+      {"shifted far off the paper", 10, 8, 20000, -15000},
+  };
+  const auto bits = [](float v) {
+    std::uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResizeFilm f;
+    CameraKeyList& keys = f.doc.CutAt(0)->cameraKeys;
+    keys[0].x = 96.47000122f;
+    keys[0].y = 33.3f;
+    keys[1].w = 411.71f;
+    keys[1].x = -0.1f;
+    f.art->strokes[0].points[0].x = 3.3f;
+    f.art->strokes[0].points[1].y = 7.77f;
+    const CameraKeyList keysBefore = keys;
+    const StrokeList strokesBefore = f.art->strokes;
+    CanvasSizeCommand cmd(c.w, c.h, c.dx, c.dy);
+    CameraKeyList keysResized;
+    for (int round = 0; round < 5; ++round) {
+      ASSERT_EQ(cmd.Apply(f.doc), kOk);
+      const CameraKeyList& now = f.doc.CutAt(0)->cameraKeys;
+      if (round == 0) keysResized = now;
+      ASSERT_EQ(now.size(), keysResized.size());
+      for (std::size_t i = 0; i < now.size(); ++i)
+        EXPECT_EQ(bits(now[i].x), bits(keysResized[i].x)) << "redo " << round << ", key " << i;
+      ASSERT_EQ(cmd.Revert(f.doc), kOk);
+      const CameraKeyList& back = f.doc.CutAt(0)->cameraKeys;
+      ASSERT_EQ(back.size(), keysBefore.size());
+      for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(bits(back[i].x), bits(keysBefore[i].x)) << "undo " << round << ", key " << i << ": " << back[i].x;
+        EXPECT_EQ(bits(back[i].y), bits(keysBefore[i].y)) << "undo " << round << ", key " << i << ": " << back[i].y;
+        EXPECT_EQ(bits(back[i].w), bits(keysBefore[i].w)) << "undo " << round << ", key " << i;
+      }
+      for (std::size_t p = 0; p < strokesBefore[0].points.size(); ++p) {
+        EXPECT_EQ(bits(f.art->strokes[0].points[p].x), bits(strokesBefore[0].points[p].x)) << "undo " << round;
+        EXPECT_EQ(bits(f.art->strokes[0].points[p].y), bits(strokesBefore[0].points[p].y)) << "undo " << round;
+      }
+    }
+  }
 }
 
 }  // namespace
