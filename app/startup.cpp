@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "io/recent_projects.h"
 #include "editor/default_film.h"
 #include "editor/demo_film.h"
+#include "editor/export_job.h"
 #include "editor/file_jobs.h"
 #include "editor/import_actions.h"
 #include "editor/palette_edits.h"
@@ -17,6 +20,7 @@
 #include "io/palette_ini.h"
 #include "io/autosave.h"
 #include "io/project_io.h"
+#include "model/reader_guard.h"
 
 namespace velmo {
 
@@ -147,6 +151,36 @@ void SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::str
     std::fflush(stderr);
   }
   saver.MarkKeptAtExit();
+}
+
+namespace {
+
+// Cancels a job's walk of the film and waits, at most `limitSeconds`, for its worker to say it
+// has ended; the process ends right after, so the worker is not joined.
+void CancelAndWait(JobProgress& progress, const std::atomic<std::uint8_t>& done, double limitSeconds) {
+  progress.cancel.store(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+  while (done.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void KeepWorkBeforeTheEnd(void* context) {
+  AppState& app = *static_cast<AppState*>(context);
+  if (app.Unsaved()) {
+    const Status written = app.autosaver.WriteBeforeExit(app.editor.document, app.projectPath, kExitSnapshotSeconds);
+    std::fprintf(stderr, "[doc] the unsaved work %s %s\n", written == kOk ? "was kept in" : "could not be written to",
+                 app.autosaver.ArchivePath().c_str());
+    std::fflush(stderr);
+  }
+  if (app.saveJob) CancelAndWait(app.saveJob->progress, app.saveJob->done, kExitSnapshotSeconds);
+  if (app.exportJob) CancelAndWait(app.exportJob->progress, app.exportJob->done, kExitSnapshotSeconds);
+}
+
+}  // namespace
+
+void KeepWorkWhenTheGuardTrips(AppState* app) {
+  if (app == nullptr) SetGuardKeeper(nullptr, nullptr);
+  else SetGuardKeeper(KeepWorkBeforeTheEnd, app);
 }
 
 }  // namespace velmo

@@ -44,6 +44,12 @@ void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, 
 inline constexpr double kExitSnapshotSeconds = 20.0;
 void SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::string& projectPath, bool unsaved,
                           bool quitAsked);
+// Installs what the mutation guard runs before it ends the process (model/reader_guard.h): were
+// an edit ever to reach the film while a save, an export or an autosave walks it, the unsaved
+// film is first written into the recovery snapshot (for at most kExitSnapshotSeconds), so the
+// next start offers it, and then a save or export under way is cancelled and waited for (as long
+// again at most), so it takes its half-written file away. Null takes the keeper away.
+void KeepWorkWhenTheGuardTrips(AppState* app);
 // The title bar's text: the product, "*" while there are unsaved changes, and the film's name.
 std::string WindowTitle(const AppState& app);
 

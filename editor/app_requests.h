@@ -715,8 +715,9 @@ struct TimelineState {
   FloatRect sheetRect;    // the layer column, window pixels; kept while the sheet is folded
   float timelineZoomFactor = 1.0f;   // pending cell-width factor from a pinch; 1 none
   float timelineZoomAnchorX = 0.0f;  // window x that stays put
-  // A key, hold, block, cut-band or cut-end drag is live: it holds cut and layer indices and
-  // writes the film while the button is held, so undo, layer, clipboard, save and export wait.
+  // A key, hold, block, cut-band, cut-end, camera-key or sound-start drag is live: it holds cut
+  // and layer indices and writes the film while the button is held or when it is let go, so
+  // undo, layer, clipboard, save and export wait.
   bool sheetDragActive = false;
 };
 

@@ -376,8 +376,9 @@ OpenJob::~OpenJob() {
 }
 
 bool PointerEditLive(const AppState& app) {
+  // The camera card's live edit writes the keys on every frame a field is dragged.
   return app.requests.stroke.strokeActive || app.requests.stroke.lineDragging ||
-         app.requests.timeline.sheetDragActive;
+         app.requests.timeline.sheetDragActive || app.requests.camera.cameraEditing;
 }
 
 bool FilmBusy(const AppState& app) {

@@ -493,7 +493,9 @@ FreeTransform DraggedTransform(const AppState& app, float mx, float my, bool shi
 
 void TransformBoxInput(AppState& app, const TransformBoxInputs& in) {
   FloatState& f = app.requests.floating;
-  if (app.requests.stroke.strokeActive) return;
+  // A dope-sheet drag compares the tracks with how they were at its press: no box may be
+  // lifted (which can copy a shared drawing onto them) or put down under it.
+  if (app.requests.stroke.strokeActive || app.requests.timeline.sheetDragActive) return;
   CommitFloatLeftBehind(app);
   if (!f.floatActive) {
     if (f.floatHold) {

@@ -23,8 +23,18 @@ void ProcessUndoRedoRequests(AppState& app) {
   app.requests.film.undoRequested = false;
   app.requests.film.redoRequested = false;
   if (!undo && !redo) return;
-  // An open float is undone by putting its cel back; the history is not touched.
-  if (app.requests.floating.floatActive) return CancelFloat(app);
+  // An open box that moved, scaled, turned or was pasted holds the newest change: undo takes that
+  // back alone, and redo has nothing to bring back over it. A box only lifted has changed
+  // nothing: it is put down and the step goes on to the history. Either way the box stays down
+  // until the next click on the canvas; lifting again at once would swallow every later undo.
+  FloatState& box = app.requests.floating;
+  if (box.floatActive) {
+    const bool moved = box.floatPasted || !IsIdentityTransform(box.floatTransform);
+    if (moved && !undo) return;
+    CancelFloat(app);
+    box.floatHold = true;
+    if (moved) return;
+  }
   // A node drag under way is dropped: its indices would name strokes the step changes.
   if (app.requests.nodeEdit.mode != NodeEditMode::kNone) {
     app.requests.nodeEdit = NodeEditState{};

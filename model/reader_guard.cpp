@@ -4,11 +4,23 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace velmo {
 namespace {
 std::atomic<int> g_readers{0};
 thread_local int t_privateFilms = 0;
+// Set and read on the film's own thread only.
+GuardKeeper g_keeper = nullptr;
+void* g_keeperContext = nullptr;
+std::thread::id g_keeperThread;
+bool g_keeping = false;
+}
+
+void SetGuardKeeper(GuardKeeper keeper, void* context) {
+  g_keeper = keeper;
+  g_keeperContext = context;
+  g_keeperThread = std::this_thread::get_id();
 }
 
 int BackgroundReaderCount() { return g_readers.load(); }
@@ -26,6 +38,11 @@ void GuardMutation(const char* name) {
   std::fprintf(stderr,
                "[doc] Something mutated the film without standing the writer down first - see io/autosave.\n");
   std::fflush(stderr);
+  // A second trip inside the keeper ends at once.
+  if (g_keeper != nullptr && !g_keeping && std::this_thread::get_id() == g_keeperThread) {
+    g_keeping = true;
+    g_keeper(g_keeperContext);
+  }
   std::abort();
 }
 

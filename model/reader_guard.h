@@ -5,8 +5,15 @@
 
 namespace velmo {
 
-// Ends the process with the two "[doc]" lines when a background reader is active.
+// Ends the process with the two "[doc]" lines when a background reader is active. Before it
+// ends, the keeper set by SetGuardKeeper runs, when the wire trips on the thread that set it.
 void GuardMutation(const char* name);
+
+// What runs once before the tripped wire ends the process, so the artist's work is kept (the
+// program writes its recovery snapshot there: the film is still whole, nothing has reshaped it
+// yet). Only on the thread that set it, which owns the film; null takes it away.
+using GuardKeeper = void (*)(void* context);
+void SetGuardKeeper(GuardKeeper keeper, void* context);
 
 // Number of readers now walking the film (atomic load).
 int BackgroundReaderCount();

@@ -376,11 +376,15 @@ void DrawTimeline(AppState& app, float x, float y, float w, float h) {
   bool drawn = false;
   if (w > 0.0f && h > 0.0f) drawn = DrawTimelineWindow(app, x, y, w, h);
   // A drag whose parts were not drawn this frame would never see its release: it ends here.
-  if (!drawn && (SheetCellsDragLive() || CutBandDragLive())) {
+  if (!drawn && (SheetCellsDragLive() || CutBandDragLive() || CameraAudioDragLive())) {
     EndSheetCellsDrag(app);
     EndCutBandDrag(app);
+    EndCameraAudioDrag(app);
   }
-  app.requests.timeline.sheetDragActive = SheetCellsDragLive() || CutBandDragLive();
+  // A camera key or sound held where its button was not drawn (scrolled away) never sees the
+  // release either: the button up ends it.
+  if (CameraAudioDragLive() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) EndCameraAudioDrag(app);
+  app.requests.timeline.sheetDragActive = SheetCellsDragLive() || CutBandDragLive() || CameraAudioDragLive();
 }
 
 }  // namespace velmo

@@ -1,6 +1,7 @@
 // The camera-key row and the sound rows under the layer rows. Changes wait until the rows are
 // drawn, so the row list never changes while it is drawn; camera keys change through one
-// "Camera Key" step, deleting a sound track is one "Delete Audio Track" step.
+// "Camera Key" step, deleting a sound track is one "Delete Audio Track" step. While a job reads
+// the film no edit starts here, and a drag held here keeps the jobs waiting until it ends.
 #include <imgui.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "editor/app_state.h"
 #include "editor/camera_audio_edits.h"
+#include "editor/file_jobs.h"
 #include "ui/theme.h"
 #include "ui/timeline_parts.h"
 #include "ui/widgets.h"
@@ -18,6 +20,7 @@ namespace {
 
 struct CameraDrag {
   std::int32_t segment = -1;  // -1 none
+  std::int32_t cutIndex = -1;
   std::int32_t key = -1;
   std::int32_t frameAtPress = 0;
   std::int32_t frame = 0;
@@ -31,7 +34,22 @@ struct AudioDrag {
 };
 AudioDrag g_audio;
 
+// The key moves to the frame it was dragged to, unless a job reads the film (none can start
+// while the drag is held, but one started before the press never lets a drag begin either).
+void ApplyCameraMove(AppState& app, std::int32_t cutIndex, std::int32_t from, std::int32_t to) {
+  if (cutIndex < 0 || from == to || FilmBusy(app)) return;
+  static_cast<void>(MoveCameraKey(app.editor, cutIndex, from, to));
+}
+
 }  // namespace
+
+bool CameraAudioDragLive() { return g_camera.segment >= 0 || g_audio.track >= 0; }
+
+void EndCameraAudioDrag(AppState& app) {
+  if (g_camera.segment >= 0) ApplyCameraMove(app, g_camera.cutIndex, g_camera.frameAtPress, g_camera.frame);
+  g_camera = {};
+  g_audio = {};
+}
 
 void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout) {
   const std::int32_t p = layout.cameraRowPos;
@@ -53,6 +71,7 @@ void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout) {
 
   std::int32_t pendingMoveSeg = -1, pendingFrom = 0, pendingTo = 0, removeSeg = -1, removeFrame = 0;
   const ImVec2 m = ImGui::GetIO().MousePos;
+  const bool busy = FilmBusy(app);  // a job reads the film: no drag or removal starts
   // Dashes and keys begin wherever their frames do: cut at the cells' edges like the cells.
   dl->PushClipRect(ImVec2(layout.cellsLeft, y), ImVec2(layout.cellsRight, y + kTlRowHeight), true);
   for (std::int32_t si = 0; si < std::int32_t(layout.segments.size()); ++si) {
@@ -82,12 +101,12 @@ void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout) {
       const bool dragging = g_camera.segment == si && g_camera.key == k;
       if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
       DrawDiamond(dl, cx, mid, 5.5f, ImGui::IsItemHovered() || dragging ? 0xFF6AC8F0u : t.accent, t.outline);
-      if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+      if (!busy && ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
         removeSeg = si;
         removeFrame = cut.cameraKeys[std::size_t(k)].frame;
       }
-      if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-        g_camera = {si, k, cut.cameraKeys[std::size_t(k)].frame, cut.cameraKeys[std::size_t(k)].frame};
+      if (!busy && ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+        g_camera = {si, s.cutIndex, k, cut.cameraKeys[std::size_t(k)].frame, cut.cameraKeys[std::size_t(k)].frame};
         ed.playhead = s.start + g_camera.frame;
       }
       if (dragging && ImGui::IsItemActive()) {
@@ -110,8 +129,9 @@ void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout) {
   }
   dl->PopClipRect();
   if (pendingMoveSeg >= 0)
-    static_cast<void>(MoveCameraKey(ed, layout.segments[std::size_t(pendingMoveSeg)].cutIndex, pendingFrom, pendingTo));
-  if (removeSeg >= 0) static_cast<void>(RemoveCameraKeyAt(ed, layout.segments[std::size_t(removeSeg)].cutIndex, removeFrame));
+    ApplyCameraMove(app, layout.segments[std::size_t(pendingMoveSeg)].cutIndex, pendingFrom, pendingTo);
+  if (removeSeg >= 0 && !busy)
+    static_cast<void>(RemoveCameraKeyAt(ed, layout.segments[std::size_t(removeSeg)].cutIndex, removeFrame));
 }
 
 void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
@@ -123,6 +143,7 @@ void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
   const ThemeColors& t = Theme();
   const float textDy = (kTlRowHeight - ImGui::GetFontSize()) * 0.5f;
   std::int32_t pendingMute = -1, pendingDelete = -1;
+  const bool busy = FilmBusy(app);  // a job reads the tracks: they stay as they are
   const auto tracks = std::int32_t(doc.audioTracks.size());
   if (tracks == 0 && p0 >= 0) {
     const float y = RowY(layout, p0);
@@ -159,7 +180,7 @@ void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
     ImGui::SetCursorScreenPos(ImVec2(layout.cellsLeft, y));
     ImGui::InvisibleButton(id, ImVec2(std::max(1.0f, layout.cellsWidth), kTlRowHeight));
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (ImGui::IsItemActivated()) g_audio = {i, track.offset, m.x};
+    if (ImGui::IsItemActivated() && !busy) g_audio = {i, track.offset, m.x};
     if (ImGui::IsItemActive() && g_audio.track == i)
       static_cast<void>(SetAudioStart(ed, i, g_audio.startAtPress +
                                                  std::int32_t(std::lround((m.x - g_audio.xAtPress) / layout.cellWidth))));
@@ -185,6 +206,7 @@ void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
     }
     dl->PopClipRect();
   }
+  if (busy) return;
   if (pendingMute >= 0) static_cast<void>(ToggleAudioMute(ed, pendingMute));
   if (pendingDelete >= 0) static_cast<void>(DeleteAudioTrack(ed, pendingDelete));
 }

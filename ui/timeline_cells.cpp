@@ -11,6 +11,7 @@
 
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
+#include "editor/floating_pixels.h"
 #include "editor/key_drag.h"
 #include "editor/timeline_edits.h"
 #include "ui/theme.h"
@@ -182,11 +183,17 @@ void DrawRowCells(AppState& app, const TimelineLayout& layout, std::int32_t laye
 void StartPress(AppState& app, TimelineLayout& layout, const SheetHit& hit) {
   Editor& ed = app.editor;
   SheetBlock& sel = app.requests.timeline.sheetBlock;
-  ed.playhead = hit.filmFrame;
-  ed.activeLayer = hit.layer;
   const bool shift = ImGui::GetIO().KeyShift;
   // While a job reads the film no drag starts that would write it; a press only selects.
   const bool busy = FilmBusy(app);
+  // A transform box up is recorded as its own step before a drag reads the tracks: lifting it
+  // may have put a copy of a shared drawing on the frames under it, a copy that goes again when
+  // an unmoved box is put down, and the drag would otherwise take that in as a change of its own.
+  const bool drags = (hit.part == SheetPart::kKey && !shift) || hit.part == SheetPart::kHoldEnd ||
+                     BlockHolds(sel, hit.layer, hit.filmFrame);
+  if (drags && !busy) CommitFloatBeforeFilmChange(app);
+  ed.playhead = hit.filmFrame;
+  ed.activeLayer = hit.layer;
   if (hit.part == SheetPart::kKey && !shift && !busy) {
     if (BeginRetime(ed.document, g_cells.key, hit.cutIndex, hit.layer, hit.cutFrame)) {
       g_cells.kind = Gesture::kKey;
@@ -299,17 +306,22 @@ void CellMenu(AppState& app, const TimelineLayout& layout) {
     const bool valid = s >= 0 && ed.document.LayerAt(layer) != nullptr;
     const bool locked = valid && ed.document.LayerAt(layer)->locked;
     const bool busy = FilmBusy(app);  // a job reads the film: no edit from here
+    // Each edit here records a transform box that is up as its own step first.
+    const auto boxDown = [&app] {
+      CommitFloatBeforeFilmChange(app);
+      return true;
+    };
     const bool inSelection = BlockHolds(sel, layer, frame) &&
                              std::int64_t(sel.layer1 - sel.layer0) * (sel.frame1 - sel.frame0) > 1;
     const SheetBlock one{layer, layer + 1, frame, frame + 1};
-    if (ImGui::MenuItem("Insert Frame", nullptr, false, valid && !locked && !busy)) {
+    if (ImGui::MenuItem("Insert Frame", nullptr, false, valid && !locked && !busy) && boxDown()) {
       static_cast<void>(InsertFrameAt(ed, layer, frame));
       sel = one;
     }
     if (inSelection) {
-      if (ImGui::MenuItem("Delete Selected Frames", nullptr, false, valid && !busy))
+      if (ImGui::MenuItem("Delete Selected Frames", nullptr, false, valid && !busy) && boxDown())
         static_cast<void>(DeleteFrames(ed, sel));
-    } else if (ImGui::MenuItem("Delete Frame", nullptr, false, valid && !locked && !busy)) {
+    } else if (ImGui::MenuItem("Delete Frame", nullptr, false, valid && !locked && !busy) && boxDown()) {
       static_cast<void>(DeleteFrameAt(ed, layer, frame));
       sel = one;
     }
@@ -335,15 +347,15 @@ void CellMenu(AppState& app, const TimelineLayout& layout) {
     }
     ImGui::Separator();
     const SheetBlock column{0, ed.document.LayerCount(), frame, frame + 1};
-    if (ImGui::MenuItem("Insert Column Left", nullptr, false, valid && !busy)) {
+    if (ImGui::MenuItem("Insert Column Left", nullptr, false, valid && !busy) && boxDown()) {
       static_cast<void>(InsertColumn(ed, frame, false));
       sel = column;
     }
-    if (ImGui::MenuItem("Insert Column Right", nullptr, false, valid && !busy)) {
+    if (ImGui::MenuItem("Insert Column Right", nullptr, false, valid && !busy) && boxDown()) {
       static_cast<void>(InsertColumn(ed, frame, true));
       sel = {0, ed.document.LayerCount(), frame + 1, frame + 2};
     }
-    if (ImGui::MenuItem("Delete Column", nullptr, false, valid && !busy)) {
+    if (ImGui::MenuItem("Delete Column", nullptr, false, valid && !busy) && boxDown()) {
       static_cast<void>(DeleteColumn(ed, frame));
       sel = column;
     }

@@ -33,6 +33,10 @@ bool CutBandDragLive();
 void EndCutBandDrag(AppState& app);
 void DrawCameraKeyRow(AppState& app, const TimelineLayout& layout);
 void DrawAudioRows(AppState& app, const TimelineLayout& layout);
+// A camera key or a sound's start is held in its row. Ending one whose release the row did not
+// see (it was not drawn) moves the key where it was shown; a sound's start is written as it goes.
+bool CameraAudioDragLive();
+void EndCameraAudioDrag(AppState& app);
 void DrawKeyMarker(ImDrawList* dl, float x, float y, std::uint32_t colour);
 void DrawDiamond(ImDrawList* dl, float x, float y, float half, std::uint32_t fill, std::uint32_t outline);
 

@@ -41,7 +41,7 @@ LoopMoment GatherLoopMoment(const FrameContext& ctx, const LoopRestTracker& trac
   if (app.requests.stroke.noticeAge < kLayerNoticeSeconds) wish.Within(kFadeStepSeconds);
   if (ctx.sound.streaming) wish.Within(kSoundLeadSeconds / 4.0);
   if (ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantTextInput) wish.Within(kCaretStepSeconds);
-  const bool busy = app.requests.stroke.strokeActive || FilmBusy(app);
+  const bool busy = PointerEditLive(app) || FilmBusy(app);
   wish.Within(app.autosaver.SecondsToNextWrite(now, app.Unsaved(), busy));
   m.wishSeconds = wish.seconds;
   return m;

@@ -154,6 +154,8 @@ int RunApp(const RunAppOptions& options) {
     }));
   }
 
+  // Should an edit ever reach the film under a save or an autosave, the work is kept first.
+  KeepWorkWhenTheGuardTrips(app.get());
   window->SetEventHandler([&ctx] { static_cast<void>(RunFrame(ctx)); });
   LoopRestTracker rest;
   while (window->PumpEvents()) {
@@ -170,6 +172,7 @@ int RunApp(const RunAppOptions& options) {
     window->WaitEvents(RestSeconds(GatherLoopMoment(ctx, rest, NowSeconds())));
   }
   bridge.Stop();
+  KeepWorkWhenTheGuardTrips(nullptr);
 
   if (!ctx.screenshot) {
     // A quit the user confirmed needs no recovery. A bridge "quit" skips the unsaved-changes

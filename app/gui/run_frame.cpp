@@ -344,8 +344,8 @@ bool RunFrame(FrameContext& ctx) {
   }
 
   ServeAirbrushDeposit(app, NowSeconds());
-  // Busy: a stroke, or a job that reads or replaces the film.
-  const bool busy = app.requests.stroke.strokeActive || FilmBusy(app);
+  // Busy: a stroke or a drag that writes the film, or a job that reads or replaces it.
+  const bool busy = PointerEditLive(app) || FilmBusy(app);
   NoteEditorChanges(app.editor, app.autosaver, ctx.autosaveSeenChange, NowSeconds());
   app.autosaver.Tick(NowSeconds(), app.editor.document, app.Unsaved(), busy, app.projectPath);
   TellAutosaveTrouble(app);

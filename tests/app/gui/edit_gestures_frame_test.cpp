@@ -383,5 +383,83 @@ TEST_F(GestureFrameTest, EditsThatChangeNoPixelLeaveFilmHistoryAndUnsavedFlagAsT
   }
 }
 
+// With the transform tool chosen its box lifts by itself, and Undo and Redo still reach the
+// history: a box only lifted is put down and the step is undone or redone; undo of a moved box
+// takes back the move alone, and redo leaves a moved box be. The box stays down afterwards, so
+// the next undo goes on, and undoing everything gives back the film the strokes began from.
+TEST_F(GestureFrameTest, UndoAndRedoWithTheTransformToolChosenReachTheHistory) {
+  struct Case {
+    const char* name;
+    bool moveBox;
+    bool redo;
+  };
+  const Case cases[] = {
+      {"undo, the box only lifted", false, false},
+      {"undo, the box moved", true, false},
+      {"redo, the box only lifted", false, true},
+      {"redo, the box moved", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OPEN_OR_SKIP();
+    PaintBlock();
+    app->editor.playhead = 0;
+    app->requests.tool.activeTool = Tool::kBrush;
+    Frame();
+    const std::string start = FilmBytes(app->editor.document);
+    const std::int32_t base = app->editor.history.Cursor();
+    PenStroke(220.0f, 150.0f, 280.0f, 170.0f);
+    for (int i = 0; i < 2; ++i) Frame();
+    const std::string stroked = FilmBytes(app->editor.document);
+    ASSERT_TRUE(stroked != start) << "the stroke drew nothing";
+    ASSERT_EQ(app->editor.history.Cursor(), base + 1);
+    if (c.redo) {
+      app->requests.film.undoRequested = true;
+      Frame();
+      ASSERT_TRUE(FilmBytes(app->editor.document) == start);
+    }
+    app->requests.tool.activeTool = Tool::kTransform;
+    Frame();
+    ASSERT_TRUE(app->requests.floating.floatActive) << "the transform tool lifted nothing";
+    if (c.moveBox) {
+      DragBy(250.0f, 250.0f, 100.0f);
+      ASSERT_NEAR(app->requests.floating.floatTransform.offsetX, 100.0f, 0.01f);
+    }
+    (c.redo ? app->requests.film.redoRequested : app->requests.film.undoRequested) = true;
+    for (int i = 0; i < 3; ++i) Frame();
+    if (c.redo && c.moveBox) {
+      EXPECT_TRUE(app->requests.floating.floatActive) << "redo dropped the moved box";
+      EXPECT_NEAR(app->requests.floating.floatTransform.offsetX, 100.0f, 0.01f);
+      EXPECT_EQ(app->editor.history.Cursor(), base);
+      continue;
+    }
+    EXPECT_FALSE(app->requests.floating.floatActive) << "the box lifted again by itself";
+    if (c.redo) {
+      EXPECT_EQ(app->editor.history.Cursor(), base + 1) << "redo did not bring the stroke back";
+      EXPECT_TRUE(FilmBytes(app->editor.document) == stroked);
+    } else if (c.moveBox) {
+      EXPECT_EQ(app->editor.history.Cursor(), base + 1) << "the move and the stroke went in one undo";
+      EXPECT_TRUE(FilmBytes(app->editor.document) == stroked) << "the move is not undone";
+      app->requests.film.undoRequested = true;
+      for (int i = 0; i < 3; ++i) Frame();
+      EXPECT_EQ(app->editor.history.Cursor(), base) << "the second undo did not take back the stroke";
+      EXPECT_TRUE(FilmBytes(app->editor.document) == start);
+    } else {
+      EXPECT_EQ(app->editor.history.Cursor(), base) << "undo did not take back the stroke";
+      EXPECT_TRUE(FilmBytes(app->editor.document) == start);
+    }
+    EXPECT_FALSE(app->requests.floating.floatActive) << "the box lifted again by itself";
+    // Everything undone is the film the strokes began from; everything redone, the film after them.
+    for (int i = 0; i < 4 && app->editor.history.Cursor() > base; ++i) {
+      app->requests.film.undoRequested = true;
+      Frame();
+    }
+    EXPECT_TRUE(FilmBytes(app->editor.document) == start);
+    app->requests.film.redoRequested = true;
+    Frame();
+    EXPECT_TRUE(FilmBytes(app->editor.document) == stroked);
+  }
+}
+
 }  // namespace
 }  // namespace velmo
