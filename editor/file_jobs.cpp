@@ -376,9 +376,12 @@ OpenJob::~OpenJob() {
 }
 
 bool PointerEditLive(const AppState& app) {
-  // The camera card's live edit writes the keys on every frame a field is dragged.
+  // The camera card's live edit writes the keys on every frame a field is dragged, and a
+  // transform box dragged by a handle writes its preview into the cel.
+  const FloatState& box = app.requests.floating;
   return app.requests.stroke.strokeActive || app.requests.stroke.lineDragging ||
-         app.requests.timeline.sheetDragActive || app.requests.camera.cameraEditing;
+         app.requests.timeline.sheetDragActive || app.requests.camera.cameraEditing ||
+         (box.floatActive && box.floatHandle != kHandleNone);
 }
 
 bool FilmBusy(const AppState& app) {

@@ -121,7 +121,7 @@ std::string RestoreFailureText(Status status);
 bool FilmBusy(const AppState& app);
 
 // A pointer edit that writes the film when it ends is under way (a stroke, a line drag, a dope
-// sheet drag, a camera field of the card held): jobs
+// sheet drag, a camera field of the card held, a transform box's handle held): jobs
 // that read or replace the film wait for it, or its end would change the film under them.
 bool PointerEditLive(const AppState& app);
 

@@ -53,6 +53,14 @@ void EditorFrame(AppState& app, float x, float y, int button = -1, bool down = f
   });
 }
 
+// Ctrl+Z or Ctrl+Y until the history has nothing more, each through a frame.
+void StepAll(AppState& app, bool undo) {
+  for (std::int32_t i = 0; i < 16 && (undo ? app.editor.history.CanUndo() : app.editor.history.CanRedo()); ++i) {
+    (undo ? app.requests.film.undoRequested : app.requests.film.redoRequested) = true;
+    EditorFrame(app, kAwayX, kAwayY);
+  }
+}
+
 // What the rows of the sheet show and a save must keep: the top layer's cells, the camera keys
 // and the sounds' starts.
 struct Rows {
@@ -138,6 +146,16 @@ TEST(TimelineFrameEdits, CtrlSHalfWayThroughADragWaitsForTheReleaseAndSavesWhatT
     ASSERT_EQ(LoadProject(app->projectPath, saved, nullptr), kOk) << "the saved film does not open";
     EXPECT_TRUE(RowsOf(saved) == dragged) << "the file does not hold what the drag left";
     EXPECT_FALSE(std::filesystem::exists(app->projectPath + ".saving"));
+    // A sound's start is no undo step: undo and redo leave it where the drag put it.
+    const auto withSounds = [](Rows r, const Rows& sounds) {
+      r.soundStarts = sounds.soundStarts;
+      return r;
+    };
+    StepAll(*app, true);
+    EXPECT_TRUE(RowsOf(app->editor.document) == withSounds(before, dragged))
+        << "undo of everything is not the film it began with";
+    StepAll(*app, false);
+    EXPECT_TRUE(RowsOf(app->editor.document) == dragged) << "redo of everything is not the film before the undos";
   }
 }
 
@@ -163,14 +181,6 @@ void ExpectEveryExposureLive(const Document& doc, const char* when) {
       for (std::int32_t f = 0; f < track.Length(); ++f)
         EXPECT_FALSE(track.At(f) >= 0 && doc.CelAt(track.At(f)) == nullptr)
             << when << ": frame " << f << " shows cel " << track.At(f) << ", which the film does not have";
-}
-
-// Ctrl+Z or Ctrl+Y until the history has nothing more, each through a frame.
-void StepAll(AppState& app, bool undo) {
-  for (std::int32_t i = 0; i < 16 && (undo ? app.editor.history.CanUndo() : app.editor.history.CanRedo()); ++i) {
-    (undo ? app.requests.film.undoRequested : app.requests.film.redoRequested) = true;
-    EditorFrame(app, kAwayX, kAwayY);
-  }
 }
 
 struct BoxKeyCase {

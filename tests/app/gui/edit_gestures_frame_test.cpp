@@ -461,5 +461,34 @@ TEST_F(GestureFrameTest, UndoAndRedoWithTheTransformToolChosenReachTheHistory) {
   }
 }
 
+// Ctrl+S while a handle of the transform box is held waits for the release, then records the box
+// and saves the drawing where it was let go, rather than putting the box down under the pointer.
+TEST_F(GestureFrameTest, CtrlSWhileTheBoxIsDraggedWaitsForTheReleaseAndSavesTheMove) {
+  OPEN_OR_SKIP();
+  velmo::testing::ScratchDir scratch("box-drag-save");
+  PaintBlock();
+  app->projectPath = scratch.File("film.velmo");
+  Frame();
+  app->requests.tool.activeTool = Tool::kTransform;
+  Frame();
+  ASSERT_TRUE(app->requests.floating.floatActive) << "the transform tool lifted nothing";
+  MouseTo(250.0f, 250.0f);
+  Button(true);
+  MouseTo(300.0f, 250.0f);
+  app->requests.file.saveRequested = true;  // Ctrl+S, as the shortcut asks
+  MouseTo(350.0f, 250.0f);
+  MouseTo(400.0f, 250.0f);
+  EXPECT_EQ(app->saveJob, nullptr) << "a save started under the box drag";
+  EXPECT_TRUE(app->requests.floating.floatActive) << "the box was put down under the pointer";
+  Button(false);
+  ASSERT_TRUE(FramesUntil([&] { return !app->requests.file.saveRequested && !app->saveJob; })) << "the save never ran";
+  EXPECT_FALSE(app->requests.floating.floatActive);
+  EXPECT_STREQ(app->editor.history.UndoLabel(), "Transform");
+  Document saved;
+  ASSERT_EQ(LoadProject(app->projectPath, saved, nullptr), kOk);
+  EXPECT_TRUE(InkedAt(saved, 0, 420, 250)) << "the file does not hold the drawing where it was let go";
+  EXPECT_FALSE(InkedAt(saved, 0, 220, 250));
+}
+
 }  // namespace
 }  // namespace velmo
