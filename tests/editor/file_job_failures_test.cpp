@@ -213,7 +213,9 @@ TEST(FileJobFailures, ARealSaveNamesWhatStoodInItsWay) {
     EXPECT_NE(im.importNotice.find(c.why), std::string::npos) << im.importNotice;
     // No other cause is told beside the true one.
     for (const std::string& other : {kFolderInTheWay, kGone, kFileForFolder, kCannotWrite, kFull}) {
-      if (other != c.why) EXPECT_EQ(im.importNotice.find(other), std::string::npos) << im.importNotice;
+      if (other != c.why) {
+        EXPECT_EQ(im.importNotice.find(other), std::string::npos) << im.importNotice;
+      }
     }
     EXPECT_TRUE(app->Unsaved());
     EXPECT_FALSE(testing::TemporaryLeftBeside(c.path));

@@ -143,7 +143,9 @@ TEST(SaveInPlace, ThroughALinkTheFileItLeadsToIsReplacedAndTheLinkStays) {
     ASSERT_TRUE(MakeFolder(dir.File("films")));
     ASSERT_TRUE(MakeFolder(dir.File("here")));
     const std::string real = dir.File(c.real);
-    if (c.realExists) ASSERT_TRUE(WriteWhole(real, "the old project"));
+    if (c.realExists) {
+      ASSERT_TRUE(WriteWhole(real, "the old project"));
+    }
     for (const Link& l : c.links) {
       std::string to = l.to;
       if (to[0] == '@') to = dir.path() + to.substr(1);

@@ -147,7 +147,9 @@ TEST(TemporaryFile, ALinkIsFollowedLinkAfterLinkToWhereItLeads) {
   for (const auto& c : cases) {
     std::string leads;
     EXPECT_EQ(ResolveLinkChain(c.path, leads), c.ok) << c.path;
-    if (c.ok) EXPECT_EQ(leads, c.leads) << c.path;
+    if (c.ok) {
+      EXPECT_EQ(leads, c.leads) << c.path;
+    }
   }
 }
 #endif
