@@ -88,3 +88,50 @@ print("%d %d" % (r[0] + r[2] / 2, r[1] + r[3] / 2) if r else "")' "$1"
 state_hole() {
   bridge state | sed -n 's/.*"hole": { "x": \([0-9-]*\), "y": \([0-9-]*\), "w": \([0-9-]*\), "h": \([0-9-]*\) }.*/\1 \2 \3 \4/p'
 }
+
+# One field of the state by its dotted path ("history.undo"); JSON true/false as written.
+field() {
+  bridge state | python3 -c '
+import json, sys
+v = json.load(sys.stdin)
+for k in sys.argv[1].split("."): v = v.get(k) if isinstance(v, dict) else None
+print(json.dumps(v) if isinstance(v, bool) or v is None else v)' "$1"
+}
+# Waits, a frame at a time and within the walks' bound, for a state field or a control.
+wait_field() {
+  local deadline=$((SECONDS + E2E_WAIT))
+  until [ "$(field "$1")" = "$2" ]; do
+    ((SECONDS < deadline)) || fail "$1 stayed $(field "$1"), not $2"
+    bridge_frames 1
+  done
+}
+wait_control() {
+  local deadline=$((SECONDS + E2E_WAIT))
+  until [ -n "$(control "$1")" ]; do
+    ((SECONDS < deadline)) || fail "the control $1 never showed"
+    bridge_frames 1
+  done
+}
+# Clicks a control by its name under chrome.controls.
+press() {
+  local x y
+  read -r x y <<< "$(control "$1")"
+  [ -n "$x" ] || fail "the control $1 is not on screen"
+  play "m $x $y; d; u"
+}
+# A screenshot into the folder, kept in the folder the walk was given (`shots`) when there is one.
+shot() {
+  bridge "shot $work/$1.png" > /dev/null
+  [ -z "${shots:-}" ] || { mkdir -p "$shots" && cp "$work/$1.png" "$shots/"; }
+}
+
+# Started without a project the editor shows its start screen, and the click that closes it does
+# nothing else: a walk that draws first closes it with a click in the canvas hole's corner.
+close_start_screen() {
+  [ "$(field chrome.startScreen)" = true ] || return 0
+  local hx hy hw hh
+  read -r hx hy hw hh <<< "$(state_hole)"
+  play "m $((hx + 8)) $((hy + 8)); d; u"
+  wait_for "the start screen to close" start_screen_closed
+}
+start_screen_closed() { [ "$(field chrome.startScreen)" = false ]; }

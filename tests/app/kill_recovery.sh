@@ -25,6 +25,7 @@ draw_and_autosave() {
   trap - EXIT
   bridge_session "$exe" "$service" "$client" "$prefs"
   bridge_start
+  close_start_screen
   read -r hx hy hw hh <<< "$(state_hole)"
   [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $(bridge state)"
   bridge "hand m $((hx + hw / 4)) $((hy + hh / 3)); d; m $((hx + hw / 3)) $((hy + hh / 2)); m $((hx + hw / 2)) $((hy + hh / 2)); u" > /dev/null
@@ -83,6 +84,7 @@ autosave.grace=600
 autosave.cool=600
 whatsnew.build=348'
   bridge_start
+  close_start_screen
   read -r hx hy hw hh <<< "$(state_hole)"
   [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $(bridge state)"
   bridge "set tool brush" > /dev/null

@@ -41,6 +41,7 @@ ro_start() {
   bridge_frames 3
 }
 stroke() {
+  close_start_screen
   read -r hx hy hw hh <<< "$(state_hole)"
   [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $(bridge state)"
   bridge "set tool brush" > /dev/null

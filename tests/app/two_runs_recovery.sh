@@ -51,6 +51,7 @@ has() { [ -s "$work/$1" ]; }
 
 # stroke <x0 y0 x1 y1 as quarters of the canvas hole>
 stroke() {
+  close_start_screen
   read -r hx hy hw hh <<< "$(state_hole)"
   [ "${hw:-0}" -gt 100 ] || fail "no canvas hole in the state: $(bridge state)"
   bridge "set tool brush" > /dev/null
