@@ -18,6 +18,12 @@ bridge_session() {
   printf '[prefs]\n%s\n' "$4" > "$work/prefs.ini"
   sock="$work/velmo-bridge.sock"
   unset VELMO_BRIDGE_SOCKET
+  # A folder or page the editor opens (the bug report's folder) goes to an opener that takes it
+  # and ends, as a desktop's does: no file manager starts, and no "Open" notice covers the walk.
+  mkdir -p "$work/opener"
+  printf '#!/bin/sh\nexit 0\n' > "$work/opener/xdg-open"
+  chmod 755 "$work/opener/xdg-open"
+  export PATH="$work/opener:$PATH"
 }
 
 bridge_cleanup() {
