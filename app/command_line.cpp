@@ -5,6 +5,10 @@
 #include <cstdlib>
 
 namespace velmo {
+
+// Kept in a named array: gcc 12 warns, wrongly, when this literal builds a string in place.
+constexpr char kSizeNote[] = "--size wants WxH, e.g. --size 768x480 - ignoring";
+
 namespace {
 
 bool TakesValue(const std::vector<std::string>& args, std::size_t next) {
@@ -135,7 +139,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
         if (i + 1 < args.size() && ParseSize(args[i + 1], &cl.width, &cl.height)) {
           ++i;
         } else {
-          cl.notes.push_back("--size wants WxH, e.g. --size 768x480 - ignoring");
+          cl.notes.emplace_back(kSizeNote);
         }
         break;
       case OptionArg::kPack:

@@ -20,8 +20,10 @@ void Warn(std::vector<std::string>* warnings, std::size_t lineNumber, const std:
 }
 
 std::string Quoted(std::string_view s) {
-  if (s.size() > kQuotedBytes) return std::string(s.substr(0, kQuotedBytes)) + "...";
-  return std::string(s);
+  // Appended in place: gcc 12 warns, wrongly, about a temporary string grown with operator+.
+  std::string out(s.substr(0, kQuotedBytes));
+  if (s.size() > kQuotedBytes) out += "...";
+  return out;
 }
 
 }  // namespace

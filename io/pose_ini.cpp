@@ -46,8 +46,8 @@ void ParsePoseIniText(std::string_view text, PoseIni& out, std::vector<std::stri
       out.hasCredit = true;
       out.credit = std::string(value);
     } else {
-      const std::string quoted =
-          key.size() > kQuotedBytes ? std::string(key.substr(0, kQuotedBytes)) + "..." : std::string(key);
+      std::string quoted(key.substr(0, kQuotedBytes));
+      if (key.size() > kQuotedBytes) quoted += "...";
       Warn(warnings, lineNumber, "unknown key '" + quoted + "' - skipped");
     }
   }
