@@ -18,7 +18,7 @@
 #include "model/cut.h"
 #include "paint/compositor.h"
 
-namespace velmo {
+namespace velmo::gesture_walk_check {
 namespace {
 
 const char* Env(const char* name) {
@@ -124,4 +124,4 @@ TEST(GestureWalk, ComparesTwoSavedFilms) {
 }
 
 }  // namespace
-}  // namespace velmo
+}  // namespace velmo::gesture_walk_check

@@ -15,7 +15,7 @@
 #include "io/project_io.h"
 #include "platform/paths.h"
 
-namespace velmo {
+namespace velmo::run_slots_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,4 +146,4 @@ TEST(RunSlots, EveryWaitingSnapshotIsOfferedAtEveryStart) {
 }
 
 }  // namespace
-}  // namespace velmo
+}  // namespace velmo::run_slots_test

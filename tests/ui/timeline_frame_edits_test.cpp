@@ -22,7 +22,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/timeline.h"
 
-namespace velmo {
+namespace velmo::timeline_frame_edits_test {
 namespace {
 
 constexpr float kCell = 26.0f;
@@ -258,4 +258,4 @@ TEST(TimelineFrameEdits, AKeyClickOrDragWithATransformBoxUpRecordsTheBoxAndNothi
 }
 
 }  // namespace
-}  // namespace velmo
+}  // namespace velmo::timeline_frame_edits_test
