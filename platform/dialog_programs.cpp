@@ -25,13 +25,13 @@ std::vector<std::string> ZenityArguments(const DialogRequest& request) {
   std::vector<std::string> args = {"zenity", "--file-selection"};
   if (!request.title.empty()) args.push_back("--title=" + request.title);
   if (request.kind == DialogKind::kOpenFiles) {
-    args.push_back("--multiple");
+    args.emplace_back("--multiple");
     // A newline cannot be part of a name the user picks in practice; "|" (the default) can.
     args.push_back("--separator=\n");
   }
   if (request.kind == DialogKind::kSaveFile) {
-    args.push_back("--save");
-    args.push_back("--confirm-overwrite");
+    args.emplace_back("--save");
+    args.emplace_back("--confirm-overwrite");
     if (!request.defaultName.empty()) args.push_back("--filename=" + request.defaultName);
   }
   for (const DialogFilter& f : request.filters) {
@@ -44,7 +44,7 @@ std::vector<std::string> ZenityArguments(const DialogRequest& request) {
 std::vector<std::string> KdialogArguments(const DialogRequest& request) {
   std::vector<std::string> args = {"kdialog"};
   if (!request.title.empty()) {
-    args.push_back("--title");
+    args.emplace_back("--title");
     args.push_back(request.title);
   }
   std::string filter;
@@ -54,16 +54,16 @@ std::vector<std::string> KdialogArguments(const DialogRequest& request) {
     filter += patterns + "|" + f.name + " (" + patterns + ")";
   }
   if (request.kind == DialogKind::kSaveFile) {
-    args.push_back("--getsavefilename");
+    args.emplace_back("--getsavefilename");
     args.push_back(request.defaultName.empty() ? std::string(".") : request.defaultName);
   } else {
-    args.push_back("--getopenfilename");
+    args.emplace_back("--getopenfilename");
     args.push_back(".");
   }
   if (!filter.empty()) args.push_back(filter);
   if (request.kind == DialogKind::kOpenFiles) {
-    args.push_back("--multiple");
-    args.push_back("--separate-output");
+    args.emplace_back("--multiple");
+    args.emplace_back("--separate-output");
   }
   return args;
 }
