@@ -332,6 +332,13 @@ def run_sequence(args, seed, base, keep):
         return True, len(played), ""
     except Failure as e:
         log = ""
+        if ed is not None and ed.alive():
+            try:
+                st = ed.state()
+                e = Failure("%s\n--- state ---\nhistory %s, shell %s, controls %s" % (
+                    e, st["history"], st["shell"], sorted(st["chrome"]["controls"])))
+            except (Failure, ValueError, KeyError):
+                pass
         try:
             with open(os.path.join(work, "run.log"), "rb") as f:
                 log = f.read().decode("utf-8", "replace")[-3000:]
