@@ -15,34 +15,6 @@ shots=${5:-}
 bridge_session "$exe" "$service" "$client" 'autosave=0
 whatsnew.build=348'
 
-# One field of the state by its dotted path ("history.undo"); JSON true/false as written.
-field() {
-  bridge state | python3 -c '
-import json, sys
-v = json.load(sys.stdin)
-for k in sys.argv[1].split("."): v = v.get(k) if isinstance(v, dict) else None
-print(json.dumps(v) if isinstance(v, bool) or v is None else v)' "$1"
-}
-# Waits, a frame at a time and within the walks' bound, for a state field to read a value.
-wait_field() {
-  local deadline=$((SECONDS + E2E_WAIT))
-  until [ "$(field "$1")" = "$2" ]; do
-    ((SECONDS < deadline)) || fail "$1 reads '$(field "$1")', not '$2'"
-    bridge_frames 1
-  done
-}
-wait_control() {
-  local deadline=$((SECONDS + E2E_WAIT))
-  until [ -n "$(control "$1")" ]; do
-    ((SECONDS < deadline)) || fail "the control $1 never showed"
-    bridge_frames 1
-  done
-}
-shot() {
-  bridge "shot $work/$1.png" > /dev/null
-  [ -z "$shots" ] || { mkdir -p "$shots" && cp "$work/$1.png" "$shots/"; }
-}
-
 film="$work/film.velmo"
 VELMO_E2E_LINEWORK_FILM="$film" "$checker" --gtest_filter=EditingEndToEnd.WritesTheLineworkFilmTheEditorOpens \
   > "$work/film.log" 2>&1 || { cat "$work/film.log"; echo "FAIL: the film could not be written"; exit 1; }

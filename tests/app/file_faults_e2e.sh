@@ -16,38 +16,6 @@ shots=${5:-}
 bridge_session "$exe" "$service" "$client" 'autosave=0
 whatsnew.build=348'
 
-# One field of the state by its dotted path ("shell.unsaved"); JSON true/false as written.
-field() {
-  bridge state | python3 -c '
-import json, sys
-v = json.load(sys.stdin)
-for k in sys.argv[1].split("."): v = v.get(k) if isinstance(v, dict) else None
-print(json.dumps(v) if isinstance(v, bool) or v is None else v)' "$1"
-}
-wait_field() {
-  local deadline=$((SECONDS + E2E_WAIT))
-  until [ "$(field "$1")" = "$2" ]; do
-    ((SECONDS < deadline)) || fail "$1 stayed $(field "$1"), not $2"
-    bridge_frames 1
-  done
-}
-wait_control() {
-  local deadline=$((SECONDS + E2E_WAIT))
-  until [ -n "$(control "$1")" ]; do
-    ((SECONDS < deadline)) || fail "the control $1 never showed"
-    bridge_frames 1
-  done
-}
-press() {
-  local x y
-  read -r x y <<< "$(control "$1")"
-  [ -n "$x" ] || fail "the control $1 is not on screen"
-  play "m $x $y; d; u"
-}
-shot() {
-  bridge "shot $work/$1.png" > /dev/null
-  [ -z "$shots" ] || { mkdir -p "$shots" && cp "$work/$1.png" "$shots/"; }
-}
 # A change to the film whatever its layers allow: a sound track imported by path.
 python3 -c '
 import sys, wave
