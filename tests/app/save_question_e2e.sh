@@ -22,7 +22,11 @@ import sys, wave
 w = wave.open(sys.argv[1], "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
 w.writeframes(bytes(1600)); w.close()' "$work/tone.wav"
 change_film() {
+  local tracks
+  tracks=$(field audio.tracks)
   [ "$(bridge "import audio $work/tone.wav")" = ok ] || fail "the sound import was not taken"
+  # The film counts as changed once the track has landed, not only once it is unsaved.
+  wait_field audio.tracks $((tracks + 1))
   wait_field shell.unsaved true
 }
 
