@@ -83,6 +83,10 @@ void ProcessClipboardRequests(AppState& app) {
     const bool copyFrames = clip.copyFramesRequested, cutFrames = clip.cutFramesRequested;
     clip.copyFramesRequested = clip.cutFramesRequested = false;
     if ((copyFrames || cutFrames) && !BlockEmpty(app.requests.timeline.sheetBlock)) {
+      // A box up may show a copy of a shared drawing that exists only while it is up (putting
+      // an unmoved box down drops it again): record the box first, so the clipboard names
+      // drawings that outlive it.
+      CommitFloatBeforeFilmChange(app);
       const SheetBlock& b = app.requests.timeline.sheetBlock;
       if (cutFrames) app.autosaver.StopWorker();
       ed.CutFrames(FrameBlock{b.layer0, b.layer1, b.frame0, b.frame1}, cutFrames);

@@ -53,6 +53,8 @@ bool Editor::ExposeAt(std::int32_t layer, std::int32_t filmFrame, std::int32_t c
   if (!track) return false;
   const std::int32_t old = track->At(frame);
   if (old == celId) return true;
+  // A frame never names a drawing the film lacks (a clipboard may outlive one it copied).
+  if (celId >= 0 && document.CelAt(celId) == nullptr) return false;
   StandDownWriter();
   auto expose = std::make_unique<SetExposureCommand>(cut->id, document.LayerAt(layer)->id, frame,
                                                      std::uint32_t(old), std::uint32_t(celId), kExposeCel);

@@ -44,6 +44,21 @@ TEST(FrameClipboard, CopyPasteCutAndUndo) {
   EXPECT_EQ(ed.history.Count(), count);
 }
 
+// A clipboard outlives the drawings it names when one goes from the film after the copy: the
+// paste leaves those frames as they were rather than point them at nothing.
+TEST(FrameClipboard, APasteSkipsADrawingTheFilmNoLongerHas) {
+  Editor ed;
+  BuildFilm(ed, {"a"}, {8});
+  const std::int32_t x = PutCel(ed, 0, 0, {0, 1, 5});
+  ed.CutFrames({0, 1, 0, 2}, false);
+  ed.clipCels[1] = x + 40;  // a drawing gone since
+  ed.playhead = 4;
+  ed.PasteFrames(nullptr);
+  EXPECT_EQ(Shown(ed, 0, 0, 4), x);
+  EXPECT_EQ(Shown(ed, 0, 0, 5), x) << "the frame was pointed at a drawing the film does not have";
+  EXPECT_EQ(ed.history.Count(), 1);
+}
+
 TEST(FrameClipboard, PastingAnEmptyCellEmptiesTheFrame) {
   Editor ed;
   BuildFilm(ed, {"a"}, {8});

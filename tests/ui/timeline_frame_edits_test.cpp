@@ -1,8 +1,9 @@
 // The dope sheet's gestures through the frame as the editor runs it (the sheet drawn with the
 // pointer, the transform tool's handler, then the requested actions): Ctrl+S pressed half way
 // through any drag that writes the film waits for the release and saves what the drag left, and
-// a key click or drag with a transform box up records the box first and nothing of its own, so
-// undo and redo of everything give back the film exactly.
+// a key click or drag with a transform box up records the box first and nothing of its own, and
+// frames copied or cut with a box up paste the drawings they showed, so undo and redo of
+// everything give back the film exactly.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -254,6 +255,78 @@ TEST(TimelineFrameEdits, AKeyClickOrDragWithATransformBoxUpRecordsTheBoxAndNothi
       ExpectEveryExposureLive(doc, "after redoing everything");
       EXPECT_TRUE(FilmView(doc) == after) << "redo of everything is not the film before the undos";
     }
+  }
+}
+
+}  // namespace
+}  // namespace velmo::timeline_frame_edits_test
+
+namespace velmo::timeline_frame_edits_test {
+namespace {
+
+struct FramesClipCase {
+  const char* name;
+  bool cut;    // Ctrl+X rather than Ctrl+C
+  bool moved;  // the box moved before the copy
+};
+
+TEST(TimelineFrameEdits, FramesCopiedWithABoxUpPasteTheDrawingsTheFramesShowed) {
+  // X on frames 0-2 and 6-8 (one drawing split into two runs), Y on 3-5. A click on frame 2
+  // with the transform tool lifts the box there, which shows a copy of X on 0-2 for as long as
+  // the box is up. Frame 2 is copied (or cut), a click on frame 6 puts the box down and the
+  // copy is pasted there.
+  const FramesClipCase cases[] = {
+      {"copy, box only lifted", false, false},
+      {"copy, box moved", false, true},
+      {"cut, box only lifted", true, false},
+      {"cut, box moved", true, true},
+  };
+  for (const FramesClipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ImGuiScope scope;
+    auto app = test::FilmApp();
+    Document& doc = app->editor.document;
+    Cel* x = doc.NewCel("X");
+    Cel* y = doc.NewCel("Y");
+    for (std::int32_t py = 10; py < 20; ++py)
+      for (std::int32_t px = 10; px < 20; ++px) {
+        x->raster.SetPixel(px, py, PackRgba(200, 30, 30, 255));
+        y->raster.SetPixel(px + 20, py + 10, PackRgba(30, 30, 200, 255));
+      }
+    for (std::int32_t f = 0; f < 9; ++f) doc.CutAt(0)->Track(2)->Expose(f, f >= 3 && f < 6 ? y->id : x->id);
+    app->editor.activeLayer = 2;
+    app->requests.tool.activeTool = Tool::kTransform;
+    const std::vector<std::string> start = FilmView(doc);
+    const auto click = [&](std::int32_t frame) {  // left of the cell's middle: no hold end there
+      EditorFrame(*app, KeyX(frame) - 6, kRowY);
+      EditorFrame(*app, KeyX(frame) - 6, kRowY, 0, true);
+      EditorFrame(*app, KeyX(frame) - 6, kRowY, 0, false);
+      EditorFrame(*app, KeyX(frame) - 6, kRowY);
+    };
+
+    click(2);
+    ASSERT_TRUE(app->requests.floating.floatActive) << "the box did not lift on frame 2";
+    if (c.moved) {
+      app->requests.floating.floatTransform.offsetX = 6.0f;
+      ApplyFloatPreview(*app);
+    }
+    const std::string shownAt2 = FilmView(doc)[2 * 24 + 2];
+    (c.cut ? app->requests.clipboard.cutFramesRequested : app->requests.clipboard.copyFramesRequested) = true;
+    EditorFrame(*app, KeyX(2) - 6, kRowY);
+    click(6);
+    app->requests.clipboard.pasteFramesRequested = true;
+    EditorFrame(*app, KeyX(6) - 6, kRowY);
+    EditorFrame(*app, kAwayX, kAwayY);
+
+    ExpectEveryExposureLive(doc, "after the paste");
+    const std::vector<std::string> after = FilmView(doc);
+    EXPECT_TRUE(after[2 * 24 + 6] == shownAt2) << "frame 6 does not show what frame 2 showed at the copy";
+    StepAll(*app, true);
+    ExpectEveryExposureLive(doc, "after undoing everything");
+    EXPECT_TRUE(FilmView(doc) == start) << "undo of everything is not the film it began with";
+    StepAll(*app, false);
+    ExpectEveryExposureLive(doc, "after redoing everything");
+    EXPECT_TRUE(FilmView(doc) == after) << "redo of everything is not the film before the undos";
   }
 }
 
