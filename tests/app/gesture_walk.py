@@ -84,6 +84,18 @@ class Editor:
     def state(self):
         return json.loads(self.ask("state"))
 
+    def dismiss_notices(self):
+        """Presses OK on every notice up (a paste past the film's end tells what did not fit), as the
+        artist would before going on: a notice keeps the keys from the editor behind it."""
+        for _ in range(5):
+            controls = self.state()["chrome"]["controls"]
+            oks = [v for k, v in controls.items() if k.startswith("dialog.") and k.endswith(".OK")]
+            if not oks:
+                return
+            x, y, w, h = oks[0]
+            self.play("m %d %d; d; u" % (x + w / 2, y + h / 2))
+        raise Failure("a notice did not go on OK")
+
     def lines(self, prefix):
         with open(os.path.join(self.work, "run.log"), "rb") as f:
             return [l for l in f.read().decode("utf-8", "replace").splitlines() if l.startswith(prefix)]
@@ -288,7 +300,9 @@ def run_sequence(args, seed, base, keep):
         for _ in range(count):
             name = rng.choices(names, weights=[WEIGHTS[n] for n in names])[0]
             played.append(name)
+            ed.dismiss_notices()
             catalogue[name]()
+        ed.dismiss_notices()
         # The film as it stands (an open transform box is recorded first by the save).
         ed.ask("set tool brush")
         ed.frames(2)
@@ -324,6 +338,10 @@ def run_sequence(args, seed, base, keep):
         if not ed.lines("[app] open ")[-1].startswith("[app] open ok"):
             raise Failure("the open failed: " + ed.lines("[app] open ")[-1])
         ed.frames(3)
+        # A sound film opens without a word; a notice here tells of something the open dropped.
+        notices = [k for k in ed.state()["chrome"]["controls"] if k.startswith("dialog.") and k.endswith(".OK")]
+        if notices:
+            raise Failure("opening the saved film raised a notice (%s)" % ", ".join(notices))
         ed.save()
         same_film(args, work, redone, film, "save, open and save did not hold the film")
         ed.quit()
