@@ -31,32 +31,50 @@ bool FileSize(std::FILE* f, std::uint64_t& bytes);
 
 // ---- Temporaries: a file written beside its target and moved over it only when whole ----
 // Every writer gets a temporary of its own, so two writers of one path never write into one file:
-// the last move into place wins and the target is always one writer's whole file. The name is
-// the target's name cut short, a random token and ".saving" ("film.velmo.3f9a0c1b2d4e5f60.saving"),
-// so a target whose name is as long as the system allows still has one.
+// the last move into place wins and the target is always one writer's whole file. A temporary has
+// one of two forms of name, each leaving room for a target whose name is as long as the system
+// allows:
+// - the saving form: the target's name cut short, a random token and ".saving"
+//   ("film.velmo.3f9a0c1b2d4e5f60.saving");
+// - the extension-keeping form, for a writer that picks a format by the end of the name (an
+//   encoder handed the path): the target's stem cut short, ".partial-", a token, then the
+//   extension ("walk.partial-3f9a0c1b.mp4").
+
+// How a temporary is named.
+struct TemporaryNaming {
+  bool keepExtension = false;  // the extension-keeping form instead of the saving form
+  // With keepExtension: the extension the name ends in (no dot); the target's own when empty.
+  std::string extension;
+};
 
 // The temporary's name for a target named `targetName` (a name, not a path) and a token.
-std::string TemporaryNameFor(const std::string& targetName, std::uint64_t token);
-// Whether `name` is a temporary's name for a target named `targetName`.
-bool IsTemporaryNameOf(const std::string& name, const std::string& targetName);
+std::string TemporaryNameFor(const std::string& targetName, std::uint64_t token, const TemporaryNaming& naming = {});
+// Whether `name` is a temporary's name for a target named `targetName`: of the saving form, or of
+// the extension-keeping form ending in `extension` (the target's own when empty).
+bool IsTemporaryNameOf(const std::string& name, const std::string& targetName, const std::string& extension = {});
 
 // Creates a new, empty file for writing in the folder of `target` under a fresh temporary name:
 // created exclusively (never an existing file, never through a link) and held by this writer
-// until PutTemporaryInPlace or DiscardTemporary lets it go. `path` receives its path. Null, with
-// errno set to the system's reason, when it cannot be created. `text` opens it in the platform's
-// text mode (CR LF line ends on Windows).
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool text = false);
+// until PutTemporaryInPlace, DiscardTemporary or LetGoOfTemporary lets it go, its stream closed or
+// not. `path` receives its path. Null, with errno set to the system's reason, when it cannot be
+// created. `text` opens it in the platform's text mode (CR LF line ends on Windows).
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool text = false,
+                                 const TemporaryNaming& naming = {});
 // Moves a finished (closed) temporary over `target`, replacing an existing file, and lets it go.
 // False, with errno set and `target` untouched, on failure; the temporary then stays to be discarded.
 bool PutTemporaryInPlace(const std::string& temporary, const std::string& target);
 // Deletes a temporary that is not to be put in place, and lets it go.
 void DiscardTemporary(const std::string& temporary);
+// Lets go of a temporary and leaves it where it is, a file like any other: a sweep may take it
+// once it is closed, so it is for a file the caller removes itself soon.
+void LetGoOfTemporary(const std::string& temporary);
 
-// The paths of the temporaries beside `target` (any writer's, held or left behind).
-std::vector<std::string> TemporariesBeside(const std::string& target);
+// The paths of the temporaries beside `target` (any writer's, held or left behind), of either
+// form (IsTemporaryNameOf).
+std::vector<std::string> TemporariesBeside(const std::string& target, const std::string& extension = {});
 // Deletes the temporaries beside `target` that no running writer holds: what a writer that was
 // killed or crashed left behind. Returns how many went.
-int RemoveStaleTemporariesBeside(const std::string& target);
+int RemoveStaleTemporariesBeside(const std::string& target, const std::string& extension = {});
 
 // For tests of what a failed write leaves behind: every temporary made after this call fails as
 // the fault says, until it is called again with kNone. False when this system cannot make that

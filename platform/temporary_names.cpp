@@ -9,13 +9,19 @@ namespace {
 constexpr std::size_t kHeadBytes = 120;
 constexpr std::size_t kTokenDigits = 16;
 constexpr const char* kSuffix = ".saving";
+// The extension-keeping form: the stem keeps room for ".partial-", the token and an extension of
+// up to kExtensionBytes (200 + 9 + 8 + 1 + 32 = 250 bytes at the most).
+constexpr std::size_t kStemBytes = 200;
+constexpr std::size_t kExtensionBytes = 32;
+constexpr std::size_t kPartialTokenDigits = 8;
+constexpr const char* kPartialMark = ".partial-";
 
-// The target's name cut to kHeadBytes without splitting a UTF-8 character.
-std::string HeadOf(const std::string& targetName) {
-  if (targetName.size() <= kHeadBytes) return targetName;
-  std::size_t cut = kHeadBytes;
-  while (cut > 0 && (static_cast<unsigned char>(targetName[cut]) & 0xC0) == 0x80) --cut;
-  return targetName.substr(0, cut);
+// `s` cut to `bytes` without splitting a UTF-8 character (a Windows name must widen whole).
+std::string CutUtf8(const std::string& s, std::size_t bytes) {
+  if (s.size() <= bytes) return s;
+  std::size_t cut = bytes;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  return s.substr(0, cut);
 }
 
 // "dir/" of "dir/name", "" of a bare name.
@@ -24,36 +30,65 @@ std::string FolderPartOf(const std::string& path) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-}  // namespace
-
-std::string TemporaryNameFor(const std::string& targetName, std::uint64_t token) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string name = HeadOf(targetName) + ".";
-  for (int shift = int(kTokenDigits - 1) * 4; shift >= 0; shift -= 4) name += kHex[(token >> shift) & 0xF];
-  return name + kSuffix;
+// What follows the name's last dot; none for a name whose only dot leads it.
+std::string ExtensionOf(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
 }
 
-bool IsTemporaryNameOf(const std::string& name, const std::string& targetName) {
-  const std::string head = HeadOf(targetName) + ".";
-  const std::size_t suffix = std::char_traits<char>::length(kSuffix);
-  if (name.size() != head.size() + kTokenDigits + suffix || name.compare(0, head.size(), head) != 0 ||
-      name.compare(name.size() - suffix, suffix, kSuffix) != 0)
-    return false;
-  for (std::size_t i = head.size(); i < head.size() + kTokenDigits; ++i) {
-    const char c = name[i];
+bool HexDigits(const std::string& s, std::size_t from, std::size_t count) {
+  for (std::size_t i = from; i < from + count; ++i) {
+    const char c = s[i];
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
 }
 
-std::vector<std::string> TemporariesBeside(const std::string& target) {
+bool IsSavingNameOf(const std::string& name, const std::string& targetName) {
+  const std::string head = CutUtf8(targetName, kHeadBytes) + ".";
+  const std::size_t suffix = std::char_traits<char>::length(kSuffix);
+  return name.size() == head.size() + kTokenDigits + suffix && name.compare(0, head.size(), head) == 0 &&
+         name.compare(name.size() - suffix, suffix, kSuffix) == 0 && HexDigits(name, head.size(), kTokenDigits);
+}
+
+bool IsPartialNameOf(const std::string& name, const std::string& targetName, const std::string& extension) {
+  const std::string head = CutUtf8(FileStemOf(targetName), kStemBytes) + kPartialMark;
+  if (name.size() < head.size() + kPartialTokenDigits || name.compare(0, head.size(), head) != 0 ||
+      !HexDigits(name, head.size(), kPartialTokenDigits))
+    return false;
+  const std::string tail = name.substr(head.size() + kPartialTokenDigits);
+  const std::string ext = CutUtf8(extension.empty() ? ExtensionOf(targetName) : extension, kExtensionBytes);
+  return tail == (ext.empty() ? std::string() : "." + ext);
+}
+
+}  // namespace
+
+std::string TemporaryNameFor(const std::string& targetName, std::uint64_t token, const TemporaryNaming& naming) {
+  static const char kHex[] = "0123456789abcdef";
+  if (naming.keepExtension) {
+    std::string name = CutUtf8(FileStemOf(targetName), kStemBytes) + kPartialMark;
+    for (int shift = int(kPartialTokenDigits - 1) * 4; shift >= 0; shift -= 4) name += kHex[(token >> shift) & 0xF];
+    const std::string ext = naming.extension.empty() ? ExtensionOf(targetName) : naming.extension;
+    if (!ext.empty()) name += "." + CutUtf8(ext, kExtensionBytes);
+    return name;
+  }
+  std::string name = CutUtf8(targetName, kHeadBytes) + ".";
+  for (int shift = int(kTokenDigits - 1) * 4; shift >= 0; shift -= 4) name += kHex[(token >> shift) & 0xF];
+  return name + kSuffix;
+}
+
+bool IsTemporaryNameOf(const std::string& name, const std::string& targetName, const std::string& extension) {
+  return IsSavingNameOf(name, targetName) || IsPartialNameOf(name, targetName, extension);
+}
+
+std::vector<std::string> TemporariesBeside(const std::string& target, const std::string& extension) {
   std::vector<std::string> found;
   const std::string folder = FolderPartOf(target);
   std::vector<std::string> names;
   if (!ListFolder(folder.empty() ? "." : folder, names)) return found;
   const std::string targetName = FileNameOf(target);
   for (const std::string& name : names)
-    if (IsTemporaryNameOf(name, targetName)) found.push_back(folder + name);
+    if (IsTemporaryNameOf(name, targetName, extension)) found.push_back(folder + name);
   return found;
 }
 

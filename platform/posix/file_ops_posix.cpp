@@ -85,7 +85,8 @@ bool FileSize(std::FILE* f, std::uint64_t& bytes) {
   return true;
 }
 
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool /*text*/) {
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool /*text*/,
+                                 const TemporaryNaming& naming) {
   const auto fault = TemporaryFault(g_fault.load());
   if (fault == TemporaryFault::kCannotCreate) {
     errno = EACCES;
@@ -95,7 +96,7 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
   const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
   const std::string targetName = FileNameOf(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = folder + TemporaryNameFor(targetName, NextToken());
+    const std::string candidate = folder + TemporaryNameFor(targetName, NextToken(), naming);
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -144,9 +145,11 @@ void DiscardTemporary(const std::string& temporary) {
   LetGo(temporary);
 }
 
-int RemoveStaleTemporariesBeside(const std::string& target) {
+void LetGoOfTemporary(const std::string& temporary) { LetGo(temporary); }
+
+int RemoveStaleTemporariesBeside(const std::string& target, const std::string& extension) {
   int removed = 0;
-  for (const std::string& path : TemporariesBeside(target)) {
+  for (const std::string& path : TemporariesBeside(target, extension)) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st {};

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <windows.h>
 
 #include "platform/path_ops.h"
@@ -14,6 +17,33 @@ namespace velmo {
 namespace {
 
 std::atomic<int> g_fault{int(TemporaryFault::kNone)};
+
+// Each temporary this process made and has not yet put in place or discarded keeps a handle of
+// its own here, open for reading and shared with no one who would delete it: it outlives the
+// stream's close (and lets a child process write the file by name), so a sweep cannot take a
+// finished temporary from under the writer about to move it.
+std::mutex g_heldLock;
+std::vector<std::pair<std::string, HANDLE>> g_held;
+
+void Hold(const std::string& path) {
+  HANDLE h = CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  const std::lock_guard<std::mutex> guard(g_heldLock);
+  g_held.emplace_back(path, h);
+}
+
+// True when a handle was held (and is now closed).
+bool LetGo(const std::string& path) {
+  const std::lock_guard<std::mutex> guard(g_heldLock);
+  for (std::size_t i = 0; i < g_held.size(); ++i) {
+    if (g_held[i].first != path) continue;
+    CloseHandle(g_held[i].second);
+    g_held.erase(g_held.begin() + std::ptrdiff_t(i));
+    return true;
+  }
+  return false;
+}
 
 std::uint64_t NextToken() {
   static std::atomic<std::uint64_t> counter{0};
@@ -94,7 +124,8 @@ bool FileSize(std::FILE* f, std::uint64_t& bytes) {
   return true;
 }
 
-std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool text) {
+std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool text,
+                                 const TemporaryNaming& naming) {
   if (TemporaryFault(g_fault.load()) == TemporaryFault::kCannotCreate) {
     errno = EACCES;
     return nullptr;
@@ -103,7 +134,7 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
   const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
   const std::string targetName = FileNameOf(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = folder + TemporaryNameFor(targetName, NextToken());
+    const std::string candidate = folder + TemporaryNameFor(targetName, NextToken(), naming);
     // CREATE_NEW never opens an existing file or link. Shared for reading only: while this writer
     // has it open, a sweep cannot delete it.
     HANDLE h = CreateFileW(WidenUtf8(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
@@ -128,6 +159,7 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
       errno = EIO;
       return nullptr;
     }
+    Hold(candidate);
     path = candidate;
     return f;
   }
@@ -136,17 +168,26 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
 }
 
 bool PutTemporaryInPlace(const std::string& temporary, const std::string& target) {
+  // The held handle does not share deletion, and a move needs it.
+  const bool held = LetGo(temporary);
   if (ReplaceFileWith(temporary, target)) return true;
-  errno = ErrnoOf(GetLastError());
+  const int error = ErrnoOf(GetLastError());
+  if (held) Hold(temporary);
+  errno = error;
   return false;
 }
 
-void DiscardTemporary(const std::string& temporary) { DeleteFileW(WidenUtf8(temporary).c_str()); }
+void DiscardTemporary(const std::string& temporary) {
+  static_cast<void>(LetGo(temporary));
+  DeleteFileW(WidenUtf8(temporary).c_str());
+}
 
-int RemoveStaleTemporariesBeside(const std::string& target) {
+void LetGoOfTemporary(const std::string& temporary) { static_cast<void>(LetGo(temporary)); }
+
+int RemoveStaleTemporariesBeside(const std::string& target, const std::string& extension) {
   int removed = 0;
-  // A temporary a writer still has open refuses to be deleted (it is shared for reading only).
-  for (const std::string& path : TemporariesBeside(target))
+  // A temporary a writer still holds refuses to be deleted (its handles share no deletion).
+  for (const std::string& path : TemporariesBeside(target, extension))
     if (QueryPath(path) == PathKind::kFile && DeleteFileW(WidenUtf8(path).c_str())) ++removed;
   return removed;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "tests/io/scratch_dir.h"
 
@@ -91,40 +92,29 @@ TEST(StagedFile, WhatStandsInTheWayFailsCleanly) {
   EXPECT_EQ(testing::ReadWhole(dir.File("taken.gif") + PathSeparator() + "inside"), "kept");
 }
 
-TEST(StagedFile, ALongNameStillLeavesRoomForTheTemporary) {
-  testing::ScratchDir dir("staged");
-  const std::string target = dir.File(std::string(240, 'a') + ".mp4");
-  StagedFile f;
-  ASSERT_EQ(f.Create(target), kOk) << "the temporary's name must fit where the target's does";
-  EXPECT_LE(FileNameOf(f.path()).size(), 255u);
-  EXPECT_EQ(f.Commit(), kOk);
-  EXPECT_EQ(QueryPath(target), PathKind::kFile);
-}
-
 TEST(StagedFile, NamesKeepTheExtensionThatPicksTheFormat) {
   const struct {
     const char* target;
     const char* extension;
     std::string name;
   } cases[] = {
-      {"walk.mp4", "", "walk.partial-0a1b.mp4"},
-      {"walk", "mp4", "walk.partial-0a1b.mp4"},
-      {"walk", "", "walk.partial-0a1b"},
-      {"a.b.mkv", "", "a.b.partial-0a1b.mkv"},
+      {"walk.mp4", "", "walk.partial-00000a1b.mp4"},
+      {"walk", "mp4", "walk.partial-00000a1b.mp4"},
+      {"walk.gif", "mp4", "walk.partial-00000a1b.mp4"},
+      {"walk", "", "walk.partial-00000a1b"},
+      {"a.b.mkv", "", "a.b.partial-00000a1b.mkv"},
       // The stem is cut at 200 bytes, never inside a character (a 2-byte one straddles the cut).
-      {"", "", std::string(199, 'x') + ".partial-0a1b.gif"},
+      {"", "", std::string(199, 'x') + ".partial-00000a1b.gif"},
   };
   for (const auto& c : cases) {
     std::string target = c.target;
-    std::string extension = c.extension;
-    if (target.empty()) {
-      target = std::string(199, 'x') + "\xC3\xA9" + "tail.gif";
-      extension = "gif";
-    } else if (extension.empty()) {
-      const std::size_t dot = target.rfind('.');
-      extension = dot == std::string::npos ? "" : target.substr(dot + 1);
-    }
-    EXPECT_EQ(StagedFileName(target, extension, "0a1b"), c.name) << c.target;
+    TemporaryNaming naming;
+    naming.keepExtension = true;
+    naming.extension = c.extension;
+    if (target.empty()) target = std::string(199, 'x') + "\xC3\xA9" + "tail.gif";
+    const std::string name = TemporaryNameFor(target, 0xffff00000a1bull, naming);  // 8 digits of the token
+    EXPECT_EQ(name, c.name) << c.target;
+    EXPECT_TRUE(IsTemporaryNameOf(name, target, c.extension)) << c.target;
   }
 }
 
@@ -153,12 +143,128 @@ TEST(StagedFile, ALinkStaysALinkAndItsFileIsReplaced) {
   EXPECT_EQ(QueryPath(dir.File("walk.gif")), PathKind::kLink);
   EXPECT_EQ(testing::ReadWhole(real), "new");
   EXPECT_EQ(Names(dir.File("real")), std::vector<std::string>{"walk.gif"});
-  // A link that leads nowhere is replaced by the file itself.
-  ASSERT_EQ(symlink(dir.File("nowhere").c_str(), dir.File("dangling.gif").c_str()), 0);
-  ASSERT_EQ(f.Create(dir.File("dangling.gif")), kOk);
+}
+#endif
+
+// A name as long as the system takes still has room for its temporary, which keeps the
+// extension: a 255-byte name, one of three-byte characters cut between characters, one without
+// an extension, and one whose extension is itself too long to keep whole.
+TEST(StagedFile, NamesAsLongAsTheSystemAllowsStillExport) {
+  std::string kana;
+  for (int i = 0; i < 83; ++i) kana += "\xE3\x81\x82";  // 249 bytes; the stem is cut inside a character
+  const struct {
+    std::string name;
+    std::string ends;  // what follows the token in the temporary's name
+  } cases[] = {
+      {std::string(251, 'a') + ".mp4", ".mp4"},
+      {kana + ".gif", ".gif"},
+      {std::string(255, 'b'), ""},
+      {"c." + std::string(253, 'x'), std::string(".") + std::string(32, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    testing::ScratchDir dir("staged");
+    const std::string target = dir.File(c.name);
+    if (!testing::WriteWhole(target, "earlier")) GTEST_SKIP() << "this file system takes no name of " << c.name.size() << " bytes";
+    StagedFile f;
+    ASSERT_EQ(f.Create(target), kOk) << "the temporary's name must fit where the target's does";
+    const std::string name = FileNameOf(f.path());
+    EXPECT_LE(name.size(), 255u);
+    const std::size_t token = name.rfind(".partial-");
+    ASSERT_NE(token, std::string::npos) << name;
+    EXPECT_EQ(name.substr(token + 17), c.ends);
+    Put(f, "new");
+    EXPECT_EQ(f.Commit(), kOk);
+    EXPECT_EQ(testing::ReadWhole(target), "new");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{c.name});
+  }
+}
+
+// What a killed export left beside its file goes with the next export of that file; a running
+// export's temporary (closed for an encoder to fill, not yet moved) and everything else stay.
+TEST(StagedFile, AnExportSweepsWhatAKilledExportLeftAndNothingHeld) {
+  testing::ScratchDir dir("staged");
+  const std::string target = dir.File("walk.gif");
+  const std::string left = dir.File("walk.partial-0123abcd.gif");
+  ASSERT_TRUE(testing::WriteWhole(left, "half a film"));
+  const std::vector<std::string> others = {"walk.partial-0123abcd.mp4",  // another format's
+                                           "walk.partial-gif", "run.partial-0123abcd.gif", "walk.gif.audio.wav"};
+  for (const std::string& name : others) ASSERT_TRUE(testing::WriteWhole(dir.File(name), "kept"));
+  StagedFile running;
+  ASSERT_EQ(running.Create(target), kOk);
+  Put(running, "running");
+  ASSERT_TRUE(running.CloseFile());
+  StagedFile f;
+  ASSERT_EQ(f.Create(target), kOk);
   Put(f, "new");
-  EXPECT_EQ(f.Commit(), kOk);
-  EXPECT_EQ(QueryPath(dir.File("dangling.gif")), PathKind::kFile);
+  ASSERT_EQ(f.Commit(), kOk);
+  EXPECT_EQ(testing::ReadWhole(target), "new");
+  EXPECT_EQ(QueryPath(left), PathKind::kMissing);
+  EXPECT_EQ(testing::ReadWhole(running.path()), "running");
+  for (const std::string& name : others) EXPECT_EQ(testing::ReadWhole(dir.File(name)), "kept") << name;
+  ASSERT_EQ(running.Commit(), kOk);
+  EXPECT_EQ(testing::ReadWhole(target), "running");
+}
+
+#if !defined(_WIN32)
+// An export through a link replaces the file the link leads to, link after link (relative ones
+// read from their own folder), and every link stays; a link whose file is not there yet gets the
+// file where it points. A circle of links fails and leaves the links as they were.
+TEST(StagedFile, ThroughALinkTheFileItLeadsToIsWrittenAndTheLinkStays) {
+  struct Link {
+    const char* at;  // in the scratch folder
+    const char* to;  // as written in the link; "@" stands for the scratch folder's absolute path
+  };
+  struct Case {
+    const char* name;
+    std::vector<Link> links;  // the first is the path exported to
+    const char* real;         // the file the chain ends at
+    bool realExists;
+  };
+  const Case cases[] = {
+      {"an absolute link", {{"walk.gif", "@/films/real.gif"}}, "films/real.gif", true},
+      {"a relative link in another folder", {{"here/walk.gif", "../films/real.gif"}}, "films/real.gif", true},
+      {"a chain: relative, then absolute",
+       {{"a.gif", "here/b.gif"}, {"here/b.gif", "@/films/real.gif"}},
+       "films/real.gif",
+       true},
+      {"a link to a file not made yet", {{"new.gif", "films/new.gif"}}, "films/new.gif", false},
+      {"a chain to a file not made yet", {{"a.gif", "here/b.gif"}, {"here/b.gif", "../films/new.gif"}},
+       "films/new.gif", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir("staged");
+    ASSERT_TRUE(MakeFolder(dir.File("films")));
+    ASSERT_TRUE(MakeFolder(dir.File("here")));
+    const std::string real = dir.File(c.real);
+    if (c.realExists) {
+      ASSERT_TRUE(testing::WriteWhole(real, "earlier"));
+    }
+    for (const Link& l : c.links) {
+      std::string to = l.to;
+      if (to[0] == '@') to = dir.path() + to.substr(1);
+      ASSERT_EQ(symlink(to.c_str(), dir.File(l.at).c_str()), 0);
+    }
+    StagedFile f;
+    ASSERT_EQ(f.Create(dir.File(c.links[0].at)), kOk);
+    EXPECT_EQ(Names(dir.File("films")).size(), c.realExists ? 2u : 1u) << "the temporary sits beside the file";
+    Put(f, "new");
+    EXPECT_EQ(f.Commit(), kOk);
+    for (const Link& l : c.links) EXPECT_EQ(QueryPath(dir.File(l.at)), PathKind::kLink) << l.at;
+    EXPECT_EQ(testing::ReadWhole(real), "new");
+    EXPECT_EQ(Names(dir.File("films")), std::vector<std::string>{FileNameOf(real)});
+  }
+
+  testing::ScratchDir dir("staged");
+  ASSERT_EQ(symlink("two.gif", dir.File("one.gif").c_str()), 0);
+  ASSERT_EQ(symlink("one.gif", dir.File("two.gif").c_str()), 0);
+  StagedFile f;
+  EXPECT_EQ(f.Create(dir.File("one.gif")), kStatusNotFound);
+  EXPECT_EQ(f.Commit(), kStatusInvalid);
+  EXPECT_EQ(QueryPath(dir.File("one.gif")), PathKind::kLink);
+  EXPECT_EQ(QueryPath(dir.File("two.gif")), PathKind::kLink);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"one.gif", "two.gif"}));
 }
 #endif
 

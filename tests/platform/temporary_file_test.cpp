@@ -60,6 +60,13 @@ TEST(TemporaryFile, NamesFitEveryTargetNameAndTellWhoseTheyAre) {
       {"film.velmo.0123456789abcdef.saving.bak", false},
       {"other.velmo.0123456789abcdef.saving", false},  // another target's
       {"film.velmo.folder", false},
+      // An export's temporary keeps the extension after its token.
+      {"film.partial-0123abcd.velmo", true},
+      {"film.partial-0123abcd", false},         // the extension dropped
+      {"film.partial-0123abcd.mp4", false},     // another format's
+      {"film.partial-0123ABCD.velmo", false},   // not a token we make
+      {"film.partial-0123abc.velmo", false},    // one digit short
+      {"film.velmo.partial-0123abcd.wav", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsTemporaryNameOf(c.name, "film.velmo"), c.ours) << c.name;
 }
@@ -115,10 +122,8 @@ TEST(TemporaryFile, TheSweepTakesOnlyWhatNoRunningWriterHolds) {
   EXPECT_EQ(ReadWhole(dir.File(TemporaryNameFor("other.velmo", 42))), "another file's");
   ASSERT_GE(std::fputs("new", f), 0);
   ASSERT_TRUE(FlushAndClose(f));
-#if !defined(_WIN32)
   // Written and closed but not yet moved: still held, so a sweep now cannot take it away.
   EXPECT_EQ(RemoveStaleTemporariesBeside(target), 0);
-#endif
   ASSERT_TRUE(PutTemporaryInPlace(running, target));
   EXPECT_EQ(ReadWhole(target), "new");
   EXPECT_TRUE(TemporariesBeside(target).empty());
