@@ -1,4 +1,8 @@
+#include <mutex>
+#include <utility>
+
 #include "platform/file_ops.h"
+#include "platform/held_temporaries.h"
 #include "platform/path_ops.h"
 
 namespace velmo {
@@ -35,6 +39,9 @@ std::string ExtensionOf(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
 }
+
+std::mutex g_heldLock;
+std::vector<std::pair<std::string, std::intptr_t>> g_held;
 
 bool HexDigits(const std::string& s, std::size_t from, std::size_t count) {
   for (std::size_t i = from; i < from + count; ++i) {
@@ -79,6 +86,22 @@ std::string TemporaryNameFor(const std::string& targetName, std::uint64_t token,
 
 bool IsTemporaryNameOf(const std::string& name, const std::string& targetName, const std::string& extension) {
   return IsSavingNameOf(name, targetName) || IsPartialNameOf(name, targetName, extension);
+}
+
+void HoldTemporary(const std::string& path, std::intptr_t handle) {
+  const std::lock_guard<std::mutex> guard(g_heldLock);
+  g_held.emplace_back(path, handle);
+}
+
+bool TakeHeldTemporary(const std::string& path, std::intptr_t& handle) {
+  const std::lock_guard<std::mutex> guard(g_heldLock);
+  for (std::size_t i = 0; i < g_held.size(); ++i) {
+    if (g_held[i].first != path) continue;
+    handle = g_held[i].second;
+    g_held.erase(g_held.begin() + std::ptrdiff_t(i));
+    return true;
+  }
+  return false;
 }
 
 std::vector<std::string> TemporariesBeside(const std::string& target, const std::string& extension) {

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <unistd.h>
 #include <utility>
 
+#include "platform/held_temporaries.h"
 #include "platform/path_ops.h"
 
 namespace velmo {
@@ -19,25 +19,11 @@ namespace {
 
 std::atomic<int> g_fault{int(TemporaryFault::kNone)};
 
-// Each temporary this process made and has not yet put in place or discarded keeps a duplicate
-// of its descriptor here, so its lock outlives the stream's close until the move into place: a
-// sweep never takes a finished temporary from under the writer about to move it.
-std::mutex g_heldLock;
-std::vector<std::pair<std::string, int>> g_held;
-
-void Hold(const std::string& path, int fd) {
-  const std::lock_guard<std::mutex> guard(g_heldLock);
-  g_held.emplace_back(path, fd);
-}
-
+// Each temporary keeps a duplicate of its descriptor, locked, until it is put in place or
+// discarded (held_temporaries.h).
 void LetGo(const std::string& path) {
-  const std::lock_guard<std::mutex> guard(g_heldLock);
-  for (std::size_t i = 0; i < g_held.size(); ++i) {
-    if (g_held[i].first != path) continue;
-    ::close(g_held[i].second);
-    g_held.erase(g_held.begin() + std::ptrdiff_t(i));
-    return;
-  }
+  std::intptr_t held = -1;
+  if (TakeHeldTemporary(path, held)) ::close(int(held));
 }
 
 std::uint64_t NextToken() {
@@ -124,7 +110,7 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
       errno = error;
       return nullptr;
     }
-    if (held >= 0) Hold(candidate, held);
+    if (held >= 0) HoldTemporary(candidate, held);
     path = candidate;
     return f;
   }

@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-#include <mutex>
-#include <utility>
-#include <vector>
 #include <windows.h>
 
+#include "platform/held_temporaries.h"
 #include "platform/path_ops.h"
 #include "platform/win32/utf8.h"
 
@@ -18,31 +16,21 @@ namespace {
 
 std::atomic<int> g_fault{int(TemporaryFault::kNone)};
 
-// Each temporary this process made and has not yet put in place or discarded keeps a handle of
-// its own here, open for reading and shared with no one who would delete it: it outlives the
-// stream's close (and lets a child process write the file by name), so a sweep cannot take a
-// finished temporary from under the writer about to move it.
-std::mutex g_heldLock;
-std::vector<std::pair<std::string, HANDLE>> g_held;
-
+// Each temporary keeps a handle of its own, open for reading and shared with no one who would
+// delete or move it, until it is put in place or discarded (held_temporaries.h): it outlives the
+// stream's close, and lets a child process write the file by name meanwhile.
 void Hold(const std::string& path) {
   HANDLE h = CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
-  const std::lock_guard<std::mutex> guard(g_heldLock);
-  g_held.emplace_back(path, h);
+  if (h != INVALID_HANDLE_VALUE) HoldTemporary(path, reinterpret_cast<std::intptr_t>(h));
 }
 
 // True when a handle was held (and is now closed).
 bool LetGo(const std::string& path) {
-  const std::lock_guard<std::mutex> guard(g_heldLock);
-  for (std::size_t i = 0; i < g_held.size(); ++i) {
-    if (g_held[i].first != path) continue;
-    CloseHandle(g_held[i].second);
-    g_held.erase(g_held.begin() + std::ptrdiff_t(i));
-    return true;
-  }
-  return false;
+  std::intptr_t held = 0;
+  if (!TakeHeldTemporary(path, held)) return false;
+  CloseHandle(reinterpret_cast<HANDLE>(held));
+  return true;
 }
 
 std::uint64_t NextToken() {

@@ -14,6 +14,7 @@
 #include "io/zip_reader.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
+#include "tests/io/link_chains.h"
 #include "tests/io/project_fixture.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
@@ -116,44 +117,16 @@ TEST(SaveInPlace, NamesAsLongAsTheSystemAllowsSaveAndOpen) {
 // A save through a link replaces the file the link leads to, link after link, and the link
 // stays; the temporary is made in the folder of that file.
 TEST(SaveInPlace, ThroughALinkTheFileItLeadsToIsReplacedAndTheLinkStays) {
-  struct Link {
-    const char* at;  // in the scratch folder
-    const char* to;  // as written in the link; "@" stands for the scratch folder's absolute path
-  };
-  struct Case {
-    const char* name;
-    std::vector<Link> links;  // the first is the path saved to
-    const char* real;         // the file the chain ends at
-    bool realExists;
-  };
-  const Case cases[] = {
-      {"an absolute link", {{"link.velmo", "@/films/real.velmo"}}, "films/real.velmo", true},
-      {"a relative link in another folder", {{"here/link.velmo", "../films/real.velmo"}}, "films/real.velmo", true},
-      {"a chain: relative, then absolute",
-       {{"a.velmo", "here/b.velmo"}, {"here/b.velmo", "@/films/real.velmo"}},
-       "films/real.velmo",
-       true},
-      {"a link to a file not made yet", {{"new-link.velmo", "films/new.velmo"}}, "films/new.velmo", false},
-  };
   Document film;
   BuildSampleFilm(film);
-  for (const Case& c : cases) {
+  for (const testing::LinkChain& c : testing::LinkChains(".velmo")) {
     SCOPED_TRACE(c.name);
     ScratchDir dir("link");
-    ASSERT_TRUE(MakeFolder(dir.File("films")));
-    ASSERT_TRUE(MakeFolder(dir.File("here")));
+    ASSERT_NO_FATAL_FAILURE(testing::MakeLinkChain(dir, c, "the old project"));
     const std::string real = dir.File(c.real);
-    if (c.realExists) {
-      ASSERT_TRUE(WriteWhole(real, "the old project"));
-    }
-    for (const Link& l : c.links) {
-      std::string to = l.to;
-      if (to[0] == '@') to = dir.path() + to.substr(1);
-      ASSERT_EQ(::symlink(to.c_str(), dir.File(l.at).c_str()), 0);
-    }
     const std::string saved = dir.File(c.links[0].at);
     ASSERT_EQ(SaveProject(film, saved, nullptr), kOk);
-    for (const Link& l : c.links) EXPECT_EQ(QueryPath(dir.File(l.at)), PathKind::kLink) << l.at;
+    for (const testing::LinkStep& l : c.links) EXPECT_EQ(QueryPath(dir.File(l.at)), PathKind::kLink) << l.at;
     Document loaded;
     ASSERT_EQ(LoadProject(real, loaded, nullptr), kOk);
     EXPECT_EQ(loaded.width, film.width);
@@ -167,8 +140,7 @@ TEST(SaveInPlace, ThroughALinkTheFileItLeadsToIsReplacedAndTheLinkStays) {
 
   // A circle of links leads nowhere: the save fails and both links stay as they were.
   ScratchDir dir("link");
-  ASSERT_EQ(::symlink("two.velmo", dir.File("one.velmo").c_str()), 0);
-  ASSERT_EQ(::symlink("one.velmo", dir.File("two.velmo").c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(testing::MakeLinkCircle(dir, ".velmo"));
   SaveFault fault = SaveFault::kNone;
   EXPECT_NE(SaveProject(film, dir.File("one.velmo"), nullptr, &fault), kOk);
   EXPECT_EQ(fault, SaveFault::kOther);

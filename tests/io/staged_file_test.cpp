@@ -10,6 +10,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
+#include "tests/io/link_chains.h"
 #include "tests/io/scratch_dir.h"
 
 #if !defined(_WIN32)
@@ -211,54 +212,22 @@ TEST(StagedFile, AnExportSweepsWhatAKilledExportLeftAndNothingHeld) {
 // read from their own folder), and every link stays; a link whose file is not there yet gets the
 // file where it points. A circle of links fails and leaves the links as they were.
 TEST(StagedFile, ThroughALinkTheFileItLeadsToIsWrittenAndTheLinkStays) {
-  struct Link {
-    const char* at;  // in the scratch folder
-    const char* to;  // as written in the link; "@" stands for the scratch folder's absolute path
-  };
-  struct Case {
-    const char* name;
-    std::vector<Link> links;  // the first is the path exported to
-    const char* real;         // the file the chain ends at
-    bool realExists;
-  };
-  const Case cases[] = {
-      {"an absolute link", {{"walk.gif", "@/films/real.gif"}}, "films/real.gif", true},
-      {"a relative link in another folder", {{"here/walk.gif", "../films/real.gif"}}, "films/real.gif", true},
-      {"a chain: relative, then absolute",
-       {{"a.gif", "here/b.gif"}, {"here/b.gif", "@/films/real.gif"}},
-       "films/real.gif",
-       true},
-      {"a link to a file not made yet", {{"new.gif", "films/new.gif"}}, "films/new.gif", false},
-      {"a chain to a file not made yet", {{"a.gif", "here/b.gif"}, {"here/b.gif", "../films/new.gif"}},
-       "films/new.gif", false},
-  };
-  for (const Case& c : cases) {
+  for (const testing::LinkChain& c : testing::LinkChains(".gif")) {
     SCOPED_TRACE(c.name);
     testing::ScratchDir dir("staged");
-    ASSERT_TRUE(MakeFolder(dir.File("films")));
-    ASSERT_TRUE(MakeFolder(dir.File("here")));
-    const std::string real = dir.File(c.real);
-    if (c.realExists) {
-      ASSERT_TRUE(testing::WriteWhole(real, "earlier"));
-    }
-    for (const Link& l : c.links) {
-      std::string to = l.to;
-      if (to[0] == '@') to = dir.path() + to.substr(1);
-      ASSERT_EQ(symlink(to.c_str(), dir.File(l.at).c_str()), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(testing::MakeLinkChain(dir, c, "earlier"));
     StagedFile f;
     ASSERT_EQ(f.Create(dir.File(c.links[0].at)), kOk);
     EXPECT_EQ(Names(dir.File("films")).size(), c.realExists ? 2u : 1u) << "the temporary sits beside the file";
     Put(f, "new");
     EXPECT_EQ(f.Commit(), kOk);
-    for (const Link& l : c.links) EXPECT_EQ(QueryPath(dir.File(l.at)), PathKind::kLink) << l.at;
-    EXPECT_EQ(testing::ReadWhole(real), "new");
-    EXPECT_EQ(Names(dir.File("films")), std::vector<std::string>{FileNameOf(real)});
+    for (const testing::LinkStep& l : c.links) EXPECT_EQ(QueryPath(dir.File(l.at)), PathKind::kLink) << l.at;
+    EXPECT_EQ(testing::ReadWhole(dir.File(c.real)), "new");
+    EXPECT_EQ(Names(dir.File("films")), std::vector<std::string>{FileNameOf(c.real)});
   }
 
   testing::ScratchDir dir("staged");
-  ASSERT_EQ(symlink("two.gif", dir.File("one.gif").c_str()), 0);
-  ASSERT_EQ(symlink("one.gif", dir.File("two.gif").c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(testing::MakeLinkCircle(dir, ".gif"));
   StagedFile f;
   EXPECT_EQ(f.Create(dir.File("one.gif")), kStatusNotFound);
   EXPECT_EQ(f.Commit(), kStatusInvalid);
