@@ -36,9 +36,6 @@ PathKind QueryPath(const std::string& path);
 // Looks through links at what they point to (never kLink): a link to a pipe is kOther.
 PathKind QueryPathTarget(const std::string& path);
 
-// The path a link finally leads to, every link along the way followed; false when it leads
-// nowhere (a dangling link) or the system cannot tell.
-bool LinkDestination(const std::string& path, std::string& out);
 // Where a path leads through symbolic links at its end: `path` itself when it is no link, else
 // what the links point to, link after link (a relative link is read from its own folder). The
 // place it names need not exist. False (errno ELOOP) for a circle of links or too long a chain,

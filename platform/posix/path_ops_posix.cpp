@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,14 +23,6 @@ PathKind QueryPathTarget(const std::string& path) {
   if (S_ISDIR(st.st_mode)) return PathKind::kFolder;
   if (S_ISREG(st.st_mode)) return PathKind::kFile;
   return PathKind::kOther;
-}
-
-bool LinkDestination(const std::string& path, std::string& out) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return false;
-  out = resolved;
-  std::free(resolved);
-  return true;
 }
 
 bool ResolveLinkChain(const std::string& path, std::string& target) {

@@ -98,23 +98,6 @@ PathKind QueryPathTarget(const std::string& path) {
   return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
 }
 
-bool LinkDestination(const std::string& path, std::string& out) {
-  // Opening without access rights follows every link and asks nothing of the file itself.
-  HANDLE h = CreateFileW(WidenUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  std::wstring w(32768, L'\0');
-  const DWORD n = GetFinalPathNameByHandleW(h, w.data(), DWORD(w.size()), FILE_NAME_NORMALIZED);
-  CloseHandle(h);
-  if (n == 0 || n >= w.size()) return false;
-  w.resize(n);
-  // "\\?\C:\..." and "\\?\UNC\server\..." back to the names every other call takes.
-  if (w.rfind(L"\\\\?\\UNC\\", 0) == 0) w = L"\\\\" + w.substr(8);
-  else if (w.rfind(L"\\\\?\\", 0) == 0) w = w.substr(4);
-  out = NarrowToUtf8(w);
-  return true;
-}
-
 bool RemoveFile(const std::string& path) {
   if (DeleteFileW(WidenUtf8(path).c_str())) return true;
   const DWORD err = GetLastError();
