@@ -196,32 +196,47 @@ Status ResampleRegionInto(const Image& source, float x, float y, float width, fl
   // Every row samples the same columns: work them out once.
   const std::size_t columns = std::size_t(bw);
   std::vector<std::size_t> left(columns), right(columns);
-  std::vector<float> across(columns);
+  std::vector<float> keepLeft(columns), across(columns);
   for (std::int32_t i = 0; i < bw; ++i) {
     const double fx = (double(i) + 0.5) * sx + double(x) - 0.5;
     const double flX = std::floor(fx);
-    across[std::size_t(i)] = float(fx - flX);
+    const float ax = float(fx - flX);
+    across[std::size_t(i)] = ax;
+    keepLeft[std::size_t(i)] = 1.0f - ax;
     left[std::size_t(i)] = std::size_t(std::clamp(flX, 0.0, double(sw - 1))) * 4;
     right[std::size_t(i)] = std::size_t(std::clamp(flX + 1.0, 0.0, double(sw - 1))) * 4;
   }
+  // A source row blended across is the same for every target row that reads it, and an enlarging
+  // fit reads each several times: two rows are kept, each worked out once. The arithmetic is the
+  // bilinear blend's own, in its order, so the pixels are the same as blending each one whole.
+  const std::size_t rowFloats = columns * 4;
+  std::vector<float> blended(rowFloats * 2);
+  std::int32_t held[2] = {-1, -1};
+  auto blendedRow = [&](std::int32_t r, std::int32_t keep) -> const float* {
+    for (int b = 0; b < 2; ++b)
+      if (held[b] == r) return blended.data() + rowFloats * std::size_t(b);
+    const int b = held[0] == keep ? 1 : 0;  // never the other row the target row needs
+    held[b] = r;
+    float* out = blended.data() + rowFloats * std::size_t(b);
+    const std::uint8_t* in = source.Row(r);
+    for (std::size_t i = 0; i < columns; ++i) {
+      const float ax = across[i], kx = keepLeft[i];
+      const std::uint8_t* p0 = in + left[i];
+      const std::uint8_t* p1 = in + right[i];
+      for (std::size_t k = 0; k < 4; ++k) out[i * 4 + k] = float(p0[k]) * kx + float(p1[k]) * ax;
+    }
+    return out;
+  };
   for (std::int32_t j = 0; j < bh; ++j) {
     const double fy = (double(j) + 0.5) * sy + double(y) - 0.5;
     const double flY = std::floor(fy);
-    const float ay = float(fy - flY);
+    const float ay = float(fy - flY), ky = 1.0f - ay;
     const std::int32_t r0 = std::int32_t(std::clamp(flY, 0.0, double(sh - 1)));
     const std::int32_t r1 = std::int32_t(std::clamp(flY + 1.0, 0.0, double(sh - 1)));
-    const std::uint8_t* top = source.Row(r0);
-    const std::uint8_t* bottom = source.Row(r1);
-    std::uint8_t* out = target.Row(into.y0 + j) + std::size_t(into.x0) * 4;
-    for (std::int32_t i = 0; i < bw; ++i) {
-      const float ax = across[std::size_t(i)];
-      const std::size_t c0 = left[std::size_t(i)], c1 = right[std::size_t(i)];
-      for (int k = 0; k < 4; ++k) {
-        const float upper = float(top[c0 + k]) * (1.0f - ax) + float(top[c1 + k]) * ax;
-        const float lower = float(bottom[c0 + k]) * (1.0f - ax) + float(bottom[c1 + k]) * ax;
-        out[std::size_t(i) * 4 + k] = std::uint8_t(upper * (1.0f - ay) + lower * ay + 0.5f);
-      }
-    }
+    const float* __restrict upper = blendedRow(r0, -1);
+    const float* __restrict lower = blendedRow(r1, r0);
+    std::uint8_t* __restrict out = target.Row(into.y0 + j) + std::size_t(into.x0) * 4;
+    for (std::size_t i = 0; i < rowFloats; ++i) out[i] = std::uint8_t(upper[i] * ky + lower[i] * ay + 0.5f);
   }
   return kOk;
 }

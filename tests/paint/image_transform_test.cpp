@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -181,6 +182,60 @@ TEST(ResampleRegion, RepeatsEdgePixelsPastTheSource) {
   EXPECT_EQ(dst.GetPixel(7, 1), PackRgba(250, 0, 0, 255));
   EXPECT_EQ(dst.GetPixel(2, 0), PackRgba(10, 0, 0, 255));
   EXPECT_EQ(dst.GetPixel(3, 0), PackRgba(250, 0, 0, 255));  // unit scale lands on pixel centres
+}
+
+// Every pixel blended on its own, the plain way: what the resampler must give whatever it shares
+// between rows.
+void BilinearOnItsOwn(const Image& source, float x, float y, float width, float height, Image& target,
+                      const PixelRect& into) {
+  const std::int32_t bw = into.x1 - into.x0 + 1, bh = into.y1 - into.y0 + 1;
+  const double sx = double(width) / double(bw), sy = double(height) / double(bh);
+  const auto at = [](double v, std::int32_t n) { return std::size_t(std::clamp(v, 0.0, double(n - 1))); };
+  for (std::int32_t j = 0; j < bh; ++j) {
+    const double fy = (double(j) + 0.5) * sy + double(y) - 0.5, flY = std::floor(fy);
+    const float ay = float(fy - flY);
+    const std::uint8_t* top = source.Row(std::int32_t(at(flY, source.height)));
+    const std::uint8_t* bottom = source.Row(std::int32_t(at(flY + 1.0, source.height)));
+    for (std::int32_t i = 0; i < bw; ++i) {
+      const double fx = (double(i) + 0.5) * sx + double(x) - 0.5, flX = std::floor(fx);
+      const float ax = float(fx - flX);
+      const std::size_t c0 = at(flX, source.width) * 4, c1 = at(flX + 1.0, source.width) * 4;
+      std::uint8_t* out = target.Row(into.y0 + j) + std::size_t(into.x0 + i) * 4;
+      for (int k = 0; k < 4; ++k) {
+        const float upper = float(top[c0 + k]) * (1.0f - ax) + float(top[c1 + k]) * ax;
+        const float lower = float(bottom[c0 + k]) * (1.0f - ax) + float(bottom[c1 + k]) * ax;
+        out[k] = std::uint8_t(upper * (1.0f - ay) + lower * ay + 0.5f);
+      }
+    }
+  }
+}
+
+TEST(ResampleRegion, GivesEveryPixelOfThePlainBilinearBlend) {
+  struct Case {
+    std::int32_t sw, sh;     // the source
+    float x, y, w, h;        // the part of it read
+    PixelRect into;          // where in a 40 x 30 target
+  };
+  const Case cases[] = {
+      {8, 6, 0, 0, 8, 6, {0, 0, 39, 29}},              // enlarged, rows read many times over
+      {8, 6, 0, 0, 8, 6, {3, 2, 30, 27}},              // into a box, the rest kept
+      {64, 48, 0, 0, 64, 48, {0, 0, 39, 29}},          // shrunk, rows skipped
+      {9, 7, 1.5f, -0.75f, 5.25f, 8.5f, {1, 1, 38, 20}},  // fractions, past the source's edges
+      {1, 1, 0, 0, 1, 1, {0, 0, 39, 29}},              // one pixel
+      {40, 30, 0, 0, 40, 30, {0, 0, 39, 29}},          // the same size
+      {13, 1, 0, 0, 13, 1, {5, 5, 5, 25}},             // one row, one column
+  };
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    Image src(c.sw, c.sh);
+    for (std::uint8_t& b : src.pixels) b = std::uint8_t(rng());
+    Image got(40, 30), want(40, 30);
+    got.Fill(PackRgba(1, 2, 3, 4));
+    want.Fill(PackRgba(1, 2, 3, 4));
+    ASSERT_EQ(ResampleRegionInto(src, c.x, c.y, c.w, c.h, got, c.into), kOk);
+    BilinearOnItsOwn(src, c.x, c.y, c.w, c.h, want, c.into);
+    EXPECT_EQ(got.pixels, want.pixels) << c.sw << "x" << c.sh << " into " << c.into.x0 << "," << c.into.y0;
+  }
 }
 
 TEST(ResampleRegion, RefusesEmptyImagesAndBadSizes) {
