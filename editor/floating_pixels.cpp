@@ -90,7 +90,41 @@ void RestoreCel(FloatState& f, Cel& cel) {
   cel.indexPlane = f.floatPlane;
 }
 
+bool WholeCelSelected(const SelectionMask& sel, const Image& raster) {
+  if (sel.width != raster.width || sel.height != raster.height || sel.bounds.x0 != 0 || sel.bounds.y0 != 0 ||
+      sel.bounds.x1 != raster.width - 1 || sel.bounds.y1 != raster.height - 1)
+    return false;
+  return std::find_if(sel.coverage.begin(), sel.coverage.end(), [](std::uint8_t c) { return c != 255; }) ==
+         sel.coverage.end();
+}
+
+// The copies were made from the pixels the cel holds now: the same size, the same bytes (read
+// through once, far cheaper than the copies it spares).
+bool PreparedFor(const PreparedLift& p, const Image& raster) {
+  for (const Image* i : {&p.before, &p.original, &p.pixels, &p.base})
+    if (i->width != raster.width || i->height != raster.height || i->pixels.size() != raster.pixels.size())
+      return false;
+  return !raster.pixels.empty() && std::memcmp(p.pixels.pixels.data(), raster.pixels.data(), raster.pixels.size()) == 0;
+}
+
 }  // namespace
+
+bool PrepareWholeLift(const Image& raster, PreparedLift& out) {
+  out = PreparedLift();
+  if (raster.Empty()) return false;
+  for (Image* copy : {&out.before, &out.original, &out.pixels, &out.base}) {
+    if (copy->Resize(raster.width, raster.height) != kOk) {
+      out = PreparedLift();
+      return false;
+    }
+    copy->ExpectFilled();
+    if (copy == &out.base)
+      std::memset(copy->pixels.data(), 0, copy->pixels.size());  // zero already, but not yet in memory
+    else
+      std::memcpy(copy->pixels.data(), raster.pixels.data(), raster.pixels.size());
+  }
+  return true;
+}
 
 Cel* FloatCel(AppState& app) {
   FloatState& f = app.requests.floating;
@@ -112,7 +146,7 @@ PixelRect LineworkFloatBounds(AppState& app) {
   return r.Empty() ? PixelRect{} : r;
 }
 
-bool LiftFloat(AppState& app) {
+bool LiftFloat(AppState& app, PreparedLift* prepared) {
   Editor& ed = app.editor;
   FloatState& f = app.requests.floating;
   const SelectionMask& sel = app.requests.select.selection;
@@ -134,11 +168,21 @@ bool LiftFloat(AppState& app) {
   }
   Cel* cel = ed.CelForDrawing();
   if (!cel) return false;
-  ed.beforeImage = cel->raster;
-  f.floatOriginal = cel->raster;
+  const bool whole = !sel.HasSelection() || sel.width != cel->raster.width || sel.height != cel->raster.height;
+  // All of the cel selected at full coverage lifts it whole too: the pixels as they are, nothing
+  // left under them.
+  const bool allSelected = !whole && WholeCelSelected(sel, cel->raster);
+  const bool ahead = prepared != nullptr && (whole || allSelected) && PreparedFor(*prepared, cel->raster);
+  ed.beforeImage = ahead ? std::move(prepared->before) : cel->raster;
+  f.floatOriginal = ahead ? std::move(prepared->original) : cel->raster;
   f.floatPlane = cel->indexPlane;
   const std::int32_t w = ed.document.width, h = ed.document.height;
-  if (!sel.HasSelection() || sel.width != cel->raster.width || sel.height != cel->raster.height) {
+  if (ahead) {
+    f.floatPixels = std::move(prepared->pixels);
+    f.floatBase = std::move(prepared->base);
+    f.floatRect = IntBox{0, 0, w, h};
+    StartFloat(app, cel, false, allSelected, false);
+  } else if (whole) {
     f.floatPixels = cel->raster;
     f.floatBase = Image(w, h);
     f.floatRect = IntBox{0, 0, w, h};
@@ -324,7 +368,7 @@ void PastePixels(AppState& app) {
 }
 
 bool FloatCelForTransform(AppState& app, std::int32_t cutIndex, std::int32_t layer, std::int32_t frameInCut,
-                          std::int32_t count) {
+                          std::int32_t count, PreparedLift* prepared) {
   Editor& ed = app.editor;
   const Cut* cut = ed.document.CutAt(cutIndex);
   if (count < 1 || !cut || !cut->inTimeline || !cut->Track(layer) || app.requests.stroke.strokeActive ||
@@ -339,7 +383,7 @@ bool FloatCelForTransform(AppState& app, std::int32_t cutIndex, std::int32_t lay
   RefreshSelection(app);
   app.requests.tool.activeTool = Tool::kTransform;
   app.requests.floating.floatHold = false;
-  (void)LiftFloat(app);
+  (void)LiftFloat(app, prepared);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/image.h"
 #include "model/pixel_rect.h"
 #include "paint/canvas_view.h"
 #include "paint/free_transform.h"
@@ -18,12 +19,29 @@ struct AppState;
 struct Cel;
 struct FloatRect;
 
+// What lifting a whole cel copies of its raster, made ahead on a job from the pixels the cel is
+// about to get: a lift of a large canvas writes several canvases of fresh memory, which would
+// hold the interface for the frame that lands an import. Taken by the lift only where it lifts
+// the whole cel (no selection, or all of it selected at full coverage) and the raster has the
+// size these were made at; otherwise ignored.
+struct PreparedLift {
+  Image before;    // the cel as it was, for the undo step
+  Image original;  // the same, for putting the cel back
+  Image pixels;    // the lifted pixels: the whole cel
+  Image base;      // the cel with them erased: transparent
+};
+// The copies for a whole-cel lift of `raster`, each written through so the lift pays no page
+// faults for them; false (and `out` empty) when the memory could not be had.
+bool PrepareWholeLift(const Image& raster, PreparedLift& out);
+
 // Lifts the selection (or the whole cel) at the playhead; false when there is nothing to lift.
-bool LiftFloat(AppState& app);
+// `prepared`, when given, holds copies of the cel's raster made ahead (PrepareWholeLift): the
+// lift takes them instead of copying, with the same result.
+bool LiftFloat(AppState& app, PreparedLift* prepared = nullptr);
 // After an import: makes the drawing at (cut, layer, frame in cut) current, selects the imported
-// block of `count` frames and lifts it.
+// block of `count` frames and lifts it (with `prepared`, as LiftFloat).
 bool FloatCelForTransform(AppState& app, std::int32_t cutIndex, std::int32_t layer, std::int32_t frameInCut,
-                          std::int32_t count);
+                          std::int32_t count, PreparedLift* prepared = nullptr);
 // Renders the float under its transform into the cel.
 void ApplyFloatPreview(AppState& app);
 // Bakes the float in as one undo step ("Transform" or "Paste Pixels"); an unmoved lift pushes

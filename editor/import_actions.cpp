@@ -312,7 +312,7 @@ void LandSequence(AppState& app, SequenceImportJob& job) {
   // The pack card closes once the pack lands, so the pictures it left out are named in the notice.
   if (placed > 0 && !unread.empty()) ShowImportNotice(app, UnreadPicturesNotice(placed, total, unread));
   if (placed == 0) return;
-  if (FloatCelForTransform(app, cutIndex, layer, job.frame, span) && job.fromPack) im.packCardOpen = false;
+  if (FloatCelForTransform(app, cutIndex, layer, job.frame, span, &job.lift) && job.fromPack) im.packCardOpen = false;
 }
 
 void LandGif(AppState& app, SequenceImportJob& job);
@@ -462,7 +462,7 @@ void LandGif(AppState& app, SequenceImportJob& job) {
   }
   im.importMessage = GifPlacedMessage(timing, placed, job.fps);
   static_cast<void>(FloatCelForTransform(app, doc.CutIndexById(job.cutId), doc.LayerIndexById(job.layerId), job.frame,
-                                         frameSpan));
+                                         frameSpan, &job.lift));
 }
 
 void ImportVideo(AppState& app, void* window) {

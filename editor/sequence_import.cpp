@@ -120,6 +120,8 @@ void StartSequenceJob(SequenceImportJob& job) {
   SequenceImportJob* raw = &job;
   job.thread = std::thread([raw, gif, decode = std::move(decode)] {
     const Status status = gif ? ReadGif(*raw) : ReadFiles(*raw, decode);
+    if (status == kOk && !CancelRequested(&raw->progress) && !raw->rasters.empty() && !raw->rasters.front().Empty())
+      static_cast<void>(PrepareWholeLift(raw->rasters.front(), raw->lift));  // without it, the lift copies
     raw->status = CancelRequested(&raw->progress) ? kStatusCancelled : status;
     raw->done.exchange(1);
     WakeMainLoop();

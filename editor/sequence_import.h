@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/floating_pixels.h"
 #include "io/gif_io.h"
 #include "io/job_progress.h"
 #include "model/image.h"
@@ -48,6 +49,9 @@ struct SequenceImportJob {
   Status gifStatus = kOk;             // the reader's
   std::vector<std::int32_t> delays;   // ms, one per frame
   std::string refusal;                // why the decoded GIF cannot land (past the import limits)
+  // The copies that lifting picture 0's cel into the transform box takes, made on the worker once
+  // every picture is fitted, so the frame that lands them has no canvas to copy.
+  PreparedLift lift;
   Status status = kStatusCancelled;  // until the worker answers
   std::atomic<std::uint8_t> done{0};  // the worker's last act
 };

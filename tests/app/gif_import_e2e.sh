@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A long animated-GIF import in the running editor, driven through the bridge on the default
 # film (1754 x 1240): 300 frames of 320 x 240 are decoded and fitted while the window keeps
-# answering (every ping within half a second, the slowest printed; the frame that lands the 300
-# drawings and lifts them into the transform box is bounded apart), the card counts the frames
-# up, and the film changes only once, when every frame is fitted, as one step that Ctrl+Z takes
+# answering (every ping within half a second, the frame that lands the 300 drawings and lifts
+# them into the transform box included; the slowest and the landing one printed), the card counts
+# the frames up, and the film changes only once, when every frame is fitted, as one step that Ctrl+Z takes
 # back; in a second run the card's Cancel, clicked a few frames in, leaves the film as it was.
 # Every wait is on the editor's own replies (the hand queue, "state"), each with a bound.
 set -euo pipefail
@@ -16,10 +16,8 @@ whatsnew.build=348'
 
 command -v ffmpeg > /dev/null || { echo "ffmpeg is not installed: nothing to make the GIF with"; exit 0; }
 
-# The longest a ping may wait for its answer while the GIF is read; the one frame that lands the
-# drawings (and lifts them into the transform box) may take longer, up to landing_ms.
+# The longest a ping may wait for its answer while the GIF is read and while it lands.
 max_ping_ms=500
-landing_ms=2000
 
 st() { bridge state | python3 -c 'import json, sys; s = json.load(sys.stdin); print(eval(sys.argv[1]))' "$1"; }
 wait_state() {
@@ -38,16 +36,12 @@ timed_ping() {
   [ "$reply" = ok ] || fail "a ping went unanswered during the import"
   t1=$(date +%s%N)
   last_ping=$(((t1 - t0) / 1000000))
-  ((last_ping <= landing_ms)) || fail "a ping waited $last_ping ms for its answer during the import"
+  ((last_ping > slowest)) && slowest=$last_ping
+  ((last_ping <= max_ping_ms)) || fail "a ping waited $last_ping ms for its answer during the import (at most $max_ping_ms)"
 }
-# A slow ping is allowed only where the next look finds the import landed.
+# The ping after which the next look finds the import landed waited on the landing frame.
 judge_ping() {
-  if [ "$1" = True ]; then
-    ((last_ping > slowest)) && slowest=$last_ping
-    ((last_ping <= max_ping_ms)) || fail "a ping waited $last_ping ms for its answer while the GIF was read (at most $max_ping_ms)"
-  else
-    landing=$last_ping
-  fi
+  [ "$1" = True ] || landing=$last_ping
 }
 landing=0
 
@@ -110,7 +104,7 @@ bridge "hand k ctrl+z" > /dev/null
 bridge_settle
 [ "$(st "s['history']['steps'], s['history']['redo']")" = "($steps0, 'Import GIF')" ] ||
   fail "Ctrl+Z did not take the import back: $(st "s['history']")"
-echo "pings answered while reading: $answered, the slowest in $slowest ms; the landing frame's in $landing ms; the card seen counting $counting times"
+echo "pings answered while reading: $answered, the slowest of all in $slowest ms; the landing frame's in $landing ms; the card seen counting $counting times"
 bridge_quit
 
 # Cancel, on a fresh film of the same window: the import and a click on the card's Cancel go in

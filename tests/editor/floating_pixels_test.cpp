@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -272,6 +273,87 @@ TEST(FloatingPixels, ReplacingTheFilmEndsTheCanvasDrags) {
   ASSERT_TRUE(ReplaceDocument(*app, Document(16, 16)));
   EXPECT_EQ(app->requests.cameraDrag.mode, kHandleNone);
   EXPECT_EQ(app->requests.nodeEdit.mode, NodeEditMode::kNone);
+}
+
+// Copies of the cel made ahead stand in for the lift's own only where they give the same float:
+// the whole cel lifted (no selection, or all of it at full coverage) from the very pixels they
+// were made from. Each case lifts twice, with and without them, and moves, commits and undoes
+// both the same way.
+TEST(FloatingPixels, APreparedLiftGivesTheFloatACopyingLiftGives) {
+  enum Selecting { kNone, kAll, kAllButOne, kHalf };
+  struct Case {
+    const char* name;
+    Selecting selecting;
+    bool fromOtherPixels;  // prepared from a raster that differs by one pixel
+    bool taken;            // the lift takes the prepared copies
+  };
+  const Case cases[] = {
+      {"no selection", kNone, false, true},
+      {"all selected", kAll, false, true},
+      {"all but one pixel selected", kAllButOne, false, false},
+      {"half selected", kHalf, false, false},
+      {"made from other pixels", kNone, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<AppState> apps[2] = {FloatApp(), FloatApp()};
+    std::int32_t ids[2] = {};
+    PreparedLift prepared;
+    for (int i = 0; i < 2; ++i) {
+      AppState& app = *apps[i];
+      ids[i] = InkedCel(app, {0}, 5, 5);
+      Cel* cel = app.editor.document.CelAt(ids[i]);
+      cel->raster.SetPixel(30, 20, 0x80402010u);  // half covered, premultiplied
+      cel->raster.SetPixel(0, 0, 0xFF0000FFu);
+      if (i == 1) {
+        Image from = cel->raster;
+        if (c.fromOtherPixels) from.SetPixel(1, 1, kFloatInk);
+        ASSERT_TRUE(PrepareWholeLift(from, prepared));
+      }
+      SelectionMask& sel = app.requests.select.selection;
+      if (c.selecting != kNone) {
+        sel.Resize(test::kFilmW, test::kFilmH);
+        sel.SelectAll();
+        if (c.selecting == kAllButOne) sel.coverage[std::size_t(5 * test::kFilmW + 5)] = 254;  // on the ink
+        if (c.selecting == kHalf)
+          std::fill(sel.coverage.begin() + std::ptrdiff_t(sel.coverage.size() / 2), sel.coverage.end(), 0);
+        sel.RecomputeBounds();
+        RefreshSelection(app);
+      }
+      ASSERT_TRUE(LiftFloat(app, i == 1 ? &prepared : nullptr));
+    }
+    const Image unlifted = apps[0]->requests.floating.floatOriginal;
+    const FloatState& a = apps[0]->requests.floating;
+    const FloatState& b = apps[1]->requests.floating;
+    EXPECT_EQ(prepared.pixels.Empty(), c.taken);
+    EXPECT_EQ(a.floatPartial, b.floatPartial);
+    EXPECT_EQ(a.floatRect.x, b.floatRect.x);
+    EXPECT_EQ(a.floatRect.y, b.floatRect.y);
+    EXPECT_EQ(a.floatRect.width, b.floatRect.width);
+    EXPECT_EQ(a.floatRect.height, b.floatRect.height);
+    EXPECT_EQ(a.floatPixels.pixels, b.floatPixels.pixels);
+    EXPECT_EQ(a.floatBase.pixels, b.floatBase.pixels);
+    EXPECT_EQ(a.floatOriginal.pixels, b.floatOriginal.pixels);
+    EXPECT_EQ(a.floatWritten.x0, b.floatWritten.x0);
+    EXPECT_EQ(a.floatWritten.x1, b.floatWritten.x1);
+    EXPECT_EQ(apps[0]->editor.beforeImage.pixels, apps[1]->editor.beforeImage.pixels);
+    EXPECT_EQ(CelOf(*apps[0], ids[0]).raster.pixels, CelOf(*apps[1], ids[1]).raster.pixels);
+    for (int i = 0; i < 2; ++i) {
+      MoveFloat(*apps[i], 4, 3);
+      CommitFloat(*apps[i]);
+    }
+    EXPECT_EQ(apps[0]->editor.history.Count(), 1);
+    EXPECT_EQ(apps[1]->editor.history.Count(), 1);
+    EXPECT_EQ(CelOf(*apps[0], ids[0]).raster.pixels, CelOf(*apps[1], ids[1]).raster.pixels);
+    if (c.selecting != kAllButOne) {
+      EXPECT_EQ(CelOf(*apps[1], ids[1]).raster.GetPixel(9, 8), kFloatInk);
+    }
+    for (int i = 0; i < 2; ++i) {
+      apps[i]->requests.film.undoRequested = true;
+      ProcessUndoRedoRequests(*apps[i]);
+      EXPECT_EQ(CelOf(*apps[i], ids[i]).raster.pixels, unlifted.pixels) << "undo " << i;
+    }
+  }
 }
 
 TEST(FloatingPixels, IdentityIgnoresThePivot) {
