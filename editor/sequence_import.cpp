@@ -5,6 +5,7 @@
 
 #include "editor/import_actions.h"
 #include "io/ordered_pipeline.h"
+#include "model/large_pages.h"
 #include "paint/image_transform.h"
 #include "platform/main_loop_wake.h"
 
@@ -36,6 +37,8 @@ Status FitOntoBlank(const Image& picture, std::int32_t width, std::int32_t heigh
   if (const Status s = canvas.Resize(width, height); s != kOk) return s;
   // A picture over most of the canvas writes most of its pages: large ones cost fewer faults.
   if (std::int64_t(w) * h * 2 >= std::int64_t(width) * height) canvas.ExpectFilled();
+  // The rows the picture covers are all written: made resident in one request, not a fault a page.
+  PrepareWrite(canvas.Row(y), std::size_t(h) * std::size_t(width) * 4);
   if (const Status s = ResampleRegionInto(picture, 0.0f, 0.0f, float(picture.width), float(picture.height), canvas,
                                           PixelRect{x, y, x + w - 1, y + h - 1});
       s != kOk)
@@ -102,10 +105,14 @@ Status ReadGif(SequenceImportJob& job) {
   job.rasters.assign(frames.size(), Image());
   job.progress.total.store(count);
   return FitAll(job, count, [&job, &frames](std::int32_t i) {
+    Image& frame = frames[std::size_t(i)];
     Image raster;
-    if (FitOntoBlank(frames[std::size_t(i)], job.width, job.height, raster) == kOk)
+    // A GIF of the canvas's own size is its cels as they are (a fit at scale 1 copies every pixel).
+    if (frame.width == job.width && frame.height == job.height)
+      job.rasters[std::size_t(i)] = std::move(frame);
+    else if (FitOntoBlank(frame, job.width, job.height, raster) == kOk)
       job.rasters[std::size_t(i)] = std::move(raster);
-    frames[std::size_t(i)] = Image();  // the decoded frame is no longer needed
+    frame = Image();  // the decoded frame is no longer needed
   });
 }
 

@@ -124,8 +124,16 @@ TEST_F(SequenceImportTest, TheFilmChangesOnlyOnceEveryPictureIsRead) {
   EXPECT_FALSE(app.requests.document.documentEdited);
 
   held.Release();
+  ASSERT_TRUE(test::SequenceRead(app));
+  // What lifting the first picture into the transform box copies was made on the job from it, so
+  // the frame that lands them has no canvas to copy; the lift takes it.
+  EXPECT_EQ(app.sequenceJob->lift.pixels.pixels, app.sequenceJob->rasters[0].pixels);
+  EXPECT_FALSE(app.sequenceJob->lift.pixels.Empty());
   test::FinishSequenceImport(app);
   EXPECT_FALSE(card.shown);
+  ASSERT_TRUE(app.requests.floating.floatActive);
+  EXPECT_EQ(app.requests.floating.floatPixels.pixels, app.editor.CurrentCel()->raster.pixels);
+  EXPECT_EQ(app.editor.beforeImage.pixels, app.editor.CurrentCel()->raster.pixels);
   if (app.requests.floating.floatActive) CommitFloat(app);
   EXPECT_EQ(ShownName(0), "f1.png");
   EXPECT_EQ(ShownName(1), "f2.png");
