@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "editor/app_state.h"
@@ -112,16 +113,21 @@ bool PreparedFor(const PreparedLift& p, const Image& raster) {
 bool PrepareWholeLift(const Image& raster, PreparedLift& out) {
   out = PreparedLift();
   if (raster.Empty()) return false;
-  for (Image* copy : {&out.before, &out.original, &out.pixels, &out.base}) {
-    if (copy->Resize(raster.width, raster.height) != kOk) {
-      out = PreparedLift();
-      return false;
+  try {
+    for (Image* copy : {&out.before, &out.original, &out.pixels, &out.base}) {
+      if (copy->Resize(raster.width, raster.height) != kOk) {
+        out = PreparedLift();
+        return false;
+      }
+      copy->ExpectFilled();
+      if (copy == &out.base)
+        std::memset(copy->pixels.data(), 0, copy->pixels.size());  // zero already, but not yet in memory
+      else
+        std::memcpy(copy->pixels.data(), raster.pixels.data(), raster.pixels.size());
     }
-    copy->ExpectFilled();
-    if (copy == &out.base)
-      std::memset(copy->pixels.data(), 0, copy->pixels.size());  // zero already, but not yet in memory
-    else
-      std::memcpy(copy->pixels.data(), raster.pixels.data(), raster.pixels.size());
+  } catch (const std::bad_alloc&) {
+    out = PreparedLift();  // the lift copies for itself, as it would without these
+    return false;
   }
   return true;
 }

@@ -22,8 +22,8 @@ struct FloatRect;
 // What lifting a whole cel copies of its raster, made ahead on a job from the pixels the cel is
 // about to get: a lift of a large canvas writes several canvases of fresh memory, which would
 // hold the interface for the frame that lands an import. Taken by the lift only where it lifts
-// the whole cel (no selection, or all of it selected at full coverage) and the raster has the
-// size these were made at; otherwise ignored.
+// the whole cel (no selection, or all of it selected at full coverage) and the cel's raster is
+// the one these were made from (its size and bytes); otherwise ignored.
 struct PreparedLift {
   Image before;    // the cel as it was, for the undo step
   Image original;  // the same, for putting the cel back
