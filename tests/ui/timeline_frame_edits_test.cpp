@@ -184,6 +184,31 @@ void ExpectEveryExposureLive(const Document& doc, const char* when) {
             << when << ": frame " << f << " shows cel " << track.At(f) << ", which the film does not have";
 }
 
+// X on frames 0-2 and 6-8 of the top layer (one drawing split into two runs), Y on 3-5.
+void PutSplitDrawing(Document& doc) {
+  Cel* x = doc.NewCel("X");
+  Cel* y = doc.NewCel("Y");
+  for (std::int32_t py = 10; py < 20; ++py)
+    for (std::int32_t px = 10; px < 20; ++px) {
+      x->raster.SetPixel(px, py, PackRgba(200, 30, 30, 255));
+      y->raster.SetPixel(px + 20, py + 10, PackRgba(30, 30, 200, 255));
+    }
+  for (std::int32_t f = 0; f < 9; ++f) doc.CutAt(0)->Track(2)->Expose(f, f >= 3 && f < 6 ? y->id : x->id);
+}
+
+// Undo of everything gives back `start`, then redo of everything gives back `after`, and no frame
+// on the way names a drawing the film lacks.
+void ExpectUndoAndRedoOfEverything(AppState& app, const std::vector<std::string>& start,
+                                   const std::vector<std::string>& after) {
+  const Document& doc = app.editor.document;
+  StepAll(app, true);
+  ExpectEveryExposureLive(doc, "after undoing everything");
+  EXPECT_TRUE(FilmView(doc) == start) << "undo of everything is not the film it began with";
+  StepAll(app, false);
+  ExpectEveryExposureLive(doc, "after redoing everything");
+  EXPECT_TRUE(FilmView(doc) == after) << "redo of everything is not the film before the undos";
+}
+
 struct BoxKeyCase {
   const char* name;
   float x;
@@ -205,15 +230,7 @@ TEST(TimelineFrameEdits, AKeyClickOrDragWithATransformBoxUpRecordsTheBoxAndNothi
       test::ImGuiScope scope;
       auto app = test::FilmApp();
       Document& doc = app->editor.document;
-      Cel* x = doc.NewCel("X");
-      Cel* y = doc.NewCel("Y");
-      for (std::int32_t py = 10; py < 20; ++py)
-        for (std::int32_t px = 10; px < 20; ++px) {
-          x->raster.SetPixel(px, py, PackRgba(200, 30, 30, 255));
-          y->raster.SetPixel(px + 20, py + 10, PackRgba(30, 30, 200, 255));
-        }
-      ExposureTrack& track = *doc.CutAt(0)->Track(2);
-      for (std::int32_t f = 0; f < 9; ++f) track.Expose(f, f >= 3 && f < 6 ? y->id : x->id);
+      PutSplitDrawing(doc);
       app->editor.activeLayer = 2;
       app->editor.playhead = 7;
       app->requests.tool.activeTool = Tool::kTransform;
@@ -247,22 +264,10 @@ TEST(TimelineFrameEdits, AKeyClickOrDragWithATransformBoxUpRecordsTheBoxAndNothi
       if (!moved) {
         EXPECT_TRUE(after == start) << "a box only lifted and a click changed the film";
       }
-
-      StepAll(*app, true);
-      ExpectEveryExposureLive(doc, "after undoing everything");
-      EXPECT_TRUE(FilmView(doc) == start) << "undo of everything is not the film it began with";
-      StepAll(*app, false);
-      ExpectEveryExposureLive(doc, "after redoing everything");
-      EXPECT_TRUE(FilmView(doc) == after) << "redo of everything is not the film before the undos";
+      ExpectUndoAndRedoOfEverything(*app, start, after);
     }
   }
 }
-
-}  // namespace
-}  // namespace velmo::timeline_frame_edits_test
-
-namespace velmo::timeline_frame_edits_test {
-namespace {
 
 struct FramesClipCase {
   const char* name;
@@ -271,10 +276,9 @@ struct FramesClipCase {
 };
 
 TEST(TimelineFrameEdits, FramesCopiedWithABoxUpPasteTheDrawingsTheFramesShowed) {
-  // X on frames 0-2 and 6-8 (one drawing split into two runs), Y on 3-5. A click on frame 2
-  // with the transform tool lifts the box there, which shows a copy of X on 0-2 for as long as
-  // the box is up. Frame 2 is copied (or cut), a click on frame 6 puts the box down and the
-  // copy is pasted there.
+  // The split drawing; a click on frame 2 with the transform tool lifts the box there, which
+  // shows a copy of X on 0-2 for as long as the box is up. Frame 2 is copied (or cut), a click
+  // on frame 6 puts the box down and the copy is pasted there.
   const FramesClipCase cases[] = {
       {"copy, box only lifted", false, false},
       {"copy, box moved", false, true},
@@ -286,14 +290,7 @@ TEST(TimelineFrameEdits, FramesCopiedWithABoxUpPasteTheDrawingsTheFramesShowed) 
     test::ImGuiScope scope;
     auto app = test::FilmApp();
     Document& doc = app->editor.document;
-    Cel* x = doc.NewCel("X");
-    Cel* y = doc.NewCel("Y");
-    for (std::int32_t py = 10; py < 20; ++py)
-      for (std::int32_t px = 10; px < 20; ++px) {
-        x->raster.SetPixel(px, py, PackRgba(200, 30, 30, 255));
-        y->raster.SetPixel(px + 20, py + 10, PackRgba(30, 30, 200, 255));
-      }
-    for (std::int32_t f = 0; f < 9; ++f) doc.CutAt(0)->Track(2)->Expose(f, f >= 3 && f < 6 ? y->id : x->id);
+    PutSplitDrawing(doc);
     app->editor.activeLayer = 2;
     app->requests.tool.activeTool = Tool::kTransform;
     const std::vector<std::string> start = FilmView(doc);
@@ -321,12 +318,7 @@ TEST(TimelineFrameEdits, FramesCopiedWithABoxUpPasteTheDrawingsTheFramesShowed) 
     ExpectEveryExposureLive(doc, "after the paste");
     const std::vector<std::string> after = FilmView(doc);
     EXPECT_TRUE(after[2 * 24 + 6] == shownAt2) << "frame 6 does not show what frame 2 showed at the copy";
-    StepAll(*app, true);
-    ExpectEveryExposureLive(doc, "after undoing everything");
-    EXPECT_TRUE(FilmView(doc) == start) << "undo of everything is not the film it began with";
-    StepAll(*app, false);
-    ExpectEveryExposureLive(doc, "after redoing everything");
-    EXPECT_TRUE(FilmView(doc) == after) << "redo of everything is not the film before the undos";
+    ExpectUndoAndRedoOfEverything(*app, start, after);
   }
 }
 
