@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -32,6 +34,45 @@ bool LetGo(const std::string& path) {
   CloseHandle(reinterpret_cast<HANDLE>(held));
   return true;
 }
+
+// A writer lets go of its temporary just before the move (the move needs the deletion its handle
+// does not share), and in that moment another writer's sweep would take the temporary for one a
+// killed writer left. One named mutex per target, across processes, keeps the sweep and the move
+// of one target apart. A wait that runs long goes on without it rather than fail a save.
+class TargetGate {
+ public:
+  explicit TargetGate(const std::string& target) {
+    std::wstring wide = WidenUtf8(target);
+    wchar_t full[MAX_PATH * 4];
+    const DWORD n = GetFullPathNameW(wide.c_str(), DWORD(sizeof full / sizeof full[0]), full, nullptr);
+    if (n > 0 && n < sizeof full / sizeof full[0]) wide.assign(full, n);
+    std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a over the path, case folded as NTFS compares
+    for (wchar_t c : wide) {
+      hash ^= std::uint64_t(std::towlower(c));
+      hash *= 0x100000001b3ull;
+    }
+    wchar_t name[64];
+    swprintf(name, sizeof name / sizeof name[0], L"Local\\velmo-put-%016llx",
+             static_cast<unsigned long long>(hash));
+    mutex_ = CreateMutexW(nullptr, FALSE, name);
+    if (mutex_ == nullptr) return;
+    const DWORD waited = WaitForSingleObject(mutex_, 10000);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      CloseHandle(mutex_);
+      mutex_ = nullptr;
+    }
+  }
+  ~TargetGate() {
+    if (mutex_ == nullptr) return;
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+  TargetGate(const TargetGate&) = delete;
+  TargetGate& operator=(const TargetGate&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+};
 
 std::uint64_t NextToken() {
   static std::atomic<std::uint64_t> counter{0};
@@ -157,6 +198,7 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
 
 bool PutTemporaryInPlace(const std::string& temporary, const std::string& target) {
   // The held handle does not share deletion, and a move needs it.
+  const TargetGate gate(target);
   const bool held = LetGo(temporary);
   if (ReplaceFileWith(temporary, target)) return true;
   const int error = ErrnoOf(GetLastError());
@@ -174,7 +216,9 @@ void LetGoOfTemporary(const std::string& temporary) { static_cast<void>(LetGo(te
 
 int RemoveStaleTemporariesBeside(const std::string& target, const std::string& extension) {
   int removed = 0;
-  // A temporary a writer still holds refuses to be deleted (its handles share no deletion).
+  // A temporary a writer still holds refuses to be deleted (its handles share no deletion); one
+  // let go for its move is behind the gate.
+  const TargetGate gate(target);
   for (const std::string& path : TemporariesBeside(target, extension))
     if (QueryPath(path) == PathKind::kFile && DeleteFileW(WidenUtf8(path).c_str())) ++removed;
   return removed;

@@ -70,6 +70,14 @@ TEST(SaveInPlace, TwoSavesOfOnePathAtOnceLeaveOneWholeFilm) {
   BuildSampleFilm(small);
   BuildNoisyFilm(big, 160, 12);
   const std::string path = dir.File("T.velmo");
+  // What each film reads back as alone (a save leaves out the slot of a drawing deleted before).
+  std::size_t bigCels = 0, smallCels = 0;
+  for (auto [film, count] : {std::pair{&big, &bigCels}, std::pair{&small, &smallCels}}) {
+    ASSERT_EQ(SaveProject(*film, path, nullptr), kOk);
+    Document alone;
+    ASSERT_EQ(LoadProject(path, alone, nullptr), kOk);
+    *count = alone.cels.size();
+  }
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     Status bigSaid = kStatusInvalid, smallSaid = kStatusInvalid;
@@ -85,7 +93,7 @@ TEST(SaveInPlace, TwoSavesOfOnePathAtOnceLeaveOneWholeFilm) {
     Document loaded;
     ASSERT_EQ(LoadProject(path, loaded, nullptr), kOk);
     EXPECT_TRUE(loaded.width == big.width || loaded.width == small.width) << loaded.width;
-    EXPECT_EQ(loaded.cels.size(), loaded.width == big.width ? big.cels.size() : small.cels.size());
+    EXPECT_EQ(loaded.cels.size(), loaded.width == big.width ? bigCels : smallCels);
   }
 }
 
