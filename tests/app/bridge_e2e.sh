@@ -112,7 +112,7 @@ x0=$((hx + hw / 4)); y0=$((hy + hh / 3)); x1=$((hx + hw / 2)); y1=$((hy + hh / 2
 
 [ "$(bridge "set frame 8")" = "error: frame out of range" ] || fail "frame 8 of 8 was taken"
 [ "$(bridge "set frame 3")" = ok ] || fail "set frame 3 was refused"
-bridge state | grep -q '"playhead": { "frame": 3, ' || fail "the playhead is not on frame 3"
+grep -q '"playhead": { "frame": 3, ' <<< "$(bridge state)" || fail "the playhead is not on frame 3"
 
 crop="$hx $hy $hw $hh"
 bridge "shot $work/before.png $crop" > /dev/null
@@ -146,7 +146,7 @@ cmp -s "$work/before.png" "$work/undone.png" || fail "undo did not take the stro
 # The stroke again, saved; the saved cel must be what the Editor draws from the same samples.
 draw
 bridge "hand k ctrl+s" > /dev/null
-saved() { bridge state | grep -q '"unsaved": false'; }
+saved() { grep -q '"unsaved": false' <<< "$(bridge state)"; }
 wait_for "the save to finish" saved
 cmp -s "$film" "$work/seed.velmo" && fail "the film on disk did not change"
 VELMO_E2E_SEED="$work/seed.velmo" VELMO_E2E_SAVED="$film" VELMO_E2E_BRUSHES="$work/brushes" \
@@ -173,7 +173,7 @@ assert z.read("document.velmo") == open(sys.argv[2], "rb").read()
 assert "e2e report" in z.read("report.txt").decode()
 assert z.read("screenshot.png")[:8] == b"\x89PNG\r\n\x1a\n"
 PY
-bridge state | grep -q '"unsaved": false' || fail "the report changed the film"
+grep -q '"unsaved": false' <<< "$(bridge state)" || fail "the report changed the film"
 bridge "set dialog.report-dialog 0" > /dev/null  # it reopened to say where the archive went
 
 # A request longer than the service reads is refused whole, and the editor answers on.
@@ -189,8 +189,8 @@ wait_for "an autosave to be written" autosaved
 
 # F11 makes the window fullscreen, and again takes it back out. Without a window manager the
 # window keeps its size, and the editor the size the window really has.
-fullscreen_is() { bridge state | grep -q "\"fullscreen\": $1"; }
-window_is() { bridge state | grep -q "^  \"window\": { \"w\": $1, \"h\": $2 },\$"; }
+fullscreen_is() { grep -q "\"fullscreen\": $1" <<< "$(bridge state)"; }
+window_is() { grep -q "^  \"window\": { \"w\": $1, \"h\": $2 },\$" <<< "$(bridge state)"; }
 window_is 1200 800 || fail "the window is not 1200 x 800: $(bridge state)"
 play "k f11"
 wait_for "F11 to make the window fullscreen" fullscreen_is true

@@ -108,7 +108,7 @@ import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None and any(n.startswith("audio") for n in z.namelist()), z.namelist()' \
   "$work/films/real.velmo" || fail "the file the link leads to is not the saved film"
-! ls "$work/films" "$work" | grep -q '\.saving$' || fail "a temporary was left beside the film"
+! grep -q '\.saving$' <<< "$(ls "$work/films" "$work")" || fail "a temporary was left beside the film"
 shot saved-through-link
 
 bridge_quit

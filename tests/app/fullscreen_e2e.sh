@@ -52,7 +52,7 @@ check_window() {
   done
   fail "the frame never held still $what"
 }
-fullscreen_is() { bridge state | grep -q "\"fullscreen\": $1"; }
+fullscreen_is() { grep -q "\"fullscreen\": $1" <<< "$(bridge state)"; }
 # A stroke across the canvas hole (partial frames), the hand left at rest in it.
 stroke() {
   local hx hy hw hh

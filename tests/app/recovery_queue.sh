@@ -20,8 +20,8 @@ whatsnew.build=348'
 
 logged() { grep -q -- "$1" "$work/run.log"; }
 autosaved_for() { [ -s "$work/recover.velmo" ] && [ "$(cat "$work/recover.path" 2>/dev/null)" = "$1" ]; }
-start_screen() { bridge state | grep -q "\"startScreen\": $1"; }
-unsaved() { bridge state | grep -q "\"unsaved\": $1"; }
+start_screen() { grep -q "\"startScreen\": $1" <<< "$(bridge state)"; }
+unsaved() { grep -q "\"unsaved\": $1" <<< "$(bridge state)"; }
 
 # draw: one stroke across the middle of the canvas hole.
 draw() {

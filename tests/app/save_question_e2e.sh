@@ -78,7 +78,7 @@ press dialog.changed-on-disk.Overwrite
 wait_field shell.unsaved false
 [ "$(saves_logged)" = 1 ] || fail "Overwrite did not save once"
 cmp -s "$work/film.velmo" "$work/theirs.velmo" && fail "Overwrite left the other writer's file"
-unzip -l "$work/film.velmo" | grep -q "audio/" || fail "the file written holds not the film on screen"
+grep -q "audio/" <<< "$(unzip -l "$work/film.velmo")" || fail "the file written holds not the film on screen"
 
 # Its own save asks nothing the next time; nor does a file deleted since.
 change_film

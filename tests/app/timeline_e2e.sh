@@ -24,7 +24,7 @@ print("".join(names[i][-1] if i >= 0 else "." for i in track[:cut["frames"]]))
 PY
 }
 
-saved() { bridge state | grep -q '"unsaved": false'; }
+saved() { grep -q '"unsaved": false' <<< "$(bridge state)"; }
 save() {
   play "k ctrl+s"
   wait_for "Ctrl+S to save the film" saved
@@ -54,25 +54,25 @@ key=$((cells + 6 * 26 + 13))
 play "m $key $row; d; m $((key + 20)) $row; m $((key + 40)) $row; m $((key + 52)) $row; w 2; u"
 bridge "shot $work/sheet1.png $tx $ty $tw $th" > /dev/null
 cmp -s "$work/sheet0.png" "$work/sheet1.png" && fail "the drag does not show on the timeline"
-bridge state | grep -q '"unsaved": true' || fail "the key drag left no unsaved change"
+grep -q '"unsaved": true' <<< "$(bridge state)" || fail "the key drag left no unsaved change"
 save
 got=$(line_track "$work/film.velmo")
 [ "$got" = "11111111222222........" ] || fail "after the key drag the saved line track reads $got"
 # A2's hold, now frames 9-14, three frames longer by its end handle.
 end=$((cells + 14 * 26 - 3))
 play "m $end $row; d; m $((end + 30)) $row; m $((end + 60)) $row; m $((end + 78)) $row; w 2; u"
-bridge state | grep -q '"unsaved": true' || fail "the hold drag left no unsaved change"
+grep -q '"unsaved": true' <<< "$(bridge state)" || fail "the hold drag left no unsaved change"
 save
 got=$(line_track "$work/film.velmo")
 [ "$got" = "11111111222222222....." ] || fail "after the hold drag the saved line track reads $got"
 # A1's key clicked without a move: no step, so the saved film stays saved.
 key1=$((cells + 13))
 play "m $key1 $row; d; w 2; u"
-bridge state | grep -q '"unsaved": false' || fail "a click on a key that moved nothing changed the film"
+grep -q '"unsaved": false' <<< "$(bridge state)" || fail "a click on a key that moved nothing changed the film"
 # A1's key dragged two frames on and cancelled with the right button: the track is as it was, and
 # Ctrl+Z then takes back the hold drag alone.
 play "m $key1 $row; d; m $((key1 + 20)) $row; m $((key1 + 40)) $row; m $((key1 + 52)) $row; w 2; d r; u r; u"
-bridge state | grep -q '"unsaved": false' || fail "a cancelled key drag changed the film"
+grep -q '"unsaved": false' <<< "$(bridge state)" || fail "a cancelled key drag changed the film"
 play "k ctrl+z"
 save
 got=$(line_track "$work/film.velmo")

@@ -89,7 +89,7 @@ play "m $item_x $item_y; d; u"
 bridge "shot $work/recoloured.png" > /dev/null
 near "$(pixel "$work/recoloured.png" "$cx" "$cy")" "$other" "the linked stroke did not follow its swatch"
 near "$(pixel "$work/recoloured.png" "$first_x" "$first_y")" "$other" "the swatch cell kept its old colour"
-bridge state | grep -q '"unsaved": true' || fail "the recolour did not mark the film changed"
+grep -q '"unsaved": true' <<< "$(bridge state)" || fail "the recolour did not mark the film changed"
 
 play "k ctrl+z"
 bridge "shot $work/undone.png" > /dev/null

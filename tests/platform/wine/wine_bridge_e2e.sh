@@ -47,7 +47,7 @@ mkdir -p "$WINEPREFIX"
   read -r hx hy hw hh < <(echo "$state" | sed -n "s/.*\"hole\": { \"x\": \([0-9-]*\), \"y\": \([0-9-]*\), \"w\": \([0-9-]*\), \"h\": \([0-9-]*\) }.*/\1 \2 \3 \4/p")
   [[ ${hw:-0} -gt 100 ]] || fail "no canvas hole in the state: $state"
   [[ $(bridge "set frame 2") == ok ]] || fail "set frame was refused"
-  bridge state | grep -q "\"frame\": 2," || fail "the playhead is not on frame 2"
+  grep -q "\"frame\": 2," <<< "$(bridge state)" || fail "the playhead is not on frame 2"
   held0=$(bridge state | sed -n "s/.*\"undoHeld\": \([0-9]*\).*/\1/p")
   bridge "set tool brush" >/dev/null
   x0=$((hx + hw / 4)); y0=$((hy + hh / 3)); x1=$((hx + hw / 2)); y1=$((hy + hh / 2))
@@ -68,7 +68,7 @@ mkdir -p "$WINEPREFIX"
   [[ $reply == "error: \\\\.\\pipe\\velmo-bridge is not a regular file"* ]] || fail "a shot into the pipe answered \"$reply\""
   [[ $(bridge ping) == ok ]] || fail "no answer after a shot into the pipe"
 
-  bridge state | grep -q "^  \"plugins\": \[ *\"pipebridge\" *\]" || fail "the plug-ins are not one line: $(bridge state)"
+  grep -q "^  \"plugins\": \[ *\"pipebridge\" *\]" <<< "$(bridge state)" || fail "the plug-ins are not one line: $(bridge state)"
 
   long="ping$(printf " x%.0s" $(seq 3000))"
   reply=$(bridge "$long")
