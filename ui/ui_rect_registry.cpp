@@ -36,6 +36,12 @@ FloatRect (&ChromeRecord())[kChromeRectCount] {
 
 std::int32_t CurrentFrame() { return ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : 0; }
 
+// Drawn in this frame or the one before. An entry from a frame still to come was drawn under an
+// interface context that has ended since (a test's), whose frames counted further: it is stale.
+bool Fresh(const UiRectEntry& e, std::int32_t currentFrame) {
+  return e.frame >= currentFrame - 1 && e.frame <= currentFrame;
+}
+
 }  // namespace
 
 void RegisterUiRectAt(const std::string& name, UiPoint min, UiPoint max, std::int32_t frame) {
@@ -44,7 +50,7 @@ void RegisterUiRectAt(const std::string& name, UiPoint min, UiPoint max, std::in
 
 UiRectSight FindUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max) {
   const auto it = Registry().find(name);
-  if (it == Registry().end() || it->second.frame < currentFrame - 1) return UiRectSight::kAbsent;
+  if (it == Registry().end() || !Fresh(it->second, currentFrame)) return UiRectSight::kAbsent;
   min = it->second.min;
   max = it->second.max;
   return it->second.shown ? UiRectSight::kShown : UiRectSight::kHidden;
@@ -54,7 +60,7 @@ UiRectSight FindWholeUiRectAt(const std::string& name, std::int32_t currentFrame
                               bool& whole) {
   const auto it = Registry().find(name);
   whole = false;
-  if (it == Registry().end() || it->second.frame < currentFrame - 1) return UiRectSight::kAbsent;
+  if (it == Registry().end() || !Fresh(it->second, currentFrame)) return UiRectSight::kAbsent;
   const UiRectEntry& e = it->second;
   min = e.wholeMin;
   max = e.wholeMax;

@@ -130,6 +130,10 @@ TEST(UiRectRegistry, ControlIsFoundInItsFrameAndTheNextOnly) {
   EXPECT_EQ(b.y, 4);
   EXPECT_TRUE(LookUpUiRectAt("test.button", 11, a, b));
   EXPECT_FALSE(LookUpUiRectAt("test.button", 12, a, b));
+  // Drawn in a later frame of an interface context that has ended since, whose frames counted
+  // further than the new one's have yet: not drawn now.
+  EXPECT_FALSE(LookUpUiRectAt("test.button", 9, a, b));
+  EXPECT_FALSE(LookUpUiRectAt("test.button", 2, a, b));
 }
 
 TEST(UiRectRegistry, NamesAreComparedWholeAndWithCase) {
