@@ -149,7 +149,8 @@ void DrawDockColumn(AppState& app, float x, float y, float width, float height, 
   if (dock.collapsed[std::size_t(side)]) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     if (ImGui::Begin(left ? "##dockLc" : "##dockRc", nullptr, kColumnFlags)) {
-      if (StripButton(left ? "##openL" : "##openR", nullptr, x, y + 4, width, false, "Expand panel",
+      if (StripButton(left ? "##openL" : "##openR", left ? kDockOpenLeftRect : kDockOpenRightRect, x, y + 4, width,
+                      false, "Expand panel",
                       left ? Glyph::kExpand : Glyph::kCollapse)) {
         dock.collapsed[std::size_t(side)] = false;
         static_cast<void>(SaveDockIni());
@@ -161,8 +162,9 @@ void DrawDockColumn(AppState& app, float x, float y, float width, float height, 
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 4));
     if (ImGui::Begin(left ? "##dockL" : "##dockR", nullptr, kColumnFlags | ImGuiWindowFlags_NoScrollbar)) {
       // Header row with the collapse chevron.
-      if (StripButton(left ? "##foldL" : "##foldR", nullptr, left ? x + width - 22 : x + 2, y + 1, 20, false,
-                      "Collapse panel", left ? Glyph::kCollapse : Glyph::kExpand)) {
+      if (StripButton(left ? "##foldL" : "##foldR", left ? kDockFoldLeftRect : kDockFoldRightRect,
+                      left ? x + width - 22 : x + 2, y + 1, 20, false, "Collapse panel",
+                      left ? Glyph::kCollapse : Glyph::kExpand)) {
         dock.collapsed[std::size_t(side)] = true;
         static_cast<void>(SaveDockIni());
       }

@@ -12,4 +12,11 @@ namespace velmo {
 // side 0 left, 1 right. Loads dock.ini on the first call of the process.
 void DrawDockColumn(AppState& app, float x, float y, float width, float height, int side);
 
+// Names under which a column's fold button (open column) and its open button (collapsed column)
+// are published in the named-rect registry.
+inline constexpr const char* kDockFoldLeftRect = "dock.foldLeft";
+inline constexpr const char* kDockFoldRightRect = "dock.foldRight";
+inline constexpr const char* kDockOpenLeftRect = "dock.openLeft";
+inline constexpr const char* kDockOpenRightRect = "dock.openRight";
+
 }  // namespace velmo

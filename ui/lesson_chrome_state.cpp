@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/cards/cards.h"
+#include "ui/dock.h"
 #include "ui/start_screen.h"
 #include "ui/tutorial_overlay.h"
 #include "ui/ui_rect_registry.h"
@@ -37,6 +38,9 @@ std::string StartAndLessonStateJson() {
   for (const char* item : {"fold", "title", "generate", "progress", "foldlayer", "animatic", "zoomout", "zoomin",
                            "legend", "fold2"})
     names.push_back(std::string("timeline.") + item);
+  // The columns' fold and open buttons: the right one's stands beside the toolbar's end.
+  for (const char* name : {kDockFoldLeftRect, kDockFoldRightRect, kDockOpenLeftRect, kDockOpenRightRect})
+    names.push_back(name);
   // Save over a file another program changed, open.
   for (const char* answer : {"Overwrite", "Save As...", "Cancel"}) names.push_back(std::string("dialog.changed-on-disk.") + answer);
   names.push_back("dialog.file-dialog.Cancel");  // a file dialog program up beside the window

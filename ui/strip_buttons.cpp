@@ -42,6 +42,8 @@ void DrawGlyph(ImDrawList* dl, Glyph g, ImVec2 a, ImVec2 b, std::uint32_t c) {
     case Glyph::kLoop: dl->AddRect(ImVec2(cx - 6, cy - 4), ImVec2(cx + 6, cy + 4), c, 3.0f, 0, t); break;
     case Glyph::kExpand: L(-2, -4.5f, 2, 0); L(2, 0, -2, 4.5f); break;
     case Glyph::kCollapse: L(2, -4.5f, -2, 0); L(-2, 0, 2, 4.5f); break;
+    // Three dots, not a chevron: the toolbar's "more" sits beside the right column's fold chevron.
+    case Glyph::kMore: for (const float dx : {-5.0f, 0.0f, 5.0f}) dl->AddCircleFilled(ImVec2(cx + dx, cy), 1.6f, c, 8); break;
     case Glyph::kShift: L(0, -6, -5, 0); L(0, -6, 5, 0); L(-2, 0, -2, 5); L(2, 0, 2, 5); L(-2, 5, 2, 5); break;
     case Glyph::kCtrl: L(-5, 2, 0, -4); L(0, -4, 5, 2); break;
     case Glyph::kNone: break;

@@ -11,7 +11,7 @@ namespace velmo {
 enum class Glyph : std::int32_t {
   kNone, kUndo, kRedo, kCopy, kPaste, kShift, kCtrl, kMinus, kPlus, kFit, kDim, kRotateLeft, kRotateRight, kLevel,
   kFlip, kLock, kUnlock, kOnion, kOnionAll, kFirst, kPrev, kPlay, kStop, kNext, kLast, kJumpBack, kJumpForward,
-  kLoop, kExpand, kCollapse,
+  kLoop, kExpand, kCollapse, kMore,
 };
 
 // The toolbar's and the transport's own windows: fixed strips the wheel does not scroll.

@@ -140,11 +140,11 @@ void DrawToolbarItem(AppState& app, std::int32_t item, float x, float y) {
   }
 }
 
-// The chevron at the strip's right end and the strip it opens below it with the folded items.
+// The "more" button at the strip's right end and the strip it opens below it with the folded items.
 void DrawOverflow(AppState& app, const ToolbarLayout& layout, float x, float y) {
   const float cx = x + layout.chevronX;
   const bool open = ImGui::IsPopupOpen(kMorePopup);
-  if (StripButton("##tbmorebtn", "toolbar.more", cx, y + 3.0f, kToolbarButton, open, "More view controls", Glyph::kExpand))
+  if (StripButton("##tbmorebtn", "toolbar.more", cx, y + 3.0f, kToolbarButton, open, "More view controls", Glyph::kMore))
     ImGui::OpenPopup(kMorePopup);
   // Right-aligned under the chevron, as wide as the items it holds.
   ImGui::SetNextWindowPos(ImVec2(cx + kToolbarButton, y + kToolbarHeight), ImGuiCond_Always, ImVec2(1.0f, 0.0f));

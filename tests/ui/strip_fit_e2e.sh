@@ -38,8 +38,9 @@ size_window() {
 }
 
 # Every toolbar item inside the toolbar strip and every header item inside the header's 24 px,
-# none overlapping another; the edit group and the sticky keys always there, and each view item
-# either drawn or behind the chevron. The title's width goes to title.txt.
+# none overlapping another; the edit group and the sticky keys always there, each view item
+# either drawn or behind the "more" button, and that button apart from the right column's fold.
+# The title's width goes to title.txt.
 check_strips() {
   local what=$1
   bridge rects > "$work/rects.json"
@@ -77,6 +78,14 @@ for item in ("undo", "redo", "copy", "paste", "shift", "ctrl"):
 view = ("zoomout", "zoom", "zoomin", "fit", "dim", "rotl", "angle", "level", "rotr", "flip", "stab")
 if "toolbar.more" not in tool and any("toolbar." + v not in tool for v in view):
     problems.append("view items are missing and there is no chevron")
+# The toolbar's "more" button at its right end and the right column's fold button beside it keep
+# room between them (they also differ in mark and tooltip: tests/ui/strip_layout_test.cpp).
+if "toolbar.more" in tool:
+    fold = controls.get("dock.foldRight")
+    if fold is None:
+        problems.append("the right column's fold button is not published")
+    elif fold[0] - (tool["toolbar.more"][0] + tool["toolbar.more"][2]) < 6:
+        problems.append("toolbar.more %s and dock.foldRight %s touch" % (tool["toolbar.more"], fold))
 for item in ("fold", "fold2", "title", "generate", "animatic", "zoomout", "zoomin"):
     if "timeline." + item not in head:
         problems.append("timeline.%s is not drawn" % item)

@@ -3,11 +3,18 @@
 // back from the rect registry in a private interface context.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/ui/draw_list_probe.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/chrome_layout.h"
+#include "ui/dock.h"
 #include "ui/dock_settings.h"
 #include "ui/theme.h"
 #include "ui/timeline.h"
@@ -278,6 +285,79 @@ TEST_F(DrawnStrips, ToolbarItemsStayApartInsideTheStrip) {
     io.AddMouseButtonEvent(0, false);
     for (int i = 0; i < 3; ++i) test::Frame([&] { DrawToolbar(*app, x, y, width); });
     EXPECT_EQ(Found(kToolbarNames).size(), shown.size()) << "the chevron's strip stayed open";
+  }
+}
+
+// What a strip button drew as its mark: the shapes in the ink colour inside its rect, as points
+// about the rect's centre. Two buttons with the same mark give the same points.
+std::vector<std::pair<int, int>> MarkOf(const std::vector<test::DrawnVertex>& drawn, const Box& box) {
+  std::vector<std::pair<int, int>> mark;
+  const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+  for (const test::DrawnVertex& v : drawn)
+    if (!v.glyph && v.colour == Theme().text && v.pos.x >= box.x0 && v.pos.x <= box.x1 && v.pos.y >= box.y0 &&
+        v.pos.y <= box.y1)
+      mark.emplace_back(int(std::lround((v.pos.x - cx) * 10)), int(std::lround((v.pos.y - cy) * 10)));
+  std::sort(mark.begin(), mark.end());
+  return mark;
+}
+
+// The letters of the tooltip showing, as the font atlas places them: the same text gives the
+// same sequence. Empty while no tooltip shows.
+std::vector<std::pair<float, float>> TooltipLetters() {
+  std::vector<std::pair<float, float>> letters;
+  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  if (tip == nullptr || !tip->Active || tip->DrawList == nullptr) return letters;
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  for (const ImDrawVert& v : tip->DrawList->VtxBuffer)
+    if (v.uv.x != white.x || v.uv.y != white.y) letters.emplace_back(v.uv.x, v.uv.y);
+  return letters;
+}
+
+// From 768 to 960 px (and 853, a 1280 px screen at scale 1.5) the toolbar folds part of its view
+// group behind its "more" button at its right end, right beside the right column's fold button:
+// the two keep apart, and they differ in their marks and in their tooltips.
+TEST_F(DrawnStrips, TheToolbarsMoreButtonAndTheRightColumnsFoldTellApart) {
+  std::vector<float> windows = {853};
+  for (float window = 768; window <= 960; window += 24) windows.push_back(window);
+  ImGuiIO& io = ImGui::GetIO();
+  for (const float window : windows) {
+    SCOPED_TRACE(::testing::Message() << "window " << window << " px wide");
+    const ChromeLayout layout = ComputeChromeLayout(ChromeInputs{window, 800, 21, 225, 225, 225, false});
+    const FloatRect& bar = layout.strips[kRectToolbar];
+    const FloatRect& column = layout.strips[kRectDockRight];
+    const auto frame = [&] {
+      test::Frame([&] {
+        DrawToolbar(*app, bar.x, bar.y, bar.width);
+        DrawDockColumn(*app, column.x, column.y, column.width, column.height, kSideRight);
+      });
+    };
+    io.AddMousePosEvent(10, 790);
+    for (int i = 0; i < 2; ++i) frame();
+    const std::vector<Box> found = Found({"toolbar.more", kDockFoldRightRect});
+    ASSERT_EQ(found.size(), 2u) << "the toolbar's \"more\" button or the column's fold is not drawn";
+    const Box& more = found[0];
+    const Box& fold = found[1];
+    EXPECT_GE(fold.x0 - more.x1, 6.0f) << "the \"more\" button ends at " << more.x1 << ", the fold starts at "
+                                       << fold.x0;
+    const std::vector<test::DrawnVertex> drawn = test::AllDrawnVertices();
+    const auto moreMark = MarkOf(drawn, more), foldMark = MarkOf(drawn, fold);
+    EXPECT_FALSE(moreMark.empty());
+    EXPECT_FALSE(foldMark.empty());
+    EXPECT_NE(moreMark, foldMark) << "the two buttons carry the same mark";
+
+    std::vector<std::pair<float, float>> tips[2];
+    for (int k = 0; k < 2; ++k) {
+      const Box& b = k == 0 ? more : fold;
+      io.AddMousePosEvent((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+      for (int i = 0; i < 90 && tips[k].empty(); ++i) {
+        frame();
+        tips[k] = TooltipLetters();
+      }
+      EXPECT_FALSE(tips[k].empty()) << (k == 0 ? "the \"more\" button" : "the fold") << " shows no tooltip";
+      io.AddMousePosEvent(10, 790);
+      for (int i = 0; i < 3; ++i) frame();
+    }
+    EXPECT_NE(tips[0], tips[1]) << "the two buttons' tooltips say the same";
   }
 }
 
