@@ -21,6 +21,7 @@ std::string StartAndLessonStateJson() {
   names.push_back(kTutorialPointerRect);
   names.push_back(kTutorialHintRect);
   names.push_back(kTutorialFrameRect);
+  names.push_back(kTutorialCardRect);
   for (int i = 0; i < kPalettePublishedSwatches; ++i) names.push_back("palette.swatch" + std::to_string(i));
   names.push_back(kPaletteRecolorItemRect);
   for (const char* name : kCameraPublishedRects) names.push_back(name);

@@ -1,19 +1,47 @@
 #include "ui/tutorial_overlay.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
+#include "ui/lesson_card_place.h"
 #include "ui/theme.h"
 #include "ui/ui_rect_registry.h"
 
 namespace velmo {
 namespace {
 
-constexpr float kWrap = 320.0f;
+constexpr const char* kCardWindow = "Tutorial";
+// What the card's title bar, rule, buttons and padding add to its texts before it was first
+// measured.
+constexpr float kCardChromeGuess = 96.0f;
+
+// The texts the card shows, wrapped to its width.
+struct CardTexts {
+  std::string title;
+  std::string stepLabel;  // "step 2 of 7"; empty once the lesson is complete
+  std::vector<std::string> paragraphs;
+  std::string hidden;  // where a control scrolled out of sight is
+};
+
+// Where the card was put and how tall its texts leave it, from one frame to the next.
+struct CardPlacement {
+  float width = kLessonCardWide;
+  float chrome = kCardChromeGuess;  // the card's height less its texts', as last drawn
+  ImVec2 placedAt{-1.0f, -1.0f};
+  bool userPlaced = false;  // dragged by its title: it stays where the user put it
+  std::int32_t lesson = -1;
+  ImVec2 display{0.0f, 0.0f};
+};
+CardPlacement g_card;
 
 bool g_popupAtLastDraw = false;  // a popup was open when the card was last drawn
 // The lesson step whose control was last looked for, and the interface frame it was first looked
@@ -29,10 +57,67 @@ void PublishLastItem(const char* name) {
   RegisterUiRect(name, UiPoint{a.x, a.y}, UiPoint{b.x, b.y});
 }
 
-void WrappedText(const char* text) {
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWrap);
+void WrappedText(const char* text, float wrap) {
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
   ImGui::TextUnformatted(text);
   ImGui::PopTextWrapPos();
+}
+
+float WrappedHeight(const std::string& text, float wrap) {
+  return ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap).y;
+}
+
+// "step 2 of 7" stands beside the title when both fit on one line.
+bool StepLabelBesideTitle(const CardTexts& t, float wrap) {
+  return ImGui::CalcTextSize(t.title.c_str()).x + ImGui::GetStyle().ItemSpacing.x +
+             ImGui::CalcTextSize(t.stepLabel.c_str()).x <=
+         wrap;
+}
+
+// The height the card's texts take at a wrap width, each with the spacing drawn after it.
+float CardTextHeight(const CardTexts& t, float wrap) {
+  const float gap = ImGui::GetStyle().ItemSpacing.y;
+  float h = WrappedHeight(t.title, wrap);
+  if (!t.stepLabel.empty() && !StepLabelBesideTitle(t, wrap)) h += ImGui::GetTextLineHeight() + gap;
+  for (const std::string& p : t.paragraphs) h += WrappedHeight(p, wrap) + 2.0f * gap;
+  if (!t.hidden.empty()) h += WrappedHeight(t.hidden, wrap) + 2.0f * gap;
+  return h;
+}
+
+// Sets the card's width and, unless the user dragged it, its place for this frame: clear of the
+// paper and of the control the step points at (ui/lesson_card_place.h).
+void PlaceCard(const AppState& app, const CardTexts& texts, const std::string& point) {
+  const ImGuiIO& io = ImGui::GetIO();
+  // A new lesson or a resized window places the card afresh.
+  if (g_card.lesson != Runner().lesson || g_card.display.x != io.DisplaySize.x ||
+      g_card.display.y != io.DisplaySize.y) {
+    g_card.userPlaced = false;
+    g_card.lesson = Runner().lesson;
+    g_card.display = io.DisplaySize;
+  }
+  const ImGuiWindow* shown = ImGui::FindWindowByName(kCardWindow);
+  if (shown != nullptr && GImGui->MovingWindow == shown &&
+      (std::fabs(shown->Pos.x - g_card.placedAt.x) > 0.5f || std::fabs(shown->Pos.y - g_card.placedAt.y) > 0.5f))
+    g_card.userPlaced = true;
+
+  LessonCardInputs in;
+  in.windowWidth = io.DisplaySize.x;
+  in.windowHeight = io.DisplaySize.y;
+  GetChromeRects(in.strips);
+  const Document& doc = app.editor.document;
+  in.paper = PaperOnScreen(app.View(), float(doc.width), float(doc.height));
+  UiPoint a, b;
+  if (!point.empty() && LookUpUiRect(point, a, b)) in.pointed = FloatRect{a.x, a.y, b.x - a.x, b.y - a.y};
+  const float pad = 2.0f * ImGui::GetStyle().WindowPadding.x;
+  in.wideHeight = g_card.chrome + CardTextHeight(texts, kLessonCardWide - pad);
+  in.narrowHeight = g_card.chrome + CardTextHeight(texts, kLessonCardNarrow - pad);
+  const FloatRect card = PlaceLessonCard(in);
+  g_card.width = card.width;
+  if (!g_card.userPlaced) {
+    g_card.placedAt = ImVec2(card.x, card.y);
+    ImGui::SetNextWindowPos(g_card.placedAt, ImGuiCond_Always);
+  }
+  ImGui::SetNextWindowSizeConstraints(ImVec2(card.width, 0.0f), ImVec2(card.width, FLT_MAX));
 }
 
 // Draws the frame around the step's control when it shows; false when it was drawn but is
@@ -106,6 +191,7 @@ void DrawTutorialOverlay(AppState& app) {
   g_popupAtLastDraw = AnyPopupOpen();
   if (!AdvanceLesson(app)) {
     g_lookedLesson = g_lookedStep = -1;
+    g_card = CardPlacement{};
     return;
   }
   if (ImGui::IsKeyPressed(ImGuiKey_Escape, true) && !popupBefore && !g_popupAtLastDraw &&
@@ -118,37 +204,49 @@ void DrawTutorialOverlay(AppState& app) {
   const std::int32_t count = std::int32_t(lesson->steps.size());
   const bool done = LessonComplete();
   const LessonStep* step = done ? nullptr : &lesson->steps[std::size_t(Runner().step)];
-  const bool pointShows = !step || DrawPointerFrame(step->point);
+  const std::string framed = step ? step->point : std::string();
+  const bool pointShows = !step || DrawPointerFrame(framed);
   // The frame round the pointed-at item pulses; without one the step's check still comes round.
   if (step) app.frameWishes.Within(step->point.empty() ? kPollStepSeconds : kPulseStepSeconds);
 
-  const FloatRect& hole = app.requests.view.canvasRect;
-  ImGui::SetNextWindowPos(ImVec2(hole.x + hole.width - 16.0f, hole.y + hole.height - 16.0f), ImGuiCond_FirstUseEver,
-                          ImVec2(1.0f, 1.0f));
+  CardTexts texts;
+  texts.title = LessonTitle(*lesson);
+  if (done) {
+    texts.paragraphs = {"Lesson complete."};
+  } else {
+    char label[48];
+    std::snprintf(label, sizeof label, "step %d of %d", int(Runner().step + 1), int(count));
+    texts.stepLabel = label;
+    texts.paragraphs = step->say;
+    if (!pointShows) texts.hidden = HiddenPointHint(step->point);
+  }
+  PlaceCard(app, texts, framed);
+
   bool open = true;
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNavFocus;
-  if (ImGui::Begin("Tutorial", &open, flags)) {
-    ImGui::TextUnformatted(LessonTitle(*lesson).c_str());
+  if (ImGui::Begin(kCardWindow, &open, flags)) {
+    const float wrap = g_card.width - 2.0f * ImGui::GetStyle().WindowPadding.x;
+    WrappedText(texts.title.c_str(), wrap);
     if (done) {
       ImGui::Separator();
-      WrappedText("Lesson complete.");
+      WrappedText(texts.paragraphs.front().c_str(), wrap);
       ImGui::Spacing();
       if (ImGui::Button("Done", ImVec2(90.0f, 0.0f))) StopLesson(app);
       PublishLastItem(kTutorialDoneRect);
     } else {
-      ImGui::SameLine();
+      if (StepLabelBesideTitle(texts, wrap)) ImGui::SameLine();
       ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
-      ImGui::Text("step %d of %d", Runner().step + 1, count);
+      ImGui::TextUnformatted(texts.stepLabel.c_str());
       ImGui::PopStyleColor();
       ImGui::Separator();
-      for (const std::string& paragraph : step->say) {
-        WrappedText(paragraph.c_str());
+      for (const std::string& paragraph : texts.paragraphs) {
+        WrappedText(paragraph.c_str(), wrap);
         ImGui::Spacing();
       }
-      if (!pointShows) {
+      if (!texts.hidden.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
-        WrappedText(HiddenPointHint(step->point).c_str());
+        WrappedText(texts.hidden.c_str(), wrap);
         ImGui::PopStyleColor();
         PublishLastItem(kTutorialHintRect);
         ImGui::Spacing();
@@ -163,6 +261,11 @@ void DrawTutorialOverlay(AppState& app) {
       if (ImGui::Button(StepWaitsForAction(step->until) ? "Skip" : "Next", ImVec2(70.0f, 0.0f))) LessonStepNext(app);
       PublishLastItem(kTutorialNextRect);
     }
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    RegisterUiRect(kTutorialCardRect, UiPoint{at.x, at.y}, UiPoint{at.x + size.x, at.y + size.y});
+    // What the card's frame, title bar, rule and buttons add to its texts, for the next frame's
+    // placement; a card just appearing has not been measured yet.
+    if (!ImGui::IsWindowAppearing()) g_card.chrome = size.y - CardTextHeight(texts, wrap);
   }
   ImGui::End();
   if (!open) StopLesson(app);

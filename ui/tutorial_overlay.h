@@ -1,7 +1,8 @@
 #pragma once
-// The running lesson over the live editor: a small "Tutorial" window at the bottom right of the
-// canvas with the step's paragraphs and Back / Next, and a pulsing frame around the control the
-// step points at. Also the Help menu's list of lessons. The step logic is editor/lesson_runner.h.
+// The running lesson over the live editor: a small "Tutorial" window with the step's paragraphs
+// and Back / Next, at the bottom right of the canvas where that leaves the paper free (else where
+// ui/lesson_card_place.h finds room), and a pulsing frame around the control the step points at.
+// Also the Help menu's list of lessons. The step logic is editor/lesson_runner.h.
 
 #include <imgui.h>
 
@@ -23,6 +24,8 @@ inline constexpr const char* kTutorialPointerRect = "tutorial.pointer";
 inline constexpr const char* kTutorialHintRect = "tutorial.hint";
 // The pulsing frame itself, as drawn.
 inline constexpr const char* kTutorialFrameRect = "tutorial.frame";
+// The whole card.
+inline constexpr const char* kTutorialCardRect = "tutorial.card";
 
 // Where the pulsing frame around the control [min, max] is drawn, grown by `grow` on every side:
 // kept inside the strip of `strips` that holds the control's centre (the smallest, when strips

@@ -155,6 +155,48 @@ expect_step 10 "after the workspace lesson's last step"
 click tutorial.done
 walk_lesson drawing row2 "Your First Drawing" "${points[@]}"
 expect_step 11 "after the drawing lesson's last step at 1280 x 800"
+bridge_quit
 
+# At scale 1.5 on a 1280 x 800 screen (853 x 533 logical pixels) the paper fills the canvas. The
+# lesson card stands clear of it, so the first pose of "Your First Animation" is drawn on the
+# paper as the step asks, with the card where it was put; a stroke begun on the paper that ends
+# on the card is the user's, not the card's.
+VELMO_DPI_SCALE=1.5 bridge_start --size 853x533
+[ "$(bridge "set dialog.recover-dialog 0")" = ok ] || fail "the recovery offer could not be shut"
+bridge_settle
+read -r wx wy < <(state "'%d %d' % (s['window']['w'], s['window']['h'])")
+[ "$wx $wy" = "853 533" ] || fail "not the 853 x 533 window at scale 1.5: $wx x $wy"
+[ "$(bridge "set dialog.start-screen 1")" = ok ] || fail "the start screen could not be shown again"
+bridge_settle
+click start.tutorials
+click start.row0
+expect_step 0 "at the start at scale 1.5"
+wait_control tutorial.card
+bridge "shot $out/lesson-scale150-step1.png" > /dev/null
+# The paper, fitted into the canvas and centred in it, and the share of it the card covers.
+read -r px py pw ph covered < <(bridge state | python3 -c '
+import json, sys
+s = json.load(sys.stdin)
+h, z, d = s["hole"], s["shell"]["zoom"], s["doc"]
+w, v = d["w"] * z, d["h"] * z
+x, y = h["x"] + (h["w"] - w) / 2, h["y"] + (h["h"] - v) / 2
+c = s["chrome"]["controls"]["tutorial.card"]
+over = max(0, min(x + w, c[0] + c[2]) - max(x, c[0])) * max(0, min(y + v, c[1] + c[3]) - max(y, c[1]))
+print("%d %d %d %d %.3f" % (x, y, w, v, over / (w * v)))')
+# The pose across the middle of the paper, as a user draws it.
+cx=$((px + pw / 2)); cy=$((py + ph / 2))
+bridge "hand m $((cx - pw / 3)) $cy; d; m $cx $((cy - ph / 6)); m $((cx + pw / 3)) $cy; u" > /dev/null
+bridge_settle
+expect_step 1 "after the first pose drawn on the paper at scale 1.5"
+python3 -c "import sys; sys.exit(0 if $covered <= 0.2 else 1)" ||
+  fail "the lesson card covers $covered of the paper at scale 1.5 ($(state "s['chrome']['controls']['tutorial.card']"))"
+bridge "hand k RightArrow" > /dev/null; bridge_settle
+expect_step 2 "after stepping to frame 1 at scale 1.5"
+read -r kx ky kw kh < <(state "' '.join(str(int(v)) for v in s['chrome']['controls']['tutorial.card'])")
+bridge "hand m $cx $cy; d; m $(((cx + kx + kw / 2) / 2)) $(((cy + ky + kh / 2) / 2)); m $((kx + kw / 2)) $((ky + kh / 2)); u" \
+  > /dev/null
+bridge_settle
+expect_step 3 "after a second pose that ran from the paper onto the card"
+[ "$(state "s['history']['undo']")" = "Paint Stroke" ] || fail "the stroke onto the card was not drawn"
 bridge_quit
 echo "lesson e2e: ok"

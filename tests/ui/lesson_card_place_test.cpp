@@ -1,0 +1,191 @@
+// Where the lesson card stands, as a plain function of the window's strips and the paper fitted
+// into the canvas: at every window size from the 768 x 480 minimum to 1920 x 1080, at scale 1
+// and 1.5, it covers at most a small part of the paper and leaves a large free piece of it for
+// the stroke a step asks for, and it keeps off the control a step points at.
+#include "ui/lesson_card_place.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "editor/canvas_navigation.h"
+#include "editor/default_film.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace velmo {
+namespace {
+
+struct Paper {
+  std::int32_t w, h;
+};
+
+// The window a screen of `physical` pixels holds at `scale`, laid out as the chrome lays it out,
+// with the paper fitted into its canvas as a new film is.
+struct Window {
+  float width = 0.0f, height = 0.0f;
+  ChromeLayout layout;
+  FloatRect paper;
+};
+
+Window Laid(float physicalW, float physicalH, float scale, Paper paper) {
+  Window w;
+  w.width = physicalW / scale;
+  w.height = physicalH / scale;
+  ChromeInputs in;
+  in.width = w.width;
+  in.height = w.height;
+  in.menuHeight = 21.0f;
+  in.leftDock = kDockOpenWidth;
+  in.rightDock = kDockOpenWidth;
+  w.layout = ComputeChromeLayout(in);
+  AppState app;
+  Document doc;
+  EXPECT_EQ(BuildDefaultDocument(doc, paper.w, paper.h, 24.0f), kOk);
+  app.editor.AdoptDoc(std::move(doc));
+  app.requests.view.canvasRect = w.layout.rects[kRectHole];
+  static_cast<void>(HandleCanvasNavigation(app, NavigationMouse{}));
+  w.paper = PaperOnScreen(app.View(), float(paper.w), float(paper.h));
+  return w;
+}
+
+LessonCardInputs Inputs(const Window& w, float wideHeight, float narrowHeight, FloatRect pointed = {}) {
+  LessonCardInputs in;
+  in.windowWidth = w.width;
+  in.windowHeight = w.height;
+  for (int i = 0; i < kChromeRectCount; ++i) in.strips[i] = w.layout.rects[i];
+  in.paper = w.paper;
+  in.pointed = pointed;
+  in.wideHeight = wideHeight;
+  in.narrowHeight = narrowHeight;
+  return in;
+}
+
+FloatRect Cut(const FloatRect& a, const FloatRect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return FloatRect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool Overlap(const FloatRect& a, const FloatRect& b) {
+  const FloatRect c = Cut(a, b);
+  return c.width > 0.0f && c.height > 0.0f;
+}
+
+// The largest piece of `paper` beside the card: left of it, right of it, above or below it.
+FloatRect FreePiece(const FloatRect& paper, const FloatRect& card) {
+  if (!Overlap(paper, card)) return paper;
+  const FloatRect pieces[4] = {
+      {paper.x, paper.y, card.x - paper.x, paper.height},
+      {card.x + card.width, paper.y, paper.x + paper.width - card.x - card.width, paper.height},
+      {paper.x, paper.y, paper.width, card.y - paper.y},
+      {paper.x, card.y + card.height, paper.width, paper.y + paper.height - card.y - card.height}};
+  FloatRect best{};
+  for (const FloatRect& p : pieces)
+    if (p.width > 0.0f && p.height > 0.0f && p.width * p.height > best.width * best.height) best = p;
+  return best;
+}
+
+// Screens from the smallest a window of the minimum size fits on up to 1920 x 1080; at scale 1.5
+// the smaller ones give windows below the minimum, laid out at it and cut by the window.
+constexpr float kScreens[][2] = {{768, 480},  {800, 600},  {1024, 600}, {1024, 768}, {1152, 720},
+                                 {1280, 720}, {1280, 800}, {1366, 768}, {1440, 900}, {1600, 900},
+                                 {1600, 1000}, {1920, 1080}};
+// The card's heights at its wide and narrow widths: a step of two short paragraphs, and one of
+// three long ones (the longest of the stock lessons, with the card's title bar and buttons).
+constexpr float kCardHeights[][2] = {{150, 215}, {250, 370}};
+
+TEST(LessonCardPlace, LeavesMostOfThePaperFreeAtEverySizeAndScale) {
+  for (const Paper paper : {Paper{1754, 1240}, Paper{1920, 1080}})
+    for (const float scale : {1.0f, 1.5f})
+      for (const auto& screen : kScreens)
+        for (const auto& heights : kCardHeights) {
+          const Window w = Laid(screen[0], screen[1], scale, paper);
+          SCOPED_TRACE(::testing::Message() << screen[0] << "x" << screen[1] << " at scale " << scale << ", paper "
+                                            << paper.w << "x" << paper.h << ", card " << heights[0] << "/"
+                                            << heights[1] << " high");
+          const FloatRect& hole = w.layout.rects[kRectHole];
+          const FloatRect shown = Cut(w.paper, hole);
+          ASSERT_GT(shown.width * shown.height, 0.0f);
+          // The step points at the canvas itself, as "Your First Animation" does when it asks for a pose.
+          for (const FloatRect pointed : {FloatRect{}, hole}) {
+            const FloatRect card = PlaceLessonCard(Inputs(w, heights[0], heights[1], pointed));
+            EXPECT_TRUE(card.width == kLessonCardWide || card.width == kLessonCardNarrow) << card.width;
+            EXPECT_EQ(card.height, card.width == kLessonCardWide ? heights[0] : heights[1]);
+            EXPECT_GE(card.x, 0.0f);
+            EXPECT_GE(card.y, 0.0f);
+            EXPECT_LE(card.x + card.width, w.width);
+            if (card.height <= w.height - 21.0f) {
+              EXPECT_LE(card.y + card.height, w.height);
+            }
+            const float covered = PaperShareCovered(card, w.paper, hole);
+            EXPECT_LE(covered, kLessonCardPaperShare)
+                << "the card [" << card.x << ", " << card.y << ", " << card.width << ", " << card.height
+                << "] covers " << covered * 100.0f << "% of the paper [" << shown.x << ", " << shown.y << ", "
+                << shown.width << ", " << shown.height << "]";
+            const FloatRect free = FreePiece(shown, card);
+            EXPECT_GE(free.width * free.height, 0.5f * shown.width * shown.height)
+                << "the largest free piece of the paper is " << free.width << " x " << free.height;
+          }
+        }
+}
+
+// Where the canvas has room the card keeps its home at the canvas's bottom right, wide.
+TEST(LessonCardPlace, StandsAtTheCanvasBottomRightWhereThatLeavesThePaperFree) {
+  const Window w = Laid(1600, 1000, 1.0f, Paper{1754, 1240});
+  const FloatRect card = PlaceLessonCard(Inputs(w, 150, 215));
+  const FloatRect& hole = w.layout.rects[kRectHole];
+  EXPECT_EQ(card.width, kLessonCardWide);
+  EXPECT_EQ(card.x + card.width, hole.x + hole.width - kLessonCardMargin);
+  EXPECT_EQ(card.y + card.height, hole.y + hole.height - kLessonCardMargin);
+}
+
+// A step pointing at a strip or a control outside the canvas finds the card elsewhere, also at
+// the sizes where the card must leave the canvas, still clear of the paper: in every window from
+// the minimum up.
+TEST(LessonCardPlace, KeepsOffTheControlTheStepPointsAt) {
+  for (const float scale : {1.0f, 1.5f})
+    for (const auto& screen : {std::array<float, 2>{768, 480}, std::array<float, 2>{1280, 800},
+                               std::array<float, 2>{1920, 1080}}) {
+      const Window w = Laid(screen[0], screen[1], scale, Paper{1754, 1240});
+      // Below the minimum nothing but the paper and the pointed strip may show: no room for both.
+      if (w.width < kChromeMinWidth || w.height < kChromeMinHeight) continue;
+      const FloatRect* r = w.layout.rects;
+      const FloatRect& transport = r[kRectTransport];
+      const FloatRect nextButton{transport.x + transport.width / 2, transport.y + 5, 24, 24};
+      for (const FloatRect pointed : {r[kRectDockRight], r[kRectDockLeft], r[kRectTimeline], nextButton}) {
+        SCOPED_TRACE(::testing::Message() << screen[0] << "x" << screen[1] << " at scale " << scale << ", pointing at ["
+                                          << pointed.x << ", " << pointed.y << ", " << pointed.width << ", "
+                                          << pointed.height << "]");
+        const FloatRect card = PlaceLessonCard(Inputs(w, 150, 215, pointed));
+        const FloatRect hidden = Cut(card, pointed);
+        // Only a window too short for a card between the menu bar and the dope sheet leaves the
+        // card a corner of the sheet to stand on.
+        const float allowed = w.height < 600.0f ? 0.25f : 0.0f;
+        EXPECT_LE(hidden.width * hidden.height, allowed * pointed.width * pointed.height)
+            << "the card [" << card.x << ", " << card.y << ", " << card.width << ", " << card.height << "] hides it";
+        EXPECT_LE(PaperShareCovered(card, w.paper, r[kRectHole]), kLessonCardPaperShare);
+      }
+    }
+}
+
+TEST(LessonCardPlace, PaperOnScreenBoundsATurnedPaper) {
+  CanvasView view;
+  view.zoom = 0.5f;
+  view.panX = -100.0f;  // the canvas's origin 50 px right of and 20 px below the window's
+  view.panY = -40.0f;
+  const FloatRect flat = PaperOnScreen(view, 200, 100);
+  EXPECT_FLOAT_EQ(flat.x, 50.0f);
+  EXPECT_FLOAT_EQ(flat.y, 20.0f);
+  EXPECT_FLOAT_EQ(flat.width, 100.0f);
+  EXPECT_FLOAT_EQ(flat.height, 50.0f);
+  view.rotation = 3.14159265f / 2.0f;  // a quarter turn: the box stands on end
+  const FloatRect turned = PaperOnScreen(view, 200, 100);
+  EXPECT_NEAR(turned.width, 50.0f, 0.01f);
+  EXPECT_NEAR(turned.height, 100.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace velmo

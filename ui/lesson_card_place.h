@@ -1,0 +1,43 @@
+#pragma once
+// Where the lesson card stands and how wide it is: a plain function of the window's strips, the
+// paper as it shows and the control the step points at, so a table can check it at every window
+// size and scale. The card keeps to the canvas's bottom right while it leaves most of the paper
+// free to draw on. Where the canvas is too small for that (a small window, a large interface
+// scale: the paper then fills the canvas) it narrows to a dock column's width and stands over
+// the right column, the left one or the dope sheet, whichever covers neither the paper nor the
+// control the step points at; a step that asks for a stroke can then be done without moving it.
+
+#include "editor/app_requests.h"
+#include "paint/canvas_view.h"
+#include "ui/chrome_layout.h"
+
+namespace velmo {
+
+inline constexpr float kLessonCardWide = 344.0f;
+inline constexpr float kLessonCardNarrow = 221.0f;  // an open dock column less 2 px each side
+inline constexpr float kLessonCardMargin = 16.0f;   // from the canvas area's edges
+// The most of the shown paper the card may cover where it chooses to stand.
+inline constexpr float kLessonCardPaperShare = 0.2f;
+
+struct LessonCardInputs {
+  float windowWidth = 0.0f;  // the display, logical pixels
+  float windowHeight = 0.0f;
+  FloatRect strips[kChromeRectCount];  // the chrome's rects as shown (ComputeChromeLayout's `rects`)
+  FloatRect paper;                     // the paper's bounding box on screen (PaperOnScreen)
+  FloatRect pointed;                   // the control the step points at; empty for none
+  float wideHeight = 0.0f;             // the card's height at kLessonCardWide
+  float narrowHeight = 0.0f;           // and at kLessonCardNarrow
+};
+
+// The paper's bounding box on screen under the view (turned or mirrored), window pixels.
+FloatRect PaperOnScreen(const CanvasView& view, float paperWidth, float paperHeight);
+
+// The share of the paper's part inside the canvas area that `card` covers, 0 to 1 (0 when no
+// paper shows).
+float PaperShareCovered(const FloatRect& card, const FloatRect& paper, const FloatRect& hole);
+
+// The card's rect: its width is kLessonCardWide or kLessonCardNarrow and its height the matching
+// one of the inputs. Inside the window wherever the window can hold it.
+FloatRect PlaceLessonCard(const LessonCardInputs& in);
+
+}  // namespace velmo
