@@ -132,6 +132,11 @@ std::string HiddenPointHint(std::string_view point) {
   return "What this step points at is scrolled out of sight: scroll the panel it sits in to bring it back.";
 }
 
+bool PointIsOnToolbar(std::string_view point) {
+  constexpr std::string_view kItem = "toolbar.";
+  return point == "strip.toolbar" || (point.size() > kItem.size() && point.substr(0, kItem.size()) == kItem);
+}
+
 bool StepWaitsForAction(std::string_view until) {
   const std::string_view word = FirstWord(until);
   for (const std::string_view w : kActionWords)

@@ -43,6 +43,17 @@ LessonPreview LessonPreviewText(std::int32_t index);
 // sight, so there is no frame to show: where to find it.
 std::string HiddenPointHint(std::string_view point);
 
+// Where a narrow window keeps what a step about the toolbar names: past the width the toolbar
+// needs, the end of its view group folds behind a button at its right end. Whether the card says
+// so is the overlay's to decide (the toolbar folds and the step points at the toolbar strip, or
+// at one of its items that is folded).
+inline constexpr std::string_view kToolbarFoldHint =
+    "At this window size some of the toolbar's controls are folded away: the \"More view controls\" "
+    "button, the three dots at the toolbar's right end, shows them.";
+// Whether the card may say kToolbarFoldHint for a step pointing at `point`: the toolbar strip or
+// one of its items.
+bool PointIsOnToolbar(std::string_view point);
+
 bool StepWaitsForAction(std::string_view until);
 // Whether `until` holds now; "stroke" and "did" compare with the runner's baseline, and
 // "frame N" holds once the playhead stands N frames after where it stood when the step began

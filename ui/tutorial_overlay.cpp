@@ -30,6 +30,7 @@ struct CardTexts {
   std::string stepLabel;  // "step 2 of 7"; empty once the lesson is complete
   std::vector<std::string> paragraphs;
   std::string hidden;  // where a control scrolled out of sight is
+  std::string folded;  // where the toolbar's folded items went
 };
 
 // Where the card was put and how tall its texts leave it, from one frame to the next.
@@ -63,6 +64,11 @@ void WrappedText(const char* text, float wrap) {
   ImGui::PopTextWrapPos();
 }
 
+bool Drawn(const std::string& name) {
+  UiPoint a, b;
+  return LookUpUiRect(name, a, b);
+}
+
 float WrappedHeight(const std::string& text, float wrap) {
   return ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap).y;
 }
@@ -80,7 +86,8 @@ float CardTextHeight(const CardTexts& t, float wrap) {
   float h = WrappedHeight(t.title, wrap);
   if (!t.stepLabel.empty() && !StepLabelBesideTitle(t, wrap)) h += ImGui::GetTextLineHeight() + gap;
   for (const std::string& p : t.paragraphs) h += WrappedHeight(p, wrap) + 2.0f * gap;
-  if (!t.hidden.empty()) h += WrappedHeight(t.hidden, wrap) + 2.0f * gap;
+  for (const std::string* hint : {&t.hidden, &t.folded})
+    if (!hint->empty()) h += WrappedHeight(*hint, wrap) + 2.0f * gap;
   return h;
 }
 
@@ -204,7 +211,11 @@ void DrawTutorialOverlay(AppState& app) {
   const std::int32_t count = std::int32_t(lesson->steps.size());
   const bool done = LessonComplete();
   const LessonStep* step = done ? nullptr : &lesson->steps[std::size_t(Runner().step)];
-  const std::string framed = step ? step->point : std::string();
+  // A toolbar item folded behind the toolbar's "more" button is framed there, and the card says
+  // where the toolbar's folded items went.
+  const bool toolbarFolds = step && PointIsOnToolbar(step->point) && Drawn("toolbar.more");
+  const bool pointFolded = toolbarFolds && step->point != "strip.toolbar" && !Drawn(step->point);
+  const std::string framed = !step ? std::string() : pointFolded ? std::string("toolbar.more") : step->point;
   const bool pointShows = !step || DrawPointerFrame(framed);
   // The frame round the pointed-at item pulses; without one the step's check still comes round.
   if (step) app.frameWishes.Within(step->point.empty() ? kPollStepSeconds : kPulseStepSeconds);
@@ -219,6 +230,7 @@ void DrawTutorialOverlay(AppState& app) {
     texts.stepLabel = label;
     texts.paragraphs = step->say;
     if (!pointShows) texts.hidden = HiddenPointHint(step->point);
+    if (toolbarFolds) texts.folded = std::string(kToolbarFoldHint);
   }
   PlaceCard(app, texts, framed);
 
@@ -244,11 +256,12 @@ void DrawTutorialOverlay(AppState& app) {
         WrappedText(paragraph.c_str(), wrap);
         ImGui::Spacing();
       }
-      if (!texts.hidden.empty()) {
+      for (const std::string* hint : {&texts.hidden, &texts.folded}) {
+        if (hint->empty()) continue;
         ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
-        WrappedText(texts.hidden.c_str(), wrap);
+        WrappedText(hint->c_str(), wrap);
         ImGui::PopStyleColor();
-        PublishLastItem(kTutorialHintRect);
+        PublishLastItem(hint == &texts.hidden ? kTutorialHintRect : kTutorialFoldedRect);
         ImGui::Spacing();
       }
       ImGui::Spacing();

@@ -24,8 +24,9 @@ inline constexpr const char* kTutorialPointerRect = "tutorial.pointer";
 inline constexpr const char* kTutorialHintRect = "tutorial.hint";
 // The pulsing frame itself, as drawn.
 inline constexpr const char* kTutorialFrameRect = "tutorial.frame";
-// The whole card.
+// The whole card, and its line saying where the toolbar's folded controls went (only while it shows).
 inline constexpr const char* kTutorialCardRect = "tutorial.card";
+inline constexpr const char* kTutorialFoldedRect = "tutorial.folded";
 
 // Where the pulsing frame around the control [min, max] is drawn, grown by `grow` on every side:
 // kept inside the strip of `strips` that holds the control's centre (the smallest, when strips

@@ -160,7 +160,8 @@ bridge_quit
 # At scale 1.5 on a 1280 x 800 screen (853 x 533 logical pixels) the paper fills the canvas. The
 # lesson card stands clear of it, so the first pose of "Your First Animation" is drawn on the
 # paper as the step asks, with the card where it was put; a stroke begun on the paper that ends
-# on the card is the user's, not the card's.
+# on the card is the user's, not the card's. The toolbar folds its view controls there: the
+# toolbar step of "The Workspace" says where they went.
 VELMO_DPI_SCALE=1.5 bridge_start --size 853x533
 [ "$(bridge "set dialog.recover-dialog 0")" = ok ] || fail "the recovery offer could not be shut"
 bridge_settle
@@ -198,5 +199,15 @@ bridge "hand m $cx $cy; d; m $(((cx + kx + kw / 2) / 2)) $(((cy + ky + kh / 2) /
 bridge_settle
 expect_step 3 "after a second pose that ran from the paper onto the card"
 [ "$(state "s['history']['undo']")" = "Paint Stroke" ] || fail "the stroke onto the card was not drawn"
+[ "$(bridge "set dialog.start-screen 1")" = ok ] || fail "the start screen could not be shown again"
+bridge_settle
+click start.tutorials
+click start.row1
+[ "$(state "s['tutorial']['lesson']")" = "The Workspace" ] || fail "The Workspace did not start at scale 1.5"
+for _ in 1 2 3; do click tutorial.next; done
+expect_step 3 "at the workspace lesson's toolbar step at scale 1.5"
+wait_control toolbar.more
+wait_control tutorial.folded
+bridge "shot $out/workspace-scale150-toolbar.png" > /dev/null
 bridge_quit
 echo "lesson e2e: ok"

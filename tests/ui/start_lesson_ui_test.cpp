@@ -2,16 +2,19 @@
 // interface context with synthetic mouse and key input.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <string>
 
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
+#include "editor/stock_lessons.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 #include "ui/import_pose_dialog.h"
 #include "ui/start_screen.h"
+#include "ui/toolbar.h"
 #include "ui/tutorial_overlay.h"
 #include "ui/ui_rect_registry.h"
 #include "tests/ui/ui_test_support.h"
@@ -235,6 +238,61 @@ TEST_F(StartLessonUi, EscapeWhileTypingLeavesTheLessonRunning) {
   ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
   typing();
   EXPECT_EQ(app_->requests.lesson.lessonStep, 0);
+}
+
+// "The Workspace" at its toolbar step names zoom, fit, dimming and turning the paper. In a window
+// so narrow that the toolbar folds those behind its "more" button the card says where they went,
+// and a step pointing at a folded item frames the "more" button; where everything shows, the card
+// says nothing of it.
+TEST_F(StartLessonUi, AToolbarStepSaysWhereTheFoldedControlsWent) {
+  Lesson workspace;
+  for (const StockLesson& stock : StockLessons())
+    if (std::string(stock.fileName) == "01 The Workspace.ini") ParseLessonText(stock.text, workspace, nullptr);
+  ASSERT_GE(workspace.steps.size(), 4u);
+  ASSERT_EQ(workspace.steps[3].point, "strip.toolbar");
+  ASSERT_NE(workspace.steps[3].say.front().find("zoom, fit, dimming and turning the paper"), std::string::npos);
+  Lesson pointsAtFit = workspace;
+  pointsAtFit.steps[3].point = "toolbar.fit";
+  Lessons().lessons = {workspace, pointsAtFit};
+  struct Case {
+    std::int32_t lesson;
+    float window;  // wide; the toolbar runs between two open dock columns
+    bool folds;
+  };
+  const Case cases[] = {{0, 768, true}, {0, 853, true}, {0, 960, true}, {0, 1280, false},
+                        {1, 768, true}, {1, 1280, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.lesson ? "pointing at toolbar.fit" : "The Workspace") << ", window "
+                                      << c.window << " px wide");
+    ImGui::GetIO().DisplaySize = ImVec2(c.window, 800);
+    const float x = 225, y = 21, width = c.window - 450;
+    ASSERT_TRUE(StartLesson(*app_, c.lesson));
+    for (int i = 0; i < 3; ++i) LessonStepNext(*app_);
+    ASSERT_EQ(app_->requests.lesson.lessonStep, 3);
+    std::string said;
+    for (int i = 0; i < 4; ++i)
+      test::Frame([&] {
+        ImGui::LogToBuffer();
+        DrawToolbar(*app_, x, y, width);
+        RegisterUiRect("strip.toolbar", UiPoint{x, y}, UiPoint{x + width, y + 30});
+        DrawTutorialOverlay(*app_);
+        said = ImGui::GetCurrentContext()->LogBuffer.c_str();
+        ImGui::LogFinish();
+      });
+    UiPoint a, b;
+    ASSERT_EQ(LookUpUiRect("toolbar.more", a, b), c.folds);
+    EXPECT_EQ(LookUpUiRect(kTutorialFoldedRect, a, b), c.folds);
+    EXPECT_EQ(said.find("\"More view controls\" button") != std::string::npos, c.folds) << said;
+    if (c.lesson == 1) {
+      UiPoint want0, want1;
+      ASSERT_TRUE(LookUpUiRect(kTutorialPointerRect, a, b));
+      ASSERT_TRUE(LookUpUiRect(c.folds ? "toolbar.more" : "toolbar.fit", want0, want1));
+      EXPECT_EQ(a.x, want0.x);
+      EXPECT_EQ(b.x, want1.x);
+    }
+    StopLesson(*app_);
+    for (int i = 0; i < 3; ++i) Frame();  // the registry forgets this width's rects
+  }
 }
 
 TEST_F(StartLessonUi, ImportPosePlacesTheChosenPack) {
