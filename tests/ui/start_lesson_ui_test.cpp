@@ -240,6 +240,28 @@ TEST_F(StartLessonUi, EscapeWhileTypingLeavesTheLessonRunning) {
   EXPECT_EQ(app_->requests.lesson.lessonStep, 0);
 }
 
+// The card keeps to its place in the layout until the user drags it by its title; from then on
+// it stays where it was put, also on the next step.
+TEST_F(StartLessonUi, ACardDraggedByItsTitleStaysWhereItWasPut) {
+  ASSERT_TRUE(StartLesson(*app_, 0));
+  for (int i = 0; i < 3; ++i) Frame();
+  UiPoint a, b;
+  ASSERT_TRUE(LookUpUiRect(kTutorialCardRect, a, b));
+  const float x = a.x + 30, y = a.y + 8;  // on the title bar
+  Move(x, y);
+  ImGui::GetIO().AddMouseButtonEvent(0, true);
+  Frame();
+  for (int i = 1; i <= 4; ++i) Move(x + 10.0f * float(i), y + 8.0f * float(i));
+  ImGui::GetIO().AddMouseButtonEvent(0, false);
+  for (int i = 0; i < 3; ++i) Frame();
+  LessonStepNext(*app_);
+  for (int i = 0; i < 3; ++i) Frame();
+  UiPoint c, d;
+  ASSERT_TRUE(LookUpUiRect(kTutorialCardRect, c, d));
+  EXPECT_FLOAT_EQ(c.x, a.x + 40.0f);
+  EXPECT_FLOAT_EQ(c.y, a.y + 32.0f);
+}
+
 // "The Workspace" at its toolbar step names zoom, fit, dimming and turning the paper. In a window
 // so narrow that the toolbar folds those behind its "more" button the card says where they went,
 // and a step pointing at a folded item frames the "more" button; where everything shows, the card
