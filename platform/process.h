@@ -18,12 +18,16 @@ class ChildProcess {
   virtual void CloseInput() = 0;
   // Reads the child's standard output to its end (only when started with captureOutput), keeping
   // at most `maxBytes`. False when the output was longer (the pipe is then closed, so the child
-  // sees a broken pipe instead of blocking) or could not be read. A child that is also fed
-  // through pipeInput must have its input written and closed first, or both sides can block.
+  // sees a broken pipe instead of blocking), could not be read, or the child was killed meanwhile
+  // (a read on another thread ends with the Kill, even while a program the child started still
+  // holds the output open). A child that is also fed through pipeInput must have its input
+  // written and closed first, or both sides can block.
   virtual bool ReadOutput(std::string& out, std::size_t maxBytes) = 0;
   // Waits for the child to end; its exit code, or -1 when it was killed or the wait failed.
   virtual int Wait() = 0;
-  // Ends the child at once, without letting it clean up (SIGKILL / TerminateProcess).
+  // Ends the child at once, without letting it clean up (SIGKILL / TerminateProcess); started
+  // with ownGroup, every program it started in its group goes with it. Any thread, while no
+  // other thread is in Wait.
   virtual void Kill() = 0;
 };
 
@@ -31,6 +35,10 @@ struct ProcessOptions {
   bool pipeInput = false;      // give the child a pipe on standard input
   bool quiet = false;          // send the child's standard output and error to the null device
   bool captureOutput = false;  // a pipe on standard output for ReadOutput (wins over quiet for it)
+  // POSIX: the child leads a process group of its own, which Kill ends whole, so no program it
+  // started lives on holding its output open; its standard input is the null device then, as a
+  // group apart from the terminal's would be stopped reading it. Windows: no effect.
+  bool ownGroup = false;
 };
 
 // Starts `args[0]` (searched on the PATH when it has no folder) with the remaining arguments.

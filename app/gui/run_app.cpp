@@ -25,6 +25,7 @@
 #include "editor/plugin_setup.h"
 #include "editor/startup_offers.h"
 #include "io/prefs.h"
+#include "platform/file_dialogs.h"
 #include "platform/file_ops.h"
 #include "platform/font_folders.h"
 #include "platform/interface_backend.h"
@@ -173,6 +174,9 @@ int RunApp(const RunAppOptions& options) {
   }
   bridge.Stop();
   KeepWorkWhenTheGuardTrips(nullptr);
+  // A file dialog still up (the run ended by a signal or a logout under it) goes with the window
+  // rather than lingering while the work is kept.
+  CancelDialogUp();
 
   if (!ctx.screenshot) {
     // A quit the user confirmed needs no recovery. A bridge "quit" skips the unsaved-changes

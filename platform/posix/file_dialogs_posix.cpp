@@ -18,8 +18,12 @@ namespace velmo {
 std::vector<std::string> RunSystemDialog(void* /*owner*/, const DialogRequest& request, DialogRun* run) {
   const std::vector<std::string> programs[] = {ZenityArguments(request), KdialogArguments(request)};
   for (const std::vector<std::string>& args : programs) {
-    // The toolkits chatter on standard error; only the answer on standard output matters.
-    std::unique_ptr<ChildProcess> child = StartProcess(args, {.quiet = true, .captureOutput = true});
+    // The toolkits chatter on standard error; only the answer on standard output matters. A
+    // group of its own: ending the dialog (Cancel, or the editor told to stop while it is up)
+    // ends whatever it started too, so nothing holds the answer's pipe open and keeps the
+    // editor waiting on it.
+    std::unique_ptr<ChildProcess> child =
+        StartProcess(args, {.quiet = true, .captureOutput = true, .ownGroup = true});
     if (!child) continue;
     if (run) {
       const std::lock_guard<std::mutex> hold(run->lock);

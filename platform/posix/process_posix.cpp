@@ -4,6 +4,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,12 @@ namespace {
 
 class PosixChild final : public ChildProcess {
  public:
-  PosixChild(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
+  PosixChild(pid_t pid, int input, int output, bool ownGroup)
+      : pid_(pid), input_(input), output_(output), ownGroup_(ownGroup) {
+    // A read is woken by Kill through a pipe of its own: the child's death alone does not end the
+    // output while anything it started holds the other end.
+    if (output_ >= 0 && ::pipe2(killed_, O_CLOEXEC | O_NONBLOCK) != 0) killed_[0] = killed_[1] = -1;
+  }
   ~PosixChild() override {
     CloseInput();
     CloseOutput();
@@ -23,6 +29,8 @@ class PosixChild final : public ChildProcess {
       Kill();
       Wait();
     }
+    for (const int fd : killed_)
+      if (fd >= 0) ::close(fd);
   }
   bool Write(const void* data, std::size_t size) override {
     const char* p = static_cast<const char*>(data);
@@ -44,6 +52,13 @@ class PosixChild final : public ChildProcess {
     if (output_ < 0) return false;
     char buf[4096];
     for (;;) {
+      pollfd fds[2] = {{output_, POLLIN, 0}, {killed_[0], POLLIN, 0}};
+      const int ready = ::poll(fds, killed_[0] >= 0 ? 2 : 1, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0 || fds[1].revents != 0) {
+        CloseOutput();
+        return false;
+      }
       const ssize_t n = ::read(output_, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
@@ -72,7 +87,11 @@ class PosixChild final : public ChildProcess {
     return exit_;
   }
   void Kill() override {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    if (pid_ > 0) ::kill(ownGroup_ ? -pid_ : pid_, SIGKILL);
+    if (killed_[1] >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t n = ::write(killed_[1], &byte, 1);
+    }
   }
 
  private:
@@ -84,6 +103,8 @@ class PosixChild final : public ChildProcess {
   pid_t pid_;
   int input_;
   int output_;
+  bool ownGroup_;
+  int killed_[2] = {-1, -1};
   int exit_ = -1;
 };
 
@@ -112,11 +133,19 @@ std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& args,
   else if (options.quiet)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   if (options.quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (options.ownGroup && !options.pipeInput) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (options.ownGroup) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);  // the child's own id
+  }
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (options.pipeInput) ::close(pipefd[0]);
   // Our copy of the write end must go, or reading would never see the end of the output.
@@ -126,7 +155,8 @@ std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& args,
     if (options.captureOutput) ::close(outfd[0]);
     return nullptr;
   }
-  return std::make_unique<PosixChild>(pid, options.pipeInput ? pipefd[1] : -1, options.captureOutput ? outfd[0] : -1);
+  return std::make_unique<PosixChild>(pid, options.pipeInput ? pipefd[1] : -1, options.captureOutput ? outfd[0] : -1,
+                                      options.ownGroup);
 }
 
 std::string ExecutablePath() {

@@ -2,9 +2,10 @@
 # The editor ended from outside while it holds unsaved work. Killed outright (SIGKILL): the
 # autosave's recovery files survive whole, and the next start sets them aside and offers them.
 # Told to stop (SIGTERM, as a logout does): nobody was asked about the work, so the recovery
-# files stay too, marked as kept at exit. Each run uses a copy of the program in a folder of its
-# own (the data folder is the program's folder), draws a stroke with hand steps over the bridge
-# and waits for the autosave.
+# files stay too, marked as kept at exit, and a file dialog up at the time ends with the editor,
+# within the 20 s a logout waits. Each run uses a copy of the program in a folder of its own (the
+# data folder is the program's folder), draws a stroke with hand steps over the bridge and waits
+# for the autosave.
 # usage: kill_recovery.sh <velmo> <sockbridge> <velmo-bridge client>
 set -euo pipefail
 exe=$1
@@ -17,6 +18,57 @@ autosave.cool=1
 whatsnew.build=348'
 autosaved() { [ -s "$work/recover.velmo" ] && [ -e "$work/recover.path" ]; }
 
+# The file dialog program on the editor's PATH: one left open, that never answers. It starts a
+# program of its own that holds the answer's pipe open, as a script around a real dialog does,
+# and writes both ids once it is up.
+dialog_on_path() {
+  mkdir -p "$work/bin"
+  cat > "$work/bin/zenity" <<FAKE
+#!/bin/sh
+PATH=/usr/bin:/bin
+sleep 3600 &
+echo "\$\$ \$!" > "$work/dialog-pids.new"
+mv "$work/dialog-pids.new" "$work/dialog-pids"
+wait
+FAKE
+  chmod +x "$work/bin/zenity"
+  export PATH="$work/bin:$PATH"
+}
+dialog_up() { [ -s "$work/dialog-pids" ]; }
+# Whether a process runs; a zombie (dead, its parent yet to collect it) does not.
+running() {
+  local state
+  state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
+}
+dialog_gone() { ! running "$dialog" && ! running "$helper"; }
+# within_logout <command...>: whether the command comes true within the 20 s a logout waits.
+within_logout() {
+  local deadline=$((SECONDS + 20))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+# signal_under_dialog <signal>: opens Save As, whose dialog never answers, sends the signal, and
+# waits for the editor to end within the 20 s a logout gives it; the dialog and what it started
+# must go with it.
+signal_under_dialog() {
+  bridge "hand k ctrl+shift+s" > /dev/null
+  wait_for "the save dialog program to come up" dialog_up
+  read -r dialog helper < "$work/dialog-pids"
+  running "$helper" || fail "the dialog program's own program is not running"
+  kill -"$1" "$pid"
+  local why=""
+  within_logout editor_gone || why="the editor still ran 20 s after SIG$1 with a file dialog up"
+  [ -n "$why" ] || within_logout dialog_gone || why="the file dialog program outlived the editor's end on SIG$1"
+  [ -z "$why" ] || {
+    kill -9 "$helper" "$dialog" 2> /dev/null || true
+    fail "$why"
+  }
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
 # Starts the editor in a fresh folder, draws, and waits until the autosave has put its files in
 # place (each is written beside its name and then moved there, so a file that exists is whole;
 # the path file of a film never saved is empty).
@@ -24,6 +76,7 @@ draw_and_autosave() {
   bridge_cleanup
   trap - EXIT
   bridge_session "$exe" "$service" "$client" "$prefs"
+  dialog_on_path
   bridge_start
   close_start_screen
   read -r hx hy hw hh <<< "$(state_hole)"
@@ -36,10 +89,7 @@ draw_and_autosave() {
 work=""
 pid=""
 draw_and_autosave
-kill -TERM "$pid"
-wait_for "the editor to stop on SIGTERM" editor_gone
-wait "$pid" 2>/dev/null || true
-pid=""
+signal_under_dialog TERM
 [ -s "$work/recover.velmo" ] || fail "a stop from outside deleted the unsaved work's recovery files"
 [ -e "$work/recover.closed" ] || fail "a stop from outside did not mark its snapshot as kept"
 
@@ -74,8 +124,9 @@ cmp -s "$work/snapshot.velmo" "$work/recover-pending.velmo" || fail "the snapsho
 [ -e "$work/recover.velmo" ] && fail "the snapshot is still where autosaves write"
 echo "PASS: stopped and killed with unsaved work, recovered at the next start"
 
-# A closed terminal (SIGHUP) or SIGQUIT ends the editor as SIGTERM does: long before any autosave
-# is due, the exit writes the stroke, and the next start offers it with the stroke, pixel for pixel.
+# A closed terminal (SIGHUP, here with a file dialog up) or SIGQUIT ends the editor as SIGTERM
+# does: long before any autosave is due, the exit writes the stroke, and the next start offers it
+# with the stroke, pixel for pixel.
 for sig in HUP QUIT; do
   bridge_cleanup
   trap - EXIT
@@ -83,6 +134,7 @@ for sig in HUP QUIT; do
 autosave.grace=600
 autosave.cool=600
 whatsnew.build=348'
+  dialog_on_path
   bridge_start
   close_start_screen
   read -r hx hy hw hh <<< "$(state_hole)"
@@ -92,10 +144,14 @@ whatsnew.build=348'
   bridge_settle
   case "$(bridge "shot $work/before.png $hx $hy $hw $hh")" in "$work/before.png "*) ;; *) fail "shot refused" ;; esac
   [ -e "$work/recover.velmo" ] && fail "an autosave ran although its grace is ten minutes"
-  kill -"$sig" "$pid"
-  wait_for "the editor to stop on SIG$sig" editor_gone
-  wait "$pid" 2>/dev/null || true
-  pid=""
+  if [ "$sig" = HUP ]; then
+    signal_under_dialog HUP
+  else
+    kill -"$sig" "$pid"
+    wait_for "the editor to stop on SIG$sig" editor_gone
+    wait "$pid" 2>/dev/null || true
+    pid=""
+  fi
   [ -s "$work/recover.velmo" ] || fail "SIG$sig lost the unsaved stroke"
   [ -e "$work/recover.closed" ] || fail "SIG$sig did not mark its snapshot as kept"
   : > "$work/run.log"

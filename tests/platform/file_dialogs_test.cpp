@@ -16,6 +16,7 @@
 #include "platform/file_dialog_backend.h"
 
 #ifndef _WIN32
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -360,6 +361,39 @@ TEST_F(WaitingDialogProgram, CancelEndsTheProgramAndAnswersNothing) {
   EXPECT_EQ(OpenFileDialog(nullptr, {}, "Import Audio"), "");
   EXPECT_TRUE(DialogStillUp());
   EXPECT_EQ(DialogUpTitle(), "Import Audio");
+}
+
+// Whether a process still runs; a zombie (dead, its parent yet to collect it) does not.
+bool Running(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return false;
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// A dialog program that never answers and has started a program of its own, which holds the
+// answer's pipe open (as a script around the real dialog does). Ending the dialog (Cancel, or the
+// editor told to stop under it) ends both, and the thread reading the answer lets go at once.
+TEST_F(WaitingDialogProgram, CancelEndsWhatTheProgramStartedAndNothingWaitsOnItsOutput) {
+  std::ofstream(folder_ + "/zenity") << "#!/bin/sh\n"
+                                        "PATH=/usr/bin:/bin\n"
+                                        "sleep 3600 &\n"
+                                        "echo $! > '" << folder_ << "/helper'\n"
+                                        "touch '" << folder_ << "/up'\n"
+                                        "wait\n";
+  EXPECT_EQ(OpenFileDialog(nullptr, {}, "Open Project"), "");
+  WaitUntilUp();
+  std::string helper;
+  std::ifstream(folder_ + "/helper") >> helper;
+  ASSERT_FALSE(helper.empty());
+  ASSERT_TRUE(Running(helper));
+  CancelDialogUp();
+  EXPECT_EQ(Settled([] { return OpenFileDialog(nullptr, {}, "Open Project"); }), "");
+  for (int i = 0; i < 60000 && Running(helper); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(Running(helper)) << "the program the dialog started outlived it";
+  // Whatever the outcome, nothing of the test stays behind to hold the next one up.
+  if (Running(helper)) ::kill(std::stoi(helper), SIGKILL);
 }
 #endif
 
