@@ -10,15 +10,18 @@
 // asks again within that time, unless connections are held (there the refusal is the answer).
 // Exit status: 0 when every command was answered, 1 when the editor cannot be reached or sends
 // nothing back in time, 2 for a usage error, 3 when a held connection was let go meanwhile.
+// The commands go out in UTF-8, read from the wide command line: the narrow argv has already
+// turned every character outside the ANSI code page into a question mark ("shot 名前.png").
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/program_arguments.h"
 
 namespace {
 
@@ -123,15 +126,17 @@ bool Send(const std::string& name, const std::string& command, bool retryBusy, s
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args = velmo::ProgramArguments(argc, argv);
   std::string name = "\\\\.\\pipe\\velmo-bridge";
-  int hold = 0, together = 1, first = 1;
-  for (; first + 1 < argc; first += 2) {
-    if (std::strcmp(argv[first], "--pipe") == 0) name = argv[first + 1];
-    else if (std::strcmp(argv[first], "--hold") == 0) hold = std::atoi(argv[first + 1]);
-    else if (std::strcmp(argv[first], "--together") == 0) together = std::atoi(argv[first + 1]);
+  int hold = 0, together = 1;
+  std::size_t first = 0;
+  for (; first + 1 < args.size(); first += 2) {
+    if (args[first] == "--pipe") name = args[first + 1];
+    else if (args[first] == "--hold") hold = std::atoi(args[first + 1].c_str());
+    else if (args[first] == "--together") together = std::atoi(args[first + 1].c_str());
     else break;
   }
-  if (first >= argc || hold < 0 || hold > 64 || together < 1 || together > 64) {
+  if (first >= args.size() || hold < 0 || hold > 64 || together < 1 || together > 64) {
     std::fputs("usage: bridge_pipe_client [--pipe NAME] [--hold N] [--together N] command...\n", stderr);
     return 2;
   }
@@ -150,7 +155,7 @@ int main(int argc, char** argv) {
     }
   }
   int status = 0;
-  for (int i = first; i < argc && status == 0; ++i) {
+  for (std::size_t i = first; i < args.size() && status == 0; ++i) {
     const std::size_t count = static_cast<std::size_t>(together);
     std::vector<std::string> replies(count), whys(count);
     std::vector<char> answered(count, 0);
@@ -162,13 +167,13 @@ int main(int argc, char** argv) {
         ready.fetch_add(1);
         while (ready.load() < together) SwitchToThread();
         // Held connections are there to see the editor refuse a client: then it is not asked again.
-        answered[std::size_t(t)] = Send(name, argv[i], hold == 0, replies[std::size_t(t)], whys[std::size_t(t)]);
+        answered[std::size_t(t)] = Send(name, args[i], hold == 0, replies[std::size_t(t)], whys[std::size_t(t)]);
       });
     }
     for (std::thread& t : threads) t.join();
     for (int t = 0; t < together; ++t) {
       if (!answered[std::size_t(t)]) {
-        std::fprintf(stderr, "bridge_pipe_client: '%s' at %s: %s\n", argv[i], name.c_str(), whys[std::size_t(t)].c_str());
+        std::fprintf(stderr, "bridge_pipe_client: '%s' at %s: %s\n", args[i].c_str(), name.c_str(), whys[std::size_t(t)].c_str());
         status = 1;
         continue;
       }

@@ -2,9 +2,9 @@
 # The Windows editor driven through the bridge under wine, over the named pipe: velmo.exe with
 # the pipe service beside it, started with --bridge on a virtual X display in a wine prefix of
 # its own, answered through bridge_pipe_client.exe: ping, front, set frame, a stroke drawn with hand
-# steps, state, a shot, a shot into the bridge's own pipe refused, an oversized request refused
-# whole, and quit. It all runs in a folder with a non-ASCII name, where the log and the shot must
-# still be written.
+# steps, state, a shot, a shot under a name outside the ANSI code page, a shot into the bridge's
+# own pipe refused, an oversized request refused whole, and quit. It all runs in a folder with a
+# non-ASCII name, where the log and the shot must still be written.
 #   wine_bridge_e2e.sh <wine prefix> <velmo.exe> <pipebridge.dll> <bridge_pipe_client.exe>
 set -u
 export WINEPREFIX=$1
@@ -63,6 +63,11 @@ mkdir -p "$WINEPREFIX"
   reply=$(bridge shot)
   [[ $reply == *bridge.png\ [0-9]*x[0-9]* ]] || fail "shot answered \"$reply\""
   [[ -s bridge.png ]] || fail "the shot was not written"
+  # A name outside the ANSI code page reaches the editor whole: the client sends UTF-8.
+  named="Ünïcødé名前.png"
+  reply=$(bridge "shot $named")
+  [[ $reply == "$named "[0-9]*x[0-9]* ]] || fail "a shot named $named answered \"$reply\""
+  [[ -s $named ]] || fail "no shot named $named was written: $(ls)"
   # The editor serves its pipe on this thread: a shot into it could never be read.
   reply=$(bridge "shot \\\\.\\pipe\\velmo-bridge")
   [[ $reply == "error: \\\\.\\pipe\\velmo-bridge is not a regular file"* ]] || fail "a shot into the pipe answered \"$reply\""
@@ -80,5 +85,5 @@ mkdir -p "$WINEPREFIX"
   wait_for "the editor to quit" gone
   grep -q "^\[bridge\] pipebridge down" velmo-bridge.txt || fail "no down line in the log"
   wineserver -k >/dev/null 2>&1
-  echo "PASS: driven through the named pipe under wine from a non-ASCII folder: ping, front, set frame, stroke, state, shot, a shot into the pipe refused, oversized request, quit"
+  echo "PASS: driven through the named pipe under wine from a non-ASCII folder: ping, front, set frame, stroke, state, shot, a shot with a non-ASCII name, a shot into the pipe refused, oversized request, quit"
 ' wine-bridge "$work" "$(cd "$(dirname "$0")/../.." && pwd)/e2e_wait.sh"
