@@ -17,6 +17,7 @@ std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
     case SaveFault::kNotAFolder: why = "a file stands where a folder is needed on the way to it"; break;
     case SaveFault::kTooLarge: why = "the film is too large for one project file"; break;
     case SaveFault::kMisfitCel: why = "a cel's picture is not the canvas's size"; break;
+    case SaveFault::kLinkCircle: why = "its links lead round in a circle"; break;
     case SaveFault::kNone:
     case SaveFault::kOther: break;
   }

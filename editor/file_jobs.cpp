@@ -425,25 +425,28 @@ void SetProjectReaderStandIn(ProjectReader reader) { ReaderStandIn() = std::move
 
 void SetProjectWriterStandIn(ProjectWriter writer) { WriterStandIn() = std::move(writer); }
 
-std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved) {
-  const char* why = "the file could not be written.";
+std::string SaveFaultText(SaveFault fault) {
   switch (fault) {
-    case SaveFault::kDiskFull: why = "the disk is full."; break;
+    case SaveFault::kDiskFull: return "the disk is full";
     case SaveFault::kNoPermission:
-      why = "the folder can't be written: Velmo has no permission to write there (the folder or file is protected, "
-            "or the disk or folder is read-only).";
-      break;
-    case SaveFault::kFolderInTheWay: why = "a folder of that name is in the way."; break;
-    case SaveFault::kNoFolder: why = "the folder it goes into isn't there any more."; break;
-    case SaveFault::kNotAFolder: why = "a file stands where a folder is needed on the way to it."; break;
-    case SaveFault::kTooLarge: why = "the film is too large for one project file."; break;
-    case SaveFault::kMisfitCel:
-      why = "a drawing in it is not the size of the canvas, so the file would not open again.";
-      break;
+      return "the folder can't be written: Velmo has no permission to write there (the folder or file is protected, "
+             "or the disk or folder is read-only)";
+    case SaveFault::kFolderInTheWay: return "a folder of that name is in the way";
+    case SaveFault::kNoFolder: return "the folder it goes into isn't there any more";
+    case SaveFault::kNotAFolder: return "a file stands where a folder is needed on the way to it";
+    case SaveFault::kTooLarge: return "the film is too large for one project file";
+    case SaveFault::kMisfitCel: return "a drawing in it is not the size of the canvas, so the file would not open again";
+    case SaveFault::kLinkCircle: return "it is a link, and the links from it lead round in a circle to no file";
     case SaveFault::kNone:
     case SaveFault::kOther: break;
   }
-  std::string text = "Couldn't save " + FileNameOf(path) + ": " + why +
+  return {};
+}
+
+std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved) {
+  std::string why = SaveFaultText(fault);
+  if (why.empty()) why = "the file could not be written";
+  std::string text = "Couldn't save " + FileNameOf(path) + ": " + why + "." +
                      (unsaved ? " The film is still open, and its changes are still unsaved;"
                               : " The film is still open, as it was;") +
                      " an earlier copy of the file, if there is one, is untouched.";

@@ -83,6 +83,10 @@ using ProjectWriter =
     std::function<Status(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault)>;
 void SetProjectWriterStandIn(ProjectWriter writer);
 
+// Why a write failed with `fault`, as the notices say it ("the disk is full"), with no stop at
+// the end; empty when the fault says nothing the user can act on (kNone, kOther).
+std::string SaveFaultText(SaveFault fault);
+
 // The notice of a save that failed with `fault`: the file, why, that the film is still open (and
 // unsaved, when it has unsaved changes), and what became of the action that was to follow the save.
 std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved = true);

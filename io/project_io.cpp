@@ -134,48 +134,6 @@ Status Abandon(ZipWriter& zip, const std::string& temp, Status status, SaveFault
 
 }  // namespace
 
-SaveFault SaveFaultOfSystemError(int error) {
-  switch (error) {
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-    case EFBIG:
-      return SaveFault::kDiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return SaveFault::kNoPermission;
-    case EISDIR: return SaveFault::kFolderInTheWay;
-    case ENOENT: return SaveFault::kNoFolder;
-    case ENOTDIR: return SaveFault::kNotAFolder;
-    default: return SaveFault::kOther;
-  }
-}
-
-SaveFault SaveFaultOfSystemError(int error, const std::string& path) {
-  if (error != ENOENT && error != ENOTDIR) return SaveFaultOfSystemError(error);
-  // The nearest part of the path that is there tells which: the folder itself refusing a new
-  // file (as /proc does), a file where a folder should be, or folders that are gone.
-  const std::string folder = ParentOf(path);
-  std::string at = folder;
-  for (int depth = 0; depth < 4096; ++depth) {
-    switch (QueryPathTarget(at)) {
-      case PathKind::kFolder:
-        if (at != folder) return SaveFault::kNoFolder;
-        return error == ENOENT ? SaveFault::kNoPermission : SaveFault::kNotAFolder;
-      case PathKind::kFile:
-      case PathKind::kOther: return SaveFault::kNotAFolder;
-      case PathKind::kMissing:
-      case PathKind::kLink: break;
-    }
-    const std::string up = ParentOf(at);
-    if (up == at) break;
-    at = up;
-  }
-  return SaveFaultOfSystemError(error);
-}
-
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault) {
   const ScratchRelease scratch;
   if (fault) *fault = SaveFault::kNone;

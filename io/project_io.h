@@ -11,31 +11,11 @@
 
 #include "io/job_progress.h"
 #include "io/load_report.h"
+#include "io/save_fault.h"
 #include "model/document.h"
 #include "model/status.h"
 
 namespace velmo {
-
-// Why a save did not go through, in terms the user can act on (the status says less: a write
-// that failed may be a full disk or a pulled drive).
-enum class SaveFault {
-  kNone,
-  kDiskFull,        // no space left (or the user's quota is used up)
-  kNoPermission,    // the folder or the file may not be written, or the disk is read-only
-  kFolderInTheWay,  // a folder that is not a project stands at the path
-  kNoFolder,        // the folder to save into is not there
-  kNotAFolder,      // a file stands where a folder is needed on the way to the path
-  kTooLarge,        // the film needs more than one archive holds
-  kMisfitCel,       // a cel's picture is not the canvas's size: the film would not open again
-  kOther,
-};
-
-// The fault behind a C library error number (errno) of a failed open, write or rename.
-SaveFault SaveFaultOfSystemError(int error);
-// The same for a failure at `path`, looking at the path where the number alone says too little:
-// ENOENT for a file in a folder that is there means the folder refuses new files (kNoPermission,
-// as under /proc); a file on the way to it is kNotAFolder.
-SaveFault SaveFaultOfSystemError(int error, const std::string& path);
 
 // kOk saved; kStatusCancelled; kStatusBadFormat the path is a folder that will not move aside,
 // the film needs more entries than an archive holds, an encoder or archive limit failed or the

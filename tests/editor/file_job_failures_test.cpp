@@ -178,6 +178,13 @@ TEST(FileJobFailures, ARealSaveNamesWhatStoodInItsWay) {
   const std::string kFileForFolder = "a file stands where a folder is needed";
   const std::string kCannotWrite = "the folder can't be written";
   const std::string kFull = "the disk is full";
+  const std::string kCircle = "the links from it lead round in a circle";
+  bool circled = false;
+#if !defined(_WIN32)
+  // Two links that lead to each other: no file is at the end of them to replace.
+  circled = symlink("loop-b.velmo", scratch.File("loop-a.velmo").c_str()) == 0 &&
+            symlink("loop-a.velmo", scratch.File("loop-b.velmo").c_str()) == 0;
+#endif
   const struct {
     std::string path;
     TemporaryFault injected;
@@ -197,6 +204,7 @@ TEST(FileJobFailures, ARealSaveNamesWhatStoodInItsWay) {
       {scratch.File("readonly/film.velmo"), TemporaryFault::kNone, readOnly.ok(), "the folder can't be written"},
       {scratch.File("refused.velmo"), TemporaryFault::kCannotCreate, true, "the folder can't be written"},
       {scratch.File("full.velmo"), TemporaryFault::kDiskFull, true, "the disk is full"},
+      {scratch.File("loop-a.velmo"), TemporaryFault::kNone, circled, "the links from it lead round in a circle"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -212,7 +220,7 @@ TEST(FileJobFailures, ARealSaveNamesWhatStoodInItsWay) {
     EXPECT_TRUE(im.importNoticeOpen);
     EXPECT_NE(im.importNotice.find(c.why), std::string::npos) << im.importNotice;
     // No other cause is told beside the true one.
-    for (const std::string& other : {kFolderInTheWay, kGone, kFileForFolder, kCannotWrite, kFull}) {
+    for (const std::string& other : {kFolderInTheWay, kGone, kFileForFolder, kCannotWrite, kFull, kCircle}) {
       if (other != c.why) {
         EXPECT_EQ(im.importNotice.find(other), std::string::npos) << im.importNotice;
       }
@@ -232,7 +240,7 @@ TEST(FileJobFailures, SystemErrorsBecomeFaultsTheUserCanActOn) {
       {ENOSPC, SaveFault::kDiskFull},     {EACCES, SaveFault::kNoPermission}, {EROFS, SaveFault::kNoPermission},
       {EISDIR, SaveFault::kFolderInTheWay}, {ENOENT, SaveFault::kNoFolder},  {EIO, SaveFault::kOther},
       {ENOTDIR, SaveFault::kNotAFolder},  {EPERM, SaveFault::kNoPermission},
-      {0, SaveFault::kOther},
+      {ELOOP, SaveFault::kLinkCircle},    {0, SaveFault::kOther},
   };
   for (const auto& c : cases) EXPECT_EQ(SaveFaultOfSystemError(c.error), c.fault) << c.error;
 }

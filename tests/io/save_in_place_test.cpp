@@ -151,7 +151,7 @@ TEST(SaveInPlace, ThroughALinkTheFileItLeadsToIsReplacedAndTheLinkStays) {
   ASSERT_NO_FATAL_FAILURE(testing::MakeLinkCircle(dir, ".velmo"));
   SaveFault fault = SaveFault::kNone;
   EXPECT_NE(SaveProject(film, dir.File("one.velmo"), nullptr, &fault), kOk);
-  EXPECT_EQ(fault, SaveFault::kOther);
+  EXPECT_EQ(fault, SaveFault::kLinkCircle);  // the notice says the links lead round in a circle
   EXPECT_EQ(QueryPath(dir.File("one.velmo")), PathKind::kLink);
   EXPECT_EQ(QueryPath(dir.File("two.velmo")), PathKind::kLink);
   EXPECT_NE(ReplaceFileContents(dir.File("one.velmo"), "x"), ReplaceResult::kOk);
