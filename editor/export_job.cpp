@@ -8,6 +8,7 @@
 #include "editor/app_state.h"
 #include "editor/export_frames.h"
 #include "editor/file_jobs.h"
+#include "editor/import_actions.h"
 #include "editor/plugin_exporter.h"
 #include "editor/plugin_options.h"
 #include "io/exposure_sheet_pdf.h"
@@ -146,11 +147,13 @@ void PollExport(AppState& app) {
   if (job.thread.joinable()) job.thread.join();
   const std::int32_t status = job.status.load();
   if (!job.audioPath.empty()) static_cast<void>(RemoveFile(job.audioPath));  // gone or never made: both fine
-  d.exportMessage = ExportResultMessage(status, job.kind, job.path, job.before, job.framesWritten);
+  d.exportMessage = ExportResultMessage(status, job.kind, job.path, job.before, job.framesWritten, job.fault);
+  const std::string notice = ExportFailureNotice(status, job.kind, job.path, job.before, job.framesWritten, job.fault);
   app.exportJob.reset();
   d.exportCard.shown = false;
   std::printf("[app] %s\n", d.exportMessage.c_str());
   std::fflush(stdout);
+  if (!notice.empty()) ShowImportNotice(app, notice, "Export");
 }
 
 void ServeExposureSheet(AppState& app, void* window) {
@@ -201,6 +204,7 @@ void RunExportJob(ExportJobArgs& args) {
   if (exporter)
     status = ExportFrames(*args.document, *exporter, args.path, args.titleCard, &args.job->progress, args.scale,
                           args.first, args.last, &stats);
+  if (exporter && status != kOk && status != kStatusCancelled) args.job->fault = exporter->Fault();
   exporter.reset();  // destroyed on this thread: a plug-in exporter's calls all come from here
   args.job->framesWritten = stats.framesWritten;
   args.job->status.store(status);
@@ -248,19 +252,38 @@ std::string FileLeft(const std::string& path, bool existed) {
   return existed ? "the earlier " + FileNameOf(path) + " is kept as it was." : "nothing was written.";
 }
 
+// What a cancelled or failed export left: a sequence keeps the frames it wrote; a GIF or video
+// replaces its target only once whole.
+std::string ExportLeft(std::int32_t kind, const std::string& path, const ExportTargetBefore& before,
+                       std::int32_t framesWritten) {
+  if (kind == kExportKindPngSequence) return SequenceLeft(before, framesWritten);
+  return FileLeft(path, before.fileExisted);
+}
+
 }  // namespace
 
 std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path,
-                                const ExportTargetBefore& before, std::int32_t framesWritten) {
+                                const ExportTargetBefore& before, std::int32_t framesWritten, SaveFault fault) {
   if (status == kOk) return "exported -> " + path;
   if (status == kStatusNotFound && kind >= kExportKindFirstPlugin)
     return "FAILED - FFmpeg not found. Install it from its download page (the \"Get FFmpeg\" link) or drop "
            "ffmpeg.exe beside the program.";
-  const std::string head =
-      status == kStatusCancelled ? std::string("cancelled") : "export FAILED (status " + std::to_string(status) + ")";
-  // A sequence keeps the frames it wrote; a GIF or video replaces its target only once whole.
-  if (kind == kExportKindPngSequence) return head + " - " + SequenceLeft(before, framesWritten);
-  return head + " - " + FileLeft(path, before.fileExisted);
+  const std::string why = SaveFaultText(fault);
+  const std::string head = status == kStatusCancelled ? std::string("cancelled")
+                           : why.empty()              ? "export FAILED (status " + std::to_string(status) + ")"
+                                                      : "export FAILED: " + why;
+  return head + " - " + ExportLeft(kind, path, before, framesWritten);
+}
+
+std::string ExportFailureNotice(std::int32_t status, std::int32_t kind, const std::string& path,
+                                const ExportTargetBefore& before, std::int32_t framesWritten, SaveFault fault) {
+  if (status == kOk || status == kStatusCancelled) return {};
+  if (status == kStatusNotFound && kind >= kExportKindFirstPlugin) return {};
+  std::string why = SaveFaultText(fault);
+  if (why.empty()) why = "the export stopped with status " + std::to_string(status);
+  std::string left = ExportLeft(kind, path, before, framesWritten);
+  if (!left.empty() && left[0] >= 'a' && left[0] <= 'z') left[0] = char(left[0] - 'a' + 'A');
+  return "Couldn't export " + FileNameOf(path) + ": " + why + ". " + left;
 }
 
 std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before) {

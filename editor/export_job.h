@@ -46,6 +46,7 @@ struct ExportJob {
   std::int32_t kind = 0;  // export kind, for the result message
   ExportTargetBefore before;
   std::int32_t framesWritten = 0;  // frames the exporter took, title-card frames included
+  SaveFault fault = SaveFault::kNone;  // why a failed export failed, when the exporter knows
   std::atomic<std::uint8_t> done{0};
 };
 
@@ -67,7 +68,7 @@ struct ExportJobArgs {
 // The exporter of the job's kind; null without one.
 std::unique_ptr<Exporter> MakeExporter(ExportJobArgs& args);
 // Drives the job's exporter (built from the kind when none was given; kStatusNotFound without
-// one), stores the status and the frames written and sets done last.
+// one), stores the status, the frames written and the exporter's fault, and sets done last.
 void RunExportJob(ExportJobArgs& args);
 void ExportJobThreadMain(std::unique_ptr<ExportJobArgs> args);
 
@@ -82,11 +83,20 @@ void HandleExportRequests(AppState& app, void* window);
 
 // The line the export dialog shows for a finished job. Only a plug-in exporter's 3 means its
 // encoder was not found; the built-in exporters answer 3 when they cannot create their file. A
-// cancel or a failure says what is at the target now: for a file, that the earlier one is as it
+// failure names its cause when `fault` knows it (as a failed save's notice does), else its status.
+// A cancel or a failure says what is at the target now: for a file, that the earlier one is as it
 // was (or that nothing was written); for a sequence, which numbered frames were written and
 // whether they replaced earlier ones.
 std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path,
-                                const ExportTargetBefore& before = {}, std::int32_t framesWritten = 0);
+                                const ExportTargetBefore& before = {}, std::int32_t framesWritten = 0,
+                                SaveFault fault = SaveFault::kNone);
+
+// The notice of a failed export (empty for a success, a cancel, or a video encoder that is not
+// there, which the dialog's own line tells with the link to get it): what could not be exported,
+// why, and what is at the target now.
+std::string ExportFailureNotice(std::int32_t status, std::int32_t kind, const std::string& path,
+                                const ExportTargetBefore& before = {}, std::int32_t framesWritten = 0,
+                                SaveFault fault = SaveFault::kNone);
 
 // What the export dialog says beside Cancel while the job runs: what a cancel will leave.
 std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before);

@@ -37,10 +37,15 @@ Status PluginExporter::Begin(const std::string& path, std::int32_t width, std::i
     extension = Extension();
     extension = extension.substr(0, extension.find(';'));
   }
+  fault_ = SaveFault::kNone;
   // 3 from a plug-in means its encoder was not found: a folder that takes no file is a write failure.
-  if (const Status s = staged_.Create(path, extension); s != kOk) return s == kStatusInvalid ? s : kStatusWriteFailed;
+  if (const Status s = staged_.Create(path, extension); s != kOk) {
+    fault_ = staged_.fault();
+    return s == kStatusInvalid ? s : kStatusWriteFailed;
+  }
   // The plug-in's writer opens the file by name (an encoder started as a child process does).
   if (!staged_.CloseFile()) {
+    fault_ = staged_.fault();
     staged_.Discard();
     return kStatusWriteFailed;
   }
@@ -64,7 +69,11 @@ Status PluginExporter::AddFrame(const Image& frame) {
   f.width = frame.width;
   f.height = frame.height;
   f.stride = frame.width * 4;
-  return ExporterStatusFromPlugin(table_->writeFrame(handle_, &f));
+  const Status s = ExporterStatusFromPlugin(table_->writeFrame(handle_, &f));
+  // The encoder writes the file in a process of its own, whose error this one never sees: an
+  // encoder that ended on a full disk is told by the disk itself.
+  if (s != kOk) fault_ = staged_.FaultOfFailedWrite();
+  return s;
 }
 
 Status PluginExporter::Finish() {
@@ -77,10 +86,13 @@ Status PluginExporter::Finish() {
   }
   const Status finished = ExporterStatusFromPlugin(table_->finish(handle));
   if (finished != kOk) {
+    fault_ = staged_.FaultOfFailedWrite();
     staged_.Discard();
     return finished;
   }
-  return staged_.Commit();
+  const Status s = staged_.Commit();
+  if (s != kOk) fault_ = staged_.fault();
+  return s;
 }
 
 void PluginExporter::Abort() {

@@ -38,6 +38,8 @@ class PluginExporter final : public Exporter {
   Status Finish() override;
   // Stops the plug-in's export and removes the unfinished file it was writing; the target stays.
   void Abort() override;
+  // A failure of the temporary itself, or of the plug-in's writer on a disk with no room left.
+  SaveFault Fault() const override { return fault_; }
 
   bool Open() const { return handle_ != nullptr; }
 
@@ -47,6 +49,7 @@ class PluginExporter final : public Exporter {
   std::vector<PluginOptionValue> values_;
   void* handle_ = nullptr;
   StagedFile staged_;  // the file being written while open
+  SaveFault fault_ = SaveFault::kNone;
 };
 
 // A plug-in's status as the program reports it: 100 (stopped by the host) becomes

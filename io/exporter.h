@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/save_fault.h"
 #include "model/image.h"
 #include "model/status.h"
 
@@ -37,6 +38,9 @@ class Exporter {
   }
   virtual Status Finish() = 0;
   virtual void Abort() = 0;
+  // Why the last step that failed did, when it was a write the system refused (a full disk, no
+  // permission, a circle of links...); kNone when none failed or the cause is not known.
+  virtual SaveFault Fault() const { return SaveFault::kNone; }
 };
 
 }  // namespace velmo

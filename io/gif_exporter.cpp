@@ -1,9 +1,9 @@
 #include "io/gif_exporter.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
 
 namespace velmo {
 namespace {
@@ -36,7 +36,11 @@ GifExporter::~GifExporter() { Abort(); }
 Status GifExporter::Begin(const std::string& path, std::int32_t width, std::int32_t height, double fps) {
   if (path.empty() || width < 1 || width > 65535 || height < 1 || height > 65535) return kStatusInvalid;
   Abort();
-  if (const Status s = staged_.Create(path, "gif"); s != kOk) return s == kStatusInvalid ? s : kStatusNotFound;
+  fault_ = SaveFault::kNone;
+  if (const Status s = staged_.Create(path, "gif"); s != kOk) {
+    fault_ = staged_.fault();
+    return s == kStatusInvalid ? s : kStatusNotFound;
+  }
   width_ = width;
   height_ = height;
   fps_ = fps;
@@ -50,7 +54,8 @@ Status GifExporter::Begin(const std::string& path, std::int32_t width, std::int3
   const char* app = "NETSCAPE2.0";
   head.insert(head.end(), app, app + 11);
   head.insert(head.end(), {0x03, 0x01, 0x00, 0x00, 0x00});  // loop forever
-  return WriteAll(staged_.file(), head) ? kOk : kStatusBadFormat;
+  errno = 0;
+  return WriteAll(staged_.file(), head) ? kOk : WriteFailed(kStatusBadFormat);
 }
 
 Status GifExporter::AddFrame(const Image& frame) {
@@ -73,7 +78,8 @@ Status GifExporter::AddFrame(const Image& frame) {
   out.push_back(8);
   lzw_->Encode(indices_.data(), indices_.size(), out);
   out.push_back(0x00);
-  if (!WriteAll(staged_.file(), out)) return kStatusBadFormat;
+  errno = 0;
+  if (!WriteAll(staged_.file(), out)) return WriteFailed(kStatusBadFormat);
   ++framesWritten_;
   return kOk;
 }
@@ -81,11 +87,20 @@ Status GifExporter::AddFrame(const Image& frame) {
 Status GifExporter::Finish() {
   std::FILE* f = staged_.file();
   if (f == nullptr) return kStatusInvalid;
+  errno = 0;
   if (std::fputc(0x3B, f) == EOF || std::ferror(f) != 0) {
+    const Status failed = WriteFailed(kStatusWriteFailed);  // before the close can change errno
     staged_.Discard();
-    return kStatusWriteFailed;
+    return failed;
   }
-  return staged_.Commit();
+  const Status s = staged_.Commit();
+  if (s != kOk) fault_ = staged_.fault();
+  return s;
+}
+
+Status GifExporter::WriteFailed(Status status) {
+  fault_ = SaveFaultOfSystemError(errno);
+  return status;
 }
 
 void GifExporter::Abort() { staged_.Discard(); }

@@ -35,8 +35,12 @@ class GifExporter final : public Exporter {
   // kStatusBadFormat when the finished file cannot be put in place. Only kOk replaces the target.
   Status Finish() override;
   void Abort() override;
+  SaveFault Fault() const override { return fault_; }
 
  private:
+  // The failed write's cause, from the system's error number of the call that failed.
+  Status WriteFailed(Status status);
+
   StagedFile staged_;  // holds a temporary exactly while an unfinished file is open
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
@@ -48,6 +52,7 @@ class GifExporter final : public Exporter {
   std::unique_ptr<GifQuantizer> quantizer_;
   std::unique_ptr<GifLzwEncoder> lzw_;
   std::vector<std::uint8_t> frameBytes_;
+  SaveFault fault_ = SaveFault::kNone;
 };
 
 // Delay of frame `index` in hundredths of a second at `fps`: 2 to 65535; 4 when fps is not a

@@ -1,5 +1,6 @@
 #include "io/png_sequence_exporter.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "io/png_io.h"
@@ -25,7 +26,14 @@ bool MakeFolders(const std::string& path) {
 
 Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width, std::int32_t height, double) {
   if (folder.empty() || width < 1 || height < 1) return kStatusInvalid;
-  if (!MakeFolders(folder)) return kStatusNotFound;
+  fault_ = SaveFault::kNone;
+  errno = 0;
+  if (!MakeFolders(folder)) {
+    // A file where the folder (or one on the way to it) should be answers "exists".
+    const int error = errno;
+    fault_ = error == EEXIST ? SaveFault::kNotAFolder : SaveFaultOfSystemError(error, folder);
+    return kStatusNotFound;
+  }
   folder_ = folder;
   width_ = width;
   height_ = height;
@@ -52,7 +60,7 @@ Status PngSequenceExporter::AddPreparedFrame(const Image&, const std::vector<std
   std::snprintf(name, sizeof name, "%04d.png", int(framesWritten_) + 1);
   // Each frame replaces an earlier one of its number only once whole: a failed write leaves it.
   const std::string path = folder_ + PathSeparator() + name;
-  const Status status = WriteFileWhole(path, png.data(), png.size());
+  const Status status = WriteFileWhole(path, png.data(), png.size(), &fault_);
   if (status == kOk) ++framesWritten_;
   else std::fprintf(stderr, "[png_io] write failed: %s\n", path.c_str());
   return status;

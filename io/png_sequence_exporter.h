@@ -27,12 +27,14 @@ class PngSequenceExporter final : public Exporter {
   Status AddPreparedFrame(const Image& frame, const std::vector<std::uint8_t>& png) override;
   Status Finish() override;
   void Abort() override;
+  SaveFault Fault() const override { return fault_; }
 
  private:
   std::string folder_;  // empty when not begun
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::int32_t framesWritten_ = 0;
+  SaveFault fault_ = SaveFault::kNone;
 };
 
 // Creates a folder and every missing parent; true when it exists afterwards.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -12,17 +13,26 @@ StagedFile::~StagedFile() { Discard(); }
 
 Status StagedFile::Create(const std::string& target, const std::string& extension) {
   Discard();
+  fault_ = SaveFault::kNone;
   if (target.empty() || target.back() == '/' || target.back() == '\\') return kStatusInvalid;
   // A link stays a link: the file it leads to, link after link, is the one replaced, made anew
   // where it points when it is not there yet. A circle of links leads nowhere.
   std::string destination;
-  if (!ResolveLinkChain(target, destination)) return kStatusNotFound;
+  errno = 0;
+  if (!ResolveLinkChain(target, destination)) {
+    fault_ = SaveFaultOfSystemError(errno, target);
+    return kStatusNotFound;
+  }
   TemporaryNaming naming;
   naming.keepExtension = true;
   naming.extension = extension;
   std::string made;
+  errno = 0;
   std::FILE* f = CreateTemporaryBeside(destination, made, false, naming);
-  if (!f) return kStatusNotFound;
+  if (!f) {
+    fault_ = SaveFaultOfSystemError(errno, destination);
+    return kStatusNotFound;
+  }
   file_ = f;
   closeFailed_ = false;
   path_ = std::move(made);
@@ -35,8 +45,12 @@ bool StagedFile::CloseFile() { return Close(true); }
 
 bool StagedFile::Close(bool toDisk) {
   if (!file_) return !closeFailed_;
+  errno = 0;
   const bool ok = toDisk ? FlushAndClose(file_) : std::fclose(file_) == 0;
-  if (!ok) closeFailed_ = true;
+  if (!ok) {
+    closeFailed_ = true;
+    fault_ = SaveFaultOfSystemError(errno);
+  }
   file_ = nullptr;
   return !closeFailed_;
 }
@@ -47,7 +61,9 @@ Status StagedFile::Commit(bool toDisk) {
     Discard();
     return kStatusWriteFailed;
   }
+  errno = 0;
   if (!PutTemporaryInPlace(path_, destination_)) {
+    fault_ = SaveFaultOfSystemError(errno, destination_);
     Discard();
     return kStatusBadFormat;
   }
@@ -70,6 +86,23 @@ void StagedFile::Discard() {
   extension_.clear();
 }
 
+SaveFault StagedFile::FaultOfFailedWrite() {
+  // Room for a few blocks of any file system: a disk with less than this left is full.
+  constexpr std::size_t kRoomBytes = 64 * 1024;
+  if (path_.empty()) return SaveFault::kNone;
+  errno = 0;
+  std::FILE* f = OpenFile(path_, "ab");
+  if (!f) return fault_ = SaveFaultOfSystemError(errno, path_);
+  static const std::vector<char> zeros(kRoomBytes, 0);
+  errno = 0;
+  const bool wrote = std::fwrite(zeros.data(), 1, zeros.size(), f) == zeros.size() && std::fflush(f) == 0;
+  const int error = errno;
+  const bool closed = std::fclose(f) == 0;
+  const int closeError = errno;
+  if (wrote && closed) return SaveFault::kNone;
+  return fault_ = SaveFaultOfSystemError(wrote ? closeError : error);
+}
+
 std::string StagedFile::Release() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
@@ -82,14 +115,22 @@ std::string StagedFile::Release() {
   return kept;
 }
 
-Status WriteFileWhole(const std::string& target, const std::uint8_t* bytes, std::size_t size) {
+Status WriteFileWhole(const std::string& target, const std::uint8_t* bytes, std::size_t size, SaveFault* fault) {
+  if (fault) *fault = SaveFault::kNone;
   StagedFile staged;
-  if (const Status s = staged.Create(target); s != kOk) return s == kStatusInvalid ? s : kStatusNotFound;
+  if (const Status s = staged.Create(target); s != kOk) {
+    if (fault) *fault = staged.fault();
+    return s == kStatusInvalid ? s : kStatusNotFound;
+  }
+  errno = 0;
   if (size != 0 && std::fwrite(bytes, 1, size, staged.file()) != size) {
+    if (fault) *fault = SaveFaultOfSystemError(errno);
     staged.Discard();
     return kStatusWriteFailed;
   }
-  return staged.Commit(false);
+  const Status s = staged.Commit(false);
+  if (fault && s != kOk) *fault = staged.fault();
+  return s;
 }
 
 }  // namespace velmo

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "io/save_fault.h"
 #include "model/status.h"
 
 namespace velmo {
@@ -50,6 +51,16 @@ class StagedFile {
   Status Commit(bool toDisk = true);
   // Closes and removes the temporary; the destination is untouched. Nothing when none is held.
   void Discard();
+
+  // Why the last Create, CloseFile or Commit that failed did (a circle of links, a full disk, no
+  // permission...); kNone while none has failed since the last Create.
+  SaveFault fault() const { return fault_; }
+  // After a write into the held temporary failed where the system's answer was not seen (in a
+  // child process that writes it by name): why, as the system answers a further write of a little
+  // room's worth at the temporary's end (a full disk or a used-up quota refuses it at once). kNone
+  // when that write goes through: the failure was not the disk's. The temporary is left to be
+  // discarded, as it is after any failed write.
+  SaveFault FaultOfFailedWrite();
   // Closes the temporary and lets go of it without removing it: a file of a name no one else has,
   // the caller's to use and remove. Its path; empty when none was held.
   std::string Release();
@@ -59,6 +70,7 @@ class StagedFile {
 
   std::FILE* file_ = nullptr;
   bool closeFailed_ = false;
+  SaveFault fault_ = SaveFault::kNone;
   std::string path_;
   std::string destination_;
   std::string extension_;  // as Create was given it: names the temporaries a sweep may take
@@ -66,7 +78,9 @@ class StagedFile {
 
 // `bytes` as the whole new contents of `target`, through a StagedFile (not flushed to the disk
 // before the move: for files written by the thousand). kStatusNotFound when no temporary can be
-// created; kStatusWriteFailed on a short write; else Commit's status.
-Status WriteFileWhole(const std::string& target, const std::uint8_t* bytes, std::size_t size);
+// created; kStatusWriteFailed on a short write; else Commit's status. `fault`, when given, is set
+// to why a failed write failed (kNone for kOk).
+Status WriteFileWhole(const std::string& target, const std::uint8_t* bytes, std::size_t size,
+                      SaveFault* fault = nullptr);
 
 }  // namespace velmo

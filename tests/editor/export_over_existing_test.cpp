@@ -1,11 +1,13 @@
 // Exports over files that are already there: a GIF, a video or an X-Sheet replaces its target only
 // once it is whole, so a cancel or a failing write leaves the earlier file byte for byte and the
 // result line says so; a sequence tells which numbered frames it replaced. Every finished file is
-// read back by the standard tool for its format.
+// read back by the standard tool for its format. An export that fails for a full disk says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "tests/io/disk_full.h"
 #include "tests/io/external_tools.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -216,11 +219,12 @@ TEST_P(ExportOverExisting, TheEarlierFileStaysUntilTheNewOneIsWhole) {
     return;
   }
   const std::string kept = " - the earlier " + name + " is kept as it was.";
-  if (c.stop == Stop::kDiskFull) {
-    const std::string head = c.format == Format::kPdf ? "FAILED (status " : "export FAILED (status ";
-    EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+  if (c.stop == Stop::kDiskFull && c.format == Format::kPdf) {
+    EXPECT_EQ(message.rfind("FAILED (status ", 0), 0u) << message;
     ASSERT_GE(message.size(), kept.size());
     EXPECT_EQ(message.substr(message.size() - kept.size()), kept) << message;
+  } else if (c.stop == Stop::kDiskFull) {
+    EXPECT_EQ(message, "export FAILED: the disk is full" + kept);
   } else {
     EXPECT_EQ(message, "cancelled" + kept);
   }
@@ -241,6 +245,96 @@ INSTANTIATE_TEST_SUITE_P(
                       OverCase{"pdf_disk_full", Format::kPdf, Stop::kDiskFull},
                       OverCase{"pdf_replaced", Format::kPdf, Stop::kNone}),
     [](const ::testing::TestParamInfo<OverCase>& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// Writes `file` until the disk it is on has no room left.
+void FillUp(const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << file;
+  const std::vector<char> block(4096, 'x');
+  for (int i = 0; i < 65536; ++i)
+    if (std::fwrite(block.data(), 1, block.size(), f) != block.size() || std::fflush(f) != 0) break;
+  std::fclose(f);
+}
+#endif
+
+enum class Kind { kGif, kMp4, kFrames };
+// How the disk is full: a small file system with no room left (the system answers "no space"),
+// or a limit on the size of any file this process or its child writes ("file too large").
+enum class Full { kSmallDisk, kSizeLimit };
+
+struct FullCase {
+  const char* name;
+  Kind kind;
+  Full full;
+};
+
+// An export of each kind onto a full disk: the result line and the notice in the window name the
+// cause in the words a failed save uses, and nothing half-written is left beside the target. The
+// video's encoder is a child process: its failure is told by the disk.
+class ExportOnAFullDisk : public ::testing::TestWithParam<FullCase> {};
+
+TEST_P(ExportOnAFullDisk, TheLineAndTheNoticeSayTheDiskIsFull) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no small disk or file size limit to stand in for a full disk";
+#else
+  const FullCase& c = GetParam();
+  AppState app;
+  AdoptFilm(app);
+  testing::ScratchFolder dir{"velmo-export-full"};
+  ExportDialogState& d = app.requests.exportDialog;
+  d.exportKind = c.kind == Kind::kGif ? kExportKindGif : kExportKindPngSequence;
+  if (c.kind == Kind::kMp4) {
+    if (!testing::ToolAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    d.exportKind = ChooseVideo(app);
+    ASSERT_GE(d.exportKind, kExportKindFirstPlugin) << "moviq was not loaded";
+  }
+  std::string folder = dir.path().string();
+  std::optional<testing::SmallDisk> disk;
+  if (c.full == Full::kSmallDisk) {
+    folder = dir.File("disk");
+    ASSERT_TRUE(MakeFolder(folder));
+    disk.emplace(folder, 64);
+    if (!disk->ok()) GTEST_SKIP() << "no small disk can be mounted here";
+    FillUp(folder + "/filler");
+  }
+  const std::string name = c.kind == Kind::kGif ? "walk.gif" : c.kind == Kind::kMp4 ? "walk.mp4" : "frames";
+  d.exportPath = folder + PathSeparator() + name;
+  std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+  ASSERT_TRUE(args);
+  if (c.full == Full::kSizeLimit) {
+    testing::DiskFullAt full(64);
+    RunExportJob(*args);
+  } else {
+    RunExportJob(*args);
+  }
+  HandleExportRequests(app, nullptr);
+  const std::string left = c.kind == Kind::kFrames ? "no frame was written." : "nothing was written.";
+  EXPECT_EQ(d.exportMessage, "export FAILED: the disk is full - " + left);
+  const ImportRequests& im = app.requests.imports;
+  EXPECT_TRUE(im.importNoticeOpen);
+  EXPECT_EQ(im.importNoticeTitle, "Export");
+  EXPECT_EQ(im.importNotice, "Couldn't export " + name + ": the disk is full. " + char(left[0] - 'a' + 'A') +
+                                 left.substr(1));
+  std::vector<std::string> names = Names(folder);
+  names.erase(std::remove(names.begin(), names.end(), "filler"), names.end());
+  if (c.kind == Kind::kFrames) {
+    EXPECT_EQ(names, std::vector<std::string>{"frames"});
+    EXPECT_EQ(Names(folder + PathSeparator() + "frames"), std::vector<std::string>{}) << "a temporary was left";
+  } else {
+    EXPECT_EQ(names, std::vector<std::string>{}) << "a temporary was left behind";
+  }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportOnAFullDisk,
+                         ::testing::Values(FullCase{"gif_small_disk", Kind::kGif, Full::kSmallDisk},
+                                           FullCase{"mp4_small_disk", Kind::kMp4, Full::kSmallDisk},
+                                           FullCase{"frames_small_disk", Kind::kFrames, Full::kSmallDisk},
+                                           // The video on a file size limit is ExportOverExisting's.
+                                           FullCase{"gif_size_limit", Kind::kGif, Full::kSizeLimit},
+                                           FullCase{"frames_size_limit", Kind::kFrames, Full::kSizeLimit}),
+                         [](const ::testing::TestParamInfo<FullCase>& info) { return std::string(info.param.name); });
 
 #if !defined(_WIN32)
 // A target that is a link: the file it points to is replaced and the link stays a link.
@@ -282,7 +376,7 @@ TEST(ExportOverExistingVideo, AFolderThatIsNotThereIsNoMissingEncoder) {
   EXPECT_EQ(d.exportCancelNote, "a cancel writes nothing");
   RunExportJob(*args);
   HandleExportRequests(app, nullptr);
-  EXPECT_EQ(d.exportMessage, "export FAILED (status 9) - nothing was written.");
+  EXPECT_EQ(d.exportMessage, "export FAILED: the folder it goes into isn't there any more - nothing was written.");
   EXPECT_EQ(QueryPath(dir.File("gone")), PathKind::kMissing);
 }
 

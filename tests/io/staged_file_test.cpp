@@ -230,6 +230,7 @@ TEST(StagedFile, ThroughALinkTheFileItLeadsToIsWrittenAndTheLinkStays) {
   ASSERT_NO_FATAL_FAILURE(testing::MakeLinkCircle(dir, ".gif"));
   StagedFile f;
   EXPECT_EQ(f.Create(dir.File("one.gif")), kStatusNotFound);
+  EXPECT_EQ(f.fault(), SaveFault::kLinkCircle);  // an export there says the links lead round in a circle
   EXPECT_EQ(f.Commit(), kStatusInvalid);
   EXPECT_EQ(QueryPath(dir.File("one.gif")), PathKind::kLink);
   EXPECT_EQ(QueryPath(dir.File("two.gif")), PathKind::kLink);
