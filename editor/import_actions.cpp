@@ -199,6 +199,19 @@ std::vector<std::string> SequenceImages(const std::string& folder, const std::ve
 
 namespace {
 
+// Why a folder named for an image-sequence import gave no pictures: it is not there, it is no
+// folder, it cannot be read, or it holds none.
+std::string NoPicturesInFolderText(const std::string& folder) {
+  std::vector<std::string> names;
+  switch (QueryPathTarget(folder)) {
+    case PathKind::kMissing: return "The folder " + folder + " isn't there.";
+    case PathKind::kFolder:
+      if (!ListFolder(folder, names)) return "The folder " + folder + " can't be read.";
+      return "There are no pictures (PNG, JPEG, BMP or TGA) in that folder.";
+    default: return folder + " is not a folder.";
+  }
+}
+
 // Starts reading the pictures on a job of their own; they land in CollectSequence once all are
 // read. Refusals (no pictures, nowhere to put them, past the limits) are told at once.
 void ImportSequence(AppState& app, void* window) {
@@ -217,7 +230,7 @@ void ImportSequence(AppState& app, void* window) {
   }
   if (files.empty() || app.requests.stroke.strokeActive) {
     if (fromPack) im.packMessage = "Couldn't read any frames from that pack.";
-    else if (!folder.empty()) ShowImportNotice(app, "There are no pictures (PNG, JPEG, BMP or TGA) in that folder.");
+    else if (!folder.empty()) ShowImportNotice(app, NoPicturesInFolderText(folder));
     return;
   }
   const Landing at = FindLanding(app);

@@ -158,14 +158,25 @@ TEST_F(ImportActionsTest, APictureTheReaderRefusesChangesNothing) {
 }
 
 // A folder import from the menu that places nothing says why in the import notice: a folder
-// without pictures, and one whose pictures all fail to read.
+// that is not there, a file where the folder should be, a folder without pictures, and one whose
+// pictures all fail to read.
 TEST_F(ImportActionsTest, AFolderThatPlacesNothingSaysWhy) {
-  const std::string empty = dir.File("empty");
-  ASSERT_TRUE(MakeFolder(empty));
-  Import(&ImportRequests::importSequenceRequested, empty);
-  EXPECT_TRUE(app.requests.imports.importNoticeOpen);
-  EXPECT_EQ(app.requests.imports.importNotice, "There are no pictures (PNG, JPEG, BMP or TGA) in that folder.");
-  app.requests.imports.importNoticeOpen = false;
+  ASSERT_TRUE(MakeFolder(dir.File("empty")));
+  ASSERT_TRUE(testing::WriteWhole(dir.File("notes.txt"), "a file"));
+  const struct {
+    std::string folder;
+    std::string says;
+  } cases[] = {
+      {dir.File("gone"), "The folder " + dir.File("gone") + " isn't there."},
+      {dir.File("notes.txt"), dir.File("notes.txt") + " is not a folder."},
+      {dir.File("empty"), "There are no pictures (PNG, JPEG, BMP or TGA) in that folder."},
+  };
+  for (const auto& c : cases) {
+    Import(&ImportRequests::importSequenceRequested, c.folder);
+    EXPECT_TRUE(app.requests.imports.importNoticeOpen) << c.folder;
+    EXPECT_EQ(app.requests.imports.importNotice, c.says);
+    app.requests.imports.importNoticeOpen = false;
+  }
   const std::string broken = dir.File("broken");
   ASSERT_TRUE(MakeFolder(broken));
   for (const char* name : {"/1.png", "/2.png"}) {
