@@ -228,11 +228,12 @@ void DrawExportDialog(AppState& app) {
     ImGui::SameLine();
     if (ImGui::RadioButton("After the last frame", d.exportTitleCardAtEnd)) d.exportTitleCardAtEnd = true;
   }
-  // Two rules with nothing between them read as a fault: the first comes only with a text.
+  // Two rules with nothing between them read as a fault: a rule comes only above a text, and
+  // the warning has one of its own only below a result line.
   if (!d.exportMessage.empty() || !d.exportWarning.empty()) ImGui::Separator();
   if (!d.exportMessage.empty()) Wrapped("%s", d.exportMessage.c_str());
   if (!d.exportWarning.empty()) {
-    ImGui::Separator();
+    if (!d.exportMessage.empty()) ImGui::Separator();
     ImGui::PushStyleColor(ImGuiCol_Text, Theme().warm);
     ImGui::TextWrapped("%s", d.exportWarning.c_str());
     ImGui::PopStyleColor();

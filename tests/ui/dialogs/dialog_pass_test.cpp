@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -219,6 +220,44 @@ TEST_F(DialogPass, ExportThenOverwrite) {
   EXPECT_TRUE(RaisedRequests(app->requests).empty());
   EXPECT_TRUE(x.exportWarning.empty());
   EXPECT_FALSE(x.exportDialogOpen);
+}
+
+// The export dialog's texts under its options: with the "already exists" warning alone, one rule
+// above it and no second rule with nothing between; with a result line too, a rule between them.
+// Between any two rules the dialog draws there is some text.
+TEST_F(DialogPass, ExportDialogDrawsNoTwoRulesWithNothingBetween) {
+  DialogDriver d(*app);
+  ExportDialogState& x = app->requests.exportDialog;
+  d.Open("export-dialog");
+  const char* const kWarning = "That file already exists and will be replaced.";
+  const char* const kLine = "exported -> /films/walk.gif";
+  const struct {
+    const char* message;
+    const char* warning;
+    std::size_t rules;  // the option rule, the rules of the texts, the rule over the buttons
+  } cases[] = {{"", "", 2}, {"", kWarning, 3}, {kLine, "", 3}, {kLine, kWarning, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.message) + " | " + c.warning);
+    x.exportMessage = c.message;
+    x.exportWarning = c.warning;
+    d.Frames(3);
+    const ImU32 ruleColour = ImGui::GetColorU32(ImGuiCol_Separator);
+    const std::vector<test::DrawnVertex> v = test::AllDrawnVertices();
+    std::vector<float> rules, glyphs;
+    for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+      const ImVec4 box = test::ShownBox(v, i);
+      if (v[i].glyph) glyphs.push_back((box.y + box.w) * 0.5f);
+      else if (v[i].colour == ruleColour && box.w - box.y <= 2.0f && box.z - box.x > 200.0f) rules.push_back(box.y);
+    }
+    std::sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end(), [](float a, float b) { return b - a < 0.5f; }), rules.end());
+    EXPECT_EQ(rules.size(), c.rules);
+    for (std::size_t r = 1; r < rules.size(); ++r) {
+      const bool between = std::any_of(glyphs.begin(), glyphs.end(),
+                                       [&](float y) { return y > rules[r - 1] && y < rules[r]; });
+      EXPECT_TRUE(between) << "nothing between the rules at y " << rules[r - 1] << " and " << rules[r];
+    }
+  }
 }
 
 TEST_F(DialogPass, PathsStayUtf8) {
