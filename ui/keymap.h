@@ -56,7 +56,7 @@ struct KeyCommandRow {
   std::int32_t number;
   const char* id;     // the key in keys.ini
   const char* label;  // Preferences and the self-test
-  const char* group;  // Preferences heading
+  const char* group;  // the menu that shows it (ui/menu_titles.h), or a heading of its own
   bool repeat;        // also fires on key auto-repeat
   Chord primary;
   Chord alternate;

@@ -13,19 +13,37 @@
 #include "ui/dock_settings.h"
 #include "ui/keymap.h"
 #include "ui/menu_commands.h"
+#include "ui/menu_titles.h"
 #include "ui/shortcut_dispatch.h"
 #include "ui/theme.h"
 #include "ui/tutorial_overlay.h"
+#include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
 
 namespace velmo {
 namespace {
 
+// Where the last item was drawn, as "menu." + name: a menu's title, or the id of a keyed command.
+void PublishMenuItem(const char* name) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  RegisterUiRect(std::string("menu.") + name, UiPoint{a.x, a.y}, UiPoint{b.x, b.y});
+}
+
+// A menu or submenu, its title published whether it opens or not.
+bool OpenMenu(const char* title, bool enabled = true) {
+  const bool open = ImGui::BeginMenu(title, enabled);
+  PublishMenuItem(title);
+  return open;
+}
+
 bool Item(AppState& app, const char* label, std::int32_t command, MenuCommand action, bool enabled = true,
           bool ticked = false, float value = 0.0f) {
   const char* shortcut = command >= 0 ? KeyLabel(command) : nullptr;
-  if (!ImGui::MenuItem(label, shortcut != nullptr && shortcut[0] != '\0' ? shortcut : nullptr, ticked, enabled))
-    return false;
+  const bool chosen =
+      ImGui::MenuItem(label, shortcut != nullptr && shortcut[0] != '\0' ? shortcut : nullptr, ticked, enabled);
+  // A keyed command's place in the menus: Preferences > Keyboard heads it with the same menu.
+  if (command >= 0) PublishMenuItem(Keymap::CommandTable()[std::size_t(command)].id);
+  if (!chosen) return false;
   ApplyMenuCommand(app, action, value);
   return true;
 }
@@ -41,10 +59,10 @@ const char* ModeBadgeText(const AppState& app) {
 }
 
 void DrawFileMenu(AppState& app) {
-  if (!ImGui::BeginMenu("File")) return;
+  if (!OpenMenu(kMenuFile)) return;
   Item(app, "New...", kCmdFileNew, MenuCommand::kNew);
   Item(app, "Open", kCmdFileOpen, MenuCommand::kOpen);
-  if (ImGui::BeginMenu("Open Recent", !app.recentProjects.empty())) {
+  if (OpenMenu("Open Recent", !app.recentProjects.empty())) {
     for (const std::string& path : app.recentProjects) {
       ImGui::PushID(path.c_str());
       if (ImGui::MenuItem(ProjectDisplayName(path).c_str())) app.requests.file.openPath = path;
@@ -56,7 +74,7 @@ void DrawFileMenu(AppState& app) {
   Item(app, "Save", kCmdFileSave, MenuCommand::kSave);
   Item(app, "Save As...", kCmdFileSaveAs, MenuCommand::kSaveAs);
   ImGui::Separator();
-  if (ImGui::BeginMenu("Import")) {
+  if (OpenMenu("Import")) {
     Item(app, "Audio...", kNoKey, MenuCommand::kImportAudio);
     Item(app, "Image into Cel...", kNoKey, MenuCommand::kImportImage);
     Item(app, "Image Sequence...", kNoKey, MenuCommand::kImportSequence);
@@ -77,7 +95,7 @@ void DrawFileMenu(AppState& app) {
 }
 
 void DrawEditMenu(AppState& app) {
-  if (!ImGui::BeginMenu("Edit")) return;
+  if (!OpenMenu(kMenuEdit)) return;
   const History& h = app.editor.history;
   char label[160];
   if (h.CanUndo()) std::snprintf(label, sizeof label, "Undo %s###undo", h.UndoLabel());
@@ -101,12 +119,12 @@ void DrawEditMenu(AppState& app) {
 }
 
 void DrawSelectMenu(AppState& app) {
-  if (!ImGui::BeginMenu("Select")) return;
+  if (!OpenMenu(kMenuSelect)) return;
   const bool sel = HasSelection(app);
   Item(app, "All", kCmdSelAll, MenuCommand::kSelectAll);
   Item(app, "Deselect", kCmdSelNone, MenuCommand::kDeselect, sel);
   Item(app, "Invert", kCmdSelInvert, MenuCommand::kInvert);
-  if (ImGui::BeginMenu("Modify", sel)) {
+  if (OpenMenu("Modify", sel)) {
     Item(app, "Expand...", kNoKey, MenuCommand::kExpand);
     Item(app, "Contract...", kNoKey, MenuCommand::kContract);
     Item(app, "Feather...", kNoKey, MenuCommand::kFeather);
@@ -122,7 +140,7 @@ void DrawSelectMenu(AppState& app) {
 }
 
 void DrawViewMenu(AppState& app) {
-  if (!ImGui::BeginMenu("View")) return;
+  if (!OpenMenu(kMenuView)) return;
   DockSettings& dock = Dock();
   const ViewState& v = app.requests.view;
   Item(app, "Fit Canvas", kCmdViewFit, MenuCommand::kFit);
@@ -135,7 +153,7 @@ void DrawViewMenu(AppState& app) {
   Item(app, "Dim Canvas", kNoKey, MenuCommand::kDim, true, dock.dim);
   Item(app, "Sheet Overlay", kNoKey, MenuCommand::kSheetOverlay, true, dock.sheet);
   Item(app, "Camera Frame", kNoKey, MenuCommand::kCameraFrame, true, dock.cameraFrame);
-  if (ImGui::BeginMenu("Sheet Frame")) {
+  if (OpenMenu("Sheet Frame")) {
     static const char* const kKinds[] = {"16:9  HD", "3:2   layout", "4:3   TV", "Full field"};
     for (int k = 0; k < 4; ++k)
       Item(app, kKinds[k], kNoKey, MenuCommand::kSheetFrame, true, dock.sheetFrameKind == k, float(k));
@@ -151,7 +169,7 @@ void DrawViewMenu(AppState& app) {
 }
 
 void DrawLayerMenu(AppState& app) {
-  if (!ImGui::BeginMenu("Layer")) return;
+  if (!OpenMenu(kMenuLayer)) return;
   const Document& doc = app.editor.document;
   const std::int32_t L = app.editor.activeLayer;
   const Layer* layer = doc.LayerAt(L);
@@ -167,14 +185,14 @@ void DrawLayerMenu(AppState& app) {
 }
 
 void DrawCutMenu(AppState& app) {
-  if (!ImGui::BeginMenu("Cut")) return;
+  if (!OpenMenu(kMenuCut)) return;
   Item(app, "New Cut", kNoKey, MenuCommand::kNewCut);
   Item(app, "New Scene", kNoKey, MenuCommand::kNewScene);
   ImGui::EndMenu();
 }
 
 void DrawEffectsMenu(AppState& app) {
-  if (!ImGui::BeginMenu("Effects")) return;
+  if (!OpenMenu(kMenuEffects)) return;
   const std::vector<PluginMenuEntry>& effects = app.pluginMenus.effectEntries;
   if (effects.empty()) ImGui::MenuItem("(no effect plugins found)", nullptr, false, false);
   for (std::size_t i = 0; i < effects.size(); ++i) {
@@ -186,7 +204,7 @@ void DrawEffectsMenu(AppState& app) {
 }
 
 void DrawAnimationMenu(AppState& app) {
-  if (!ImGui::BeginMenu("Animation")) return;
+  if (!OpenMenu(kMenuAnimation)) return;
   ExportSettings& r = app.requests;
   DockSettings& dock = Dock();
   Item(app, "New Cel", kCmdCelNew, MenuCommand::kNewCel);
@@ -195,7 +213,7 @@ void DrawAnimationMenu(AppState& app) {
   Item(app, "Flip Cel Horizontal", kNoKey, MenuCommand::kFlipCel);
   Item(app, "Remove Key", kNoKey, MenuCommand::kRemoveKey);
   ImGui::Separator();
-  if (ImGui::BeginMenu("Expose On")) {
+  if (OpenMenu("Expose On")) {
     Item(app, "Ones", kNoKey, MenuCommand::kExposeOn, true, false, 1.0f);
     Item(app, "Twos", kNoKey, MenuCommand::kExposeOn, true, false, 2.0f);
     Item(app, "Threes", kNoKey, MenuCommand::kExposeOn, true, false, 3.0f);
@@ -204,7 +222,7 @@ void DrawAnimationMenu(AppState& app) {
   Item(app, "Flip Back", kCmdCelFlipBack, MenuCommand::kFlipBack);
   Item(app, "Flip Forward", kCmdCelFlipFwd, MenuCommand::kFlipForward);
   ImGui::Separator();
-  if (ImGui::BeginMenu("Camera")) {
+  if (OpenMenu("Camera")) {
     const bool onKey = r.camera.cameraHasKey;
     Item(app, "Set Key Here", kNoKey, MenuCommand::kCameraSetKey, !onKey);
     Item(app, "Delete Key", kNoKey, MenuCommand::kCameraDeleteKey, onKey);
@@ -214,7 +232,7 @@ void DrawAnimationMenu(AppState& app) {
   }
   ImGui::Separator();
   if (r.inbetween.inbetweenAvailable) Item(app, "Generate Inbetweens...", kCmdCelGenerate, MenuCommand::kGenerate);
-  if (ImGui::BeginMenu("Onion Skin")) {
+  if (OpenMenu("Onion Skin")) {
     Item(app, "Show", kCmdCelOnion, MenuCommand::kOnionShow, true, r.onion.on);
     ImGui::Separator();
     ImGui::SetNextItemWidth(120);
@@ -232,7 +250,7 @@ void DrawAnimationMenu(AppState& app) {
     ImGui::EndMenu();
   }
   ImGui::Separator();
-  if (ImGui::BeginMenu("Frame Rate")) {
+  if (OpenMenu("Frame Rate")) {
     const float fps = app.editor.document.fps;
     for (float rate : kMenuFrameRates) {
       char label[32];
@@ -246,7 +264,7 @@ void DrawAnimationMenu(AppState& app) {
 }
 
 void DrawPlaybackMenu(AppState& app) {
-  if (!ImGui::BeginMenu("Playback")) return;
+  if (!OpenMenu(kMenuPlayback)) return;
   const PlaybackState& p = app.requests.playback;
   const bool marked = p.loopStart >= 0 || p.loopEnd >= 0;
   Item(app, "Play / Stop", kCmdPlayToggle, MenuCommand::kPlayStop, true, p.playing);
@@ -270,7 +288,7 @@ void DrawMenuBar(AppState& app) {
   DrawEditMenu(app);
   DrawSelectMenu(app);
   DrawViewMenu(app);
-  if (ImGui::BeginMenu("Canvas")) {
+  if (OpenMenu(kMenuCanvas)) {
     Item(app, "Canvas Size...", kNoKey, MenuCommand::kCanvasSize);
     Item(app, "Crop to Selection", kNoKey, MenuCommand::kCrop, HasSelection(app));
     ImGui::EndMenu();
@@ -280,7 +298,7 @@ void DrawMenuBar(AppState& app) {
   DrawEffectsMenu(app);
   DrawAnimationMenu(app);
   DrawPlaybackMenu(app);
-  if (ImGui::BeginMenu("Window")) {
+  if (OpenMenu(kMenuWindow)) {
     DockSettings& dock = Dock();
     for (std::int32_t c = 0; c < kDockCardCount; ++c)
       Item(app, CardTitle(c), kNoKey, MenuCommand::kToggleCard, true, IsCardShown(c), float(c));
@@ -292,7 +310,7 @@ void DrawMenuBar(AppState& app) {
     Item(app, "Dope Sheet", kNoKey, MenuCommand::kDopeSheet, true, !dock.timelineFolded);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu("Help")) {
+  if (OpenMenu(kMenuHelp)) {
     Item(app, "Start Screen", kNoKey, MenuCommand::kStartScreen);
     DrawTutorialsMenu(app);
     ImGui::Separator();

@@ -121,6 +121,12 @@ std::vector<KeyCommandRow> KeyRowsByHeading(std::span<const KeyCommandRow> table
   return rows;
 }
 
+std::string KeyRowHeading(const KeyCommandRow& row) {
+  std::string heading = row.group ? row.group : "";
+  for (char& c : heading) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return heading;
+}
+
 void ClampNewSizePrefs(Prefs& prefs) {
   prefs.newW = ClampNewSize(prefs.newW);
   prefs.newH = ClampNewSize(prefs.newH);

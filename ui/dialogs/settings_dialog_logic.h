@@ -49,6 +49,9 @@ bool KeyRowMatches(const char* label, const std::string& filter);
 // The keyboard list's rows: each heading once, in the order the headings first come in the
 // command table, its commands in table order under it.
 std::vector<KeyCommandRow> KeyRowsByHeading(std::span<const KeyCommandRow> table);
+// The heading a row shows under: the name of the menu that shows its command ("EDIT" for
+// Preferences), or its own heading ("TOOLS"), in capitals.
+std::string KeyRowHeading(const KeyCommandRow& row);
 // The Size combo of NEW PROJECT: W and H clamped to 1..8192.
 void ClampNewSizePrefs(Prefs& prefs);
 

@@ -102,7 +102,7 @@ void DrawKeyboardSection(PrefsSession& s) {
     if (!Keymap::IsCommandEnabled(row.number) || !KeyRowMatches(row.label, s.keyFilter)) continue;
     if (s.keyFilter.empty() && (group == nullptr || std::strcmp(group, row.group) != 0)) {
       ImGui::Spacing();
-      DimText("%s", row.group);
+      DimText("%s", KeyRowHeading(row).c_str());
     }
     group = row.group;
     DrawKeyCaptureCell(row.number);

@@ -105,11 +105,12 @@ TEST(KeyboardList, EachCommandUnderItsMenusHeadingEveryHeadingOnce) {
     const char* label;
     const char* heading;
   } cases[] = {{"Play / Stop", "PLAYBACK"},     {"Mark Loop Start", "PLAYBACK"}, {"Mark Loop End", "PLAYBACK"},
-               {"Fit Canvas", "VIEW"},          {"Fullscreen", "VIEW"},          {"Generate Inbetweens", "DRAWING"}};
+               {"Fit Canvas", "VIEW"},          {"Fullscreen", "VIEW"},          {"Generate Inbetweens", "ANIMATION"},
+               {"Preferences", "EDIT"},         {"Select All", "SELECT"},        {"Brush", "TOOLS"}};
   for (const auto& c : cases) {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const KeyCommandRow& r) { return std::string(r.label) == c.label; });
     ASSERT_NE(row, rows.end()) << c.label;
-    EXPECT_STREQ(row->group, c.heading) << c.label;
+    EXPECT_EQ(KeyRowHeading(*row), c.heading) << c.label;
   }
 }
 
