@@ -46,6 +46,8 @@ std::string StartAndLessonStateJson() {
   // Save over a file another program changed, open.
   for (const char* answer : {"Overwrite", "Save As...", "Cancel"}) names.push_back(std::string("dialog.changed-on-disk.") + answer);
   names.push_back("dialog.file-dialog.Cancel");  // a file dialog program up beside the window
+  // The export dialog, open: its path field and the button that starts the export.
+  for (const char* item : {"path", "Export"}) names.push_back(std::string("dialog.export-dialog.") + item);
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {

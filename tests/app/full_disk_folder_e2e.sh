@@ -2,8 +2,9 @@
 # A folder project on a small disk that fills up, in the running editor: the film is opened from
 # its unpacked folder, a stroke is drawn and Ctrl+S fails for want of room. The folder is still at
 # the project's path with every file it held, nothing half-written is left beside it, and the
-# notice says the disk is full and the film unsaved. Needs a tmpfs of its own: where mounting is
-# not allowed the walk is skipped (exit 77).
+# notice says the disk is full and the film unsaved. Then an export onto the disk, filled to its
+# last block, says in its result line (and a notice) that the disk is full. Needs a tmpfs of its
+# own: where mounting is not allowed the walk is skipped (exit 77).
 set -euo pipefail
 exe=$1
 service=$2
@@ -66,5 +67,20 @@ left=$(ls -A "$disk")
 [ "$left" = walk.velmo ] || fail "the failed save left more on the disk: $left"
 [ "$(field shell.unsaved)" = true ] || fail "the failed save marked the film saved"
 press dialog.import-notice.OK
+
+# An export of the frames onto the same disk with no room left at all: the line names the cause,
+# a notice says it too, and no frame is left half-written.
+head -c 1M /dev/zero > "$disk/filler" 2> /dev/null || true
+bridge "set dialog.export-dialog 1" > /dev/null
+wait_control dialog.export-dialog.path
+press dialog.export-dialog.path
+play "k ctrl+a; t $disk/frames"
+press dialog.export-dialog.Export
+wait_control dialog.import-notice.OK
+shot export-on-full-disk
+grep -qxF "[app] export FAILED: the disk is full - no frame was written." "$work/run.log" ||
+  fail "the export's line does not say the disk is full: $(grep 'export' "$work/run.log" | tail -1)"
+[ -z "$(ls -A "$disk/frames" 2> /dev/null)" ] || fail "the failed export left files: $(ls -A "$disk/frames")"
+press dialog.import-notice.OK
 bridge_quit
-echo "PASS: a folder project on a full disk stays at its path, whole, after the failed save"
+echo "PASS: a folder project on a full disk stays at its path, whole, after the failed save; an export there says the disk is full"
