@@ -173,10 +173,13 @@ void ServeExposureSheet(AppState& app, void* window) {
   }
   options.framesPerPage = x.xsheetFramesPerPage;
   const bool existed = QueryPathTarget(path) == PathKind::kFile;
-  const Status s = ExportExposureSheetPdf(app.editor.document, app.displayName, options, path);
-  x.xsheetMessage = XsheetResultMessage(s, path, existed);
+  SaveFault fault = SaveFault::kNone;
+  const Status s = ExportExposureSheetPdf(app.editor.document, app.displayName, options, path, &fault);
+  x.xsheetMessage = XsheetResultMessage(s, path, existed, fault);
   std::printf("[app] xsheet %s\n", x.xsheetMessage.c_str());
   std::fflush(stdout);
+  if (const std::string notice = XsheetFailureNotice(s, path, existed, fault); !notice.empty())
+    ShowImportNotice(app, notice, "Export");
 }
 
 }  // namespace
@@ -260,6 +263,14 @@ std::string ExportLeft(std::int32_t kind, const std::string& path, const ExportT
   return FileLeft(path, before.fileExisted);
 }
 
+// A failed export's notice: what, why (its status when the cause is not known) and what is left.
+std::string FailureNotice(const std::string& path, std::int32_t status, SaveFault fault, std::string left) {
+  std::string why = SaveFaultText(fault);
+  if (why.empty()) why = "the export stopped with status " + std::to_string(status);
+  if (!left.empty() && left[0] >= 'a' && left[0] <= 'z') left[0] = char(left[0] - 'a' + 'A');
+  return "Couldn't export " + FileNameOf(path) + ": " + why + ". " + left;
+}
+
 }  // namespace
 
 std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path,
@@ -279,11 +290,7 @@ std::string ExportFailureNotice(std::int32_t status, std::int32_t kind, const st
                                 const ExportTargetBefore& before, std::int32_t framesWritten, SaveFault fault) {
   if (status == kOk || status == kStatusCancelled) return {};
   if (status == kStatusNotFound && kind >= kExportKindFirstPlugin) return {};
-  std::string why = SaveFaultText(fault);
-  if (why.empty()) why = "the export stopped with status " + std::to_string(status);
-  std::string left = ExportLeft(kind, path, before, framesWritten);
-  if (!left.empty() && left[0] >= 'a' && left[0] <= 'z') left[0] = char(left[0] - 'a' + 'A');
-  return "Couldn't export " + FileNameOf(path) + ": " + why + ". " + left;
+  return FailureNotice(path, status, fault, ExportLeft(kind, path, before, framesWritten));
 }
 
 std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before) {
@@ -305,9 +312,16 @@ ExportTargetBefore ReadExportTarget(std::int32_t kind, const std::string& target
   return before;
 }
 
-std::string XsheetResultMessage(Status status, const std::string& path, bool fileExisted) {
+std::string XsheetResultMessage(Status status, const std::string& path, bool fileExisted, SaveFault fault) {
   if (status == kOk) return "wrote -> " + path;
-  return "FAILED (status " + std::to_string(int(status)) + ") - " + FileLeft(path, fileExisted);
+  const std::string why = SaveFaultText(fault);
+  const std::string head = why.empty() ? "FAILED (status " + std::to_string(int(status)) + ")" : "FAILED: " + why;
+  return head + " - " + FileLeft(path, fileExisted);
+}
+
+std::string XsheetFailureNotice(Status status, const std::string& path, bool fileExisted, SaveFault fault) {
+  if (status == kOk) return {};
+  return FailureNotice(path, status, fault, FileLeft(path, fileExisted));
 }
 
 std::string ExportTargetWarning(const std::string& target) {

@@ -104,9 +104,13 @@ std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before
 // What the target holds now, for the numbered frames of a sequence or a file.
 ExportTargetBefore ReadExportTarget(std::int32_t kind, const std::string& target);
 
-// The X-Sheet's result line: "wrote -> " + path, or the failure and that an earlier file at the
-// path is as it was (or that nothing was written).
-std::string XsheetResultMessage(Status status, const std::string& path, bool fileExisted);
+// The X-Sheet's result line: "wrote -> " + path, or the failure (its cause when `fault` knows it)
+// and that an earlier file at the path is as it was (or that nothing was written).
+std::string XsheetResultMessage(Status status, const std::string& path, bool fileExisted,
+                                SaveFault fault = SaveFault::kNone);
+// The notice of a failed X-Sheet, as a failed export's; empty when it was written.
+std::string XsheetFailureNotice(Status status, const std::string& path, bool fileExisted,
+                                SaveFault fault = SaveFault::kNone);
 
 // "That file already exists..." or the folder's file count; empty when the target is free.
 std::string ExportTargetWarning(const std::string& target);

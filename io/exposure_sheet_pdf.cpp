@@ -229,7 +229,7 @@ std::string FitSheetText(int font, float size, const std::string& text, float ma
 }
 
 Status ExportExposureSheetPdf(const Document& doc, const std::string& title, const SheetOptions& options,
-                              const std::string& path) {
+                              const std::string& path, SaveFault* fault) {
   Document::ReadScope reading;
   Sheet s{};
   s.pageWidth = options.pageWidth;
@@ -262,7 +262,7 @@ Status ExportExposureSheetPdf(const Document& doc, const std::string& title, con
     DrawSound(pdf, s, p, doc);
     DrawGrid(pdf, s, p);
   }
-  return pdf.Write(path);
+  return pdf.Write(path, fault);
 }
 
 }  // namespace velmo

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/save_fault.h"
 #include "model/document.h"
 #include "model/status.h"
 
@@ -36,7 +37,8 @@ std::string FitSheetText(int font, float size, const std::string& text, float ma
 // kOk; kStatusNotFound when the file cannot be created; kStatusWriteFailed on a short write, a
 // failing close or a move into place that failed, and then an earlier file at the path is as it
 // was (PdfWriter::Write). Names and the title are UTF-8 and printed in WinAnsi ('?' for what it cannot show).
+// `fault`, when given, is set to why a failed write failed.
 Status ExportExposureSheetPdf(const Document& doc, const std::string& title, const SheetOptions& options,
-                              const std::string& path);
+                              const std::string& path, SaveFault* fault = nullptr);
 
 }  // namespace velmo

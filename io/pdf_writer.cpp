@@ -1,5 +1,6 @@
 #include "io/pdf_writer.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "io/staged_file.h"
@@ -200,16 +201,23 @@ std::string PdfWriter::Build() const {
   return out;
 }
 
-Status PdfWriter::Write(const std::string& path) const {
+Status PdfWriter::Write(const std::string& path, SaveFault* fault) const {
+  if (fault) *fault = SaveFault::kNone;
   if (pages_.empty()) return kStatusInvalid;
   const std::string bytes = Build();
   StagedFile staged;
-  if (const Status s = staged.Create(path, "pdf"); s != kOk) return s == kStatusInvalid ? s : kStatusNotFound;
+  if (const Status s = staged.Create(path, "pdf"); s != kOk) {
+    if (fault) *fault = staged.fault();
+    return s == kStatusInvalid ? s : kStatusNotFound;
+  }
+  errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), staged.file()) != bytes.size()) {
+    if (fault) *fault = SaveFaultOfSystemError(errno);
     staged.Discard();
     return kStatusWriteFailed;
   }
   const Status committed = staged.Commit();
+  if (fault && committed != kOk) *fault = staged.fault();
   return committed == kOk ? kOk : kStatusWriteFailed;
 }
 

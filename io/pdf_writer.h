@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/save_fault.h"
 #include "model/status.h"
 
 namespace velmo {
@@ -34,7 +35,8 @@ class PdfWriter {
   // kStatusInvalid without pages; kStatusNotFound when the file cannot be created; kStatusWriteFailed on a
   // short write, a failing close or a file that cannot be put in place. The file is written beside
   // the path and replaces what was there only once whole: on any failure that stays as it was.
-  Status Write(const std::string& path) const;
+  // `fault`, when given, is set to why a failed write failed (kNone for kOk).
+  Status Write(const std::string& path, SaveFault* fault = nullptr) const;
   // The whole file as it would be written.
   std::string Build() const;
   const std::vector<PdfPage>& pages() const { return pages_; }

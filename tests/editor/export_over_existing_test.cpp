@@ -219,12 +219,11 @@ TEST_P(ExportOverExisting, TheEarlierFileStaysUntilTheNewOneIsWhole) {
     return;
   }
   const std::string kept = " - the earlier " + name + " is kept as it was.";
-  if (c.stop == Stop::kDiskFull && c.format == Format::kPdf) {
-    EXPECT_EQ(message.rfind("FAILED (status ", 0), 0u) << message;
-    ASSERT_GE(message.size(), kept.size());
-    EXPECT_EQ(message.substr(message.size() - kept.size()), kept) << message;
-  } else if (c.stop == Stop::kDiskFull) {
-    EXPECT_EQ(message, "export FAILED: the disk is full" + kept);
+  if (c.stop == Stop::kDiskFull) {
+    EXPECT_EQ(message, (c.format == Format::kPdf ? "FAILED: the disk is full" : "export FAILED: the disk is full") + kept);
+    const ImportRequests& im = app.requests.imports;
+    EXPECT_TRUE(im.importNoticeOpen);
+    EXPECT_EQ(im.importNotice, "Couldn't export " + name + ": the disk is full. The earlier " + name + " is kept as it was.");
   } else {
     EXPECT_EQ(message, "cancelled" + kept);
   }
