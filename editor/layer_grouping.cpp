@@ -22,23 +22,32 @@ std::uint32_t GroupIdAt(const Document& doc, std::int32_t groupIndex) {
   return g ? g->id : kNoGroup;
 }
 
-// The layer record fields a LayerRecordCommand carries over; id and group stay as they are.
-void CopyRecord(Layer& to, const Layer& from) {
-  to.name = from.name;
-  to.visible = from.visible;
-  to.locked = from.locked;
-  to.alphaLock = from.alphaLock;
-  to.clip = from.clip;
-  to.opacity = from.opacity;
-  to.blend = from.blend;
-  to.kind = from.kind;
+// Puts `to` on the layer with its id, field by field where `to` differs from `from`: a step
+// changes only what it changed, so an eye or lock set after a rename (no steps of their own)
+// stays as it is when the rename is undone or redone. Id and group stay as they are.
+Status PutRecord(Document& doc, const Layer& to, const Layer& from) {
+  Layer* layer = doc.LayerAt(doc.LayerIndexById(to.id));
+  if (layer == nullptr) return kStatusUnavailable;
+  if (to.name != from.name) layer->name = to.name;
+  if (to.visible != from.visible) layer->visible = to.visible;
+  if (to.locked != from.locked) layer->locked = to.locked;
+  if (to.alphaLock != from.alphaLock) layer->alphaLock = to.alphaLock;
+  if (to.clip != from.clip) layer->clip = to.clip;
+  if (to.opacity != from.opacity) layer->opacity = to.opacity;
+  if (to.blend != from.blend) layer->blend = to.blend;
+  if (to.kind != from.kind) layer->kind = to.kind;
+  return kOk;
 }
 
-Status PutRecord(Document& doc, const Layer& record) {
-  Layer* layer = doc.LayerAt(doc.LayerIndexById(record.id));
-  if (layer == nullptr) return kStatusUnavailable;
-  CopyRecord(*layer, record);
-  return kOk;
+// Showing and folding a group are no steps: a group that is in the film now keeps its eye and fold
+// whichever side of a grouping step is put back, and one the step takes away is remembered as it
+// was when it went.
+void CarryGroupFlags(const Document& doc, GroupingState& state) {
+  for (LayerGroup& g : state.groups)
+    if (const LayerGroup* now = doc.LayerGroupById(g.id)) {
+      g.visible = now->visible;
+      g.folded = now->folded;
+    }
 }
 
 }  // namespace
@@ -70,11 +79,15 @@ void RestoreGrouping(Document& doc, const GroupingState& state) {
 }
 
 Status GroupingCommand::Apply(Document& doc) {
+  CarryGroupFlags(doc, before_);
+  CarryGroupFlags(doc, after_);
   RestoreGrouping(doc, after_);
   return kOk;
 }
 
 Status GroupingCommand::Revert(Document& doc) {
+  CarryGroupFlags(doc, before_);
+  CarryGroupFlags(doc, after_);
   RestoreGrouping(doc, before_);
   return kOk;
 }
@@ -86,8 +99,8 @@ std::uint64_t GroupingCommand::Bytes() const {
   return n;
 }
 
-Status LayerRecordCommand::Apply(Document& doc) { return PutRecord(doc, after_); }
-Status LayerRecordCommand::Revert(Document& doc) { return PutRecord(doc, before_); }
+Status LayerRecordCommand::Apply(Document& doc) { return PutRecord(doc, after_, before_); }
+Status LayerRecordCommand::Revert(Document& doc) { return PutRecord(doc, before_, after_); }
 
 bool PushGroupingChange(Editor& ed, const char* label, const GroupingState& before) {
   GroupingState after = CaptureGrouping(ed.document);

@@ -35,7 +35,8 @@ struct GroupingState {
 GroupingState CaptureGrouping(const Document& doc);
 void RestoreGrouping(Document& doc, const GroupingState& state);
 
-// The groups and memberships before and after; label e.g. "New Group".
+// The groups and memberships before and after; label e.g. "New Group". A group's eye and fold
+// are no steps: undo and redo leave them as they are on every group still in the film.
 class GroupingCommand : public Command {
  public:
   GroupingCommand(const char* label, GroupingState before, GroupingState after)
@@ -51,7 +52,8 @@ class GroupingCommand : public Command {
   GroupingState after_;
 };
 
-// One layer's record (name, flags, opacity, blend) before and after; the group is left alone.
+// One layer's record (name, flags, opacity, blend) before and after; undo and redo put back only
+// the fields that differ between the two, and the group is left alone.
 class LayerRecordCommand : public Command {
  public:
   LayerRecordCommand(const char* label, Layer before, Layer after)

@@ -35,7 +35,10 @@ Status MergeDownCommand::Apply(Document& doc) {
   lowerColumns_ = TracksOf(doc, lower);
   for (std::int32_t i = 0; i < doc.CutCount() && std::size_t(i) < merged_.size(); ++i)
     if (ExposureTrack* t = doc.CutAt(i)->Track(lower)) *t = merged_[std::size_t(i)];
-  doc.LayerAt(lower)->opacity = 1.0f;
+  // The first time the merged layer is drawn at full strength (the upper layer's opacity is in its
+  // cels now); a redo gives back the record the undo found.
+  if (undone_) *doc.LayerAt(lower) = mergedRecord_;
+  else doc.LayerAt(lower)->opacity = 1.0f;
   upperIndex_ = upper;
   upper_ = *doc.LayerAt(upper);
   upperColumns_ = TracksOf(doc, upper);
@@ -45,7 +48,10 @@ Status MergeDownCommand::Apply(Document& doc) {
 Status MergeDownCommand::Revert(Document& doc) {
   // Look before putting the upper layer back: a retry after a failure would otherwise insert
   // a second layer with the same id.
-  if (doc.LayerIndexById(lowerId_) < 0) return kStatusNotFound;
+  const std::int32_t merged = doc.LayerIndexById(lowerId_);
+  if (merged < 0) return kStatusNotFound;
+  mergedRecord_ = *doc.LayerAt(merged);
+  undone_ = true;
   const Status s = doc.InsertLayerAt(upperIndex_, upper_, upperColumns_);
   if (s != kOk) return s;
   const std::int32_t lower = doc.LayerIndexById(lowerId_);
@@ -58,8 +64,8 @@ Status MergeDownCommand::Revert(Document& doc) {
 }
 
 std::uint64_t MergeDownCommand::Bytes() const {
-  return 224 + upper_.name.size() + lower_.name.size() + EntryBytes(merged_) + EntryBytes(upperColumns_) +
-         EntryBytes(lowerColumns_);
+  return 224 + upper_.name.size() + lower_.name.size() + mergedRecord_.name.size() + EntryBytes(merged_) +
+         EntryBytes(upperColumns_) + EntryBytes(lowerColumns_);
 }
 
 void MergeDownCommand::CollectCelIds(std::vector<std::uint32_t>& out) const {

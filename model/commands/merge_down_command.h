@@ -1,6 +1,10 @@
 #pragma once
 // A layer merged into the one below it: the lower layer takes the merged tracks (whose cels
 // the compositor already drew), the upper layer goes. Applied through Apply.
+//
+// A layer's eye, lock and the rest of its record change without a step, so the undo keeps the
+// merged layer's record as it stands then and the redo gives it back: a merged layer hidden
+// after the merge stays hidden through undo and redo.
 
 #include <memory>
 #include <vector>
@@ -17,7 +21,8 @@ class MergeDownCommand : public Command {
 
   // kStatusNotFound unless the lower layer exists with the upper one directly above it.
   Status Apply(Document& doc) override;
-  // kStatusNotFound (changing nothing) when the lower layer is gone.
+  // kStatusNotFound (changing nothing) when the lower layer is gone; else records the merged
+  // layer as it stands for the redo.
   Status Revert(Document& doc) override;
   const char* Label() const override { return "Merge Down"; }
   std::uint64_t Bytes() const override;
@@ -32,6 +37,8 @@ class MergeDownCommand : public Command {
   std::vector<ExposureTrack> upperColumns_;
   Layer lower_;
   std::vector<ExposureTrack> lowerColumns_;
+  bool undone_ = false;  // once undone, mergedRecord_ holds the merged layer as the undo found it
+  Layer mergedRecord_;
 };
 
 // The merge of the layer `upperId` into `lowerId`, with the merged tracks in cut order.

@@ -3,6 +3,17 @@
 #include <utility>
 
 namespace velmo {
+namespace {
+
+// Leaving a cut out of the timeline is no step: a cut in the film now keeps its place in or out of
+// the timeline whichever side of a structural step is put back, and one the step takes away is
+// remembered as it was when it went.
+void CarryCutFlags(const Document& doc, StructureSnapshot& snapshot) {
+  for (Cut& c : snapshot.cuts)
+    if (const Cut* now = doc.CutById(c.id)) c.inTimeline = now->inTimeline;
+}
+
+}  // namespace
 
 std::uint64_t SnapshotBytes(const StructureSnapshot& snapshot) {
   std::uint64_t bytes = 0;
@@ -21,11 +32,15 @@ StructureCommand::StructureCommand(const char* label, StructureSnapshot before, 
 }
 
 Status StructureCommand::Apply(Document& doc) {
+  CarryCutFlags(doc, before_);
+  CarryCutFlags(doc, after_);
   doc.RestoreStructure(after_);
   return kOk;
 }
 
 Status StructureCommand::Revert(Document& doc) {
+  CarryCutFlags(doc, before_);
+  CarryCutFlags(doc, after_);
   doc.RestoreStructure(before_);
   return kOk;
 }

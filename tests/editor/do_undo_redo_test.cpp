@@ -1,6 +1,7 @@
 // Every Editor action that changes the film leaves one undo step, and doing it, undoing it and
 // redoing it are the same change: the film after redo is the film the action made, and the film
 // after undo is the film before it (cels the action made may stay in the table, shown nowhere).
+// A layer's or group's flag set after a step (no step of its own) comes back with the redo.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "editor/app_state.h"
 #include "editor/editor.h"
+#include "editor/layer_actions.h"
+#include "editor/layer_grouping.h"
+#include "editor/scene_edits.h"
 #include "model/commands/batch_command.h"
 #include "paint/bucket_fill.h"
 #include "paint/free_transform.h"
@@ -512,6 +517,207 @@ TEST(DoUndoRedo, EveryActionUndoesToTheFilmBeforeAndRedoesToTheFilmItMade) {
 
     ASSERT_EQ(ed.history.Undo(ed.document), kOk);
     EXPECT_EQ(FirstDifference(undone, Capture(ed.document), Slots::kExact), "") << "after the second undo";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flags set after a layer step
+// ---------------------------------------------------------------------------------------------
+
+// A layer's eye, lock, alpha lock, clip, opacity and blend, a group's eye and fold, and a cut's
+// place in the timeline change without a step. Set after a layer, group or cut step, the flag
+// comes back with the redo of that step: the film after undo and redo is the film before the undo.
+enum class FlagKind { kHide, kLock, kAlphaLock, kClip, kOpacity, kBlend, kHideGroup, kFoldGroup, kLeaveCutOut };
+
+struct FlagEdit {
+  FlagKind kind;
+  const char* target;  // a layer's, a group's or a cut's name
+};
+
+Layer* LayerNamed(Document& doc, const char* name) {
+  for (auto& l : doc.layers)
+    if (l->name == name) return l.get();
+  return nullptr;
+}
+
+std::int32_t GroupIndexNamed(const Document& doc, const char* name) {
+  for (std::int32_t g = 0; g < doc.LayerGroupCount(); ++g)
+    if (doc.LayerGroupAt(g)->name == name) return g;
+  return -1;
+}
+
+std::int32_t CutIndexNamed(const Document& doc, const char* name) {
+  for (std::int32_t c = 0; c < doc.CutCount(); ++c)
+    if (doc.CutAt(c)->name == name) return c;
+  return -1;
+}
+
+bool IsGroupFlag(FlagKind k) { return k == FlagKind::kHideGroup || k == FlagKind::kFoldGroup; }
+
+// Sets the flag as the layer column, its popup and the shortcuts do; false when the target is gone.
+bool SetFlag(AppState& app, const FlagEdit& f) {
+  Editor& ed = app.editor;
+  if (f.kind == FlagKind::kLeaveCutOut) return SetCutIncluded(ed, CutIndexNamed(ed.document, f.target), false);
+  if (IsGroupFlag(f.kind)) {
+    const std::int32_t g = GroupIndexNamed(ed.document, f.target);
+    if (g < 0) return false;
+    return f.kind == FlagKind::kHideGroup ? SetLayerGroupVisible(ed, g, false) : SetLayerGroupFolded(ed, g, true);
+  }
+  Layer* l = LayerNamed(ed.document, f.target);
+  if (l == nullptr) return false;
+  switch (f.kind) {
+    case FlagKind::kHide: l->visible = false; break;
+    case FlagKind::kLock: l->locked = true; break;
+    case FlagKind::kAlphaLock: l->alphaLock = true; break;
+    case FlagKind::kClip: l->clip = true; break;
+    case FlagKind::kOpacity: l->opacity = 0.25f; break;
+    case FlagKind::kBlend: l->blend = kBlendMultiply; break;
+    default: break;
+  }
+  ed.MarkChanged();
+  ed.MarkRedraw();
+  return true;
+}
+
+// Whether the target is in the film with the flag set.
+bool FlagHolds(AppState& app, const FlagEdit& f) {
+  Document& doc = app.editor.document;
+  if (f.kind == FlagKind::kLeaveCutOut) {
+    const Cut* c = doc.CutAt(CutIndexNamed(doc, f.target));
+    return c != nullptr && !c->inTimeline;
+  }
+  if (IsGroupFlag(f.kind)) {
+    const LayerGroup* g = doc.LayerGroupAt(GroupIndexNamed(doc, f.target));
+    return g != nullptr && (f.kind == FlagKind::kHideGroup ? !g->visible : g->folded);
+  }
+  const Layer* l = LayerNamed(doc, f.target);
+  if (l == nullptr) return false;
+  switch (f.kind) {
+    case FlagKind::kHide: return !l->visible;
+    case FlagKind::kLock: return l->locked;
+    case FlagKind::kAlphaLock: return l->alphaLock;
+    case FlagKind::kClip: return l->clip;
+    case FlagKind::kOpacity: return l->opacity == 0.25f;
+    case FlagKind::kBlend: return l->blend == kBlendMultiply;
+    default: return false;
+  }
+}
+
+// Layers "a" (bottom) to "d"; the group "g" holds "c" and "d". Each layer shows one cel in the
+// first of the cuts "01" and "02".
+std::unique_ptr<AppState> FlagFixture() {
+  auto app = std::make_unique<AppState>();
+  BuildFilm(app->editor, {"a", "b", "c", "d"}, {4, 3});
+  for (std::int32_t l = 0; l < 4; ++l) PutCel(app->editor, 0, l, {0, 1});
+  Document& doc = app->editor.document;
+  const std::uint32_t g = doc.AddLayerGroup("g")->id;
+  doc.LayerAt(2)->group = g;
+  doc.LayerAt(3)->group = g;
+  return app;
+}
+
+void Ask(AppState& app, std::int32_t active, const std::function<void(LayerRequests&)>& ask) {
+  app.editor.activeLayer = active;
+  ask(app.requests.layers);
+  ProcessLayerRequests(app);
+}
+
+struct FlagCase {
+  const char* name;
+  std::function<void(AppState&)> step;  // one step, asked for as the interface asks
+  FlagEdit flag;
+  bool keptByUndo;  // the target is in the film after the undo too, and keeps the flag
+};
+
+std::vector<FlagCase> FlagCases() {
+  const auto merge = [](AppState& a) { Ask(a, 1, [](LayerRequests& r) { r.mergeDownRequested = true; }); };
+  return {
+      {"merge down, hide the merged layer", merge, {FlagKind::kHide, "a"}, false},
+      {"merge down, lock the merged layer", merge, {FlagKind::kLock, "a"}, false},
+      {"merge down, alpha-lock the merged layer", merge, {FlagKind::kAlphaLock, "a"}, false},
+      {"merge down, clip the merged layer", merge, {FlagKind::kClip, "a"}, false},
+      {"merge down, fade the merged layer", merge, {FlagKind::kOpacity, "a"}, false},
+      {"merge down, blend the merged layer", merge, {FlagKind::kBlend, "a"}, false},
+      {"merge down, hide the layer above", merge, {FlagKind::kHide, "c"}, true},
+      {"new layer, hide it",
+       [](AppState& a) { Ask(a, 0, [](LayerRequests& r) { r.newLayerRequested = true; }); },
+       {FlagKind::kHide, "layer 5"}, false},
+      {"duplicate a layer, hide the copy",
+       [](AppState& a) { Ask(a, 1, [](LayerRequests& r) { r.duplicateLayerRequested = true; }); },
+       {FlagKind::kHide, "b copy"}, false},
+      {"delete a layer, hide the one below",
+       [](AppState& a) { Ask(a, 1, [](LayerRequests& r) { r.deleteLayerRequested = true; }); },
+       {FlagKind::kHide, "a"}, true},
+      {"move a layer, hide it",
+       [](AppState& a) {
+         Ask(a, 0, [](LayerRequests& r) {
+           r.moveLayerFrom = 0;
+           r.moveLayerTo = 1;
+         });
+       },
+       {FlagKind::kHide, "a"}, true},
+      {"rename a layer, hide it", [](AppState& a) { ASSERT_TRUE(RenameLayer(a.editor, 1, "bee")); },
+       {FlagKind::kHide, "bee"}, false},
+      {"rename a layer, lock it", [](AppState& a) { ASSERT_TRUE(RenameLayer(a.editor, 1, "bee")); },
+       {FlagKind::kLock, "bee"}, false},
+      {"rename a layer, hide another", [](AppState& a) { ASSERT_TRUE(RenameLayer(a.editor, 1, "bee")); },
+       {FlagKind::kHide, "a"}, true},
+      {"move a group, hide it",
+       [](AppState& a) {
+         Ask(a, 0, [&a](LayerRequests& r) {
+           r.groupMoveGroup = std::int32_t(a.editor.document.LayerGroupAt(0)->id);
+           r.groupMoveTarget = 0;
+         });
+       },
+       {FlagKind::kHideGroup, "g"}, true},
+      {"new group, hide it", [](AppState& a) { ASSERT_TRUE(NewGroupFromLayers(a.editor, 0, 2)); },
+       {FlagKind::kHideGroup, "Group 2"}, false},
+      {"new group, fold it", [](AppState& a) { ASSERT_TRUE(NewGroupFromLayers(a.editor, 0, 2)); },
+       {FlagKind::kFoldGroup, "Group 2"}, false},
+      {"new group, hide another", [](AppState& a) { ASSERT_TRUE(NewGroupFromLayers(a.editor, 0, 2)); },
+       {FlagKind::kHideGroup, "g"}, true},
+      {"rename a group, hide it", [](AppState& a) { ASSERT_TRUE(RenameLayerGroup(a.editor, 0, "gee")); },
+       {FlagKind::kHideGroup, "gee"}, false},
+      {"add a layer to a group, hide the group", [](AppState& a) { ASSERT_TRUE(AddLayerToGroup(a.editor, 1, 0)); },
+       {FlagKind::kHideGroup, "g"}, true},
+      {"take a layer out of a group, fold the group",
+       [](AppState& a) { ASSERT_TRUE(RemoveLayerFromGroup(a.editor, 3)); }, {FlagKind::kFoldGroup, "g"}, true},
+      {"drag a layer into a group, hide the group",
+       [](AppState& a) { ASSERT_TRUE(RestackLayer(a.editor, 0, 1, 0)); }, {FlagKind::kHideGroup, "g"}, true},
+      {"dissolve a group, hide a layer it held",
+       [](AppState& a) { ASSERT_TRUE(DissolveLayerGroup(a.editor, 0)); }, {FlagKind::kHide, "c"}, true},
+      {"rename a cut, leave it out of the timeline",
+       [](AppState& a) { ASSERT_TRUE(RenameCutEdit(a.editor, 0, "intro")); }, {FlagKind::kLeaveCutOut, "intro"},
+       false},
+      {"rename a cut, leave another out", [](AppState& a) { ASSERT_TRUE(RenameCutEdit(a.editor, 0, "intro")); },
+       {FlagKind::kLeaveCutOut, "02"}, true},
+      {"move a cut, leave it out",
+       [](AppState& a) {
+         a.editor.activeCut = 0;
+         ASSERT_TRUE(MoveActiveCutEdit(a.editor, 1));
+       },
+       {FlagKind::kLeaveCutOut, "01"}, true},
+  };
+}
+
+TEST(DoUndoRedo, AFlagSetAfterAStepComesBackWithItsRedo) {
+  for (const FlagCase& c : FlagCases()) {
+    SCOPED_TRACE(c.name);
+    auto app = FlagFixture();
+    Editor& ed = app->editor;
+    c.step(*app);
+    ASSERT_EQ(ed.history.Count(), 1) << "the step was not taken";
+    ASSERT_TRUE(SetFlag(*app, c.flag));
+    ASSERT_EQ(ed.history.Count(), 1) << "the flag is no step of its own";
+    const FilmState flagged = Capture(ed.document);
+
+    ASSERT_EQ(ed.history.Undo(ed.document), kOk);
+    if (c.keptByUndo) {
+      EXPECT_TRUE(FlagHolds(*app, c.flag)) << "the undo took the flag back";
+    }
+    ASSERT_EQ(ed.history.Redo(ed.document), kOk);
+    EXPECT_EQ(FirstDifference(flagged, Capture(ed.document), Slots::kExact), "") << "after undo and redo";
+    EXPECT_TRUE(FlagHolds(*app, c.flag)) << "the redo lost the flag";
   }
 }
 
