@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "editor/camera_key_edits.h"
 #include "editor/palette_edits.h"
@@ -299,6 +300,79 @@ TEST_F(CardsTest, CameraFieldDraggedBackToItsStartAddsNothing) {
         EXPECT_EQ(keys[i].y, began[i].y);
       }
       EXPECT_EQ(app->requests.document.unsavedChanges, 0);
+    }
+  }
+}
+
+// Each camera field follows the pointer from where it was pressed, every pixel counted: short
+// moves before the drag threshold are not lost, so a drag that ends where it began (however it
+// wandered) leaves the camera exactly as it was and pushes no "Camera Key"; one that ends 3 px
+// on has moved the field by 3.
+TEST_F(CardsTest, CameraFieldsFollowThePointerFromThePress) {
+  struct Path {
+    const char* name;
+    std::vector<float> moves;  // the pointer's places, from the press, the last one where it lets go
+    float moved;               // how far the field ends from where it began
+  };
+  const Path paths[] = {
+      {"+1, +3, back", {1, 3, 0}, 0},     {"+2, +4, back", {2, 4, 0}, 0},   {"-1, -3, back", {-1, -3, 0}, 0},
+      {"+1, +2, +1, back", {1, 2, 1, 0}, 0}, {"+3, back", {3, 0}, 0},        {"+40, back", {40, 0}, 0},
+      {"+1, +3", {1, 3}, 3},              {"-2, -5", {-2, -5}, -5},
+  };
+  struct FieldOf {
+    const char* rect;
+    float FloatRect::*value;
+  };
+  const FieldOf fields[] = {{"camera.x", &FloatRect::x},
+                            {"camera.y", &FloatRect::y},
+                            {"camera.w", &FloatRect::width},
+                            {"camera.h", &FloatRect::height}};
+  for (const FieldOf& field : fields) {
+    for (const Path& path : paths) {
+      SCOPED_TRACE(std::string(field.rect) + ": " + path.name);
+      test::ImGuiScope fresh;  // no press of an earlier case counts toward a double-click
+      ApplyTheme(kThemeDark);
+      app = test::FilmApp();
+      app->editor.changed = &app->requests.document.unsavedChanges;
+      CameraKeyList& keys = app->editor.document.CutAt(0)->cameraKeys;
+      keys.clear();
+      SetCameraKey(keys, {0, 192, 108, 1536, 864, kEaseLinear, 1.0f});
+      const CameraKeyList began = keys;
+      CardDriver d{*app, [](AppState& a) {
+                     DrawCameraCard(a);
+                     ServeCameraCard(a);
+                   }};
+      d.Step(0, 0);
+      d.Step(0, 0);
+      const FloatRect start = app->requests.camera.cameraRect;
+      ASSERT_EQ(start.width, 1536.0f);
+      UiPoint a, b;
+      ASSERT_TRUE(LookUpUiRect(field.rect, a, b));
+      const float x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+      d.Step(x, y);
+      d.Step(x, y, 0, true);
+      for (float to : path.moves) d.Step(x + to, y);
+      d.Step(x + path.moves.back(), y, 0, false);
+      d.Step(x + path.moves.back(), y);
+      EXPECT_FALSE(app->requests.camera.cameraEditing);
+      const FloatRect& now = app->requests.camera.cameraRect;
+      EXPECT_EQ(now.*field.value, start.*field.value + path.moved);
+      if (path.moved == 0) {
+        EXPECT_EQ(now.x, start.x);
+        EXPECT_EQ(now.y, start.y);
+        EXPECT_EQ(now.width, start.width);
+        EXPECT_EQ(now.height, start.height);
+        EXPECT_EQ(app->editor.history.Count(), 0);
+        ASSERT_EQ(keys.size(), began.size());
+        EXPECT_EQ(keys[0].x, began[0].x);
+        EXPECT_EQ(keys[0].y, began[0].y);
+        EXPECT_EQ(keys[0].w, began[0].w);
+        EXPECT_EQ(keys[0].h, began[0].h);
+        EXPECT_EQ(app->requests.document.unsavedChanges, 0);
+      } else {
+        ASSERT_EQ(app->editor.history.Count(), 1);
+        EXPECT_STREQ(app->editor.history.UndoLabel(), "Camera Key");
+      }
     }
   }
 }

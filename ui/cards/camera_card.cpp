@@ -69,7 +69,7 @@ void DrawCameraCard(AppState& app) {
   CameraField field = CameraField::kNone;
   auto Field = [&](const char* label, float& v, CameraField which) {
     ImGui::SetNextItemWidth(std::max(10.0f, hw - 18));
-    if (ImGui::DragFloat(label, &v, 1.0f, 0.0f, 0.0f, kFieldFormat)) {
+    if (DrawDragField(label, v, kFieldFormat)) {
       changed = true;
       field = which;
     }
@@ -88,12 +88,15 @@ void DrawCameraCard(AppState& app) {
   // Two columns of half the row: each field leaves 18 px of its column for its label.
   const float column = ImGui::GetCursorPosX() + hw + 4;
   Field("X##camx", r.x, CameraField::kX);
+  PublishItem("camera.x");
   ImGui::SameLine(column);
   Field("Y##camy", r.y, CameraField::kY);
+  PublishItem("camera.y");
   Field("W##camw", r.width, CameraField::kWidth);
   PublishItem("camera.w");
   ImGui::SameLine(column);
   Field("H##camh", r.height, CameraField::kHeight);
+  PublishItem("camera.h");
   ImGui::Checkbox("Lock aspect", &g_camera.lockAspect);
   if (ImGui::IsItemHovered())
     Tooltip("Keep the frame's shape while you resize it. Open it only to set what shape the film is - two keys with "

@@ -1,5 +1,7 @@
 #include "ui/cards/card_widgets.h"
 
+#include <imgui_internal.h>
+
 #include <numbers>
 #include <algorithm>
 #include <cmath>
@@ -449,6 +451,52 @@ void EndScrollBox() {
                     maxScroll + box.height, scroll, scroll + box.height, next, true) &&
       box.record != nullptr)
     box.record->pending = next;
+}
+
+namespace {
+
+// The field in hand: the value it was pressed on, the pointer's last x and how far the pointer
+// has moved since the press, in units.
+struct DragHold {
+  ImGuiID id = 0;
+  float began = 0.0f;
+  float lastX = 0.0f;
+  float moved = 0.0f;
+};
+DragHold g_dragHold;
+
+// `v` as the field shows it, read back: what the value becomes when the drag lets go there.
+float AsShown(float v, const char* format) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, double(v));
+  return std::strtof(text, nullptr);
+}
+
+}  // namespace
+
+bool DrawDragField(const char* label, float& value, const char* format) {
+  const float shown = value;
+  bool changed = ImGui::DragFloat(label, &value, 1.0f, 0.0f, 0.0f, format);
+  const ImGuiID id = ImGui::GetItemID();
+  const ImGuiIO& io = ImGui::GetIO();
+  if (ImGui::IsItemActivated()) g_dragHold = {id, shown, io.MouseClickedPos[ImGuiMouseButton_Left].x, 0.0f};
+  // The interface's own drag adds up the pointer's moves only once they pass its threshold, so the
+  // first pixels of a drag were lost and a drag back to the press ended short of where it began.
+  const bool dragging = ImGui::IsItemActive() && g_dragHold.id == id && !ImGui::TempInputIsActive(id) &&
+                        GImGui->ActiveIdSource == ImGuiInputSource_Mouse && ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  if (!dragging) return changed;
+  float step = io.MousePos.x - g_dragHold.lastX;
+  if (io.KeyAlt) step *= 0.01f;
+  if (io.KeyShift) step *= 10.0f;
+  if (ImGui::IsMousePosValid()) {
+    g_dragHold.moved += step;
+    g_dragHold.lastX = io.MousePos.x;
+  }
+  const bool past = ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left, io.MouseDragThreshold * 0.5f);
+  const float want = past ? AsShown(g_dragHold.began + g_dragHold.moved, format) : g_dragHold.began;
+  // Home again reads as the value it began from, fractions and all.
+  value = want == AsShown(g_dragHold.began, format) ? g_dragHold.began : want;
+  return value != shown;
 }
 
 }  // namespace velmo

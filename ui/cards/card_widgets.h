@@ -32,6 +32,12 @@ bool DrawEaseSelector(const char* scope, std::int32_t& mode, float& strength, bo
                       bool* finished);
 void DrawColorPair(ImDrawList* dl, ImVec2 pos, float width, float height, ImU32 fg, ImU32 bg, bool dimmed);
 void DrawToolGlyph(ImDrawList* dl, std::int32_t tool, ImVec2 centre, ImU32 colour);
+// A number field dragged sideways, one unit a pixel (a hundredth with Alt, ten with Shift), showing
+// `format`; a double-click or Ctrl+click types a value. The value follows the pointer from where
+// the press began, every pixel counted once the pointer has gone past the drag threshold, so a
+// drag that comes back to where it began gives back the value it began from, exactly. Answers
+// whether the value changed this frame.
+bool DrawDragField(const char* label, float& value, const char* format);
 // A panel button drawn sunken when selected, its label centred; answers a click.
 bool DrawTabButton(const char* id, const char* label, ImVec2 pos, ImVec2 size, bool selected);
 

@@ -35,8 +35,9 @@ ColourRingState& SharedColourRing();
 // "Set to current color" item while that menu is open.
 inline constexpr int kPalettePublishedSwatches = 8;
 inline constexpr const char* kPaletteRecolorItemRect = "palette.recolor";
-// The camera card's controls, published the same way: the W field and the key buttons.
-inline constexpr const char* kCameraPublishedRects[] = {"camera.w", "camera.setKey", "camera.deleteKey",
+// The camera card's controls, published the same way: the four fields and the key buttons.
+inline constexpr const char* kCameraPublishedRects[] = {"camera.x",      "camera.y",         "camera.w",
+                                                       "camera.h",      "camera.setKey",    "camera.deleteKey",
                                                        "camera.reset"};
 // The camera card's key status ("between keys · 2 in this cut") as drawn.
 inline constexpr const char* kCameraKeyStatusRect = "camera.keyStatus";
