@@ -5,7 +5,9 @@
 # bridge polled all through the drag: the editor lives, the save waits for the release, and the
 # file opens with the key where it was let go. Then, with the transform tool chosen (its box lifts
 # by itself), Ctrl+Z after a stroke takes the stroke back and the box stays down, and Ctrl+Y
-# brings the stroke back.
+# brings the stroke back. The camera card's W field on the first key, dragged 1 px, 3 px and back
+# to the press, keeps 1536 and pushes no step. Merge Down, the merged layer hidden with
+# Ctrl+Shift+H, every step undone and every step redone: the layer is hidden in the saved film.
 set -euo pipefail
 exe=$1
 service=$2
@@ -97,5 +99,39 @@ play "k ctrl+y"
 got=$(state_field history.steps)
 [ "$got" -eq "$steps" ] || fail "Ctrl+Y left the history at $got steps, not $steps"
 alive
+
+# The first key sits on frame 4 (index 3) after the drags: its W field dragged +1, +3 and back.
+st() { bridge state | python3 -c 'import json, sys; s = json.load(sys.stdin); print(eval(sys.argv[1]))' "$1"; }
+bridge "set tool brush" > /dev/null
+[ "$(bridge "set frame 3")" = ok ] || fail "set frame 3 was refused"
+wait_field camera.hasKey true
+read -r wx wy <<< "$(control camera.w)"
+[ -n "$wx" ] || fail "the W field is not on screen: $(bridge state)"
+before=$(st "s['camera']['rect'], s['history']['steps'], s['camera']['editing']")
+case "$before" in "([0.0, 0.0, 1536.0, 864.0], "*) ;; *) fail "the first key's camera, steps and edit are $before" ;; esac
+play "m $wx $wy; d; m $((wx + 1)) $wy; m $((wx + 3)) $wy; m $wx $wy; u"
+got=$(st "s['camera']['rect'], s['history']['steps'], s['camera']['editing']")
+[ "$got" = "$before" ] || fail "W dragged +1, +3 and back left the camera, steps and edit at $got, not $before"
+
+# The top layer ("line", the top row of the dope sheet) chosen and merged down into "color" with
+# Ctrl+E, the merged layer hidden with Ctrl+Shift+H (no step of its own), then every step undone
+# and every step redone: the save shows the merged layer hidden.
+play "m $((tx + 70)) $((ty + 24 + 14 + 22 + 15)); d; u; k ctrl+e; w 1; k ctrl+shift+h"
+read -r got all <<< "$(st "str((s['doc']['layers'], s['history']['undo'], s['shell']['layer'])).replace(' ', '') + ' ' + str(s['history']['steps'])")"
+[ "$got" = "($((layers - 1)),'MergeDown',$((layers - 2)))" ] || fail "Ctrl+E and Ctrl+Shift+H on the top layer left $(bridge state)"
+taps() { local out="k $1" i; for ((i = 1; i < $2; i++)); do out+="; w 1; k $1"; done; echo "$out"; }
+play "$(taps ctrl+z "$all")"
+[ "$(st "s['history']['steps'], s['doc']['layers']")" = "(0, $layers)" ] || fail "$all undos left $(bridge state)"
+play "$(taps ctrl+y "$all"); w 1; k ctrl+s"
+wait_for "the save after the redos" saved
+[ "$(field history.steps)" = "$all" ] || fail "$all redos left $(bridge state)"
+got=$(python3 - "$work/film.velmo" <<'PY'
+import json, sys, zipfile
+p = json.loads(zipfile.ZipFile(sys.argv[1]).read("project.json"))
+print(" ".join("%s:%s" % (l["name"], "shown" if l["visible"] else "hidden") for l in p["layers"]))
+PY
+)
+[ "$got" = "bg:shown color:hidden" ] || fail "after Merge Down, hide, undo and redo of every step the saved layers are $got"
+alive
 bridge_quit
-echo "PASS: Ctrl+S during three camera-key drags saved each drag's end with the editor alive; undo and redo reach the history with the transform tool chosen"
+echo "PASS: Ctrl+S during three camera-key drags saved each drag's end with the editor alive; undo and redo reach the history with the transform tool chosen; W dragged +1, +3 and back keeps 1536 with no step; a merged layer hidden stays hidden through undo and redo into the save"
