@@ -294,10 +294,18 @@ std::string Rects(BridgeContext& ctx) {
   BridgeChromeRects r;
   if (!ctx.chromeRects || !ctx.chromeRects(r)) return "error: no layout yet\n";
   std::string s = "{\n";
+  const bool dialog = !r.dialogId.empty();
   for (int i = 0; i < BridgeChromeRects::kCount; ++i) {
     const FloatRect& f = r.rects[i];
     s += Format("  \"%s\": { \"x\": %.0f, \"y\": %.0f, \"w\": %.0f, \"h\": %.0f }%s\n", kNames[i], double(f.x),
-                double(f.y), double(f.width), double(f.height), i + 1 < BridgeChromeRects::kCount ? "," : "");
+                double(f.y), double(f.width), double(f.height), i + 1 < BridgeChromeRects::kCount || dialog ? "," : "");
+  }
+  // The dialog in front, while one shows: where its frame lies, title bar to footer.
+  if (dialog) {
+    const FloatRect& f = r.dialog;
+    s += Format("  \"dialog\": [%.0f, %.0f, %.0f, %.0f],\n", double(f.x), double(f.y), double(f.width),
+                double(f.height));
+    s += "  \"dialogId\": " + JsonQuoted(r.dialogId) + "\n";
   }
   return s + "}\n";
 }
@@ -347,7 +355,7 @@ const char* BridgeHelpText() {
          "quit                    - bring the app down the clean way\n"
          "front                   - pull the window to the foreground (do this before hand)\n"
          "state                   - everything the app knows, as json\n"
-         "rects                   - where the chrome put each strip, as json\n"
+         "rects                   - where the chrome put each strip (and the dialog in front), as json\n"
          "shot [path] [x y w h]   - png of THIS frame's backbuffer, optionally cropped\n"
          "set <key> <value>       - see below\n"
          "hand <steps>            - drive the cursor; see below\n"

@@ -19,6 +19,9 @@ struct BridgeChromeRects {
   // The order the bridge's "rects" lists them in.
   enum Index { kMenu, kToolbar, kDockLeft, kDockRight, kTimeline, kLayerNames, kTransport, kHole, kCount };
   FloatRect rects[kCount];
+  // The frame of the dialog in front and its stable id ("prefs-dialog"); empty id: none shows.
+  std::string dialogId;
+  FloatRect dialog;
 };
 
 struct BridgeContext {

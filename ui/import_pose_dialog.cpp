@@ -72,7 +72,7 @@ void DrawImportPoseDialog(AppState& app) {
     ImGui::Spacing();
     Wrapped("%s", im.packMessage.c_str());
   }
-  DialogBreak();
+  DialogFooter();
   if (DialogButton("Open the poses folder", 160.0f)) {
     // A folder that cannot be made cannot be opened either: the notice names it all the same.
     const std::string folder = DataFilePath("poses");

@@ -4,6 +4,7 @@
 #include "ui/chrome.h"
 #include "ui/chrome_layout.h"
 #include "ui/chrome_state_json.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dock_settings.h"
 #include "ui/lesson_chrome_state.h"
@@ -31,6 +32,9 @@ void AttachInterface(RunAppOptions& options) {
                                                               kRectDockRight, kRectTimeline, kRectSheet,
                                                               kRectTransport, kRectHole};
     for (int i = 0; i < BridgeChromeRects::kCount; ++i) out.rects[i] = rects[order[i]];
+    out.dialogId.clear();
+    FloatRect& d = out.dialog;
+    if (!FrontDialogFrame(out.dialogId, d.x, d.y, d.width, d.height)) out.dialogId.clear();
     return true;
   };
   options.setUiOption = [](const std::string& key, std::int32_t value) {

@@ -48,6 +48,8 @@ std::string StartAndLessonStateJson() {
   names.push_back("dialog.file-dialog.Cancel");  // a file dialog program up beside the window
   // The export dialog, open: its path field and the button that starts the export.
   for (const char* item : {"path", "Export"}) names.push_back(std::string("dialog.export-dialog.") + item);
+  // Preferences' answers, which must stay inside its frame at the window's smallest.
+  for (const char* answer : {"Save", "Cancel"}) names.push_back(std::string("dialog.prefs-dialog.") + answer);
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
   bool first = true;
   for (const std::string& name : names) {

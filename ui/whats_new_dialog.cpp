@@ -7,7 +7,7 @@
 #include "app/product.h"
 #include "editor/release_notes.h"
 #include "editor/startup_offers.h"
-#include "ui/stale_popup.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/theme.h"
 
 namespace velmo {
@@ -59,32 +59,20 @@ void DrawWhatsNewDialog(AppState& app) {
     s.whatsNewOpen = true;
     s.whatsNewPending = false;
   }
-  if (!s.whatsNewOpen) {
-    CloseStalePopup(kWindowName, true);
-    return;
-  }
-  if (!ImGui::IsPopupOpen(kWindowName)) ImGui::OpenPopup(kWindowName);
-  ImGui::SetNextWindowSize(ImVec2(600.0f, 560.0f), ImGuiCond_Appearing);
-  if (!ImGui::BeginPopupModal(kWindowName, nullptr, ImGuiWindowFlags_None)) return;
+  // Asked for, it opens over the start card (which then goes) rather than wait for it.
+  if (s.whatsNewOpen && !ImGui::IsPopupOpen(kWindowName)) ImGui::OpenPopup(kWindowName);
+  // The shared dialog frame: it fits the window at any size, the notes scroll below the heading
+  // and the Close button stays in sight.
+  if (!BeginDialog(s.whatsNewOpen, kWindowName, 600.0f, 560.0f)) return;
   ImGui::SetWindowFontScale(1.5f);
   ImGui::TextUnformatted("What's New");
   ImGui::SetWindowFontScale(1.0f);
-  ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
-  ImGui::TextUnformatted(ProductTitle().c_str());
-  ImGui::PopStyleColor();
-  ImGui::Spacing();
-  ImGui::Separator();
-  ImGui::Spacing();
-  const ImGuiStyle& st = ImGui::GetStyle();
-  const float below = ImGui::GetFrameHeightWithSpacing() + st.ItemSpacing.y;
-  if (ImGui::BeginChild("##whatsnew-scroll", ImVec2(0.0f, -below))) DrawNotes();
-  ImGui::EndChild();
-  ImGui::Spacing();
-  if (ImGui::Button("Close", ImVec2(100.0f, 0.0f)) || ImGui::IsKeyPressed(ImGuiKey_Escape, true)) {
-    s.whatsNewOpen = false;
-    ImGui::CloseCurrentPopup();
-  }
-  ImGui::EndPopup();
+  DimText("%s", ProductTitle().c_str());
+  DialogBreak();
+  DrawNotes();
+  DialogFooter();
+  if (DialogButton("Close") || DialogEscape()) CloseDialog(s.whatsNewOpen);
+  EndDialog();
 }
 
 }  // namespace velmo

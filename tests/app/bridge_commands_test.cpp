@@ -352,6 +352,23 @@ TEST(BridgeCommands, RectsComeFromTheChromeInOrder) {
   const std::string s = f("rects");
   EXPECT_EQ(s.rfind("{\n  \"menu\": { \"x\": 0, \"y\": 0, \"w\": 10, \"h\": 5 },\n", 0), 0u);
   EXPECT_NE(s.find("  \"hole\": { \"x\": 7, \"y\": 0, \"w\": 10, \"h\": 5 }\n}\n"), std::string::npos);
+  EXPECT_EQ(s.find("dialog"), std::string::npos) << "no dialog shows";
+}
+
+TEST(BridgeCommands, RectsNameTheFrameOfTheDialogInFront) {
+  Fixture f;
+  f.ctx.chromeRects = [](BridgeChromeRects& r) {
+    for (int i = 0; i < 8; ++i) r.rects[i] = FloatRect{float(i), 0.0f, 10.0f, 5.0f};
+    r.dialogId = "prefs-dialog";
+    r.dialog = FloatRect{114.0f, 8.0f, 540.0f, 464.0f};
+    return true;
+  };
+  const std::string s = f("rects");
+  EXPECT_NE(s.find("  \"hole\": { \"x\": 7, \"y\": 0, \"w\": 10, \"h\": 5 },\n"
+                   "  \"dialog\": [114, 8, 540, 464],\n"
+                   "  \"dialogId\": \"prefs-dialog\"\n}\n"),
+            std::string::npos)
+      << s;
 }
 
 TEST(BridgeCommands, ImportAndReportSetTheirRequests) {

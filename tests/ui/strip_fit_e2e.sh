@@ -4,8 +4,9 @@
 # 1.5 on what a 1280 x 800 screen holds, every item published under chrome.controls lies inside
 # its strip and apart from the others, with a cut named in 47 characters. Shrunk below its
 # minimum (nothing holds it there without a window manager), the window keeps the minimum's
-# layout, and the dope sheet is as tall as before once it grows again. Screenshots of each width
-# stay in <out>.
+# layout, and the dope sheet is as tall as before once it grows again. At the window's smallest,
+# at scale 1 and 1.5, Preferences lies inside the window and its Cancel answers. Screenshots of
+# each width stay in <out>.
 # usage: strip_fit_e2e.sh <velmo> <sockbridge> <client> <velmo_tests_ui> <out folder>,
 # on a display of at least 1600 x 1000.
 set -euo pipefail
@@ -149,6 +150,40 @@ play "m 720 10; d; u"  # the menu bar beside its menus
 bridge_frames 2
 check_strips "768 px, the chevron's strip closed"
 
+# Preferences at the window's smallest: "rects" names its frame, which lies inside the window,
+# its Save and Cancel lie inside the frame, and Cancel answers a click where it stands.
+dialog_shown() { [[ "$(bridge rects)" == *"\"dialogId\": \"$1\""* ]]; }
+dialog_gone() { [[ "$(bridge rects)" != *'"dialogId"'* ]]; }
+check_prefs_fit() {
+  local what=$1 shot=$2
+  bridge "set dialog.prefs-dialog 1" > /dev/null
+  wait_for "Preferences to show $what" dialog_shown prefs-dialog
+  bridge_frames 2
+  bridge rects > "$work/rects.json"
+  bridge state > "$work/state.json"
+  if ! python3 - "$work/rects.json" "$work/state.json" > "$work/check.log" 2>&1 << 'EOF'
+import json, sys
+rects = json.load(open(sys.argv[1]))
+state = json.load(open(sys.argv[2]))
+ww, wh = state["window"]["w"], state["window"]["h"]
+x, y, w, h = rects["dialog"]
+assert rects["dialogId"] == "prefs-dialog", rects["dialogId"]
+assert x >= 0 and y >= 0 and x + w <= ww and y + h <= wh, \
+    "the frame %s reaches outside the %d x %d window" % (rects["dialog"], ww, wh)
+for name in ("Save", "Cancel"):
+    bx, by, bw, bh = state["chrome"]["controls"]["dialog.prefs-dialog." + name]
+    # The published rects are whole pixels, each corner rounded on its own: one pixel of slack.
+    assert bx >= x - 1 and by >= y - 1 and bx + bw <= x + w + 1 and by + bh <= y + h + 1, \
+        "%s %s lies outside the frame %s" % (name, [bx, by, bw, bh], rects["dialog"])
+EOF
+  then
+    fail "Preferences $what: $(cat "$work/check.log")"
+  fi
+  bridge "shot $out/$shot" > /dev/null
+  play "m $(control dialog.prefs-dialog.Cancel); d; u"
+  wait_for "Cancel to close Preferences $what" dialog_gone
+}
+
 # Below the minimum: laid out at 768 x 480 and cut, the sheet's stored height untouched.
 timeline_height() { bridge state | python3 -c 'import json, sys; print(int(json.load(sys.stdin)["chrome"]["timelineH"]))'; }
 rect_of() { bridge rects | python3 -c 'import json, sys; r = json.load(sys.stdin)[sys.argv[1]]; print(int(r["x"]), int(r["y"]), int(r["w"]), int(r["h"]))' "$1"; }
@@ -163,6 +198,8 @@ size_window 1280 800 1280 800
 [ "$(timeline_height)" = 225 ] || fail "the dope sheet is $(timeline_height) high after the window grew back, not 225"
 read -r lx ly lw lh <<< "$(rect_of timeline)"
 [ "$lh" = 225 ] || fail "the timeline is $lh high after the window grew back, not 225"
+size_window 768 480 768 480
+check_prefs_fit "at 768 x 480" prefs-768x480.png
 bridge_quit
 
 # Scale 1.5: the window a 1280 x 800 screen holds is 853 x 533 logical pixels.
@@ -170,5 +207,7 @@ VELMO_DPI_SCALE=1.5 bridge_start --size 853x533 "$film"
 wait_for "the editor at 853 x 533" window_is 853 533
 check_strips "853 px at scale 1.5"
 bridge "shot $out/window-1280x800-scale150.png" > /dev/null
+size_window 1152 720 768 480
+check_prefs_fit "at 768 x 480, scale 1.5" prefs-768x480-scale150.png
 bridge_quit
 echo "PASS: the toolbar and the timeline header keep their items apart from 768 px up, and below the minimum the layout holds"

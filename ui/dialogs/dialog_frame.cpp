@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/utf8_cut.h"
+#include "ui/dialogs/dialog_fit.h"
 #include "ui/theme.h"
 #include "ui/ui_rect_registry.h"
 
@@ -20,6 +21,31 @@ namespace {
 std::string& CurrentId() {
   static std::string id;
   return id;
+}
+
+// The dialog being drawn: its scrolled body and where the frame stands.
+struct Drawing {
+  bool body = false;       // the body is still being drawn
+  bool scrolled = false;   // in a scrolled region of its own
+  float bodyTop = 0.0f;    // where the body began, in the frame's content
+  float bodyContent = 0.0f;
+  float bodyFootprint = 0.0f;  // what the body took of the frame's content
+};
+Drawing& Current() {
+  static Drawing drawing;
+  return drawing;
+}
+
+// The frame of the dialog drawn last, which is the one in front (a dialog drawn later nests
+// inside the ones before it), and the interface frame it was drawn in.
+struct Front {
+  std::string id;
+  DialogBox frame;
+  int drawnIn = -1;
+};
+Front& FrontDialog() {
+  static Front front;
+  return front;
 }
 
 struct PassState {
@@ -53,11 +79,23 @@ std::string DialogIdOf(const char* windowName) {
 // "Debug##Default" window), so ImGui::IsPopupOpen(name) there still finds it.
 ImGuiID DialogPopupId(const char* windowName) { return ImHashStr(windowName, 0, ImHashStr("Debug##Default")); }
 
+bool FrontDialogFrame(std::string& id, float& x, float& y, float& width, float& height) {
+  // Shown in the latest frame, or the one before it when asked before this frame's dialogs.
+  const Front& front = FrontDialog();
+  if (front.id.empty() || front.drawnIn < ImGui::GetFrameCount() - 1) return false;
+  id = front.id;
+  x = front.frame.x;
+  y = front.frame.y;
+  width = front.frame.width;
+  height = front.frame.height;
+  return true;
+}
+
 bool IsDialogShowing(const char* windowName) {
   return ImGui::IsPopupOpen(DialogPopupId(windowName), ImGuiPopupFlags_AnyPopupLevel);
 }
 
-bool BeginDialog(bool& open, const char* windowName, float width, float height, ImGuiWindowFlags extraFlags) {
+bool BeginDialog(bool& open, const char* windowName, float width, float maxHeight, ImGuiWindowFlags extraFlags) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   // The popup id is the window name's own hash, not one seeded by whatever window (or dialog)
   // it is drawn in: the same dialog stays the same popup at every nesting depth.
@@ -89,20 +127,89 @@ bool BeginDialog(bool& open, const char* windowName, float width, float height, 
     g.NextWindowData.ClearFlags();
     return false;
   }
-  ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
-  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  // The frame never reaches past the window's work area (below the menu bar), whatever the
+  // dialog asks for: its width and height are cut to it, and the body scrolls within what is
+  // left (see the body below).
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const DialogBox area{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
+  const float fitWidth = FitDialogWidth(width, area.width);
+  const float tallest = FitDialogMaxHeight(maxHeight, area.height);
+  ImGui::SetNextWindowSize(ImVec2(fitWidth, 0.0f), ImGuiCond_Always);  // the height follows the body
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(fitWidth, tallest));
+  ImGui::SetNextWindowPos(viewport->GetWorkCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  // A dialog that grew, or a window that shrank under it, comes back inside; otherwise it stays
+  // where it is (moved by its title bar, or centred when it appeared).
+  if (const ImGuiWindow* shown = ImGui::FindWindowByName(windowName); shown != nullptr && shown->WasActive) {
+    const DialogBox at{shown->Pos.x, shown->Pos.y, shown->Size.x, shown->Size.y};
+    const DialogBox inside = KeepDialogInside(at, area);
+    if (inside.x != at.x || inside.y != at.y) ImGui::SetNextWindowPos(ImVec2(inside.x, inside.y), ImGuiCond_Always);
+  }
+  // The frame itself never scrolls: its body does, when it has to.
   const ImGuiWindowFlags flags = extraFlags | ImGuiWindowFlags_Popup | ImGuiWindowFlags_Modal |
                                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                                 ImGuiWindowFlags_NoSavedSettings;
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                                 ImGuiWindowFlags_NoScrollWithMouse;
   if (!ImGui::Begin(windowName, nullptr, flags)) {
     ImGui::EndPopup();
     return false;
   }
   CurrentId() = DialogIdOf(windowName);
+  // The body is drawn in the frame as it is while the whole dialog fits; once its content (as
+  // measured in the frame before) would push the frame past the most height, it goes into a
+  // region of the height that is left, which scrolls. A dialog that fits keeps its one window,
+  // and so its first-frame sizing, and its controls keep their ids.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const float rest = storage->GetFloat(ImGui::GetID("##dialog-rest"), 0.0f);
+  const float content = storage->GetFloat(ImGui::GetID("##dialog-body"), 0.0f);
+  Drawing& d = Current();
+  d = Drawing{true, rest + content > tallest, ImGui::GetCursorPosY(), 0.0f, 0.0f};
+  if (d.scrolled) {
+    const float room = DialogBodyMaxHeight(tallest, rest, ImGui::GetFrameHeightWithSpacing());
+    static_cast<void>(ImGui::BeginChild("##dialog-body", ImVec2(0.0f, room - ImGui::GetStyle().ItemSpacing.y),
+                                        ImGuiChildFlags_NavFlattened));
+  }
   return true;
 }
 
+namespace {
+
+// Ends the body, measuring what it held and what it took of the frame.
+void EndBody(Drawing& d) {
+  if (!d.body) return;
+  d.body = false;
+  if (d.scrolled) {
+    d.bodyContent = ImGui::GetCursorPosY();  // in the region's own content, scrolled or not
+    ImGui::EndChild();
+    d.bodyFootprint = ImGui::GetCursorPosY() - d.bodyTop;
+  } else {
+    d.bodyContent = d.bodyFootprint = ImGui::GetCursorPosY() - d.bodyTop;
+  }
+}
+
+}  // namespace
+
+void DialogFooter() {
+  Drawing& d = Current();
+  if (!d.body) return;
+  EndBody(d);
+  ImGui::Separator();
+}
+
 void EndDialog() {
+  Drawing& d = Current();
+  EndBody(d);
+  // What the body held, and what the frame holds besides it (title bar, padding, footer), for
+  // the next frame's choice.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float content = window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y;
+  const float whole = content + 2.0f * window->WindowPadding.y + window->DecoOuterSizeY1;
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  storage->SetFloat(ImGui::GetID("##dialog-rest"), whole - d.bodyFootprint);
+  storage->SetFloat(ImGui::GetID("##dialog-body"), d.bodyContent);
+  // A dialog's first frame is measured unseen; from the next one it shows where it stands.
+  if (!window->Hidden)
+    FrontDialog() = Front{CurrentId(), DialogBox{window->Pos.x, window->Pos.y, window->Size.x, window->Size.y},
+                          ImGui::GetFrameCount()};
   CurrentId().clear();
   // Inside the dialog pass the popup stays begun: the dialogs drawn after it nest inside, which
   // is how ImGui stacks modals (a second root-level modal would close the first).

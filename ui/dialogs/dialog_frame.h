@@ -5,8 +5,13 @@
 //
 //   if (!BeginDialog(flag, "Canvas Size###canvas-size", 400.0f)) return;
 //   ... content ...
+//   DialogFooter();
 //   if (DialogButton("Cancel")) CloseDialog(flag);
 //   EndDialog();
+//
+// Every dialog fits the window at any size it can take: its frame is cut to the window less a
+// margin and kept inside it, and what lies between the title bar and DialogFooter is a body that
+// scrolls when it does not fit, so the footer's buttons always show.
 //
 // The part of the window name after "###" is the dialog's stable id: ImGui keys the popup on it
 // (so a title may change), and the dialog's buttons are published in the named-rect registry as
@@ -20,13 +25,20 @@ namespace velmo {
 
 inline constexpr float kDialogButtonWidth = 100.0f;
 
-// Opens the popup while `open` is set, sets the next window's size (height 0 fits the content)
-// and begins the modal (no close box, no resize). False: nothing to draw and no EndDialog.
-// A clear flag also closes the popup if it is still open (shut from outside).
-bool BeginDialog(bool& open, const char* windowName, float width, float height = 0.0f,
+// Opens the popup while `open` is set and begins the modal (no close box, no resize) `width` wide
+// and as tall as its content, at most `maxHeight` (0: no limit but the window's), and its body.
+// False: nothing to draw and no EndDialog. A clear flag also closes the popup if it is still
+// open (shut from outside).
+bool BeginDialog(bool& open, const char* windowName, float width, float maxHeight = 0.0f,
                  ImGuiWindowFlags extraFlags = 0);
+// Ends the scrolled body and draws the rule above the footer: what follows (the dialog's
+// answering buttons, a progress bar) stays in sight below the body.
+void DialogFooter();
 // Ends what BeginDialog began (inside the dialog pass: at the end of the pass, see below).
 void EndDialog();
+// The stable id and the frame (logical pixels) of the dialog in front, as drawn in the latest
+// frame; false when none shows.
+bool FrontDialogFrame(std::string& id, float& x, float& y, float& width, float& height);
 // The dialog pass brackets every dialog of a frame. Between the two, a dialog that is showing
 // stays begun until the pass ends, so the dialogs drawn after it nest inside it: ImGui stacks
 // modals only by nesting, and draw order then decides which is in front.

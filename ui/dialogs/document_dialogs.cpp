@@ -25,7 +25,7 @@ void DrawRecoveryDialog(AppState& app) {
   Wrapped("%s", RecoveryQuestion(s.recoveryName, s.recoveryStory, s.recoveryOlder).c_str());
   DimWrapped("%s", RecoveryNote(s.recoveryStory));
   DimWrapped("%s", RecoveryWhen(s.recoverySavedAt, s.recoveryLater).c_str());
-  ImGui::Separator();
+  DialogFooter();
   if (DialogButton("Restore")) {
     app.requests.file.recoverRequested = true;
     CloseDialog(s.offerRecovery);
@@ -54,7 +54,7 @@ void DrawImportNotice(AppState& app) {
   const std::string windowName = im.importNoticeTitle + "###import-notice";
   if (!BeginDialog(im.importNoticeOpen, windowName.c_str(), 380.0f)) return;
   Wrapped("%s", im.importNotice.c_str());
-  ImGui::Separator();
+  DialogFooter();
   if (DialogButton("OK") || DialogEscape()) CloseDialog(im.importNoticeOpen);
   EndDialog();
 }
@@ -88,7 +88,7 @@ void DrawNewProjectDialog(AppState& app) {
   std::int32_t a = 0, b = 0;
   ReducedRatio(d.newDocWidth, d.newDocHeight, a, b);
   DimText("%d : %d", int(a), int(b));
-  ImGui::Separator();
+  DialogFooter();
   if (DialogButton("Create")) {
     d.newDocWidth = ClampNewSize(d.newDocWidth);
     d.newDocHeight = ClampNewSize(d.newDocHeight);
@@ -119,7 +119,7 @@ void DrawXsheetDialog(AppState& app) {
     ImGui::Separator();
     Wrapped("%s", x.xsheetMessage.c_str());
   }
-  ImGui::Separator();
+  DialogFooter();
   if (DialogButton("Export...")) x.xsheetRequested = true;
   ImGui::SameLine();
   if (DialogButton("Close")) CloseDialog(x.xsheetDialogOpen);
@@ -158,7 +158,7 @@ void DrawTraceDialog(AppState& app) {
     ImGui::Separator();
     Wrapped("%s", t.traceMessage.c_str());
   }
-  ImGui::Separator();
+  DialogFooter();
   if (ramp) {
     if (DialogButton("Trace")) t.traceRequested = true;
     ImGui::SameLine();
@@ -186,7 +186,7 @@ void DrawModifySelectionDialog(AppState& app) {
     s.modifyAmount = std::clamp(amount, kModifyAmountMin, kModifyAmountMax);
   PublishDialogItem("Pixels");
   DimWrapped("the selection edge doesn't have to land on whole pixels");
-  ImGui::Separator();
+  DialogFooter();
   // The action button carries the mode's word; its registry name stays "apply" across modes.
   char button[32];
   std::snprintf(button, sizeof button, "%s##apply", word);
@@ -259,7 +259,7 @@ void DrawCanvasSizeDialog(AppState& app) {
     DimText("%s", CanvasEdgeText(plan).c_str());
     if (plan.trims) DimText("what falls off the edge comes back with undo.");
   }
-  ImGui::Separator();
+  DialogFooter();
   if (DialogButton("Resize", kDialogButtonWidth, !plan.tooSmall)) {
     ConfirmCanvasResize(c, doc.width, doc.height);
     CloseDialog(c.canvasSizeDialogOpen);
@@ -276,7 +276,7 @@ void DrawPurgeDialog(AppState& app) {
   if (!BeginDialog(p.purgeDialogOpen, "Purge Unlinked Data###purge-dialog", 420.0f)) return;
   if (!p.purgeMessage.empty()) {
     Wrapped("%s", p.purgeMessage.c_str());
-    ImGui::Separator();
+    DialogFooter();
     if (DialogButton("Close")) {
       p.purgeMessage.clear();
       CloseDialog(p.purgeDialogOpen);
@@ -286,14 +286,14 @@ void DrawPurgeDialog(AppState& app) {
     ImGui::Separator();
     Wrapped("These drawings aren't referenced by any frame. Undo still works, but if you undo back to a point where "
             "one was on the canvas, it will show as empty. This can't be undone.");
-    ImGui::Separator();
+    DialogFooter();
     // The dialog stays open to show what the purge did.
     if (DialogButton("Purge")) p.purgeRequested = true;
     ImGui::SameLine();
     if (DialogButton("Cancel")) CloseDialog(p.purgeDialogOpen);
   } else {
     Wrapped("Nothing unlinked to purge. Every drawing is still referenced by at least one frame.");
-    ImGui::Separator();
+    DialogFooter();
     if (DialogButton("Close")) CloseDialog(p.purgeDialogOpen);
   }
   EndDialog();
@@ -309,7 +309,7 @@ void DrawUnsavedDialog(AppState& app) {
   const std::string name = unnamed ? std::string() : app.displayName;
   Wrapped("%s", UnsavedQuestion(prompt.followUp, name).c_str());
   DimWrapped("Anything you've drawn since the last save is lost otherwise.");
-  ImGui::Separator();
+  DialogFooter();
   if (DialogButton("Save")) {
     prompt.promptSave = true;  // a save that carries the follow-up
     app.requests.file.saveRequested = true;
@@ -338,7 +338,7 @@ void DrawFileDialogWait() {
   open = !title.empty();
   if (!BeginDialog(open, "Choose a File###file-dialog", 330.0f)) return;
   Wrapped("Choose a file in the \"%s\" window.", title.c_str());
-  ImGui::Separator();
+  DialogFooter();
   if (DialogButton("Cancel") || DialogEscape()) CancelDialogUp();
   EndDialog();
 }
@@ -350,7 +350,7 @@ void DrawChangedOnDiskDialog(AppState& app) {
   if (!BeginDialog(file.changedOnDiskOpen, "Save###changed-on-disk", 370.0f)) return;
   Wrapped("%s.", ChangedOnDiskText(app.projectPath).c_str());
   DimWrapped("Overwrite replaces what it wrote with the film on screen.");
-  ImGui::Separator();
+  DialogFooter();
   if (DialogButton("Overwrite")) {
     file.overwriteConfirmed = true;
     file.saveRequested = true;

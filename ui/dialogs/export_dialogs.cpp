@@ -54,7 +54,7 @@ void DrawEffectDialog(AppState& app) {
       e.effectOptionValues = BuildPluginOptionValues(entry->options, entry->optionCount);
     DrawPluginOptions(entry->options, entry->optionCount, e.effectOptionValues);
   }
-  ImGui::Separator();
+  DialogFooter();
   if (DialogButton("Apply")) {
     ApplyEffect(e);
     CloseDialog(open);
@@ -105,7 +105,7 @@ void DrawImportVideoDialog(AppState& app) {
     }
     if (!v.videoMessage.empty()) Wrapped("%s", v.videoMessage.c_str());
   }
-  DialogBreak();
+  DialogFooter();
   // A running import keeps the dialog: it shows the progress and the only way to stop it.
   if (DialogButton("Close", kDialogButtonWidth, !importing) || (!importing && DialogEscape()))
     CloseDialog(v.videoDialogOpen);
@@ -127,8 +127,7 @@ void DrawImportGifDialog(AppState& app) {
     im.importMessage.clear();
   }
   if (!im.importMessage.empty()) Wrapped("%s", im.importMessage.c_str());
-  ImGui::Spacing();
-  DialogBreak();
+  DialogFooter();
   if (DialogButton("Close") || DialogEscape()) CloseDialog(im.gifDialogOpen);
   EndDialog();
 }
@@ -239,7 +238,7 @@ void DrawExportDialog(AppState& app) {
     ImGui::PopStyleColor();
   }
   ImGui::EndDisabled();
-  ImGui::Separator();
+  DialogFooter();
   if (running) {
     const ProgressCard& c = d.exportCard;
     char overlay[64];

@@ -214,10 +214,8 @@ void DrawPreferencesDialog(AppState& app) {
   if (ps.prefsDialogOpen && !s.initialised) OpenPrefsSession(s, app.prefs);
   if (!BeginDialog(ps.prefsDialogOpen, "Preferences###prefs-dialog", 540.0f, 620.0f)) return;
   ServeKeyCapture(s);
-  const float buttons = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y * 2.0f;
-  if (ImGui::BeginChild("##prefs-body", ImVec2(0.0f, -buttons))) DrawPrefsBody(app, s);
-  ImGui::EndChild();
-  ImGui::Separator();
+  DrawPrefsBody(app, s);
+  DialogFooter();
   if (DialogButton("Save")) {
     SavePrefsSession(s, app);
     CloseDialog(ps.prefsDialogOpen);
@@ -248,7 +246,7 @@ void DrawAboutDialog(AppState& app) {
   if (DialogButton("Copy version", 140.0f)) ImGui::SetClipboardText(title.c_str());
   ImGui::SameLine();
   DimText("for a bug report");
-  DialogBreak();
+  DialogFooter();
   if (DialogButton("Close") || DialogEscape()) CloseDialog(open);
   EndDialog();
 }
@@ -290,7 +288,7 @@ void DrawUpdateDialog(AppState& app) {
   Wrapped("Tester builds live on the beta page, and it's private - this check can't see it. Open it to look for a "
           "newer one.");
   if (DialogButton("Open the beta page", 180.0f)) static_cast<void>(ShellOpen(kVelmoBetaPage));
-  DialogBreak();
+  DialogFooter();
   if (DialogButton("Close") || DialogEscape()) CloseDialog(u.updateDialogOpen);
   EndDialog();
 }
@@ -322,7 +320,7 @@ void DrawReportDialog(AppState& app) {
   ImGui::SameLine();
   DimWrapped("(your artwork - off unless you turn it on)");
   if (!b.reportMessage.empty()) Wrapped("%s", b.reportMessage.c_str());
-  DialogBreak();
+  DialogFooter();
   if (DialogButton("Create Report...", 150.0f, !b.reportPending)) {  // one report at a time
     CreateBugReport(b);
     ImGui::CloseCurrentPopup();
