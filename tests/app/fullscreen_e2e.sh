@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# F11 on an X server whose window manager does not honour fullscreen (here: none at all, as on a
-# bare virtual display or some remote desktops), with a window smaller than the screen. SDL then
-# reports the screen's size while the window stays as it was. The editor must live through F11
-# twice and a stroke after each, report the window's real size in "state", and show on the
-# screen exactly the frame it drew ("shot" against the X server's own picture of the window).
-# usage: fullscreen_e2e.sh <velmo> <sockbridge> <client>, on a display larger than 1200 x 800.
+# F11 on an X server without a window manager (a bare virtual display, as on some remote
+# desktops), with a window smaller than the screen. Nobody there honours a fullscreen request,
+# so the editor lays its window over the screen itself: after F11 the state says fullscreen and
+# the window really covers the screen, and after the second F11 it is back at its size and
+# place. The editor lives through F11 twice and a stroke after each, reports the window's real
+# size in "state", and shows on the screen exactly the frame it drew ("shot" against the X
+# server's own picture of the window). A screenshot of each stays in <out> when given.
+# usage: fullscreen_e2e.sh <velmo> <sockbridge> <client> [out], on a display larger than 1200 x 800.
 set -euo pipefail
 . "$(dirname "$0")/../bridge_session.sh"
 bridge_session "$1" "$2" "$3" 'autosave=0
@@ -16,6 +18,8 @@ hand_played() {
 }
 command -v xdotool > /dev/null || fail "xdotool is missing (scripts/setup-deps installs it)"
 command -v import > /dev/null || fail "ImageMagick's import is missing (scripts/setup-deps installs it)"
+out=${4:-}
+[ -z "$out" ] || { rm -rf "$out"; mkdir -p "$out"; }
 
 bridge_start --demo --size 1200x800
 
@@ -30,13 +34,13 @@ server_window() {
 state_window() {
   bridge state | sed -n 's/^  "window": { "w": \([0-9]*\), "h": \([0-9]*\) },$/\1 \2/p'
 }
-# The editor is alive, its state names the window's real size, and the screen shows the frame
-# it drew, pixel for pixel.
+# The editor is alive, the X server has the window at the place and size given, its state
+# names that size, and the screen shows the frame it drew, pixel for pixel.
 check_window() {
-  local what=$1 x y w h differing
+  local what=$1 want=$2 x y w h differing
   kill -0 "$pid" 2>/dev/null || fail "the editor died $what"
   read -r x y w h <<< "$(server_window)"
-  [ "$w $h" = "1200 800" ] || fail "the X server sized the window ${w}x$h $what"
+  [ "$w $h $x $y" = "$want" ] || fail "the X server has the window ${w}x$h at $x,$y $what, not (w h x y) $want"
   [ "$(state_window)" = "$w $h" ] || fail "state says the window is $(state_window), the server ${w}x$h, $what"
   # The screen is read between two shots of the same frame: a frame that changed meanwhile (a
   # hover effect coming up) is no evidence either way, and is taken again.
@@ -60,17 +64,21 @@ stroke() {
   play "hand m $((hx + hw / 5)) $((hy + hh / 5)); d; m $((hx + hw / 2)) $((hy + hh / 3)); m $((hx + hw * 4 / 5)) $((hy + hh * 4 / 5)); u"
 }
 
-check_window "before F11"
+read -r screen_w screen_h <<< "$(xdotool getdisplaygeometry)"
+read -r x0 y0 _ _ <<< "$(server_window)"
+check_window "before F11" "1200 800 $x0 $y0"
 play "k f11"
 wait_for "F11 to take effect" fullscreen_is true
-check_window "after F11"
+check_window "after F11" "$screen_w $screen_h 0 0"
+[ -z "$out" ] || bridge "shot $out/fullscreen.png" > /dev/null
 stroke
-check_window "after a stroke in fullscreen"
+check_window "after a stroke in fullscreen" "$screen_w $screen_h 0 0"
 play "k f11"
 wait_for "F11 to take the window back" fullscreen_is false
-check_window "after the second F11"
+check_window "after the second F11" "1200 800 $x0 $y0"
+[ -z "$out" ] || bridge "shot $out/windowed-again.png" > /dev/null
 stroke
-check_window "after a stroke once back"
+check_window "after a stroke once back" "1200 800 $x0 $y0"
 grep -q "refused a partial copy" "$work/run.log" && fail "a partial copy was refused: $(cat "$work/run.log")"
 bridge_quit
-echo "PASS: F11 twice on a server that ignores fullscreen: the editor lives and shows what it draws"
+echo "PASS: F11 twice on a server without a window manager: the window covers the screen and comes back, and shows what it draws"

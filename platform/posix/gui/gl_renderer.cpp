@@ -76,6 +76,7 @@ void GlRenderer::Resize(std::int32_t width, std::int32_t height) {
     return;
   }
   target_.Swap(fresh);
+  wholePresents_ = 2;
 }
 
 void GlRenderer::ScissorTo(const PixelRect& rect) const {
@@ -172,7 +173,9 @@ void GlRenderer::Present(bool vsync) {
     (void)SDL_GL_SetSwapInterval(interval);
     swapInterval_ = interval;
   }
-  if (!(partial_ && subBuffer_.Available() && PresentDamage())) {
+  const bool whole = wholePresents_ > 0;
+  if (whole) --wholePresents_;
+  if (whole || !(partial_ && subBuffer_.Available() && PresentDamage())) {
     target_.BlitToWindow();
     SDL_GL_SwapWindow(window_);
   }

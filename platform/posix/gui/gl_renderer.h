@@ -66,6 +66,10 @@ class GlRenderer final : public Renderer {
   int swapInterval_ = -1;  // what was last asked of SDL; -1 before the first Present
   std::size_t uploadedBytes_ = 0;
   bool partial_ = false;             // this frame draws only its damage
+  // Frames still to be shown whole after a size change: a software driver may keep the window's
+  // old size until a swap, so the first whole frame after it can land in a buffer of the old
+  // size, and the copies of damage that follow would leave the rest of the window stale.
+  int wholePresents_ = 0;
   std::vector<PixelRect> damage_;    // within the target
   InterfacePass pass_;
   GlxSubBuffer subBuffer_;           // unavailable: partial frames are swapped whole

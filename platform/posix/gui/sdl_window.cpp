@@ -17,6 +17,7 @@
 #include "platform/posix/gui/sdl_display_scale.h"
 #include "platform/posix/gui/sdl_pointer_input.h"
 #include "platform/posix/gui/x11_guard.h"
+#include "platform/posix/gui/x11_placement.h"
 #include "platform/window_title.h"
 
 namespace velmo {
@@ -366,10 +367,34 @@ void SdlWindow::Show(bool visible) {
 void SdlWindow::SetFullscreen(bool on) {
   if (window_ == nullptr || on == fullscreen_) return;
   // Desktop fullscreen keeps the display mode; leaving it restores the windowed placement.
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-    fullscreen_ = on;
-  } else {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     std::fprintf(stderr, "[SdlWindow] SDL_SetWindowFullscreen failed: %s\n", SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+  // On an X server without a window manager the request is a message nobody reads: the window
+  // would keep its size while the menu says fullscreen. It is laid over the display here, and
+  // put back where it was on the way out.
+  if (on) {
+    X11Placement before;
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (X11WithoutWindowManager(window_) && display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 &&
+        X11WindowPlacement(window_, before) &&
+        (before.x != bounds.x || before.y != bounds.y || before.width != bounds.w || before.height != bounds.h)) {
+      if (X11PlaceWindow(window_, X11Placement{bounds.x, bounds.y, bounds.w, bounds.h})) {
+        windowedPlacement_ = before;
+      } else {
+        // Neither way to the whole screen: the window says what it is.
+        std::fprintf(stderr, "[SdlWindow] the X server kept the window's size; staying windowed\n");
+        static_cast<void>(SDL_SetWindowFullscreen(window_, 0));
+        fullscreen_ = false;
+      }
+    }
+  } else if (windowedPlacement_) {
+    if (!X11PlaceWindow(window_, *windowedPlacement_))
+      std::fprintf(stderr, "[SdlWindow] the X server would not put the window back\n");
+    windowedPlacement_.reset();
   }
 }
 

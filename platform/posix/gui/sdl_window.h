@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pointer_event.h"
+#include "platform/posix/gui/x11_placement.h"
 #include "platform/posix/gui/xi2_pen_input.h"
 #include "platform/window.h"
 
@@ -68,6 +69,9 @@ class SdlWindow final : public Window {
   float scale_ = 1.0f;
   bool minimised_ = false;
   bool fullscreen_ = false;
+  // Where the window stood before the program laid it over the display itself (no window
+  // manager would); set only while it lies there.
+  std::optional<X11Placement> windowedPlacement_;
   bool quit_ = false;        // once set, stays set
   std::uint64_t eventsTaken_ = 0;
   std::uint64_t windowChangesTaken_ = 0;  // SDL_WINDOWEVENTs among them

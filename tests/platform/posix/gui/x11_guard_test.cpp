@@ -1,11 +1,13 @@
 // The window and the renderer where the X server and SDL disagree about the window's size, and
 // the X error handler that keeps a refused request from ending the program. The virtual display
-// the tests run on has no window manager, so a fullscreen request is never honoured there.
+// the tests run on has no window manager, so nobody but the program itself honours a fullscreen
+// request there.
 #include "platform/posix/gui/x11_guard.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,68 @@ TEST_F(WindowTest, TheSizeReportedIsTheOneTheServerGaveTheWindow) {
   ASSERT_TRUE(ServerSize(Native(*window), serverWidth, serverHeight));
   EXPECT_EQ(window->Width(), serverWidth);
   EXPECT_EQ(window->Height(), serverHeight);
+}
+
+// Where the server has the window: its corner on the screen and its size.
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Placement&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Placement& p) {
+  return out << p.width << "x" << p.height << "+" << p.x << "+" << p.y;
+}
+bool ServerPlacement(SDL_Window* window, Placement& out) {
+  ::Window id = 0, child = 0;
+  Display* display = X11Of(window, id);
+  XWindowAttributes attributes{};
+  if (display == nullptr || XGetWindowAttributes(display, id, &attributes) == 0) return false;
+  out.width = attributes.width;
+  out.height = attributes.height;
+  return XTranslateCoordinates(display, id, attributes.root, 0, 0, &out.x, &out.y, &child) != 0;
+}
+
+// Nobody redirects what the root's children ask for: no window manager runs.
+bool NoWindowManager(SDL_Window* window) {
+  ::Window id = 0;
+  Display* display = X11Of(window, id);
+  XWindowAttributes root{};
+  return display != nullptr && XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+         (root.all_event_masks & SubstructureRedirectMask) == 0;
+}
+
+// Without a window manager the program lays the window over the display itself, so fullscreen
+// is what the window really is, and leaving it puts the window back where it stood.
+TEST_F(WindowTest, FullscreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
+  VELMO_OPEN_OR_SKIP(OpenWindow(800, 600));
+  Placement before;
+  if (!ServerPlacement(Native(*window), before)) GTEST_SKIP() << "not an X11 window";
+  if (!NoWindowManager(Native(*window))) GTEST_SKIP() << "a window manager runs: it decides";
+  window->Show(true);
+  Pump(*window);
+  ASSERT_TRUE(ServerPlacement(Native(*window), before));
+  SDL_Rect bounds{};
+  ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Native(*window)), &bounds), 0);
+  ASSERT_NE(before, (Placement{bounds.x, bounds.y, bounds.w, bounds.h})) << "the test needs a window smaller than the screen";
+
+  window->SetFullscreen(true);
+  Pump(*window);
+  Placement full;
+  ASSERT_TRUE(ServerPlacement(Native(*window), full));
+  EXPECT_TRUE(window->IsFullscreen());
+  EXPECT_EQ(full, (Placement{bounds.x, bounds.y, bounds.w, bounds.h}));
+  EXPECT_EQ(window->Width(), full.width);
+  EXPECT_EQ(window->Height(), full.height);
+  ASSERT_FALSE(log.resizes.empty());
+  EXPECT_EQ(log.resizes.back(), std::make_pair(full.width, full.height));
+
+  window->SetFullscreen(false);
+  Pump(*window);
+  Placement back;
+  ASSERT_TRUE(ServerPlacement(Native(*window), back));
+  EXPECT_FALSE(window->IsFullscreen());
+  EXPECT_EQ(back, before);
+  EXPECT_EQ(window->Width(), before.width);
+  EXPECT_EQ(window->Height(), before.height);
 }
 
 // A frame drawn larger than the window (the size a toolkit reported before the server said
