@@ -81,4 +81,4 @@ stroke
 check_window "after a stroke once back" "1200 800 $x0 $y0"
 grep -q "refused a partial copy" "$work/run.log" && fail "a partial copy was refused: $(cat "$work/run.log")"
 bridge_quit
-echo "PASS: F11 twice on a server without a window manager: the window covers the screen and comes back, and shows what it draws"
+echo "PASS: F11 twice without a window manager: the window covers the screen, comes back, shows what it draws"

@@ -14,7 +14,7 @@ float FitDialogMaxHeight(float maxHeight, float areaHeight) {
   return maxHeight > 0.0f ? std::max(1.0f, std::min(maxHeight, room)) : room;
 }
 
-DialogBox KeepDialogInside(DialogBox frame, const DialogBox& area) {
+DialogRect KeepDialogInside(DialogRect frame, const DialogRect& area) {
   // The far edges first, then the near ones: a frame too large for the area keeps its title bar
   // and left edge in. Where the margins do not fit, the frame is centred in what there is.
   const float margin = kDialogMargin;

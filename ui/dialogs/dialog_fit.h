@@ -9,7 +9,7 @@ namespace velmo {
 // Between a dialog's frame and the edges of the area it stands in.
 inline constexpr float kDialogMargin = 8.0f;
 
-struct DialogBox {
+struct DialogRect {
   float x = 0.0f;
   float y = 0.0f;
   float width = 0.0f;
@@ -25,7 +25,7 @@ float FitDialogMaxHeight(float maxHeight, float areaHeight);
 // A frame moved as little as it takes to lie inside the area, the margins kept where there is
 // room for them; its size is left as it is. A frame larger than the area keeps its top-left
 // corner in (the title bar stays reachable).
-DialogBox KeepDialogInside(DialogBox frame, const DialogBox& area);
+DialogRect KeepDialogInside(DialogRect frame, const DialogRect& area);
 
 // The room the body of a dialog has, below its title bar and above its footer: the most height
 // less what the rest of the frame took in the frame before, never less than one line.

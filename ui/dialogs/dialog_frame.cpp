@@ -40,7 +40,7 @@ Drawing& Current() {
 // inside the ones before it), and the interface frame it was drawn in.
 struct Front {
   std::string id;
-  DialogBox frame;
+  DialogRect frame;
   int drawnIn = -1;
 };
 Front& FrontDialog() {
@@ -131,7 +131,7 @@ bool BeginDialog(bool& open, const char* windowName, float width, float maxHeigh
   // dialog asks for: its width and height are cut to it, and the body scrolls within what is
   // left (see the body below).
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  const DialogBox area{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
+  const DialogRect area{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
   const float fitWidth = FitDialogWidth(width, area.width);
   const float tallest = FitDialogMaxHeight(maxHeight, area.height);
   ImGui::SetNextWindowSize(ImVec2(fitWidth, 0.0f), ImGuiCond_Always);  // the height follows the body
@@ -140,8 +140,8 @@ bool BeginDialog(bool& open, const char* windowName, float width, float maxHeigh
   // A dialog that grew, or a window that shrank under it, comes back inside; otherwise it stays
   // where it is (moved by its title bar, or centred when it appeared).
   if (const ImGuiWindow* shown = ImGui::FindWindowByName(windowName); shown != nullptr && shown->WasActive) {
-    const DialogBox at{shown->Pos.x, shown->Pos.y, shown->Size.x, shown->Size.y};
-    const DialogBox inside = KeepDialogInside(at, area);
+    const DialogRect at{shown->Pos.x, shown->Pos.y, shown->Size.x, shown->Size.y};
+    const DialogRect inside = KeepDialogInside(at, area);
     if (inside.x != at.x || inside.y != at.y) ImGui::SetNextWindowPos(ImVec2(inside.x, inside.y), ImGuiCond_Always);
   }
   // The frame itself never scrolls: its body does, when it has to.
@@ -208,7 +208,7 @@ void EndDialog() {
   storage->SetFloat(ImGui::GetID("##dialog-body"), d.bodyContent);
   // A dialog's first frame is measured unseen; from the next one it shows where it stands.
   if (!window->Hidden)
-    FrontDialog() = Front{CurrentId(), DialogBox{window->Pos.x, window->Pos.y, window->Size.x, window->Size.y},
+    FrontDialog() = Front{CurrentId(), DialogRect{window->Pos.x, window->Pos.y, window->Size.x, window->Size.y},
                           ImGui::GetFrameCount()};
   CurrentId().clear();
   // Inside the dialog pass the popup stays begun: the dialogs drawn after it nest inside, which

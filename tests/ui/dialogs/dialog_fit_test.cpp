@@ -35,7 +35,7 @@ TEST(DialogFit, SizesAreCutToTheAreaLessTheMargins) {
 
 TEST(DialogFit, AFrameIsMovedJustInside) {
   struct Case {
-    DialogBox frame;
+    DialogRect frame;
     float x, y;  // where it ends up in a 768 x 480 display
   } cases[] = {
       {{114, 100, 540, 300}, 114, 100},   // inside: left where it is
@@ -46,14 +46,14 @@ TEST(DialogFit, AFrameIsMovedJustInside) {
       {{0, 0, 760, 470}, 4, 5},           // nearly as large as the display: centred
   };
   for (const Case& c : cases) {
-    const DialogBox at = KeepDialogInside(c.frame, DialogBox{0.0f, 0.0f, 768.0f, 480.0f});
+    const DialogRect at = KeepDialogInside(c.frame, DialogRect{0.0f, 0.0f, 768.0f, 480.0f});
     EXPECT_EQ(at.x, c.x) << c.frame.x << "," << c.frame.y;
     EXPECT_EQ(at.y, c.y) << c.frame.x << "," << c.frame.y;
     EXPECT_EQ(at.width, c.frame.width);
     EXPECT_EQ(at.height, c.frame.height);
   }
   // Below a menu bar 21 px high.
-  const DialogBox below = KeepDialogInside(DialogBox{114, 5, 540, 300}, DialogBox{0.0f, 21.0f, 768.0f, 459.0f});
+  const DialogRect below = KeepDialogInside(DialogRect{114, 5, 540, 300}, DialogRect{0.0f, 21.0f, 768.0f, 459.0f});
   EXPECT_EQ(below.y, 29.0f);
 }
 
@@ -152,7 +152,7 @@ class DialogFitInWindow : public ::testing::TestWithParam<Size> {
     return LookUpUiRect(std::string("dialog.") + c.id + "." + name, a, b);
   }
   // Wheel steps over the frame until the control lies inside it.
-  void ScrollTo(const DialogCase& c, const char* name, const DialogBox& frame) {
+  void ScrollTo(const DialogCase& c, const char* name, const DialogRect& frame) {
     ImGuiIO& io = ImGui::GetIO();
     io.AddMousePosEvent(frame.x + frame.width * 0.5f, frame.y + frame.height * 0.5f);
     for (int i = 0; i < 200; ++i) {
@@ -174,7 +174,7 @@ class DialogFitInWindow : public ::testing::TestWithParam<Size> {
     io.AddMouseButtonEvent(0, false);
     Frames(2);
   }
-  static bool Inside(UiPoint a, UiPoint b, const DialogBox& f) {
+  static bool Inside(UiPoint a, UiPoint b, const DialogRect& f) {
     return a.x >= f.x && a.y >= f.y && b.x <= f.x + f.width && b.y <= f.y + f.height;
   }
   test::ImGuiScope scope;
@@ -194,7 +194,7 @@ TEST_P(DialogFitInWindow, EveryDialogAndItsButtonsLieInsideTheWindow) {
     }
     Frames(4);
     std::string front;
-    DialogBox frame;
+    DialogRect frame;
     ASSERT_TRUE(FrontDialogFrame(front, frame.x, frame.y, frame.width, frame.height));
     EXPECT_EQ(front, c.id);
     EXPECT_GE(frame.x, 0.0f);
@@ -220,7 +220,7 @@ TEST_P(DialogFitInWindow, EveryDialogAndItsButtonsLieInsideTheWindow) {
     if (std::string(c.id).find("progress") == std::string::npos) {
       Frames(2);
       std::string still;
-      DialogBox at;
+      DialogRect at;
       EXPECT_FALSE(FrontDialogFrame(still, at.x, at.y, at.width, at.height) && still == c.id) << "still open";
     }
     app->requests.file.saveCard.shown = app->requests.file.openCard.shown = false;

@@ -110,7 +110,8 @@ TEST_F(WindowTest, FullscreenWithoutAWindowManagerCoversTheDisplayAndComesBack) 
   ASSERT_TRUE(ServerPlacement(Native(*window), before));
   SDL_Rect bounds{};
   ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Native(*window)), &bounds), 0);
-  ASSERT_NE(before, (Placement{bounds.x, bounds.y, bounds.w, bounds.h})) << "the test needs a window smaller than the screen";
+  ASSERT_NE(before, (Placement{bounds.x, bounds.y, bounds.w, bounds.h}))
+      << "the test needs a window smaller than the screen";
 
   window->SetFullscreen(true);
   Pump(*window);
