@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <future>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "io/project_io.h"
@@ -24,7 +25,7 @@ void WritePathFile(const std::string& file, const std::string& projectPath) {
 
 void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::string pathFile,
               std::string projectPath) {
-  const Status status = SaveProject(*doc, archive, &job->progress, &job->fault);
+  const Status status = SaveProject(*doc, archive, &job->progress, &job->fault, &job->written);
   // Only now that the archive is in place may the side file name its project: a path written
   // earlier could end up beside an older archive of another film.
   if (status == kOk) WritePathFile(pathFile, projectPath);
@@ -100,6 +101,7 @@ Autosaver::Autosaver(std::string folder) { UseFolder(folder); }
 void Autosaver::UseFolder(const std::string& folder) {
   folder_ = folder;
   runLock_.Release();
+  archiveLock_.Release();
   waitingRoom_.Release();
   UseSlot(1);
   pendingArchive_ = folder + PathSeparator() + "recover-pending.velmo";
@@ -125,7 +127,13 @@ bool Autosaver::HoldRunFiles(bool mayTakeFilled) {
     const LockOutcome outcome = lock.TryHold(SlotBase(n) + ".lock");
     if (outcome == LockOutcome::kUnavailable) return false;  // the folder cannot be written at all
     if (outcome == LockOutcome::kBusy) continue;             // a live run's
-    if (!mayTakeFilled && QueryPath(SlotBase(n) + ".velmo") != PathKind::kMissing) continue;
+    const std::string archive = SlotBase(n) + ".velmo";
+    if (QueryPath(archive) != PathKind::kMissing) {
+      if (!mayTakeFilled) continue;
+      // A live run whose lock's file was removed still holds its snapshot.
+      FileLock snapshot;
+      if (snapshot.TryHoldExisting(archive) == LockOutcome::kBusy) continue;
+    }
     UseSlot(n);
     runLock_ = std::move(lock);
     return true;
@@ -152,6 +160,9 @@ bool Autosaver::SetAsideEndedRuns() {
     const std::string base = SlotBase(n);
     FileLock lock;
     if (lock.TryHold(base + ".lock") != LockOutcome::kHeld) continue;  // that run still lives
+    // Held across the move, so the run cannot be a live one that lost its lock's file.
+    FileLock snapshot;
+    if (snapshot.TryHoldExisting(base + ".velmo") == LockOutcome::kBusy) continue;
     const std::size_t cut = folder_.size() + 1;
     RemoveUnfinished(folder_, {base.substr(cut) + ".velmo.saving", base.substr(cut) + ".path.saving"});
     pending = SetAside(base + ".velmo", base + ".path", base + ".closed") || pending;
@@ -195,6 +206,7 @@ void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool 
     if (worker_->thread.joinable()) worker_->thread.join();
     const Status status = worker_->status.load();
     NoteWriteResult(status, worker_->fault);
+    if (status == kOk) archiveLock_ = std::move(worker_->written);
     worker_.reset();
     lastSave_ = now;
     // A write that failed (a full disk, a locked file) left the film unprotected: try again
@@ -202,6 +214,7 @@ void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool 
     if (status != kOk && status != kStatusCancelled) dirty_ = 1;
   }
   if (worker_) return;
+  KeepSlot();
   if (!enabled_ || busy || !unsavedChanges || !dirty_) return;
   if (now - lastChange_ < grace_ || now - lastSave_ < cool_) return;
   StartWrite(doc, projectPath);
@@ -227,8 +240,42 @@ void Autosaver::StopWorker() {
   dirty_ = 1;
 }
 
+void Autosaver::KeepSlot() {
+  const std::string lockFile = SlotBase(slot_) + ".lock";
+  if (!runLock_.Held() || runLock_.Names(lockFile)) return;
+  FileLock again;
+  const LockOutcome outcome = again.TryHold(lockFile);
+  if (outcome == LockOutcome::kHeld && again.Names(lockFile)) {
+    runLock_ = std::move(again);
+    std::printf("[autosave] %s was removed while this run held it; held again\n", lockFile.c_str());
+    return;
+  }
+  // Gone again, or the folder refuses it for now: the next check tries again.
+  if (outcome != LockOutcome::kBusy) return;
+  // A run started while the name was gone and took the slot for its own.
+  const std::string archive = archive_;
+  const std::string pathFile = pathFile_;
+  FileLock snapshot = std::move(archiveLock_);
+  runLock_.Release();
+  if (!HoldRunFiles(false)) {
+    archiveLock_ = std::move(snapshot);
+    return;
+  }
+  // The lock goes with the archive, so no other run sees it unheld on the way.
+  if (snapshot.Names(archive) && ReplaceFileWith(archive, archive_)) {
+    archiveLock_ = std::move(snapshot);
+    if (QueryPath(pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile, pathFile_));
+  } else {
+    dirty_ = 1;  // the film is written to the new slot after the next pause
+  }
+  std::printf("[autosave] another run took this run's slot after %s was removed; this run now keeps %s\n",
+              lockFile.c_str(), archive_.c_str());
+}
+
 void Autosaver::Clear() {
   StopWorker();
+  KeepSlot();
+  archiveLock_.Release();
   RemoveFile(archive_);
   RemoveFile(pathFile_);
   RemoveFile(closedFile_);
@@ -290,9 +337,13 @@ void Autosaver::ClearPending() { DropSnapshot(PendingSnapshot()); }
 
 void Autosaver::AdoptSnapshot(const RecoverySnapshot& snapshot) {
   StopWorker();
+  KeepSlot();
   dirty_ = 0;  // the live pair is about to hold exactly the film
   RemoveFile(pathFile_);
-  if (!ReplaceFileWith(snapshot.archive, archive_)) dirty_ = 1;  // write a fresh one after the pause
+  FileLock taken;  // moves with the archive: it is this run's from the moment it is in place
+  static_cast<void>(taken.TryHoldExisting(snapshot.archive));
+  if (ReplaceFileWith(snapshot.archive, archive_)) archiveLock_ = std::move(taken);
+  else dirty_ = 1;  // write a fresh one after the pause
   if (QueryPath(snapshot.pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(snapshot.pathFile, pathFile_));
   RemoveFile(snapshot.markFile);  // from here on the film is this run's: a crash is a crash
   RemoveFile(closedFile_);
@@ -367,6 +418,7 @@ void Autosaver::ClearUnfinishedWrites() {
 
 Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, double limitSeconds) {
   StopWorker();
+  KeepSlot();
   AutosaveJob job;
   std::promise<void> finished;
   std::future<void> written = finished.get_future();
@@ -381,6 +433,7 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
   job.thread.join();
   const Status status = job.status.load();
   NoteWriteResult(status, job.fault);
+  if (status == kOk) archiveLock_ = std::move(job.written);
   dirty_ = status == kOk ? 0 : 1;
   return status;
 }

@@ -7,9 +7,12 @@
 //
 // Several runs may share one folder. Each run holds the lock of its own run slot for its whole
 // life ("recover.lock" for "recover.*", and "recover-run-<n>.lock" for "recover-run-<n>.*" when
-// that is taken), so no run reads, moves or deletes another live run's snapshot; a slot whose lock
-// is free belongs to a run that has ended. The snapshots waiting for an answer are set aside and
-// offered by one run at a time, the one holding "recover-offers.lock".
+// that is taken), so no run reads, moves or deletes another live run's snapshot. A lock's file can
+// be removed under a live run (a clean-up tool, a user clearing stray files), so a run also holds
+// the lock of its snapshot archive itself, from before each write's move into place, and takes its
+// lock's file again when it finds it gone; a slot is an ended run's only when neither its lock
+// nor its archive is held. The snapshots waiting for an answer are set aside and offered by one
+// run at a time, the one holding "recover-offers.lock".
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +37,7 @@ struct AutosaveJob {
   JobProgress progress;
   std::atomic<Status> status{kStatusCancelled};  // until the write finishes
   SaveFault fault = SaveFault::kNone;             // why a failed write failed; read after done
+  FileLock written;                               // the written archive's lock, once it is in place
   std::atomic<std::uint8_t> done{0};              // set last by the thread
 };
 
@@ -139,6 +143,10 @@ class Autosaver {
 
  private:
   void StartWrite(const Document& doc, const std::string& projectPath);
+  // Makes sure the run still owns its slot when its lock's file was removed: takes the name again,
+  // or, when a run started meanwhile took it (only a slot without a held snapshot can be taken),
+  // moves to a free slot and takes its snapshot along. Only while no write runs.
+  void KeepSlot();
   // The files of run slot n ("recover.*" for 1, "recover-run-<n>.*" beside it).
   void UseSlot(int n);
   std::string SlotBase(int n) const;
@@ -165,6 +173,7 @@ class Autosaver {
   std::string pendingClosedFile_;
   int slot_ = 1;
   FileLock runLock_;
+  FileLock archiveLock_;  // this run's archive, where a lock's file can be removed (file_lock.h)
   FileLock waitingRoom_;
   SaveFault untoldFault_ = SaveFault::kNone;
   std::uint8_t failureTold_ = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "io/byte_order.h"
@@ -18,6 +19,7 @@
 #include "io/project_source.h"
 #include "io/wav_io.h"
 #include "io/zip_writer.h"
+#include "platform/file_lock.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 
@@ -134,7 +136,8 @@ Status Abandon(ZipWriter& zip, const std::string& temp, Status status, SaveFault
 
 }  // namespace
 
-Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault) {
+Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault,
+                   FileLock* keepLocked) {
   const ScratchRelease scratch;
   if (fault) *fault = SaveFault::kNone;
   const Document::ReadScope reading;
@@ -243,6 +246,8 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
     DiscardTemporary(temp);
     return kStatusBadFormat;
   }
+  FileLock written;
+  if (keepLocked) static_cast<void>(written.TakeOverTemporary(temp));
   errno = 0;
   if (!PutTemporaryInPlace(temp, target)) {
     const int error = errno;
@@ -263,6 +268,7 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
   }
   // What a killed writer of this file left behind goes now; a running one's is held and stays.
   static_cast<void>(RemoveStaleTemporariesBeside(target));
+  if (keepLocked) *keepLocked = std::move(written);
   return kOk;
 }
 

@@ -17,13 +17,19 @@
 
 namespace velmo {
 
+class FileLock;
+
 // kOk saved; kStatusCancelled; kStatusBadFormat the path is a folder that will not move aside,
 // the film needs more entries than an archive holds, an encoder or archive limit failed or the
 // move into place failed; kStatusNotFound the temporary archive could not be created;
 // kStatusWriteFailed a write failed. The film is walked as a background reader: nothing may
 // reshape it meanwhile.
 // `fault`, when given, is set to why a failed save failed (kNone for kOk and kStatusCancelled).
-Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault = nullptr);
+// `keepLocked`, when given and the save is kOk, holds the written file's lock from before its move
+// into place (FileLock::TakeOverTemporary), so no other process ever finds it there unlocked; it is
+// left as it was on failure.
+Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault = nullptr,
+                   FileLock* keepLocked = nullptr);
 
 // Reads an archive, or a folder of the same entries, into a freshly constructed document.
 // kOk; kStatusNotFound no readable source or a missing or damaged entry; kStatusBadFormat

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/held_temporaries.h"
 
 namespace velmo {
 
@@ -26,6 +29,48 @@ LockOutcome FileLock::TryHold(const std::string& path) {
   handle_ = fd;
   return LockOutcome::kHeld;
 }
+
+namespace {
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+LockOutcome FileLock::TryHoldExisting(const std::string& path) {
+  Release();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return LockOutcome::kUnavailable;
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy ? LockOutcome::kBusy : LockOutcome::kUnavailable;
+  }
+  // Locked after it was replaced at the name: the file there now may be a live holder's.
+  if (!SameFile(fd, path)) {
+    ::close(fd);
+    return LockOutcome::kBusy;
+  }
+  handle_ = fd;
+  return LockOutcome::kHeld;
+}
+
+bool FileLock::TakeOverTemporary(const std::string& temporary) {
+  Release();
+  std::intptr_t held = kNone;
+  if (!TakeHeldTemporary(temporary, held)) return false;
+  handle_ = held;  // a duplicate of the writer's descriptor, locked since the file was made
+  return true;
+}
+
+bool FileLock::Names(const std::string& path) const { return handle_ != kNone && SameFile(int(handle_), path); }
 
 void FileLock::Release() {
   if (handle_ == kNone) return;

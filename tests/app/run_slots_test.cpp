@@ -104,6 +104,56 @@ TEST(RunSlots, TwoRunsInOneFolderKeepToTheirOwnSnapshots) {
   EXPECT_EQ(later.offers.waitingSnapshots.size(), 2u);
 }
 
+// A clean-up tool or a user may remove a live run's "recover.lock". A start after that must still
+// know the run lives: it neither offers, moves nor deletes that run's snapshot, and the two runs
+// never end up writing one snapshot.
+TEST(RunSlots, ALiveRunIsKnownAfterItsLockFileIsRemoved) {
+  {
+    SCOPED_TRACE("the first run had a snapshot");
+    Folder folder;
+    EditorRun a(folder);
+    a.Autosave(40, "/films/a.velmo");
+    const std::string aArchive = a.saver->ArchivePath();
+    ASSERT_TRUE(fs::remove(folder.File("recover.lock")));
+    EditorRun b(folder);
+    EXPECT_FALSE(b.offers.offerRecovery) << "the second start offered the first run's live work";
+    EXPECT_NE(b.saver->ArchivePath(), aArchive);
+    EXPECT_EQ(WidthOf(aArchive), 40) << "the second start moved the first run's snapshot";
+    EXPECT_FALSE(fs::exists(folder.File("recover-pending.velmo")));
+    b.Autosave(50, "/films/b.velmo");
+    SettleRecoveryAtExit(*b.saver, Document{}, "", false, true);
+    EXPECT_EQ(WidthOf(aArchive), 40) << "the second run's quit deleted the first run's snapshot";
+    b.Kill();
+    a.Kill();
+    EditorRun next(folder);
+    ASSERT_EQ(next.offers.waitingSnapshots.size(), 1u) << "the first run's work is offered once it has ended";
+    EXPECT_EQ(WidthOf(next.offers.waitingSnapshots[0].archive), 40);
+  }
+  {
+    SCOPED_TRACE("the first run had no snapshot yet");
+    Folder folder;
+    EditorRun a(folder);
+    ASSERT_TRUE(fs::remove(folder.File("recover.lock")));
+    EditorRun b(folder);  // nothing shows a live run: the slot is free to take
+    b.Autosave(50, "/films/b.velmo");
+    a.Autosave(40, "/films/a.velmo");
+    EXPECT_NE(a.saver->ArchivePath(), b.saver->ArchivePath()) << "two runs write one snapshot";
+    EXPECT_EQ(WidthOf(b.saver->ArchivePath()), 50) << "the first run wrote over the second's snapshot";
+    SettleRecoveryAtExit(*b.saver, Document{}, "", false, true);
+    EXPECT_EQ(WidthOf(a.saver->ArchivePath()), 40) << "the second run's quit deleted the first run's snapshot";
+  }
+  {
+    SCOPED_TRACE("the first run took its lock's file again before the second start");
+    Folder folder;
+    EditorRun a(folder);
+    ASSERT_TRUE(fs::remove(folder.File("recover.lock")));
+    a.saver->Tick(1.0, Document{}, false, false, "");
+    EXPECT_TRUE(fs::exists(folder.File("recover.lock")));
+    EditorRun b(folder);
+    EXPECT_NE(b.saver->ArchivePath(), a.saver->ArchivePath());
+  }
+}
+
 // Every snapshot that still waits is offered at every start, newest first, whether or not a run
 // crashed since: one put off stays offered until it is restored or discarded. Snapshots an
 // earlier version left (no lock beside them) are offered too.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two editors started from one program folder, as a user opens a second window. Neither offers,
-# moves, overwrites or clears the other's live snapshot (the second's clean quit included); each
-# autosaves into files of its own. Both killed, the next start offers both; each put off is
+# moves, overwrites or clears the other's live snapshot (the second's clean quit included, and a
+# start after the first one's "recover.lock" was deleted); each autosaves into files of its own. Both killed, the next start offers both; each put off is
 # offered again at the start after, and each restored shows its own run's canvas pixel for pixel.
 # usage: two_runs_recovery.sh <velmo> <sockbridge> <velmo-bridge client>
 set -euo pipefail
@@ -91,9 +91,13 @@ bridge_quit
 pid_b=""
 cmp -s "$work/a-copy.velmo" "$work/recover.velmo" || fail "the second editor's clean quit took the first's snapshot"
 
-# 3. Started again, the second editor draws elsewhere and autosaves into files of its own.
+# 3. Started again after a clean-up deleted the first editor's lock file, the second editor still
+# leaves the first one's snapshot alone; it draws elsewhere and autosaves into files of its own.
+rm "$work/recover.lock"
 run_start b
 [ "$(offers b)" = 0 ] || fail "the second editor offered the first one's live work at its second start"
+[ ! -e "$work/recover-pending.velmo" ] || fail "the second start set the first editor's live snapshot aside"
+cmp -s "$work/a-copy.velmo" "$work/recover.velmo" || fail "the second start moved the first editor's snapshot"
 stroke 2 1 3 3
 wait_for "the second editor's autosave" has recover-run-2.velmo
 canvas_shot "$work/b-live.png"
