@@ -116,7 +116,8 @@ std::string WindowTitle(const AppState& app) {
   return ProductTitle() + " - " + (app.Unsaved() ? "*" : "") + app.displayName;
 }
 
-void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot, bool startScreen) {
+void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot, bool startScreen,
+                   bool noticeShowing) {
   // A screenshot run must not even set the snapshot aside: the files stay for the next real start.
   std::vector<RecoverySnapshot> waiting;
   if (!screenshot) {
@@ -133,7 +134,7 @@ void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, 
     }
     if (waiting.empty()) saver.ReleaseWaitingRoom();
   }
-  OfferStartupQuestions(offers, std::move(waiting), startScreen);
+  OfferStartupQuestions(offers, std::move(waiting), startScreen, noticeShowing);
 }
 
 void SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::string& projectPath, bool unsaved,

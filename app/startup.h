@@ -35,8 +35,10 @@ void StoreBrushesAtExit(AppState& app);
 // wait; the start screen, when asked for, waits for the answers. While another live run offers
 // snapshots this one offers none. A screenshot run leaves the recovery files alone and offers
 // nothing.
+// `noticeShowing`: a notice is up already (a start argument that could not be opened), and the
+// first offer waits until it is closed.
 void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, bool screenshot,
-                   bool startScreen = false);
+                   bool startScreen = false, bool noticeShowing = false);
 // At the end of a run (not a screenshot run): a quit the user was asked about, or nothing
 // unsaved, needs no recovery; otherwise (a bridge "quit", a stop from outside) the snapshot is
 // all that is left of the work: the film is written into it first (for at most

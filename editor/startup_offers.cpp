@@ -42,13 +42,16 @@ bool OfferNextSnapshot(StartupOffers& offers) {
 
 }  // namespace
 
-void OfferStartupQuestions(StartupOffers& offers, std::vector<RecoverySnapshot> snapshots, bool startScreen) {
+void OfferStartupQuestions(StartupOffers& offers, std::vector<RecoverySnapshot> snapshots, bool startScreen,
+                           bool noticeShowing) {
   offers.waitingSnapshots = std::move(snapshots);
   offers.nextSnapshot = 0;
   offers.offerRecovery = false;
   offers.recoveryName.clear();
   offers.recoveryRestored = false;
-  const bool recovery = OfferNextSnapshot(offers);
+  const bool recovery = !offers.waitingSnapshots.empty();
+  // Drawn together, the notice would cover the question's text.
+  if (!noticeShowing) static_cast<void>(OfferNextSnapshot(offers));
   offers.startScreenShown = startScreen && !recovery;
   offers.startScreenAfterRecovery = startScreen && recovery;
 }
@@ -85,6 +88,9 @@ void OfferNextRecovery(AppState& app) {
   if (file.recoverRequested || file.discardRecoveryRequested || app.openJob || app.saveJob ||
       prompt.unsavedPromptOpen || prompt.promptSave || prompt.promptDiscard)
     return;
+  // A notice is a question of its own (the start argument that could not be opened, a restore
+  // that failed): the next offer waits for its OK, so neither is drawn over the other.
+  if (app.requests.imports.importNoticeOpen) return;
   // Every answer served: another run may set aside and offer snapshots from now on.
   if (!OfferNextSnapshot(s)) app.autosaver.ReleaseWaitingRoom();
 }

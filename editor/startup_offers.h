@@ -4,7 +4,8 @@
 // start screen is a plain popup that a click beside it dismisses, so shown together a click
 // meant for the question would land on the sheet. Every waiting snapshot is offered in turn,
 // newest first, each once its predecessor's answer has been served; the start screen waits
-// until the last was declined, and What's New waits for all of them.
+// until the last was declined, and What's New waits for all of them. A notice showing (a start
+// argument that could not be opened) is answered before the first offer: one question at a time.
 
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ namespace velmo {
 struct AppState;
 
 // `snapshots`: the ones waiting, newest first (the first is offered at once); `startScreen`:
-// this run would show the start screen.
-void OfferStartupQuestions(StartupOffers& offers, std::vector<RecoverySnapshot> snapshots, bool startScreen);
+// this run would show the start screen; `noticeShowing`: a notice is up, and the first offer waits
+// for it to be closed (OfferNextRecovery raises it then).
+void OfferStartupQuestions(StartupOffers& offers, std::vector<RecoverySnapshot> snapshots, bool startScreen,
+                           bool noticeShowing = false);
 // One snapshot of the project at `recoveredPath` (empty for a film never saved), or none.
 void OfferStartupQuestions(StartupOffers& offers, bool recovery, const std::string& recoveredPath, bool startScreen);
 
@@ -30,7 +33,8 @@ void AnswerRecovery(StartupOffers& offers, bool restore);
 void PutRecoveryOff(StartupOffers& offers);
 
 // Per frame, after the file jobs: once the last answer has been served (its restore read,
-// its discard done, its unsaved-changes question answered), the next waiting snapshot is offered;
+// its discard done, its unsaved-changes question answered) and no notice is showing, the next
+// waiting snapshot is offered;
 // after the last answer the autosaver lets the waiting room go.
 void OfferNextRecovery(AppState& app);
 

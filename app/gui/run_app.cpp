@@ -127,7 +127,7 @@ int RunApp(const RunAppOptions& options) {
   // Without a project the start screen floats over the blank sheet (the demo film and the
   // screenshot runs have no use for it), after the recovery question when there is one.
   OfferRecovery(app->autosaver, app->requests.startup, opened, options.screenshot,
-                !opened && !options.demo && !options.screenshot);
+                !opened && !options.demo && !options.screenshot, app->requests.imports.importNoticeOpen);
 
   // The remote-control bridge, only when asked for: it lets another program of this user drive
   // the editor. Commands are answered inside the frame, after drawing and before presenting.

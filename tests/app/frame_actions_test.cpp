@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/startup.h"
 #include "app/stroke_input.h"
 #include "editor/default_film.h"
 #include "editor/file_jobs.h"
@@ -309,6 +310,53 @@ TEST(FileJobs, ARestoreOverUnsavedWorkSavesItOrIsCancelled) {
     EXPECT_EQ(saver.WaitingSnapshots().size(), save ? 0u : 1u);
     saver.Clear();
     saver.ClearPending();
+  }
+}
+
+// A start argument that cannot be opened and a crash snapshot at one start: the notice comes
+// first and alone, then the recovery question, never both drawn at once (the notice would cover
+// the question's text).
+TEST(FileJobs, AFailedStartArgumentIsToldBeforeTheRecoveryQuestion) {
+  struct Case {
+    const char* name;
+    std::string argument;
+  };
+  Scratch scratch("start-notice");
+  std::ofstream(scratch.File("a-file"), std::ios::binary) << "not a folder";
+  const Case cases[] = {
+      {"a missing file", scratch.File("missing.velmo")},
+      {"a device", "/proc/self/mem"},
+      {"a path whose folder is a file", scratch.File("a-file") + "/film.velmo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = FilmApp(scratch);
+    Autosaver& saver = app->autosaver;
+    saver.UseFolder(scratch.path());
+    WriteSnapshot(scratch.File("recover-pending"), 40, "/films/crashed.velmo", std::int64_t(std::time(nullptr)));
+    ASSERT_FALSE(OpenStartupProject(*app, c.argument));
+    const ImportRequests& notice = app->requests.imports;
+    StartupOffers& offers = app->requests.startup;
+    OfferRecovery(saver, offers, false, false, true, notice.importNoticeOpen);
+    for (int frame = 0; frame < 3; ++frame) {
+      ServeFrameActions(*app, nullptr);
+      EXPECT_TRUE(notice.importNoticeOpen);
+      EXPECT_EQ(notice.importNotice.rfind("Couldn't open", 0), 0u) << notice.importNotice;
+      EXPECT_FALSE(offers.offerRecovery) << "the question is drawn under the notice";
+    }
+    app->requests.imports.importNoticeOpen = false;  // OK
+    ServeFrameActions(*app, nullptr);
+    ASSERT_TRUE(offers.offerRecovery) << "the question never came after the notice";
+    EXPECT_EQ(offers.recoveryName, "crashed");
+    EXPECT_FALSE(offers.startScreenShown);
+    PutRecoveryOff(offers);
+    AnswerRecovery(offers, false);
+    ServeFrameActions(*app, nullptr);
+    EXPECT_TRUE(offers.startScreenShown) << "the start screen comes after both";
+    saver.ReleaseWaitingRoom();
+    saver.Clear();
+    saver.ClearPending();
+    for (const RecoverySnapshot& s : saver.WaitingSnapshots()) Autosaver::DropSnapshot(s);
   }
 }
 

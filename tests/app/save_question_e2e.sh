@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opening and saving against other programs. A project named at start that cannot be opened is
-# told before the start screen shows. Save over a project another program wrote since the editor
+# told before the start screen shows, and before the recovery question, never drawn over it. Save over a project another program wrote since the editor
 # opened it brings the question ("... was changed by another program since you opened it")
 # instead of a silent overwrite: Cancel leaves the film unsaved and the other writer's file as it
 # was, Overwrite writes the film. A file deleted meanwhile is just saved. Every wait is on the
@@ -30,14 +30,23 @@ change_film() {
   wait_field shell.unsaved true
 }
 
-# A project named at start that cannot be opened: the notice is told first, without speaking of
-# a film the user had open, and the start screen follows once it is read.
+# A project named at start that cannot be opened, with a crashed run's snapshot waiting: the
+# notice is told first and alone, without speaking of a film the user had open, then the recovery
+# question, and the start screen follows once both are answered.
+cp "$sample" "$work/recover.velmo"
+echo "$work/crashed.velmo" > "$work/recover.path"
 bridge_start "$work/missing.velmo"
 wait_control dialog.import-notice.OK
 [ "$(field chrome.startScreen)" = false ] || fail "the start screen came up over the notice"
+[ -z "$(control dialog.recover-dialog.Restore)" ] || fail "the recovery question is drawn with the notice over it"
 shot start-argument-failed
 press dialog.import-notice.OK
+wait_control dialog.recover-dialog.Restore
+[ -z "$(control dialog.import-notice.OK)" ] || fail "the notice stayed with the recovery question"
+shot start-recovery-after-notice
+press dialog.recover-dialog.Discard
 wait_field chrome.startScreen true
+[ ! -e "$work/recover-pending.velmo" ] || fail "Discard left the snapshot"
 bridge_quit
 
 cp "$sample" "$work/film.velmo"
