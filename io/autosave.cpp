@@ -275,10 +275,10 @@ void Autosaver::KeepSlot() {
 void Autosaver::Clear() {
   StopWorker();
   KeepSlot();
-  archiveLock_.Release();
   RemoveFile(archive_);
   RemoveFile(pathFile_);
   RemoveFile(closedFile_);
+  archiveLock_.Release();
 }
 
 bool Autosaver::RecoveryExists() const { return QueryPath(archive_) == PathKind::kFile; }

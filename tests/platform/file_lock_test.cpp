@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
+#include "platform/file_ops.h"
 #include "platform/paths.h"
 
 namespace velmo {
@@ -49,6 +52,58 @@ TEST(FileLock, OneHolderAtATime) {
   FileLock nowhere;
   EXPECT_EQ(nowhere.TryHold((dir / "missing" / "run.lock").string()), LockOutcome::kUnavailable);
   fs::remove_all(dir);
+}
+
+// A run lock's file can be deleted under its holder on POSIX (a new file at the name then has a
+// lock of its own, so the holder must notice), never on Windows. A lock taken on a file itself,
+// or kept from a temporary put in place, goes with that file, and a file replaced at its name
+// since it was opened reads as busy.
+TEST(FileLock, AHolderKnowsWhetherItsNameStillLeadsToItsFile) {
+  const fs::path dir = fs::path(TempFolder()) / "velmo-file-lock-names";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "run.lock").string();
+  FileLock held;
+  ASSERT_EQ(held.TryHold(path), LockOutcome::kHeld);
+  EXPECT_TRUE(held.Names(path));
+  std::error_code ec;
+  const bool removed = fs::remove(path, ec);
+#ifdef _WIN32
+  EXPECT_FALSE(removed) << "a held lock's file was deleted";
+  EXPECT_TRUE(held.Names(path));
+#else
+  ASSERT_TRUE(removed);
+  EXPECT_FALSE(held.Names(path)) << "the holder cannot tell its lock's file is gone";
+  FileLock newcomer;
+  ASSERT_EQ(newcomer.TryHold(path), LockOutcome::kHeld);
+  EXPECT_TRUE(newcomer.Names(path));
+  EXPECT_FALSE(held.Names(path));
+
+  const std::string snapshot = (dir / "snapshot.velmo").string();
+  std::ofstream(snapshot, std::ios::binary) << "film";
+  FileLock owner, other;
+  ASSERT_EQ(owner.TryHoldExisting(snapshot), LockOutcome::kHeld);
+  EXPECT_EQ(other.TryHoldExisting(snapshot), LockOutcome::kBusy);
+  const std::string moved = (dir / "moved.velmo").string();
+  fs::rename(snapshot, moved);
+  EXPECT_TRUE(owner.Names(moved));
+  EXPECT_EQ(other.TryHoldExisting(moved), LockOutcome::kBusy) << "the lock stayed behind at the old name";
+
+  std::string temporary;
+  std::FILE* f = CreateTemporaryBeside(snapshot, temporary);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(FlushAndClose(f));
+  FileLock written;
+  ASSERT_TRUE(written.TakeOverTemporary(temporary));
+  ASSERT_TRUE(PutTemporaryInPlace(temporary, snapshot));
+  EXPECT_TRUE(written.Names(snapshot));
+  EXPECT_EQ(other.TryHoldExisting(snapshot), LockOutcome::kBusy) << "the written file was in place unlocked";
+#endif
+  FileLock none;
+  EXPECT_EQ(none.TryHoldExisting((dir / "missing.velmo").string()), LockOutcome::kUnavailable);
+  EXPECT_FALSE(none.Names(path));
+  held.Release();
+  fs::remove_all(dir, ec);
 }
 
 // Settings and recovery files stay beside a program the user may write; a program installed
