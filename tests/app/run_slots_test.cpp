@@ -104,6 +104,17 @@ TEST(RunSlots, TwoRunsInOneFolderKeepToTheirOwnSnapshots) {
   EXPECT_EQ(later.offers.waitingSnapshots.size(), 2u);
 }
 
+// A clean-up tool deletes the first run's lock file; Windows refuses while the run holds it.
+void DeleteRunLock(const Folder& folder) {
+  std::error_code ec;
+  const bool removed = fs::remove(folder.File("recover.lock"), ec);
+#ifdef _WIN32
+  EXPECT_FALSE(removed) << "a live run's lock file was deleted";
+#else
+  ASSERT_TRUE(removed) << ec.message();
+#endif
+}
+
 // A clean-up tool or a user may remove a live run's "recover.lock". A start after that must still
 // know the run lives: it neither offers, moves nor deletes that run's snapshot, and the two runs
 // never end up writing one snapshot.
@@ -114,7 +125,7 @@ TEST(RunSlots, ALiveRunIsKnownAfterItsLockFileIsRemoved) {
     EditorRun a(folder);
     a.Autosave(40, "/films/a.velmo");
     const std::string aArchive = a.saver->ArchivePath();
-    ASSERT_TRUE(fs::remove(folder.File("recover.lock")));
+    DeleteRunLock(folder);
     EditorRun b(folder);
     EXPECT_FALSE(b.offers.offerRecovery) << "the second start offered the first run's live work";
     EXPECT_NE(b.saver->ArchivePath(), aArchive);
@@ -133,7 +144,7 @@ TEST(RunSlots, ALiveRunIsKnownAfterItsLockFileIsRemoved) {
     SCOPED_TRACE("the first run had no snapshot yet");
     Folder folder;
     EditorRun a(folder);
-    ASSERT_TRUE(fs::remove(folder.File("recover.lock")));
+    DeleteRunLock(folder);
     EditorRun b(folder);  // nothing shows a live run: the slot is free to take
     b.Autosave(50, "/films/b.velmo");
     a.Autosave(40, "/films/a.velmo");
@@ -146,7 +157,7 @@ TEST(RunSlots, ALiveRunIsKnownAfterItsLockFileIsRemoved) {
     SCOPED_TRACE("the first run took its lock's file again before the second start");
     Folder folder;
     EditorRun a(folder);
-    ASSERT_TRUE(fs::remove(folder.File("recover.lock")));
+    DeleteRunLock(folder);
     a.saver->Tick(1.0, Document{}, false, false, "");
     EXPECT_TRUE(fs::exists(folder.File("recover.lock")));
     EditorRun b(folder);
