@@ -325,6 +325,8 @@ void Autosaver::MarkKeptAtExit() {
     std::fputs("closed with unsaved work\n", f);
     std::fclose(f);
   }
+  // The run is done with its snapshot: it is the next start's once the run's slot is free.
+  archiveLock_.Release();
 }
 
 bool Autosaver::PendingKeptAtExit() const {

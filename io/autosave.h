@@ -133,7 +133,8 @@ class Autosaver {
 
   // The run ends in order but keeps its unsaved work (a bridge "quit", a stop from outside):
   // "recover.closed" beside the pair says so, and travels with it when it is set aside, so the
-  // next start tells a closed run from a crashed one. Nothing without a recovery archive.
+  // next start tells a closed run from a crashed one, and the snapshot's own lock is let go.
+  // Nothing without a recovery archive.
   void MarkKeptAtExit();
   // The pending snapshot was kept by a run that ended in order, not left by a crash.
   bool PendingKeptAtExit() const;
