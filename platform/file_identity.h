@@ -1,7 +1,8 @@
 #pragma once
 // Which file a path names and what it looked like, so a program can tell later whether someone
 // else wrote it meanwhile: a save that renames a new file into place gives it a new identity even
-// when its size and time come out the same.
+// when its size and time come out the same, and a file written in place and given its old size and
+// time again still has a new change time.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,10 @@ struct FileIdentity {
   // When its contents last changed, in the finest unit the system keeps (nanoseconds since 1970
   // on Linux, 100 ns ticks since 1601 on Windows): compared, never shown.
   std::int64_t modified = 0;
+  // When the file or its record last changed (written, renamed, its times set), in the same unit:
+  // no program can set it back, so a write in place that restores the size and the modification
+  // time still tells.
+  std::int64_t changed = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 

@@ -15,6 +15,7 @@ FileLook QueryFileIdentity(const std::string& path, FileIdentity& out) {
   out.node = std::uint64_t(st.st_ino);
   out.size = std::uint64_t(st.st_size);
   out.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + std::int64_t(st.st_mtim.tv_nsec);
+  out.changed = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + std::int64_t(st.st_ctim.tv_nsec);
   return FileLook::kFound;
 }
 
