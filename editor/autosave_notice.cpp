@@ -19,6 +19,7 @@ std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
     case SaveFault::kMisfitCel: why = "a cel's picture is not the canvas's size"; break;
     case SaveFault::kLinkCircle: why = "its links lead round in a circle"; break;
     case SaveFault::kNone:
+    case SaveFault::kChangedOnDisk:  // autosave writes no check: its snapshots are its own
     case SaveFault::kOther: break;
   }
   return "Autosave can't write to " + folder + ": " + why +

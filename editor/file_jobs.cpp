@@ -125,7 +125,8 @@ void StartSave(AppState& app, void* window) {
   // Writing over a file someone else wrote since this run read or wrote it would lose their
   // work without a word: the question comes first, holding what was to follow the save.
   const bool overwrite = std::exchange(file.overwriteConfirmed, false);
-  if (!ask && !overwrite && SaveAsksBeforeOverwrite(app.projectStamp, path)) {
+  const bool checked = !ask && !overwrite;
+  if (checked && SaveAsksBeforeOverwrite(app.projectStamp, path)) {
     file.changedOnDiskOpen = true;
     return;
   }
@@ -159,14 +160,22 @@ void StartSave(AppState& app, void* window) {
   }
   SaveJob* raw = job.get();
   const Document* document = &app.editor.document;
-  ProjectWriter write = WriterStandIn() ? WriterStandIn() : ProjectWriter([](const Document& d, const std::string& p,
-                                                                               JobProgress* progress, SaveFault* fault) {
-    return SaveProject(d, p, progress, fault);
-  });
+  ProjectWriter write = WriterStandIn() ? WriterStandIn()
+                                       : ProjectWriter([](const Document& d, const std::string& p, JobProgress* progress,
+                                                          SaveFault* fault, const SaveCheck* check) {
+                                           return SaveProject(d, p, progress, fault, check);
+                                         });
+  // Another run's save may land while this one writes: the question is asked again at the move,
+  // against the same stamp, as one step with it.
+  ProjectStamp recorded = checked ? app.projectStamp : ProjectStamp{};
   // The autosave writer may read the film at the same time: readers are counted, not exclusive.
-  job->thread = std::thread([raw, document, path, write = std::move(write)] {
-    raw->status = write(*document, path, &raw->progress, &raw->fault);
-    if (raw->status == kOk) raw->stamp = TakeProjectStamp(path);
+  job->thread = std::thread([raw, document, path, checked, recorded = std::move(recorded), write = std::move(write)] {
+    SaveCheck check;
+    if (checked) check.mayReplace = [&] { return !SaveAsksBeforeOverwrite(recorded, path); };
+    check.placed = [&] { raw->stamp = TakeProjectStamp(path); };
+    raw->status = write(*document, path, &raw->progress, &raw->fault, &check);
+    // A stand-in writer that never said when its file was placed: the file as it is now.
+    if (raw->status == kOk && raw->stamp.path.empty()) raw->stamp = TakeProjectStamp(path);
     raw->done.exchange(1);
     WakeMainLoop();
   });
@@ -189,6 +198,20 @@ void PollSave(AppState& app) {
   ProjectStamp stamp = std::move(job.stamp);
   app.saveJob.reset();
   card.shown = false;
+  if (status == kStatusUnavailable && fault == SaveFault::kChangedOnDisk) {
+    // Another writer's file landed while this one was written, and stays: the question a save in
+    // turn meets, with what was to follow the save kept for its answer. The film stays unsaved.
+    std::printf("[app] save refused -> %s: another program wrote it since\n", path.c_str());
+    std::fflush(stdout);
+    app.requests.file.changedOnDiskOpen = true;
+    if (followUp != SaveFollowUp::kNone) {
+      UnsavedPrompt& prompt = app.requests.unsavedPrompt;
+      prompt.promptSave = true;
+      prompt.followUp = followUp;
+      prompt.followUpPath = followUpPath;
+    }
+    return;
+  }
   if (status == kOk) {
     Remember(app, path, std::move(stamp));
     app.requests.document.unsavedChanges = 0;
@@ -437,6 +460,7 @@ std::string SaveFaultText(SaveFault fault) {
     case SaveFault::kTooLarge: return "the film is too large for one project file";
     case SaveFault::kMisfitCel: return "a drawing in it is not the size of the canvas, so the file would not open again";
     case SaveFault::kLinkCircle: return "it is a link, and the links from it lead round in a circle to no file";
+    case SaveFault::kChangedOnDisk: return "another program wrote it since you opened it";
     case SaveFault::kNone:
     case SaveFault::kOther: break;
   }

@@ -35,7 +35,9 @@ struct SaveJob {
   std::string path;
   SaveFollowUp followUp = SaveFollowUp::kNone;
   std::string followUpPath;
-  ProjectStamp stamp;  // the file just written, taken by the worker right after a save that went through
+  // The file just written, taken by the worker right after its move into place, before another
+  // writer's save could replace it.
+  ProjectStamp stamp;
   std::atomic<std::uint8_t> done{0};  // the worker's last act
   ~SaveJob();
 };
@@ -78,9 +80,10 @@ void SetProjectReaderStandIn(ProjectReader reader);
 
 // What the save job runs on its worker to write the film: SaveProject, unless a test has stood
 // in a writer that fails as a full disk would. An empty function puts SaveProject back. Taken
-// when a save starts.
-using ProjectWriter =
-    std::function<Status(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault)>;
+// when a save starts. `check` is the save's last look at the file and its note of the file it put
+// there (io/project_io.h), for the writer to pass on.
+using ProjectWriter = std::function<Status(const Document& doc, const std::string& path, JobProgress* progress,
+                                           SaveFault* fault, const SaveCheck* check)>;
 void SetProjectWriterStandIn(ProjectWriter writer);
 
 // Why a write failed with `fault`, as the notices say it ("the disk is full"), with no stop at

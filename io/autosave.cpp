@@ -25,7 +25,7 @@ void WritePathFile(const std::string& file, const std::string& projectPath) {
 
 void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::string pathFile,
               std::string projectPath) {
-  const Status status = SaveProject(*doc, archive, &job->progress, &job->fault, &job->written);
+  const Status status = SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written);
   // Only now that the archive is in place may the side file name its project: a path written
   // earlier could end up beside an older archive of another film.
   if (status == kOk) WritePathFile(pathFile, projectPath);

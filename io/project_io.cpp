@@ -134,10 +134,40 @@ Status Abandon(ZipWriter& zip, const std::string& temp, Status status, SaveFault
   return status;
 }
 
+// The finished archive over the target: a project folder standing there is moved aside first,
+// and moved back when the archive cannot follow. On failure the temporary is discarded.
+Status PutInPlace(const std::string& temp, const std::string& target, const std::string& path, bool folderProject,
+                  SaveFault* fault) {
+  std::string aside;
+  if (folderProject && !MigrateFolderProject(target, &aside)) {
+    std::fprintf(stderr, "[project_io] %s is a folder and won't move aside\n", path.c_str());
+    if (fault) *fault = SaveFault::kFolderInTheWay;
+    DiscardTemporary(temp);
+    return kStatusBadFormat;
+  }
+  errno = 0;
+  if (PutTemporaryInPlace(temp, target)) return kOk;
+  const int error = errno;
+  // The folder goes back where it was: the notice tells the user the earlier copy is untouched.
+  if (!aside.empty() && !RenamePath(aside, target))
+    std::fprintf(stderr, "[project_io] could not move %s back to %s\n", aside.c_str(), target.c_str());
+  if (fault) {
+    if (QueryPath(target) == PathKind::kFolder && aside.empty())
+      *fault = SaveFault::kFolderInTheWay;
+    else if (QueryPath(temp) == PathKind::kMissing)
+      *fault = SaveFault::kOther;  // the finished archive was taken away before it could move
+    else
+      *fault = SaveFaultOfSystemError(error, target);
+  }
+  DiscardTemporary(temp);
+  std::fprintf(stderr, "[project_io] could not put %s in place\n", path.c_str());
+  return kStatusBadFormat;
+}
+
 }  // namespace
 
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault,
-                   FileLock* keepLocked) {
+                   const SaveCheck* check, FileLock* keepLocked) {
   const ScratchRelease scratch;
   if (fault) *fault = SaveFault::kNone;
   const Document::ReadScope reading;
@@ -239,32 +269,21 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
 
   // Finish flushes the archive to disk, so the rename never puts an empty file in place.
   if (const Status s = zip.Finish(); s != kOk) return Abandon(zip, temp, s, fault);
-  std::string aside;
-  if (folderProject && !MigrateFolderProject(target, &aside)) {
-    std::fprintf(stderr, "[project_io] %s is a folder and won't move aside\n", path.c_str());
-    if (fault) *fault = SaveFault::kFolderInTheWay;
-    DiscardTemporary(temp);
-    return kStatusBadFormat;
-  }
   FileLock written;
-  if (keepLocked) static_cast<void>(written.TakeOverTemporary(temp));
-  errno = 0;
-  if (!PutTemporaryInPlace(temp, target)) {
-    const int error = errno;
-    // The folder goes back where it was: the notice tells the user the earlier copy is untouched.
-    if (!aside.empty() && !RenamePath(aside, target))
-      std::fprintf(stderr, "[project_io] could not move %s back to %s\n", aside.c_str(), target.c_str());
-    if (fault) {
-      if (QueryPath(target) == PathKind::kFolder && aside.empty())
-        *fault = SaveFault::kFolderInTheWay;
-      else if (QueryPath(temp) == PathKind::kMissing)
-        *fault = SaveFault::kOther;  // the finished archive was taken away before it could move
-      else
-        *fault = SaveFaultOfSystemError(error, target);
+  {
+    // The last look and the move are one step against every other save with a check: a file that
+    // lands between them would be replaced unseen, its writer told it had saved.
+    const PlacementGate gate(target);
+    if (check && check->mayReplace && !check->mayReplace()) {
+      std::fprintf(stderr, "[project_io] not saving %s: another writer replaced it since it was last read or written\n",
+                   path.c_str());
+      if (fault) *fault = SaveFault::kChangedOnDisk;
+      DiscardTemporary(temp);
+      return kStatusUnavailable;
     }
-    DiscardTemporary(temp);
-    std::fprintf(stderr, "[project_io] could not put %s in place\n", path.c_str());
-    return kStatusBadFormat;
+    if (keepLocked) static_cast<void>(written.TakeOverTemporary(temp));
+    if (const Status s = PutInPlace(temp, target, path, folderProject, fault); s != kOk) return s;
+    if (check && check->placed) check->placed();
   }
   // What a killed writer of this file left behind goes now; a running one's is held and stays.
   static_cast<void>(RemoveStaleTemporariesBeside(target));

@@ -4,9 +4,10 @@
 // progress and cancel. A save never leaves a half-written project under the target name: it
 // writes a temporary of its own beside the file (CreateTemporaryBeside), flushes it to disk and
 // only then moves it over the old file, so of two saves of one path at once the later move wins
-// whole. A path that is a symbolic link is saved where the link leads, and the link stays.
+// whole; a save given a SaveCheck lands only over the file it expects. A path that is a symbolic link is saved where the link leads, and the link stays.
 // Cels are encoded and decoded on every core; the archive is still written in cel order.
 
+#include <functional>
 #include <string>
 
 #include "io/job_progress.h"
@@ -19,17 +20,30 @@ namespace velmo {
 
 class FileLock;
 
+// A save that writes over only the file it expects. Both are asked with the path's placement gate
+// held (platform/file_ops.h PlacementGate), which every save holds from its last look through its
+// move: no other save can move a file over the path between the first question and the second.
+struct SaveCheck {
+  // Just before the finished archive moves into place: whether what stands at the path now may
+  // be replaced. False leaves the path as it is and discards the archive; the save ends with
+  // kStatusUnavailable and SaveFault::kChangedOnDisk. Empty: anything there may be replaced.
+  std::function<bool()> mayReplace;
+  // Just after the archive is in place, before another writer can replace it: to note which file
+  // is the one just written.
+  std::function<void()> placed;
+};
+
 // kOk saved; kStatusCancelled; kStatusBadFormat the path is a folder that will not move aside,
 // the film needs more entries than an archive holds, an encoder or archive limit failed or the
 // move into place failed; kStatusNotFound the temporary archive could not be created;
-// kStatusWriteFailed a write failed. The film is walked as a background reader: nothing may
-// reshape it meanwhile.
+// kStatusWriteFailed a write failed; kStatusUnavailable `check` refused the file at the path
+// (nothing written). The film is walked as a background reader: nothing may reshape it meanwhile.
 // `fault`, when given, is set to why a failed save failed (kNone for kOk and kStatusCancelled).
 // `keepLocked`, when given and the save is kOk, holds the written file's lock from before its move
 // into place (FileLock::TakeOverTemporary), so no other process ever finds it there unlocked; it is
 // left as it was on failure.
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault = nullptr,
-                   FileLock* keepLocked = nullptr);
+                   const SaveCheck* check = nullptr, FileLock* keepLocked = nullptr);
 
 // Reads an archive, or a folder of the same entries, into a freshly constructed document.
 // kOk; kStatusNotFound no readable source or a missing or damaged entry; kStatusBadFormat

@@ -18,6 +18,7 @@ enum class SaveFault {
   kTooLarge,        // the film needs more than one archive holds
   kMisfitCel,       // a cel's picture is not the canvas's size: the film would not open again
   kLinkCircle,      // the path is a link, and its links lead round in a circle (or on without end)
+  kChangedOnDisk,   // another writer replaced the file since the save's check last looked
   kOther,
 };
 

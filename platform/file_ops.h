@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,29 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
 // Moves a finished (closed) temporary over `target`, replacing an existing file, and lets it go.
 // False, with errno set and `target` untouched, on failure; the temporary then stays to be discarded.
 bool PutTemporaryInPlace(const std::string& temporary, const std::string& target);
+// Held by a writer from its last look at a target through its move into place (and a look at what
+// it put there): no other writer holding the gate of that target can move a file over it in
+// between, so what a writer found at the target is still there when its own file lands. On Linux an
+// advisory lock on the target's folder (no file is made for it; two targets in one folder wait for
+// each other only for the moment of a move); on Windows the named mutex the moves and the sweeps of
+// the target share. Waits for the holder, but a wait that runs long, or a folder that cannot be
+// locked, goes on without the gate (Held() false) rather than fail the save. Held by one thread.
+class PlacementGate {
+ public:
+  explicit PlacementGate(const std::string& target);
+  ~PlacementGate();
+  PlacementGate(const PlacementGate&) = delete;
+  PlacementGate& operator=(const PlacementGate&) = delete;
+  bool Held() const { return handle_ != kNone; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;  // a descriptor, or a Windows HANDLE
+};
+// For tests that race two writers: `notice` is called (on the waiting writer's thread) each time
+// a PlacementGate finds another writer holding it and is about to wait. Empty: nothing is called.
+void SetPlacementWaitNoticeForTests(std::function<void()> notice);
+
 // Deletes a temporary that is not to be put in place, and lets it go.
 void DiscardTemporary(const std::string& temporary);
 // Lets go of a temporary and leaves it where it is, a file like any other: a sweep may take it

@@ -4,10 +4,13 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -25,6 +28,22 @@ void LetGo(const std::string& path) {
   std::intptr_t held = -1;
   if (TakeHeldTemporary(path, held)) ::close(int(held));
 }
+
+std::mutex g_noticeLock;
+std::function<void()> g_waitNotice;
+
+void NoticeWait() {
+  std::function<void()> notice;
+  {
+    const std::lock_guard<std::mutex> hold(g_noticeLock);
+    notice = g_waitNotice;
+  }
+  if (notice) notice();
+}
+
+// How long a PlacementGate waits for another writer's check and move, which take a moment, before
+// it goes on without the gate.
+constexpr auto kPlacementWait = std::chrono::seconds(10);
 
 std::uint64_t NextToken() {
   static std::atomic<std::uint64_t> counter{0};
@@ -124,6 +143,44 @@ bool PutTemporaryInPlace(const std::string& temporary, const std::string& target
   if (moved) LetGo(temporary);
   errno = error;
   return moved;
+}
+
+PlacementGate::PlacementGate(const std::string& target) {
+  const std::size_t cut = target.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : target.substr(0, cut);
+  // A lock on the folder itself: every writer of the target can open it, and no file is left.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A file system that cannot lock (some network shares) goes on without the gate at once.
+    if (errno != EWOULDBLOCK) {
+      ::close(fd);
+      return;
+    }
+    NoticeWait();
+    // The holder lets go within a check and a rename; a blocking lock could not be given up on.
+    const auto deadline = std::chrono::steady_clock::now() + kPlacementWait;
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+      std::this_thread::sleep_for(pause);
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+        ::close(fd);
+        return;
+      }
+      pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+  }
+  handle_ = fd;
+}
+
+PlacementGate::~PlacementGate() {
+  if (handle_ != kNone) ::close(int(handle_));  // closing lets go of the lock
+}
+
+void SetPlacementWaitNoticeForTests(std::function<void()> notice) {
+  const std::lock_guard<std::mutex> hold(g_noticeLock);
+  g_waitNotice = std::move(notice);
 }
 
 void DiscardTemporary(const std::string& temporary) {

@@ -7,6 +7,8 @@
 #include <cwctype>
 #include <fcntl.h>
 #include <io.h>
+#include <mutex>
+#include <utility>
 #include <windows.h>
 
 #include "platform/held_temporaries.h"
@@ -35,44 +37,17 @@ bool LetGo(const std::string& path) {
   return true;
 }
 
-// A writer lets go of its temporary just before the move (the move needs the deletion its handle
-// does not share), and in that moment another writer's sweep would take the temporary for one a
-// killed writer left. One named mutex per target, across processes, keeps the sweep and the move
-// of one target apart. A wait that runs long goes on without it rather than fail a save.
-class TargetGate {
- public:
-  explicit TargetGate(const std::string& target) {
-    std::wstring wide = WidenUtf8(target);
-    wchar_t full[MAX_PATH * 4];
-    const DWORD n = GetFullPathNameW(wide.c_str(), DWORD(sizeof full / sizeof full[0]), full, nullptr);
-    if (n > 0 && n < sizeof full / sizeof full[0]) wide.assign(full, n);
-    std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a over the path, case folded as NTFS compares
-    for (wchar_t c : wide) {
-      hash ^= std::uint64_t(std::towlower(c));
-      hash *= 0x100000001b3ull;
-    }
-    wchar_t name[64];
-    swprintf(name, sizeof name / sizeof name[0], L"Local\\velmo-put-%016llx",
-             static_cast<unsigned long long>(hash));
-    mutex_ = CreateMutexW(nullptr, FALSE, name);
-    if (mutex_ == nullptr) return;
-    const DWORD waited = WaitForSingleObject(mutex_, 10000);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-      CloseHandle(mutex_);
-      mutex_ = nullptr;
-    }
-  }
-  ~TargetGate() {
-    if (mutex_ == nullptr) return;
-    ReleaseMutex(mutex_);
-    CloseHandle(mutex_);
-  }
-  TargetGate(const TargetGate&) = delete;
-  TargetGate& operator=(const TargetGate&) = delete;
+std::mutex g_noticeLock;
+std::function<void()> g_waitNotice;
 
- private:
-  HANDLE mutex_ = nullptr;
-};
+void NoticeWait() {
+  std::function<void()> notice;
+  {
+    const std::lock_guard<std::mutex> hold(g_noticeLock);
+    notice = g_waitNotice;
+  }
+  if (notice) notice();
+}
 
 std::uint64_t NextToken() {
   static std::atomic<std::uint64_t> counter{0};
@@ -198,13 +173,55 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
 
 bool PutTemporaryInPlace(const std::string& temporary, const std::string& target) {
   // The held handle does not share deletion, and a move needs it.
-  const TargetGate gate(target);
+  const PlacementGate gate(target);
   const bool held = LetGo(temporary);
   if (ReplaceFileWith(temporary, target)) return true;
   const int error = ErrnoOf(GetLastError());
   if (held) Hold(temporary);
   errno = error;
   return false;
+}
+
+// A writer lets go of its temporary just before the move (the move needs the deletion its handle
+// does not share), and in that moment another writer's sweep would take the temporary for one a
+// killed writer left: the sweep waits at the same gate as the move. One named mutex per target,
+// across processes; the thread that holds it may take it again (a save holding the gate from its
+// check through its move puts the temporary in place), as a Windows mutex counts its owner's waits.
+PlacementGate::PlacementGate(const std::string& target) {
+  std::wstring wide = WidenUtf8(target);
+  wchar_t full[MAX_PATH * 4];
+  const DWORD n = GetFullPathNameW(wide.c_str(), DWORD(sizeof full / sizeof full[0]), full, nullptr);
+  if (n > 0 && n < sizeof full / sizeof full[0]) wide.assign(full, n);
+  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a over the path, case folded as NTFS compares
+  for (wchar_t c : wide) {
+    hash ^= std::uint64_t(std::towlower(c));
+    hash *= 0x100000001b3ull;
+  }
+  wchar_t name[64];
+  swprintf(name, sizeof name / sizeof name[0], L"Local\\velmo-put-%016llx", static_cast<unsigned long long>(hash));
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) return;
+  DWORD waited = WaitForSingleObject(mutex, 0);
+  if (waited == WAIT_TIMEOUT) {
+    NoticeWait();
+    waited = WaitForSingleObject(mutex, 10000);
+  }
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(mutex);
+}
+
+PlacementGate::~PlacementGate() {
+  if (handle_ == kNone) return;
+  ReleaseMutex(reinterpret_cast<HANDLE>(handle_));
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+void SetPlacementWaitNoticeForTests(std::function<void()> notice) {
+  const std::lock_guard<std::mutex> hold(g_noticeLock);
+  g_waitNotice = std::move(notice);
 }
 
 void DiscardTemporary(const std::string& temporary) {
@@ -218,7 +235,7 @@ int RemoveStaleTemporariesBeside(const std::string& target, const std::string& e
   int removed = 0;
   // A temporary a writer still holds refuses to be deleted (its handles share no deletion); one
   // let go for its move is behind the gate.
-  const TargetGate gate(target);
+  const PlacementGate gate(target);
   for (const std::string& path : TemporariesBeside(target, extension))
     if (QueryPath(path) == PathKind::kFile && DeleteFileW(WidenUtf8(path).c_str())) ++removed;
   return removed;

@@ -3,8 +3,10 @@
 # told before the start screen shows, and before the recovery question, never drawn over it. Save over a project another program wrote since the editor
 # opened it brings the question ("... was changed by another program since you opened it")
 # instead of a silent overwrite: Cancel leaves the film unsaved and the other writer's file as it
-# was, Overwrite writes the film. A file deleted meanwhile is just saved. Every wait is on the
-# editor's own replies or the files it writes; screenshots stay in the folder given as argument 5.
+# was, Overwrite writes the film. A file deleted meanwhile is just saved. Two editors on one
+# project pressing Ctrl+S at one moment: each that reads saved has its own film in the file, and
+# the other is asked. Every wait is on the editor's own replies or the files it writes;
+# screenshots stay in the folder given as argument 5.
 set -euo pipefail
 exe=$1
 service=$2
@@ -14,6 +16,8 @@ shots=${5:-}
 . "$(dirname "$0")/../bridge_session.sh"
 bridge_session "$exe" "$service" "$client" 'autosave=0
 whatsnew.build=348'
+pid_b=""
+trap '[ -n "$pid_b" ] && kill -9 "$pid_b" 2>/dev/null; bridge_cleanup' EXIT
 
 saves_logged() { grep -c "save ok -> $work/film.velmo" "$work/run.log" || true; }
 # A change to the film whatever its layers allow: a sound track imported by path.
@@ -100,5 +104,65 @@ wait_field shell.unsaved false
 [ -s "$work/film.velmo" ] || fail "the deleted file was not written again"
 [ "$(saves_logged)" = 3 ] || fail "the saves after Overwrite were not all logged"
 
-bridge_quit
-echo "PASS: a save over another writer's file asks; Cancel keeps the film unsaved, Overwrite saves"
+# Two editors on the project, each with a change of its own: a sound track long enough that the
+# two saves are under way together (the file is written and flushed while the other's lands).
+sock_a=$sock pid_a=$pid sock_b="$work/b.sock"
+use() { local s="sock_$1" p="pid_$1"; sock=${!s}; pid=${!p}; }
+VELMO_BRIDGE_SOCKET=$sock_b "$work/velmo" --bridge "$work/film.velmo" >> "$work/b.log" 2>&1 &
+pid_b=$!
+use b
+wait_for "the second editor to answer on the bridge" bridge_up
+b_opened() { grep -q "open ok -> $work/film.velmo" "$work/b.log"; }
+wait_for "the second editor to open the project" b_opened
+bridge_frames 3
+frames_a=1400000 frames_b=1500000
+for e in a b; do
+  python3 -c '
+import sys, wave
+w = wave.open(sys.argv[1], "wb"); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
+w.writeframes(bytes(4 * int(sys.argv[2]))); w.close()' "$work/long_$e.wav" "$((frames_$e))"
+  use $e
+  tracks=$(field audio.tracks)
+  [ "$(bridge "import audio $work/long_$e.wav")" = ok ] || fail "editor $e did not take its sound"
+  wait_field audio.tracks $((tracks + 1))
+  wait_field shell.unsaved true
+done
+entry="audio/$(printf %04d "$tracks").wav"
+for e in a b; do use $e; bridge "hand k ctrl+s" > /dev/null; done
+# Each editor is done once it reads saved or shows the question; the file is read once both are.
+done_saving() { [ "$(field shell.unsaved)" = false ] || [ -n "$(control dialog.changed-on-disk.Overwrite)" ]; }
+for e in a b; do
+  use $e
+  wait_for "editor $e to save or ask" done_saving
+done
+# The entry of the new track is as long as the sound (and a header) of the editor whose film
+# the file holds.
+holder=$(python3 -c '
+import sys, zipfile
+size = zipfile.ZipFile(sys.argv[1]).getinfo(sys.argv[2]).file_size
+near = [e for e, frames in (("a", sys.argv[3]), ("b", sys.argv[4])) if abs(size - 4 * int(frames)) < 4096]
+print(near[0] if near else "neither")' \
+  "$work/film.velmo" "$entry" "$frames_a" "$frames_b")
+saved=0
+for e in a b; do
+  use $e
+  if [ "$(field shell.unsaved)" = false ]; then
+    saved=$((saved + 1))
+    [ "$holder" = $e ] || fail "editor $e reads saved, but the file holds the film of $holder"
+    [ -z "$(control dialog.changed-on-disk.Overwrite)" ] || fail "editor $e reads saved and asks"
+  else
+    [ -n "$(control dialog.changed-on-disk.Overwrite)" ] || fail "editor $e neither saved nor asks"
+    loser=$e
+  fi
+done
+[ "$saved" = 1 ] || fail "$saved editors read saved, not one"
+use "$loser"
+shot changed-on-disk-race
+press dialog.changed-on-disk.Overwrite
+wait_field shell.unsaved false
+for e in a b; do
+  use $e
+  bridge_quit
+done
+pid_b=""
+echo "PASS: a save over another writer's file asks, in turn or at one moment; Cancel keeps the film unsaved, Overwrite saves"

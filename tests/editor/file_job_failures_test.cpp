@@ -64,7 +64,8 @@ void RunUntilJobsEnd(AppState& app) {
 class FailingWriter {
  public:
   FailingWriter(Status status, SaveFault fault) {
-    SetProjectWriterStandIn([status, fault](const Document&, const std::string&, JobProgress*, SaveFault* out) {
+    SetProjectWriterStandIn([status, fault](const Document&, const std::string&, JobProgress*, SaveFault* out,
+                                            const SaveCheck*) {
       if (out) *out = fault;
       return status;
     });

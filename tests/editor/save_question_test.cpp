@@ -14,8 +14,10 @@
 #include "editor/project_stamp.h"
 #include "io/project_io.h"
 #include "platform/file_dialogs.h"
+#include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/platform/change_time.h"
 
 namespace velmo::save_question {
 namespace {
@@ -83,6 +85,16 @@ TEST(SaveQuestion, AsksOnlyWhenTheFileWasWrittenBySomeoneElse) {
          const auto when = fs::last_write_time(p);
          ASSERT_TRUE(testing::WriteWhole(p, "other film"));
          fs::last_write_time(p, when + std::chrono::seconds(5));
+       },
+       ProjectOnDisk::kChanged},
+      {"written in place with its old size and time put back", Before::kFile,
+       [](const std::string& p) {
+         // Another film copied over the same file, then touched back to the time it had.
+         FileIdentity was;
+         ASSERT_EQ(QueryFileIdentity(p, was), FileLook::kFound);
+         ASSERT_NO_FATAL_FAILURE(testing::WaitForChangeTimePast(p, was.changed));
+         ASSERT_TRUE(testing::WriteWhole(p, "other film"));
+         ASSERT_TRUE(testing::SetModifiedTime(p, was.modified));
        },
        ProjectOnDisk::kChanged},
       {"replaced by another file of the same size and time", Before::kFile,
@@ -179,6 +191,65 @@ TEST(SaveQuestion, TwoRunsSavingOneFileInTurnAreAskedBeforeEitherWritesOverTheOt
   PressSave(*second);
   EXPECT_TRUE(second->requests.file.changedOnDiskOpen);
   EXPECT_TRUE(second->Unsaved());
+}
+
+// Two runs opened one project and save at once: the other run's save lands while this one's film
+// is being written (the save that asked nothing when it began). It does not land over it: it is
+// asked as a save in turn is, the film unsaved and the quit it carried kept for the answer, and
+// the other run's film stays whole. Overwrite then writes the film and quits, and the next save
+// asks nothing: the run's stamp is of the file it put there. Cancel drops the quit.
+TEST(SaveQuestion, ASaveThatAnotherRunsSaveOvertakesIsAskedAndKeepsWhatWasToFollow) {
+  for (const bool overwrite : {true, false}) {
+    SCOPED_TRACE(overwrite ? "Overwrite" : "Cancel");
+    testing::ScratchDir scratch("save-question");
+    const std::string path = scratch.File("film.velmo");
+    ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), path, nullptr), kOk);
+    auto app = RunWithFilmOpen(scratch, path);
+    app->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
+    SetProjectWriterStandIn([](const Document& doc, const std::string& p, JobProgress* progress, SaveFault* fault,
+                               const SaveCheck* check) {
+      EXPECT_EQ(SaveProject(SmallFilm(0xFF00FF00u), p, nullptr), kOk);  // the other run's save
+      return SaveProject(doc, p, progress, fault, check);
+    });
+    // Exit, Unsaved Changes, Save.
+    UnsavedPrompt& prompt = app->requests.unsavedPrompt;
+    FileRequests& file = app->requests.file;
+    file.quitRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);
+    ASSERT_TRUE(prompt.unsavedPromptOpen);
+    prompt.unsavedPromptOpen = false;
+    prompt.promptSave = true;
+    file.saveRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    SetProjectWriterStandIn(nullptr);
+    HandleOpenSaveRequests(*app, nullptr);
+
+    EXPECT_TRUE(file.changedOnDiskOpen) << "the run reads saved for a film that is on no disk";
+    EXPECT_TRUE(app->Unsaved());
+    EXPECT_FALSE(file.quitConfirmed);
+    EXPECT_TRUE(TemporariesBeside(path).empty());
+    Document onDisk;
+    ASSERT_EQ(LoadProject(path, onDisk, nullptr), kOk);
+    EXPECT_EQ(onDisk.CelById(0)->raster.GetPixel(3, 3), 0xFF00FF00u) << "the other run's film was written over";
+
+    file.changedOnDiskOpen = false;
+    if (overwrite) file.overwriteConfirmed = file.saveRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    HandleOpenSaveRequests(*app, nullptr);
+    EXPECT_EQ(file.quitConfirmed, overwrite);
+    EXPECT_EQ(app->Unsaved(), !overwrite);
+    EXPECT_FALSE(prompt.promptSave);
+    Document after;
+    ASSERT_EQ(LoadProject(path, after, nullptr), kOk);
+    EXPECT_EQ(after.CelById(0)->raster.GetPixel(5, 5), overwrite ? 0xFF0000FFu : 0u);
+    if (!overwrite) continue;
+    app->requests.document.unsavedChanges = 1;
+    PressSave(*app);
+    EXPECT_FALSE(file.changedOnDiskOpen) << "its own save made it ask";
+    EXPECT_FALSE(app->Unsaved());
+  }
 }
 
 // The question met by the Save of Unsaved Changes holds what was to follow: Overwrite saves and

@@ -1,10 +1,13 @@
 // Where a save's bytes go and what stands at the path afterwards, in the world around the file:
-// a second writer of the same path, a link, a name as long as the system allows, a disk that
-// fills up, a temporary that cannot be made.
+// a second writer of the same path (with and without a last look at the file before the move), a
+// link, a name as long as the system allows, a disk that fills up, a temporary that cannot be made.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "io/project_io.h"
 #include "io/replace_file.h"
 #include "io/zip_reader.h"
+#include "platform/file_identity.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "tests/io/link_chains.h"
@@ -95,6 +99,131 @@ TEST(SaveInPlace, TwoSavesOfOnePathAtOnceLeaveOneWholeFilm) {
     EXPECT_TRUE(loaded.width == big.width || loaded.width == small.width) << loaded.width;
     EXPECT_EQ(loaded.cels.size(), loaded.width == big.width ? bigCels : smallCels);
   }
+}
+
+// The file a save looks at: an unpacked project by its "project.json", as the editor stamps it.
+FileIdentity Look(const std::string& path) {
+  FileIdentity id;
+  const std::string file = QueryPath(path) == PathKind::kFolder ? path + "/project.json" : path;
+  EXPECT_EQ(QueryFileIdentity(file, id), FileLook::kFound) << file;
+  return id;
+}
+
+// A writer that looked at the file when it began and writes only over that one; what it notes of
+// the file it put there.
+struct LookingWriter {
+  FileIdentity looked;
+  FileIdentity placed;
+  bool wasPlaced = false;
+  SaveCheck Check(const std::string& path) {
+    SaveCheck check;
+    check.mayReplace = [this, path] { return Look(path) == looked; };
+    check.placed = [this, path] {
+      placed = Look(path);
+      wasPlaced = true;
+    };
+    return check;
+  }
+};
+
+// Two writers looked at one file; the second saved. The first's save is refused at its move: the
+// second's film stays whole at the path, the first's archive is gone, and nothing is noted as
+// placed. So for an archive and for an unpacked project folder (which stays where it is).
+TEST(SaveInPlace, AWriterWhoseFileWasReplacedSinceItLookedDoesNotLand) {
+  Document first, second;
+  BuildSampleFilm(first);
+  BuildNoisyFilm(second, 80, 3);
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "unpacked project folder" : "archive");
+    ScratchDir dir("lookedat");
+    const std::string path = dir.File("film.velmo");
+    ASSERT_EQ(SaveProject(first, dir.File("seed.velmo"), nullptr), kOk);
+    if (folder) {
+      UnpackTo(dir.File("seed.velmo"), path);
+    } else {
+      ASSERT_TRUE(RenamePath(dir.File("seed.velmo"), path));
+    }
+    LookingWriter a, b;
+    a.looked = b.looked = Look(path);
+    const SaveCheck bCheck = b.Check(path);
+    ASSERT_EQ(SaveProject(second, path, nullptr, nullptr, &bCheck), kOk);
+    ASSERT_TRUE(b.wasPlaced);
+    EXPECT_EQ(b.placed, Look(path)) << "the note is of another file than the one the save put there";
+    const std::string secondsBytes = ReadWhole(path);
+
+    const SaveCheck aCheck = a.Check(path);
+    SaveFault fault = SaveFault::kNone;
+    EXPECT_EQ(SaveProject(first, path, nullptr, &fault, &aCheck), kStatusUnavailable);
+    EXPECT_EQ(fault, SaveFault::kChangedOnDisk);
+    EXPECT_FALSE(a.wasPlaced);
+    EXPECT_EQ(ReadWhole(path), secondsBytes);
+    EXPECT_FALSE(TemporaryLeftBeside(path));
+    EXPECT_EQ(QueryPath(path + ".folder"), folder ? PathKind::kFolder : PathKind::kMissing);
+    // Without a check (Overwrite) the first writer's film goes in.
+    ASSERT_EQ(SaveProject(first, path, nullptr), kOk);
+    Document loaded;
+    ASSERT_EQ(LoadProject(path, loaded, nullptr), kOk);
+    EXPECT_EQ(loaded.width, first.width);
+  }
+}
+
+// Two writers looked at one file and finish at once. Their last looks and moves are one step
+// each: the first holds its look while the second reaches its own, and only the first lands. The
+// second is refused, its archive gone; the first's note is of its own file.
+TEST(SaveInPlace, TwoWritersWhoLookedAtOneFileLandOneAtATime) {
+  ScratchDir dir("lookrace");
+  const std::string path = dir.File("film.velmo");
+  Document first, second;
+  BuildSampleFilm(first);
+  BuildNoisyFilm(second, 80, 3);
+  ASSERT_EQ(SaveProject(second, path, nullptr), kOk);
+  LookingWriter a, b;
+  a.looked = b.looked = Look(path);
+
+  std::mutex lock;
+  std::condition_variable told;
+  bool secondWaits = false, secondDone = false;
+  SetPlacementWaitNoticeForTests([&] {
+    const std::lock_guard<std::mutex> hold(lock);
+    secondWaits = true;
+    told.notify_all();
+  });
+  Status secondSaid = kStatusInvalid;
+  SaveFault secondFault = SaveFault::kNone;
+  std::thread secondWriter;
+  SaveCheck aCheck = a.Check(path);
+  // The first writer, its look taken and found good, lets the second run to its own last look
+  // before it moves: the second must wait for it there, or it lands first and is then replaced.
+  aCheck.mayReplace = [&, look = aCheck.mayReplace] {
+    const bool good = look();
+    secondWriter = std::thread([&] {
+      const SaveCheck bCheck = b.Check(path);
+      secondSaid = SaveProject(second, path, nullptr, &secondFault, &bCheck);
+      const std::lock_guard<std::mutex> hold(lock);
+      secondDone = true;
+      told.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(lock);
+    EXPECT_TRUE(told.wait_for(hold, std::chrono::seconds(60), [&] { return secondWaits || secondDone; }))
+        << "the second writer neither waited nor finished";
+    return good;
+  };
+  SaveFault firstFault = SaveFault::kNone;
+  const Status firstSaid = SaveProject(first, path, nullptr, &firstFault, &aCheck);
+  if (secondWriter.joinable()) secondWriter.join();
+  SetPlacementWaitNoticeForTests(nullptr);
+
+  EXPECT_EQ(firstSaid, kOk);
+  EXPECT_EQ(secondSaid, kStatusUnavailable) << "both writers said they saved; one film is on no disk";
+  EXPECT_EQ(secondFault, SaveFault::kChangedOnDisk);
+  EXPECT_FALSE(b.wasPlaced);
+  ASSERT_TRUE(a.wasPlaced);
+  EXPECT_EQ(a.placed, Look(path));
+  EXPECT_FALSE(TemporaryLeftBeside(path));
+  Document loaded;
+  ASSERT_EQ(LoadProject(path, loaded, nullptr), kOk);
+  EXPECT_EQ(loaded.width, first.width);
+  EXPECT_EQ(loaded.height, first.height);
 }
 
 // A temporary named "<name>.saving" would pass the 255-byte limit of a name: the temporary's

@@ -42,7 +42,8 @@ void EditUnderAHeldSave(const std::string& folder, const std::string& project) {
   app->editor.document.CutAt(0)->Track(2)->Expose(0, cel->id);
   app->requests.document.unsavedChanges = 1;
   app->projectPath = project;
-  SetProjectWriterStandIn([](const Document&, const std::string& path, JobProgress* progress, SaveFault*) {
+  SetProjectWriterStandIn([](const Document&, const std::string& path, JobProgress* progress, SaveFault*,
+                             const SaveCheck*) {
     const BackgroundReadScope reading;
     if (std::FILE* f = std::fopen((path + ".saving").c_str(), "wb")) {
       std::fputs("half", f);
