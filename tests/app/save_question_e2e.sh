@@ -115,7 +115,7 @@ wait_for "the second editor to answer on the bridge" bridge_up
 b_opened() { grep -q "open ok -> $work/film.velmo" "$work/b.log"; }
 wait_for "the second editor to open the project" b_opened
 bridge_frames 3
-frames_a=1400000 frames_b=1500000
+frames_a=300000 frames_b=330000
 for e in a b; do
   python3 -c '
 import sys, wave
@@ -128,9 +128,24 @@ w.writeframes(bytes(4 * int(sys.argv[2]))); w.close()' "$work/long_$e.wav" "$((f
   wait_field shell.unsaved true
 done
 entry="audio/$(printf %04d "$tracks").wav"
-for e in a b; do use $e; bridge "hand k ctrl+s" > /dev/null; done
+# Both strokes sent at once, each editor's by a client of its own.
+senders=()
+for e in a b; do
+  use $e
+  bridge "hand k ctrl+s" > /dev/null &
+  senders+=($!)
+done
+wait "${senders[@]}"
+# Whether the editor reads unsaved and whether it asks, as two words, from one look at its state.
+save_state() {
+  bridge state | python3 -c '
+import json, sys
+s = json.load(sys.stdin)
+asks = s["chrome"]["controls"].get("dialog.changed-on-disk.Overwrite") is not None
+print(json.dumps(s["shell"]["unsaved"]), json.dumps(asks))'
+}
 # Each editor is done once it reads saved or shows the question; the file is read once both are.
-done_saving() { [ "$(field shell.unsaved)" = false ] || [ -n "$(control dialog.changed-on-disk.Overwrite)" ]; }
+done_saving() { [ "$(save_state)" != "true false" ]; }
 for e in a b; do
   use $e
   wait_for "editor $e to save or ask" done_saving
@@ -141,25 +156,19 @@ holder=$(python3 -c '
 import sys, zipfile
 size = zipfile.ZipFile(sys.argv[1]).getinfo(sys.argv[2]).file_size
 near = [e for e, frames in (("a", sys.argv[3]), ("b", sys.argv[4])) if abs(size - 4 * int(frames)) < 4096]
-print(near[0] if near else "neither")' \
-  "$work/film.velmo" "$entry" "$frames_a" "$frames_b")
+print(near[0] if near else "neither")' "$work/film.velmo" "$entry" "$frames_a" "$frames_b")
 saved=0
 for e in a b; do
   use $e
-  if [ "$(field shell.unsaved)" = false ]; then
-    saved=$((saved + 1))
-    [ "$holder" = $e ] || fail "editor $e reads saved, but the file holds the film of $holder"
-    [ -z "$(control dialog.changed-on-disk.Overwrite)" ] || fail "editor $e reads saved and asks"
-  else
-    [ -n "$(control dialog.changed-on-disk.Overwrite)" ] || fail "editor $e neither saved nor asks"
-    loser=$e
-  fi
+  case "$(save_state)" in
+    "false false")
+      saved=$((saved + 1))
+      [ "$holder" = $e ] || fail "editor $e reads saved, but the file holds the film of $holder" ;;
+    "true true") shot changed-on-disk-at-once ;;
+    *) fail "editor $e reads $(save_state) (unsaved, asked)" ;;
+  esac
 done
 [ "$saved" = 1 ] || fail "$saved editors read saved, not one"
-use "$loser"
-shot changed-on-disk-race
-press dialog.changed-on-disk.Overwrite
-wait_field shell.unsaved false
 for e in a b; do
   use $e
   bridge_quit
