@@ -54,7 +54,7 @@ inline void WaitForChangeTimePast(const std::string& path, std::int64_t changed)
   for (int i = 0; i < 1000000; ++i) {
     ASSERT_TRUE(WriteWhole(probe, "tick"));
     ASSERT_EQ(QueryFileIdentity(probe, now), FileLook::kFound);
-    if (now.changed > changed) break;
+    if (now.changed > changed || now.changed == 0) break;  // 0: a system that keeps no change time
   }
   std::remove(probe.c_str());
   ASSERT_GT(now.changed, changed) << "the file system's clock never moved";
