@@ -63,20 +63,20 @@ LessonCardInputs Inputs(const Window& w, float wideHeight, float narrowHeight, F
   return in;
 }
 
-FloatRect Cut(const FloatRect& a, const FloatRect& b) {
+FloatRect RectAnd(const FloatRect& a, const FloatRect& b) {
   const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
   return FloatRect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-bool Overlap(const FloatRect& a, const FloatRect& b) {
-  const FloatRect c = Cut(a, b);
+bool RectsMeet(const FloatRect& a, const FloatRect& b) {
+  const FloatRect c = RectAnd(a, b);
   return c.width > 0.0f && c.height > 0.0f;
 }
 
 // The largest piece of `paper` beside the card: left of it, right of it, above or below it.
 FloatRect FreePiece(const FloatRect& paper, const FloatRect& card) {
-  if (!Overlap(paper, card)) return paper;
+  if (!RectsMeet(paper, card)) return paper;
   const FloatRect pieces[4] = {
       {paper.x, paper.y, card.x - paper.x, paper.height},
       {card.x + card.width, paper.y, paper.x + paper.width - card.x - card.width, paper.height},
@@ -107,7 +107,7 @@ TEST(LessonCardPlace, LeavesMostOfThePaperFreeAtEverySizeAndScale) {
                                             << paper.w << "x" << paper.h << ", card " << heights[0] << "/"
                                             << heights[1] << " high");
           const FloatRect& hole = w.layout.rects[kRectHole];
-          const FloatRect shown = Cut(w.paper, hole);
+          const FloatRect shown = RectAnd(w.paper, hole);
           ASSERT_GT(shown.width * shown.height, 0.0f);
           // The step points at the canvas itself, as "Your First Animation" does when it asks for a pose.
           for (const FloatRect pointed : {FloatRect{}, hole}) {
@@ -160,7 +160,7 @@ TEST(LessonCardPlace, KeepsOffTheControlTheStepPointsAt) {
                                           << pointed.x << ", " << pointed.y << ", " << pointed.width << ", "
                                           << pointed.height << "]");
         const FloatRect card = PlaceLessonCard(Inputs(w, 150, 215, pointed));
-        const FloatRect hidden = Cut(card, pointed);
+        const FloatRect hidden = RectAnd(card, pointed);
         // Only a window too short for a card between the menu bar and the dope sheet leaves the
         // card a corner of the sheet to stand on.
         const float allowed = w.height < 600.0f ? 0.25f : 0.0f;

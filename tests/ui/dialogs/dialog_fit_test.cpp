@@ -59,12 +59,12 @@ TEST(DialogFit, AFrameIsMovedJustInside) {
 
 // ---- Every dialog in the window ----
 
-struct Size {
+struct WindowAtScale {
   float width, height, scale;
 };
 // The window at its smallest, the same at scale 1.5 (the interface works in logical pixels, so
 // the logical size is the same), and an ordinary window.
-const Size kSizes[] = {{float(kMinWindowWidth), float(kMinWindowHeight), 1.0f},
+const WindowAtScale kSizes[] = {{float(kMinWindowWidth), float(kMinWindowHeight), 1.0f},
                        {float(kMinWindowWidth), float(kMinWindowHeight), 1.5f},
                        {1280.0f, 800.0f, 1.0f}};
 
@@ -100,7 +100,7 @@ const DialogCase kDialogs[] = {
     {"import-progress", {"Cancel"}, nullptr},
 };
 
-class DialogFitInWindow : public ::testing::TestWithParam<Size> {
+class DialogFitInWindow : public ::testing::TestWithParam<WindowAtScale> {
  protected:
   void SetUp() override {
     app = test::FilmApp();
@@ -182,7 +182,7 @@ class DialogFitInWindow : public ::testing::TestWithParam<Size> {
 };
 
 TEST_P(DialogFitInWindow, EveryDialogAndItsButtonsLieInsideTheWindow) {
-  const Size size = GetParam();
+  const WindowAtScale size = GetParam();
   for (const DialogCase& c : kDialogs) {
     SCOPED_TRACE(c.id);
     ASSERT_TRUE(SetDialogOpen(*app, c.id, true));
