@@ -11,26 +11,20 @@
 
 namespace velmo {
 
-// flock, not fcntl: its lock belongs to the open file, so two FileLocks of one process exclude
-// each other as two processes do, and closing another descriptor of the file keeps it.
-LockOutcome FileLock::TryHold(const std::string& path) {
-  Release();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+namespace {
+
+// Locks a descriptor just opened (-1: the open failed) without waiting; it is closed unless held.
+LockOutcome LockOpened(int fd) {
   if (fd < 0) return LockOutcome::kUnavailable;
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const bool busy = errno == EWOULDBLOCK;
-    ::close(fd);
-    return busy ? LockOutcome::kBusy : LockOutcome::kUnavailable;
-  }
-  handle_ = fd;
-  return LockOutcome::kHeld;
+  if (rc == 0) return LockOutcome::kHeld;
+  const bool busy = errno == EWOULDBLOCK;
+  ::close(fd);
+  return busy ? LockOutcome::kBusy : LockOutcome::kUnavailable;
 }
-
-namespace {
 
 bool SameFile(int fd, const std::string& path) {
   struct stat held {}, named {};
@@ -40,19 +34,20 @@ bool SameFile(int fd, const std::string& path) {
 
 }  // namespace
 
+// flock, not fcntl: its lock belongs to the open file, so two FileLocks of one process exclude
+// each other as two processes do, and closing another descriptor of the file keeps it.
+LockOutcome FileLock::TryHold(const std::string& path) {
+  Release();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const LockOutcome outcome = LockOpened(fd);
+  if (outcome == LockOutcome::kHeld) handle_ = fd;
+  return outcome;
+}
+
 LockOutcome FileLock::TryHoldExisting(const std::string& path) {
   Release();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return LockOutcome::kUnavailable;
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const bool busy = errno == EWOULDBLOCK;
-    ::close(fd);
-    return busy ? LockOutcome::kBusy : LockOutcome::kUnavailable;
-  }
+  if (const LockOutcome outcome = LockOpened(fd); outcome != LockOutcome::kHeld) return outcome;
   // Locked after it was replaced at the name: the file there now may be a live holder's.
   if (!SameFile(fd, path)) {
     ::close(fd);

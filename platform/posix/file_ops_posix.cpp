@@ -16,6 +16,7 @@
 
 #include "platform/held_temporaries.h"
 #include "platform/path_ops.h"
+#include "platform/placement_wait_notice.h"
 
 namespace velmo {
 namespace {
@@ -27,18 +28,6 @@ std::atomic<int> g_fault{int(TemporaryFault::kNone)};
 void LetGo(const std::string& path) {
   std::intptr_t held = -1;
   if (TakeHeldTemporary(path, held)) ::close(int(held));
-}
-
-std::mutex g_noticeLock;
-std::function<void()> g_waitNotice;
-
-void NoticeWait() {
-  std::function<void()> notice;
-  {
-    const std::lock_guard<std::mutex> hold(g_noticeLock);
-    notice = g_waitNotice;
-  }
-  if (notice) notice();
 }
 
 // How long a PlacementGate waits for another writer's check and move, which take a moment, before
@@ -157,7 +146,7 @@ PlacementGate::PlacementGate(const std::string& target) {
       ::close(fd);
       return;
     }
-    NoticeWait();
+    NoticePlacementWait();
     // The holder lets go within a check and a rename; a blocking lock could not be given up on.
     const auto deadline = std::chrono::steady_clock::now() + kPlacementWait;
     auto pause = std::chrono::microseconds(200);
@@ -176,11 +165,6 @@ PlacementGate::PlacementGate(const std::string& target) {
 
 PlacementGate::~PlacementGate() {
   if (handle_ != kNone) ::close(int(handle_));  // closing lets go of the lock
-}
-
-void SetPlacementWaitNoticeForTests(std::function<void()> notice) {
-  const std::lock_guard<std::mutex> hold(g_noticeLock);
-  g_waitNotice = std::move(notice);
 }
 
 void DiscardTemporary(const std::string& temporary) {

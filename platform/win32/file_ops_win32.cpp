@@ -13,6 +13,7 @@
 
 #include "platform/held_temporaries.h"
 #include "platform/path_ops.h"
+#include "platform/placement_wait_notice.h"
 #include "platform/win32/utf8.h"
 
 namespace velmo {
@@ -35,18 +36,6 @@ bool LetGo(const std::string& path) {
   if (!TakeHeldTemporary(path, held)) return false;
   CloseHandle(reinterpret_cast<HANDLE>(held));
   return true;
-}
-
-std::mutex g_noticeLock;
-std::function<void()> g_waitNotice;
-
-void NoticeWait() {
-  std::function<void()> notice;
-  {
-    const std::lock_guard<std::mutex> hold(g_noticeLock);
-    notice = g_waitNotice;
-  }
-  if (notice) notice();
 }
 
 std::uint64_t NextToken() {
@@ -203,7 +192,7 @@ PlacementGate::PlacementGate(const std::string& target) {
   if (mutex == nullptr) return;
   DWORD waited = WaitForSingleObject(mutex, 0);
   if (waited == WAIT_TIMEOUT) {
-    NoticeWait();
+    NoticePlacementWait();
     waited = WaitForSingleObject(mutex, 10000);
   }
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
@@ -217,11 +206,6 @@ PlacementGate::~PlacementGate() {
   if (handle_ == kNone) return;
   ReleaseMutex(reinterpret_cast<HANDLE>(handle_));
   CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
-void SetPlacementWaitNoticeForTests(std::function<void()> notice) {
-  const std::lock_guard<std::mutex> hold(g_noticeLock);
-  g_waitNotice = std::move(notice);
 }
 
 void DiscardTemporary(const std::string& temporary) {
