@@ -188,13 +188,20 @@ autosaved() { [ -s "$work/recover.velmo" ]; }
 wait_for "an autosave to be written" autosaved
 
 # F11 makes the window fullscreen, and again takes it back out. Without a window manager the
-# window keeps its size, and the editor the size the window really has.
+# editor lays the window over the screen itself (app.fullscreen_e2e checks it against the X
+# server), and puts it back at its size.
 fullscreen_is() { grep -q "\"fullscreen\": $1" <<< "$(bridge state)"; }
 window_is() { grep -q "^  \"window\": { \"w\": $1, \"h\": $2 },\$" <<< "$(bridge state)"; }
+window_grown() {
+  local size
+  size=$(sed -n 's/^  "window": { "w": \([0-9]*\), "h": \([0-9]*\) },$/\1 \2/p' <<< "$(bridge state)")
+  set -- $size
+  [ $# -eq 2 ] && [ "$1" -gt 1200 ] && [ "$2" -ge 800 ]
+}
 window_is 1200 800 || fail "the window is not 1200 x 800: $(bridge state)"
 play "k f11"
 wait_for "F11 to make the window fullscreen" fullscreen_is true
-window_is 1200 800 || fail "the editor took a size the window never got: $(bridge state)"
+wait_for "the fullscreen window to grow over the screen" window_grown
 play "k f11"
 wait_for "F11 to take the window out of fullscreen" fullscreen_is false
 window_is 1200 800 || fail "the window is not 1200 x 800 after fullscreen: $(bridge state)"

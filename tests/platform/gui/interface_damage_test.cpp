@@ -84,16 +84,16 @@ TEST_F(InterfaceDamageTest, AMovedLineDamagesWhereItWasAndWhereItIsAndNothingEls
 
 TEST_F(InterfaceDamageTest, TrianglesAddedAmidTheListDamageThemAloneNotWhatComesBeforeOrAfter) {
   InterfaceDamage damage;
-  const auto far = [](ImDrawList& dl) { dl.AddLine(ImVec2(20, 250), ImVec2(120, 250), IM_COL32_WHITE, 2.0f); };
+  const auto distant = [](ImDrawList& dl) { dl.AddLine(ImVec2(20, 250), ImVec2(120, 250), IM_COL32_WHITE, 2.0f); };
   static_cast<void>(damage.Next(Frame([&](ImDrawList& dl) {
                                   Line(dl, 10);
-                                  far(dl);
+                                  distant(dl);
                                 }),
                                 false));
   const FrameDamage more = damage.Next(Frame([&](ImDrawList& dl) {
                                          Line(dl, 10);
                                          dl.AddRectFilled(ImVec2(200, 100), ImVec2(220, 120), IM_COL32(255, 0, 0, 255));
-                                         far(dl);
+                                         distant(dl);
                                        }),
                                        false);
   ASSERT_FALSE(more.whole);
