@@ -15,9 +15,12 @@ namespace velmo {
 namespace {
 
 // A colour model is written whole beside its file before it replaces it: a failure leaves an
-// earlier file as it was, and the notice says so.
-std::string CouldNotWrite(const std::string& path, bool existed) {
-  std::string text = "Couldn't write " + FileNameOf(path) + ": check that its folder exists and can be written to.";
+// earlier file as it was, and the notice says so. The cause is told in the words of every other
+// export; only a fault the system does not name falls back to what to check.
+std::string CouldNotWrite(const std::string& path, bool existed, SaveFault fault) {
+  std::string why = SaveFaultText(fault);
+  if (why.empty()) why = "check that its folder exists and can be written to";
+  std::string text = "Couldn't write " + FileNameOf(path) + ": " + why + ".";
   if (existed) text += " The earlier " + FileNameOf(path) + " is kept as it was.";
   return text;
 }
@@ -75,9 +78,10 @@ void ExportColorModel(AppState& app, void* window) {
     return;
   }
   const bool existed = QueryPathTarget(path) == PathKind::kFile;
-  const bool ok = SavePaletteFile(palette, path) == kOk;
+  SaveFault fault = SaveFault::kNone;
+  const bool ok = SavePaletteFile(palette, path, &fault) == kOk;
   Log(ok ? "[app] export color model ok -> %s\n" : "[app] export color model FAILED -> %s\n", path);
-  if (!ok) ShowImportNotice(app, CouldNotWrite(path, existed), "Export");
+  if (!ok) ShowImportNotice(app, CouldNotWrite(path, existed, fault), "Export");
 }
 
 void ImportGroup(AppState& app, void* window) {
@@ -111,9 +115,10 @@ void ExportGroup(AppState& app, void* window) {
     return;
   }
   const bool existed = QueryPathTarget(path) == PathKind::kFile;
-  const bool ok = SavePaletteFile(model, path) == kOk;
+  SaveFault fault = SaveFault::kNone;
+  const bool ok = SavePaletteFile(model, path, &fault) == kOk;
   Log(ok ? "[app] export group ok -> %s\n" : "[app] export group FAILED -> %s\n", path);
-  if (!ok) ShowImportNotice(app, CouldNotWrite(path, existed), "Export");
+  if (!ok) ShowImportNotice(app, CouldNotWrite(path, existed, fault), "Export");
 }
 
 }  // namespace

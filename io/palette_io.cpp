@@ -49,13 +49,13 @@ Status ParsePaletteText(const std::string& text, const std::string& label, Palet
   return kOk;
 }
 
-Status SavePaletteFile(const Palette& palette, const std::string& path) {
+Status SavePaletteFile(const Palette& palette, const std::string& path, SaveFault* fault) {
   JsonValue root = JsonValue::MakeObject();
   root.Set("velmo_palette", JsonValue(std::int32_t{1}));
   WritePaletteMembers(palette, root);
   const std::string text = root.Dump();
 
-  switch (ReplaceFileContents(path, text)) {
+  switch (ReplaceFileContents(path, text, false, fault)) {
     case ReplaceResult::kOk:
       return kOk;
     case ReplaceResult::kCannotCreate:

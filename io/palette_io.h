@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "io/save_fault.h"
 #include "model/palette.h"
 #include "model/status.h"
 
@@ -26,7 +27,8 @@ Status ParsePaletteText(const std::string& text, const std::string& label, Palet
 
 // Written to a temporary beside the target (ReplaceFileContents), flushed and moved over it: kOk,
 // or kStatusBadFormat when the temporary file cannot be created or written or moved into place
-// (an existing file is never damaged and no temporary is left).
-Status SavePaletteFile(const Palette& palette, const std::string& path);
+// (an existing file is never damaged and no temporary is left). `fault`, when given, is set to
+// why a failed write failed.
+Status SavePaletteFile(const Palette& palette, const std::string& path, SaveFault* fault = nullptr);
 
 }  // namespace velmo

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/save_fault.h"
+
 namespace velmo {
 
 enum class ReplaceResult {
@@ -17,7 +19,9 @@ enum class ReplaceResult {
   kMoveFailed,     // the finished file could not be put in place
 };
 
-// `text` writes in the platform's text mode (CR LF line ends on Windows).
-ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, bool text = false);
+// `text` writes in the platform's text mode (CR LF line ends on Windows). `fault`, when given, is
+// set to why a failed write failed (kNone for kOk).
+ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes, bool text = false,
+                                  SaveFault* fault = nullptr);
 
 }  // namespace velmo

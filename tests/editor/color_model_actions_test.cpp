@@ -13,6 +13,7 @@
 #include "platform/path_ops.h"
 #include "tests/io/disk_full.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/unwritable_place.h"
 
 namespace velmo {
 namespace {
@@ -194,10 +195,33 @@ TEST_F(ColorModelActionsTest, AnExportThatCannotBeWrittenSaysWhy) {
     Serve();
     EXPECT_TRUE(app.requests.imports.importNoticeOpen) << group;
     EXPECT_EQ(app.requests.imports.importNoticeTitle, "Export");
-    EXPECT_EQ(app.requests.imports.importNotice,
-              "Couldn't write film.vpal: check that its folder exists and can be written to.");
+    EXPECT_EQ(app.requests.imports.importNotice, "Couldn't write film.vpal: the folder it goes into isn't there any more.");
   }
 }
+
+// Wherever the model cannot be written, the notice names the cause in the words of every other
+// export, for the whole palette and for one group alike.
+class ColorModelExportFailure : public ColorModelActionsTest,
+                                public ::testing::WithParamInterface<testing::UnwritableCase> {};
+
+TEST_P(ColorModelExportFailure, TheNoticeNamesTheCause) {
+  const testing::UnwritableCase& c = GetParam();
+  testing::UnwritablePlace place(c.why, "film.vpal");
+  if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+  answer = place.Target();
+  for (bool group : {false, true}) {
+    app.requests.imports.importNotice.clear();
+    if (group)
+      app.requests.colorModel.exportGroupIndex = 1;
+    else
+      app.requests.colorModel.exportColorModelRequested = true;
+    Serve();
+    EXPECT_EQ(app.requests.imports.importNotice, std::string("Couldn't write film.vpal: ") + c.words + ".") << group;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ColorModelExportFailure, ::testing::ValuesIn(testing::UnwritableCases()),
+                         testing::UnwritableName);
 
 #if !defined(_WIN32)
 // Over an earlier model on a disk that fills up: the earlier file is byte for byte what it was,
@@ -221,8 +245,7 @@ TEST_F(ColorModelActionsTest, AFailedExportOverAnEarlierModelKeepsItAndSaysSo) {
     ASSERT_TRUE(ListFolder(dir.path(), names));
     EXPECT_EQ(names, std::vector<std::string>{"film.vpal"}) << group;
     EXPECT_EQ(app.requests.imports.importNotice,
-              "Couldn't write film.vpal: check that its folder exists and can be written to. The earlier film.vpal "
-              "is kept as it was.")
+              "Couldn't write film.vpal: the disk is full. The earlier film.vpal is kept as it was.")
         << group;
   }
 }
