@@ -10,18 +10,41 @@
 
 namespace velmo {
 
+namespace {
+
+// Whether `part` is a folder, or a link that leads to one.
+bool IsFolderOnTheWay(const std::string& part) { return QueryPathTarget(part) == PathKind::kFolder; }
+
+// Makes one folder of the way; a failure leaves errno naming what stands there instead.
+bool MakeFolderOnTheWay(const std::string& part) {
+  errno = 0;
+  if (MakeFolder(part)) return true;
+  const int error = errno;  // the looks below may change it
+  if (IsFolderOnTheWay(part)) return true;  // a link to a folder: made already
+  const PathKind kind = QueryPath(part);
+  if (kind == PathKind::kMissing) {
+    errno = error != 0 ? error : EIO;  // EIO: the system gave no reason
+    return false;
+  }
+  std::string ignored;
+  errno = kind == PathKind::kLink && !ResolveLinkChain(part, ignored) ? ELOOP : ENOTDIR;
+  return false;
+}
+
+}  // namespace
+
 bool MakeFolders(const std::string& path) {
   if (path.empty()) return false;
-  if (QueryPath(path) == PathKind::kFolder) return true;
+  if (IsFolderOnTheWay(path)) return true;
   // Every prefix that ends before a separator is a parent; both separators count on Windows.
   for (std::size_t i = 1; i < path.size(); ++i) {
     const char c = path[i];
     if (c != '/' && c != '\\') continue;
     const std::string parent = path.substr(0, i);
-    if (parent.back() == ':' || QueryPath(parent) == PathKind::kFolder) continue;  // "C:" needs no making
-    if (!MakeFolder(parent)) return false;
+    if (parent.back() == ':' || IsFolderOnTheWay(parent)) continue;  // "C:" needs no making
+    if (!MakeFolderOnTheWay(parent)) return false;
   }
-  return MakeFolder(path);
+  return MakeFolderOnTheWay(path);
 }
 
 Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width, std::int32_t height, double) {
@@ -29,9 +52,7 @@ Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width,
   fault_ = SaveFault::kNone;
   errno = 0;
   if (!MakeFolders(folder)) {
-    // A file where the folder (or one on the way to it) should be answers "exists".
-    const int error = errno;
-    fault_ = error == EEXIST ? SaveFault::kNotAFolder : SaveFaultOfSystemError(error, folder);
+    fault_ = SaveFaultOfSystemError(errno, folder);
     return kStatusNotFound;
   }
   folder_ = folder;

@@ -37,7 +37,10 @@ class PngSequenceExporter final : public Exporter {
   SaveFault fault_ = SaveFault::kNone;
 };
 
-// Creates a folder and every missing parent; true when it exists afterwards.
+// Creates a folder and every missing parent; true when it exists afterwards (a link to a folder
+// counts as one). On failure errno tells why: ELOOP when a part of the path is a link whose links
+// lead round in a circle, ENOTDIR when a file stands where a folder is needed, else the system's
+// reason for the folder it could not make.
 bool MakeFolders(const std::string& path);
 
 }  // namespace velmo

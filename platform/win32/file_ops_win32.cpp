@@ -14,6 +14,7 @@
 #include "platform/held_temporaries.h"
 #include "platform/path_ops.h"
 #include "platform/placement_wait_notice.h"
+#include "platform/win32/errno_of.h"
 #include "platform/win32/utf8.h"
 
 namespace velmo {
@@ -49,25 +50,6 @@ std::uint64_t NextToken() {
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   return x ^ (x >> 31);
-}
-
-// The C library's number for a system error, so callers tell causes apart as on other systems.
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return EEXIST;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return EACCES;
-    case ERROR_WRITE_PROTECT: return EROFS;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE: return ENOENT;
-    case ERROR_DIRECTORY: return ENOTDIR;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    default: return EIO;
-  }
 }
 
 }  // namespace
@@ -135,7 +117,7 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      errno = ErrnoOf(error);
+      errno = ErrnoOfSystemError(error);
       return nullptr;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), text ? _O_TEXT : _O_BINARY);
@@ -165,7 +147,7 @@ bool PutTemporaryInPlace(const std::string& temporary, const std::string& target
   const PlacementGate gate(target);
   const bool held = LetGo(temporary);
   if (ReplaceFileWith(temporary, target)) return true;
-  const int error = ErrnoOf(GetLastError());
+  const int error = ErrnoOfSystemError(GetLastError());
   if (held) Hold(temporary);
   errno = error;
   return false;

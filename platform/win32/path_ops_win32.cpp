@@ -1,7 +1,10 @@
 #include "platform/path_ops.h"
 
+#include <cerrno>
+
 #include <windows.h>
 
+#include "platform/win32/errno_of.h"
 #include "platform/win32/utf8.h"
 
 namespace velmo {
@@ -111,7 +114,10 @@ bool RenamePath(const std::string& from, const std::string& to) {
 
 bool MakeFolder(const std::string& path) {
   if (CreateDirectoryW(WidenUtf8(path).c_str(), nullptr)) return true;
-  return GetLastError() == ERROR_ALREADY_EXISTS && QueryPath(path) == PathKind::kFolder;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS && QueryPath(path) == PathKind::kFolder) return true;
+  errno = ErrnoOfSystemError(error);
+  return false;
 }
 
 bool RemoveTree(const std::string& path) {

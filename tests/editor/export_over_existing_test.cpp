@@ -1,7 +1,8 @@
 // Exports over files that are already there: a GIF, a video or an X-Sheet replaces its target only
 // once it is whole, so a cancel or a failing write leaves the earlier file byte for byte and the
 // result line says so; a sequence tells which numbered frames it replaced. Every finished file is
-// read back by the standard tool for its format. An export that fails for a full disk says so.
+// read back by the standard tool for its format. An export that fails for a full disk says so, as
+// does one into any other place it cannot write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editor/app_state.h"
@@ -23,6 +25,7 @@
 #include "tests/io/external_tools.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
+#include "tests/io/unwritable_place.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -451,6 +454,65 @@ TEST(ReadExportTarget, CountsOnlyTheSequencesOwnNames) {
   EXPECT_FALSE(ReadExportTarget(kExportKindGif, dir.File("none.gif")).fileExisted);
   EXPECT_FALSE(ReadExportTarget(kExportKindGif, dir.path()).fileExisted);  // a folder is no earlier file
 }
+
+enum class Writer { kGif, kMp4, kFrames, kSheet };
+
+struct WriterCase {
+  const char* name;
+  Writer writer;
+  const char* target;
+};
+
+const WriterCase kWriters[] = {
+    {"gif", Writer::kGif, "walk.gif"},
+    {"mp4", Writer::kMp4, "walk.mp4"},
+    {"frames", Writer::kFrames, "frames"},
+    {"xsheet", Writer::kSheet, "walk.pdf"},
+};
+
+// Every export the user starts, into each place it cannot write: the notice in the window names
+// the cause in the one wording a failed save uses, and says what was left.
+class ExportIntoAnUnwritablePlace
+    : public ::testing::TestWithParam<std::tuple<WriterCase, testing::UnwritableCase>> {};
+
+TEST_P(ExportIntoAnUnwritablePlace, TheNoticeNamesTheCause) {
+  const auto& [w, c] = GetParam();
+  AppState app;
+  AdoptFilm(app);
+  testing::UnwritablePlace place(c.why, w.target);
+  if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+  if (w.writer == Writer::kSheet) {
+    const std::string answer = place.Target();
+    SetDialogStandIn([answer](const DialogRequest&) { return std::vector<std::string>{answer}; });
+    app.requests.xsheet.xsheetRequested = true;
+    HandleExportRequests(app, nullptr);
+    SetDialogStandIn(nullptr);
+  } else {
+    ExportDialogState& d = app.requests.exportDialog;
+    d.exportKind = w.writer == Writer::kGif ? kExportKindGif : kExportKindPngSequence;
+    if (w.writer == Writer::kMp4) {
+      if (!testing::ToolAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+      d.exportKind = ChooseVideo(app);
+      ASSERT_GE(d.exportKind, kExportKindFirstPlugin) << "moviq was not loaded";
+    }
+    d.exportPath = place.Target();
+    d.exportConfirmed = true;  // a warning, if there was one, was answered
+    std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+    ASSERT_TRUE(args);
+    RunExportJob(*args);
+    HandleExportRequests(app, nullptr);
+  }
+  const std::string left = w.writer == Writer::kFrames ? "No frame was written." : "Nothing was written.";
+  EXPECT_EQ(app.requests.imports.importNotice,
+            std::string("Couldn't export ") + w.target + ": " + c.words + ". " + left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportIntoAnUnwritablePlace,
+                         ::testing::Combine(::testing::ValuesIn(kWriters),
+                                            ::testing::ValuesIn(testing::UnwritableCases())),
+                         [](const ::testing::TestParamInfo<std::tuple<WriterCase, testing::UnwritableCase>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace velmo
