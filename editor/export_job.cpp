@@ -325,8 +325,16 @@ std::string XsheetFailureNotice(Status status, const std::string& path, bool fil
 }
 
 std::string ExportTargetWarning(const std::string& target) {
-  const PathKind kind = QueryPath(target);
+  PathKind kind = QueryPath(target);
   if (kind == PathKind::kMissing) return {};
+  if (kind == PathKind::kLink) {
+    // A link whose links lead round in a circle leads to no file that could be replaced; one to
+    // a folder is warned about as that folder.
+    std::string ignored;
+    if (!ResolveLinkChain(target, ignored))
+      return "That name can't be written: " + SaveFaultText(SaveFault::kLinkCircle) + ".";
+    if (QueryPathTarget(target) == PathKind::kFolder) kind = PathKind::kFolder;
+  }
   if (kind != PathKind::kFolder) return "That file already exists and will be replaced.";
   std::vector<std::string> names;
   if (!ListFolder(target, names)) return {};

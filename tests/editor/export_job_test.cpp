@@ -19,6 +19,7 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace velmo {
@@ -73,6 +74,25 @@ TEST(ExportTargetWarning, NamesAFileOrCountsTheFolder) {
             "behind.");
   EXPECT_EQ(ExportTargetWarning(dir + PathSeparator() + "a"), "That file already exists and will be replaced.");
 }
+
+#if !defined(_WIN32)
+// A target whose links lead round in a circle holds no file to replace: the warning names the
+// circle, for a file export and a sequence's folder alike.
+TEST(ExportTargetWarning, NamesACircleOfLinksAndNoFileToReplace) {
+  const std::string dir = Scratch("circle");
+  static_cast<void>(RemoveTree(dir));
+  ASSERT_TRUE(MakeFolders(dir));
+  for (const char* name : {"walk.gif", "walk.mp4", "frames"}) {
+    const std::string target = dir + PathSeparator() + name;
+    ASSERT_EQ(symlink((std::string(name) + ".other").c_str(), target.c_str()), 0);
+    ASSERT_EQ(symlink(name, (target + ".other").c_str()), 0);
+    EXPECT_EQ(ExportTargetWarning(target),
+              "That name can't be written: it is a link, and the links from it lead round in a circle to no file.")
+        << name;
+  }
+  static_cast<void>(RemoveTree(dir));
+}
+#endif
 
 TEST(HandleExportRequests, WarnsFirstThenExportsWhenConfirmed) {
   AppState app;
