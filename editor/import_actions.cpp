@@ -87,6 +87,25 @@ void PushLanding(AppState& app, ImportLanding& landing) {
   }
 }
 
+// "22.05" for 22050 Hz, "8" for 8000.
+std::string KiloHertzText(std::int32_t hertz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", double(hertz) / 1000.0);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+// Why a sound was not read, as its notice says it.
+std::string SoundNotReadWhy(const std::string& path, const Mp3Refused& refused) {
+  if (QueryPathTarget(path) == PathKind::kMissing) return "the file isn't there";
+  if (refused.version != 0)
+    return std::string("it is an ") + (refused.version == 2 ? "MPEG-2" : "MPEG-2.5") + " MP3 (" +
+           KiloHertzText(refused.sampleRate) + " kHz), and Velmo reads only MPEG-1 MP3s (32, 44.1 and 48 kHz)";
+  return "it isn't a WAV or MP3 file Velmo can read";
+}
+
 void ImportAudio(AppState& app, void* window) {
   ImportRequests& im = app.requests.imports;
   im.importAudioRequested = false;
@@ -97,7 +116,9 @@ void ImportAudio(AppState& app, void* window) {
   if (path.empty()) return;
   std::int32_t rate = 0, channels = 0;
   std::vector<std::int16_t> samples;
-  bool ok = ReadAudioFile(path, rate, channels, samples) == kOk;
+  Mp3Refused refused;
+  bool ok = (ExtensionOf(path) == ".mp3" ? ReadMp3(path, rate, channels, samples, &refused)
+                                          : ReadAudioFile(path, rate, channels, samples)) == kOk;
   if (ok) {
     app.requests.playback.playing = false;
     app.audio.Stop();
@@ -112,7 +133,7 @@ void ImportAudio(AppState& app, void* window) {
     }
   }
   Log(ok ? "[app] import audio ok <- %s\n" : "[app] import audio FAILED <- %s\n", path);
-  if (!ok) ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": it isn't a WAV or MP3 file Velmo can read.");
+  if (!ok) ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": " + SoundNotReadWhy(path, refused) + ".");
   if (ok) {
     app.editor.MarkChanged();
     app.editor.MarkRedraw();

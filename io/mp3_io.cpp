@@ -54,7 +54,8 @@ constexpr int kDecoderDelay = 529;
 }  // namespace
 
 Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sampleRate, std::int32_t& channels,
-                 std::vector<std::int16_t>& samples) {
+                 std::vector<std::int16_t>& samples, Mp3Refused* refused) {
+  if (refused) *refused = Mp3Refused{};
   // No input at all is a caller's mistake: the caller's values are left as they were.
   if (bytes == nullptr) return kStatusInvalid;
   sampleRate = 0;
@@ -95,6 +96,7 @@ Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sam
         samples.clear();
         sampleRate = 0;
         channels = 0;
+        if (refused) *refused = Mp3Refused{h.version, h.sampleRate};
         return kStatusBadFormat;
       }
       inSync = true;
@@ -138,7 +140,8 @@ Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sam
 }
 
 Status ReadMp3(const std::string& path, std::int32_t& sampleRate, std::int32_t& channels,
-               std::vector<std::int16_t>& samples) {
+               std::vector<std::int16_t>& samples, Mp3Refused* refused) {
+  if (refused) *refused = Mp3Refused{};
   sampleRate = 0;
   channels = 0;
   samples.clear();
@@ -147,7 +150,7 @@ Status ReadMp3(const std::string& path, std::int32_t& sampleRate, std::int32_t& 
   if (read == ReadFileResult::kCannotOpen) return kStatusNotFound;
   if (read == ReadFileResult::kTooLarge) return kStatusBadFormat;
   if (read != ReadFileResult::kOk || bytes.empty()) return kStatusWriteFailed;
-  return DecodeMp3(bytes.data(), bytes.size(), sampleRate, channels, samples);
+  return DecodeMp3(bytes.data(), bytes.size(), sampleRate, channels, samples, refused);
 }
 
 }  // namespace velmo

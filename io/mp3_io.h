@@ -16,17 +16,24 @@ namespace velmo {
 // Largest file ReadMp3 takes into memory; the samples it decodes to are several times larger.
 inline constexpr std::uint64_t kMaxMp3FileBytes = 0x7FFFFFFF;
 
+// The stream DecodeMp3 refused with kStatusBadFormat, for telling the user which kind it was: its
+// MPEG version (2 for MPEG-2, 25 for MPEG-2.5) and its sample rate in Hz; zeros when none was.
+struct Mp3Refused {
+  std::int32_t version = 0;
+  std::int32_t sampleRate = 0;
+};
+
 // kOk; kStatusInvalid for a null pointer, fewer than 4 bytes, nothing after an ID3v2 tag or no frame
 // found; kStatusBadFormat when the first synchronised stream is not MPEG-1. The out values are reset
 // first, except for a null pointer, which leaves them alone; rate and channel count come from the
-// first frame. Corrupt granules decode as silence.
+// first frame. Corrupt granules decode as silence. `refused`, when given, tells a refused stream.
 Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sampleRate,
-                 std::int32_t& channels, std::vector<std::int16_t>& samples);
+                 std::int32_t& channels, std::vector<std::int16_t>& samples, Mp3Refused* refused = nullptr);
 
 // kStatusNotFound when the file cannot be opened; kStatusBadFormat when it is larger than
 // kMaxMp3FileBytes; kStatusWriteFailed when it is empty or cannot be read whole; otherwise the
 // status of DecodeMp3 on its bytes.
 Status ReadMp3(const std::string& path, std::int32_t& sampleRate, std::int32_t& channels,
-               std::vector<std::int16_t>& samples);
+               std::vector<std::int16_t>& samples, Mp3Refused* refused = nullptr);
 
 }  // namespace velmo

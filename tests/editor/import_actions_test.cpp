@@ -16,6 +16,7 @@
 #include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
 #include "io/gif_io.h"
+#include "io/mp3_frame.h"
 #include "io/png_io.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_ops.h"
@@ -100,6 +101,44 @@ TEST_F(ImportActionsTest, SoundTheReadersRefuseAddsNothing) {
   EXPECT_TRUE(app.requests.imports.importNoticeOpen) << "the user is told, not left guessing";
   EXPECT_EQ(app.requests.imports.importNotice, "Couldn't import voice.ogg: it isn't a WAV or MP3 file Velmo can read.");
   Import(&ImportRequests::importAudioRequested, dir.File("missing.wav"));
+  EXPECT_TRUE(app.editor.document.audioTracks.empty());
+  EXPECT_EQ(Steps(), 0);
+}
+
+// A sound that is not read says why: a file that is not there, or an MP3 of a kind the reader
+// does not take (which kind, at its rate), each adding nothing.
+TEST_F(ImportActionsTest, SoundThatIsNotReadSaysWhy) {
+  // Four frames of silence under one header: 64 kbit/s, MPEG-2 at 22.05 kHz and MPEG-2.5 at 8 kHz.
+  const auto frames = [&](const char* name, std::uint8_t versionByte, std::uint8_t rateByte) {
+    const std::uint8_t header[4] = {0xFF, versionByte, rateByte, 0xC0};
+    mp3::FrameHeader h;
+    EXPECT_TRUE(mp3::ParseHeader(header, h));
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+      bytes.append(reinterpret_cast<const char*>(header), 4);
+      bytes.append(h.frameLength - 4, '\0');
+    }
+    EXPECT_TRUE(testing::WriteWhole(dir.File(name), bytes));
+    return dir.File(name);
+  };
+  const struct {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {dir.File("missing.wav"), "Couldn't import missing.wav: the file isn't there."},
+      {dir.File("missing.mp3"), "Couldn't import missing.mp3: the file isn't there."},
+      {frames("radio.mp3", 0xF3, 0x80),
+       "Couldn't import radio.mp3: it is an MPEG-2 MP3 (22.05 kHz), and Velmo reads only MPEG-1 MP3s (32, 44.1 "
+       "and 48 kHz)."},
+      {frames("phone.mp3", 0xE3, 0x88),
+       "Couldn't import phone.mp3: it is an MPEG-2.5 MP3 (8 kHz), and Velmo reads only MPEG-1 MP3s (32, 44.1 "
+       "and 48 kHz)."},
+  };
+  for (const auto& c : cases) {
+    app.requests.imports.importNotice.clear();
+    Import(&ImportRequests::importAudioRequested, c.path);
+    EXPECT_EQ(app.requests.imports.importNotice, c.says);
+  }
   EXPECT_TRUE(app.editor.document.audioTracks.empty());
   EXPECT_EQ(Steps(), 0);
 }
