@@ -12,6 +12,7 @@
 #include "editor/plugin_options.h"
 #include "harness/fixtures.h"
 #include "harness/report.h"
+#include "harness/write_fault.h"
 #include "io/gif_exporter.h"
 #include "io/job_progress.h"
 #include "io/png_io.h"
@@ -342,7 +343,7 @@ std::vector<std::int16_t> MakeTone(std::int32_t n) {
 
 int RunExportTest(const std::string& dir) {
   PrintTitle("export pipeline test (" + dir + ")", true);
-  static_cast<void>(MakeFolders(dir));
+  if (!OutputFolderWritable(dir)) return PrintCountSummary("export pipeline holds", 1);
   std::int32_t failures = 0;
   const Reporter r{&failures, kWidth};
   Document doc(320, 200);

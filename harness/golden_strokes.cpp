@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "harness/fixtures.h"
+#include "harness/write_fault.h"
 #include "io/png_io.h"
+#include "io/staged_file.h"
 #include "paint/brush_tip.h"
 #include "paint/portable_math.h"
 
@@ -219,8 +222,10 @@ int RunPenTest(const std::string& path) {
   BrushPreset tilt = Pen(7, 0.85f, 0xFF914B23u);
   tilt.tiltCurve = {0, 1.0f, 1.0f, 2.0f};
   (void)ReplayStroke(canvas, tilt, Band(200, 0.03, false, true));
-  if (SavePng(out, canvas) != kOk) {
-    std::printf("pentest: could not write %s\n", out.c_str());
+  std::vector<std::uint8_t> png;
+  SaveFault fault = SaveFault::kNone;
+  if (EncodePng(canvas, png) != kOk || WriteFileWhole(out, png.data(), png.size(), &fault) != kOk) {
+    PrintWriteFault(out, fault);
     return 1;
   }
   std::printf("pentest: wrote %s\n  band 1 control  - even bar (all dynamics off)\n"

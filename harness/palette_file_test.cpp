@@ -6,6 +6,7 @@
 
 #include "harness/color_index_tests.h"
 #include "harness/report.h"
+#include "harness/write_fault.h"
 #include "io/palette_io.h"
 #include "io/png_sequence_exporter.h"
 #include "model/commands/palette_replace_command.h"
@@ -57,7 +58,7 @@ bool GroupsAre(const Palette& p, std::vector<std::int32_t> groups) {
 int RunPaletteFileTest(const std::string& dir) {
   PrintTitle("palette file round-trip (" + dir + ")");
   Checks check(36);
-  static_cast<void>(MakeFolders(dir));
+  if (!OutputFolderWritable(dir)) return PrintSummary("palette file", 1);
   const std::string sep(1, PathSeparator());
   const std::string modelPath = dir + sep + "model.vpal";
   const std::string groupedPath = dir + sep + "grouped.vpal";

@@ -6,6 +6,7 @@
 #include "harness/export_test.h"
 #include "harness/layer_film.h"
 #include "harness/report.h"
+#include "harness/write_fault.h"
 #include "io/png_sequence_exporter.h"
 #include "model/palette.h"
 #include "model/swatch_index_plane.h"
@@ -102,7 +103,7 @@ int RunPenLinkTest() {
 int RunPenLinkExportTest(const std::string& dir) {
   PrintTitle("export pen strokes recolour by index (" + dir + ")");
   Checks check(38);
-  static_cast<void>(MakeFolders(dir));
+  if (!OutputFolderWritable(dir)) return PrintSummary("export pen recolour", 1);
   constexpr std::uint32_t kInk = 0xFF373CD2u;
   Document doc(96, 64);
   Cel* cel = BuildOneCelFilm(doc, "A1");
@@ -128,7 +129,7 @@ int RunPenLinkExportTest(const std::string& dir) {
 int RunRecolorExportTest(const std::string& dir) {
   PrintTitle("export recolours by index (" + dir + ")");
   Checks check(34);
-  static_cast<void>(MakeFolders(dir));
+  if (!OutputFolderWritable(dir)) return PrintSummary("export recolour", 1);
   Document doc(64, 48);
   Cel* cel = BuildOneCelFilm(doc, "A1");
   const std::uint32_t fill = doc.palette.Add("fill", 0xFF2832D2u, 0);

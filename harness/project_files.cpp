@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "harness/write_fault.h"
 #include "io/archive_names.h"
 #include "io/project_io.h"
 #include "io/zip_reader.h"
@@ -42,8 +43,10 @@ int PackProject(const std::string& folder, const std::string& out) {
     std::printf("LoadProject(%s) FAILED (status %d)\n", folder.c_str(), int(s));
     return 1;
   }
-  if (const Status s = SaveProject(doc, out, nullptr); s != kOk) {
+  SaveFault fault = SaveFault::kNone;
+  if (const Status s = SaveProject(doc, out, nullptr, &fault); s != kOk) {
     std::printf("SaveProject(%s) FAILED (status %d)\n", out.c_str(), int(s));
+    harness::PrintWriteFault(out, fault);
     return 1;
   }
   std::int32_t cels = 0;

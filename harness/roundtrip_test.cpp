@@ -6,6 +6,7 @@
 #include "harness/fixtures.h"
 #include "harness/project_files.h"
 #include "harness/report.h"
+#include "harness/write_fault.h"
 #include "io/project_io.h"
 #include "model/commands/set_fps_command.h"
 #include "paint/compositor.h"
@@ -52,8 +53,10 @@ int RunRoundTripTest(const std::string& path) {
   const bool reverted = fps.Revert(doc) == kOk && doc.fps == 12.0f;
   if (!check(applied && reverted, "fps command")) return 1;
 
-  if (const Status s = SaveProject(doc, path, nullptr); s != kOk) {
+  SaveFault fault = SaveFault::kNone;
+  if (const Status s = SaveProject(doc, path, nullptr, &fault); s != kOk) {
     std::printf("SaveProject FAILED (status %d)\n", int(s));
+    PrintWriteFault(path, fault);
     return 1;
   }
   Document loaded;

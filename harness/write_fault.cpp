@@ -1,0 +1,38 @@
+#include "harness/write_fault.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+#include "editor/file_jobs.h"
+#include "io/png_sequence_exporter.h"
+#include "io/staged_file.h"
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+
+namespace velmo::harness {
+
+void PrintWriteFault(const std::string& path, SaveFault fault) {
+  std::string why = SaveFaultText(fault);
+  if (why.empty()) why = "the file could not be written";
+  std::printf("[harness] Couldn't write %s: %s.\n", path.c_str(), why.c_str());
+  std::fflush(stdout);
+}
+
+bool OutputFolderWritable(const std::string& folder) {
+  errno = 0;
+  if (!MakeFolders(folder)) {
+    PrintWriteFault(folder, SaveFaultOfSystemError(errno, folder));
+    return false;
+  }
+  // A byte is enough: a disk with no room left, or a folder that takes no new file, refuses it.
+  const std::string probe = folder + PathSeparator() + ".velmo-write-probe";
+  const std::uint8_t byte = 0;
+  SaveFault fault = SaveFault::kNone;
+  const bool written = WriteFileWhole(probe, &byte, 1, &fault) == kOk;
+  static_cast<void>(RemoveFile(probe));
+  if (!written) PrintWriteFault(folder, fault);
+  return written;
+}
+
+}  // namespace velmo::harness

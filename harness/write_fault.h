@@ -1,0 +1,20 @@
+#pragma once
+// What a console mode says when what it writes cannot be written: the cause, once, in the words
+// the editor's notices use, so a run that ends with status 1 tells the user what to change.
+
+#include <string>
+
+#include "io/save_fault.h"
+
+namespace velmo::harness {
+
+// "[harness] Couldn't write <path>: <cause>." (or, for a cause the system does not name, that the
+// file could not be written).
+void PrintWriteFault(const std::string& path, SaveFault fault);
+
+// Makes `folder` with every missing parent and proves a file can be written in it (one is
+// written and removed), before a mode's checks write there; on failure prints the cause
+// (PrintWriteFault) and answers false.
+bool OutputFolderWritable(const std::string& folder);
+
+}  // namespace velmo::harness
