@@ -17,6 +17,11 @@ SequenceDecoder& DecoderStandIn() {
   return decoder;
 }
 
+GifReader& GifReaderStandIn() {
+  static GifReader reader;
+  return reader;
+}
+
 }  // namespace
 
 SequenceImportJob::~SequenceImportJob() {
@@ -60,6 +65,8 @@ Status DecodeSequencePicture(const std::string& path, std::int32_t width, std::i
 
 void SetSequenceDecoderStandIn(SequenceDecoder decoder) { DecoderStandIn() = std::move(decoder); }
 
+void SetGifReaderStandIn(GifReader reader) { GifReaderStandIn() = std::move(reader); }
+
 namespace {
 
 // Every slot through `fit` on the pipeline's helpers, counting each as it is done; the status
@@ -92,10 +99,9 @@ Status ReadFiles(SequenceImportJob& job, const SequenceDecoder& decode) {
 }
 
 // The whole GIF is decoded first: each frame is drawn over the one before it.
-Status ReadGif(SequenceImportJob& job) {
+Status ReadGif(SequenceImportJob& job, const GifReader& read) {
   std::vector<Image> frames;
-  job.gifStatus = LoadGifFrames(job.gifPath, job.gifInfo, frames, job.delays, std::int32_t(kImportDrawingsMax),
-                                &job.progress);
+  job.gifStatus = read(job.gifPath, job.gifInfo, frames, job.delays, std::int32_t(kImportDrawingsMax), &job.progress);
   if (job.gifStatus != kOk) return job.gifStatus;
   if (frames.empty()) return job.gifStatus = kStatusBadFormat;
   const std::int32_t count = std::int32_t(frames.size());
@@ -124,9 +130,10 @@ void StartSequenceJob(SequenceImportJob& job) {
   job.progress.done.store(0);
   job.progress.total.store(gif ? 0 : std::int32_t(job.files.size()));
   SequenceDecoder decode = DecoderStandIn() ? DecoderStandIn() : SequenceDecoder(DecodeSequencePicture);
+  GifReader read = GifReaderStandIn() ? GifReaderStandIn() : GifReader(LoadGifFrames);
   SequenceImportJob* raw = &job;
-  job.thread = std::thread([raw, gif, decode = std::move(decode)] {
-    const Status status = gif ? ReadGif(*raw) : ReadFiles(*raw, decode);
+  job.thread = std::thread([raw, gif, decode = std::move(decode), read = std::move(read)] {
+    const Status status = gif ? ReadGif(*raw, read) : ReadFiles(*raw, decode);
     if (status == kOk && !CancelRequested(&raw->progress) && !raw->rasters.empty() && !raw->rasters.front().Empty())
       static_cast<void>(PrepareWholeLift(raw->rasters.front(), raw->lift));  // without it, the lift copies
     raw->status = CancelRequested(&raw->progress) ? kStatusCancelled : status;

@@ -72,6 +72,14 @@ using SequenceDecoder =
     std::function<Status(const std::string& path, std::int32_t width, std::int32_t height, Image& raster)>;
 void SetSequenceDecoderStandIn(SequenceDecoder decoder);
 
+// What the job runs to decode an animated GIF whole: LoadGifFrames, unless a test has stood in a
+// reader that holds the read (so the frame that started the job certainly finds it running). An
+// empty function puts LoadGifFrames back. Taken when a job starts.
+using GifReader = std::function<Status(const std::string& path, GifInfo& info, std::vector<Image>& frames,
+                                       std::vector<std::int32_t>& delays, std::int32_t maxFrames,
+                                       const JobProgress* progress)>;
+void SetGifReaderStandIn(GifReader reader);
+
 // Starts the worker over the job's files, or its GIF (rasters are sized here). The worker counts
 // progress, answers kStatusCancelled once the cancel byte is seen, stores the status and sets
 // done last.

@@ -20,6 +20,7 @@
 #include "io/zip_reader.h"
 #include "platform/paths.h"
 #include "tests/app/fake_renderer.h"
+#include "tests/editor/held_jobs.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 
@@ -305,6 +306,7 @@ TEST(BugReportAction, AReportAndASaveTakeTurns) {
   b.reportPath = scratch.File("r.zip");
   test::FakeRenderer renderer;
   auto open = [](const std::string&) { return true; };
+  testing::HeldWrite held;  // the save is looked at running: this empty film saves within the frame
 
   app.saveJob = std::make_unique<SaveJob>();  // a save is writing
   SaveBugReport(app, renderer, open);
@@ -324,6 +326,7 @@ TEST(BugReportAction, AReportAndASaveTakeTurns) {
   EXPECT_TRUE(b.reportSaved);
   HandleOpenSaveRequests(app, nullptr);
   EXPECT_TRUE(app.saveJob);
+  held.Release();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (app.saveJob && std::chrono::steady_clock::now() < deadline) {
     HandleOpenSaveRequests(app, nullptr);

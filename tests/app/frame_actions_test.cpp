@@ -20,6 +20,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/paths.h"
 #include "tests/app/held_read.h"
+#include "tests/editor/held_jobs.h"
 #include "tests/io/scratch_dir.h"
 
 namespace velmo {
@@ -501,6 +502,7 @@ TEST(FileJobs, WhileASaveReadsTheFilmNothingReshapesItAndTheRequestsWait) {
     big.CutAt(0)->Track(i % 3)->Expose(i, cel->id);
   }
   ASSERT_TRUE(ReplaceDocument(*app, std::move(big)));
+  testing::HeldWrite held;  // until every wait below has been looked at
   app->requests.file.saveRequested = true;
   ServeFrameActions(*app, nullptr);
   ASSERT_TRUE(app->saveJob != nullptr);
@@ -518,10 +520,10 @@ TEST(FileJobs, WhileASaveReadsTheFilmNothingReshapesItAndTheRequestsWait) {
   EXPECT_FALSE(app->requests.stroke.strokeActive) << "the pen waits for the save";
   EXPECT_FALSE(ReplaceDocument(*app, Document{}));
   ServeFrameActions(*app, nullptr);
-  if (app->saveJob) {
-    EXPECT_FLOAT_EQ(app->editor.document.fps, 24.0f);
-    EXPECT_FALSE(app->requests.file.openPath.empty()) << "a chosen path is kept, not lost";
-  }
+  ASSERT_TRUE(app->saveJob != nullptr);
+  EXPECT_FLOAT_EQ(app->editor.document.fps, 24.0f);
+  EXPECT_FALSE(app->requests.file.openPath.empty()) << "a chosen path is kept, not lost";
+  held.Release();
   RunUntilJobsEnd(*app);
   ServeFrameActions(*app, nullptr);
   EXPECT_TRUE(fs::exists(app->projectPath));

@@ -16,6 +16,7 @@
 #include "io/project_io.h"
 #include "io/read_file.h"
 #include "platform/path_ops.h"
+#include "tests/editor/held_jobs.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 
@@ -74,11 +75,13 @@ TEST(FileJobThreads, ASaveCancelledInTheMiddleLeavesTheOldFileAndTheFilmAsTheyWe
   const std::vector<std::uint8_t> before = Bytes(path);
 
   auto app = AppWith(ManyCels(4000), scratch);
+  testing::HeldWrite held;  // until the frame that starts the save has looked at it
   app->requests.document.unsavedChanges = 1;
   app->projectPath = path;
   app->requests.file.saveRequested = true;
   HandleOpenSaveRequests(*app, nullptr);
   ASSERT_NE(app->saveJob, nullptr);
+  held.Release();
   bool cancelled = false;
   for (int i = 0; i < 120000 && app->saveJob != nullptr; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -102,12 +105,14 @@ TEST(FileJobThreads, ASaveAndAnAutosaveReadTheFilmAtTheSameTime) {
   testing::ScratchDir scratch("file-job-threads");
   const std::string path = scratch.File("film.velmo");
   auto app = AppWith(ManyCels(300), scratch);
+  testing::HeldWrite held;  // a save this small may otherwise end and be collected in its first frame
   app->requests.document.unsavedChanges = 1;
   StartAutosave(*app);
   app->projectPath = path;
   app->requests.file.saveRequested = true;
   HandleOpenSaveRequests(*app, nullptr);
   ASSERT_NE(app->saveJob, nullptr);
+  held.Release();
   RunUntilJobsEnd(*app);
   EXPECT_FALSE(app->Unsaved());
   EXPECT_FALSE(app->autosaver.Writing());  // a finished save clears the recovery copy

@@ -22,6 +22,7 @@
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "tests/editor/editor_film.h"
+#include "tests/editor/held_jobs.h"
 #include "tests/editor/sequence_wait.h"
 #include "tests/io/exif_builder.h"
 #include "tests/io/external_tools.h"
@@ -450,8 +451,12 @@ TEST_F(ImportActionsTest, AGifIsReadOnTheJobAndItsCancelLeavesTheFilm) {
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   const auto before = test::AllExposures(app.editor);
+  // The read waits until the frames below have looked at the job: a GIF this small is read
+  // before the frame that asked for it has ended, and would land there.
+  testing::HeldGifRead held;
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "cancelled" : "let run");
+    held.Arm();
     app.requests.imports.importGifRequested = true;
     app.requests.imports.importPath = path;
     HandleImportRequests(app, nullptr);
@@ -459,7 +464,14 @@ TEST_F(ImportActionsTest, AGifIsReadOnTheJobAndItsCancelLeavesTheFilm) {
     EXPECT_TRUE(app.requests.imports.sequenceCard.shown);
     EXPECT_TRUE(app.requests.imports.sequenceCardGif);
     EXPECT_EQ(test::AllExposures(app.editor), before);
-    if (cancel) app.requests.imports.sequenceCard.cancelClicked = true;
+    if (cancel) {
+      // The card passes its Cancel on to the read it holds, which answers it once let go.
+      app.requests.imports.sequenceCard.cancelClicked = true;
+      HandleImportRequests(app, nullptr);
+      ASSERT_NE(app.sequenceJob, nullptr) << "a cancel waits for the read to answer it";
+      EXPECT_EQ(test::AllExposures(app.editor), before);
+    }
+    held.Release();
     test::FinishSequenceImport(app);
     EXPECT_FALSE(app.requests.imports.sequenceCard.shown);
     if (cancel) {

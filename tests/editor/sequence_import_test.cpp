@@ -165,13 +165,14 @@ TEST_F(SequenceImportTest, CancelLeavesTheFilmAsItWas) {
     const auto before = test::AllExposures(app.editor);
     const std::int32_t cels = app.editor.document.CelSlotCount();
     app.requests.imports.packCardOpen = c.fromPack;
-    if (c.holdFirst) held.Arm();
-    else held.Release();
+    // Held either way in the frame that starts it: four small pictures are read before that
+    // frame ends, and would land in it.
+    held.Arm();
     Request(c.fromPack);
     ASSERT_NE(app.sequenceJob, nullptr);
-    if (c.holdFirst) {
-      ASSERT_TRUE(held.Reached());
-    } else {
+    ASSERT_TRUE(held.Reached());
+    if (!c.holdFirst) {
+      held.Release();
       ASSERT_TRUE(test::SequenceRead(app));
     }
     app.requests.imports.sequenceCard.cancelClicked = true;  // what the card's Cancel sets
@@ -209,9 +210,12 @@ TEST_F(SequenceImportTest, ASecondRequestWaitsAndANewFilmDropsTheReading) {
   held.Release();
   test::FinishSequenceImport(app);
   ASSERT_EQ(app.editor.history.Count(), 1);
+  held.Arm();
   HandleImportRequests(app, nullptr);
   ASSERT_NE(app.sequenceJob, nullptr) << "the second import starts once the first has landed";
   EXPECT_FALSE(app.requests.imports.importSequenceRequested);
+  ASSERT_TRUE(held.Reached());
+  held.Release();  // the new film joins the job: no frame takes its pictures meanwhile
 
   Document fresh(64, 48);
   fresh.AddLayer("line");

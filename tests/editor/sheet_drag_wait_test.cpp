@@ -18,6 +18,7 @@
 #include "editor/timeline_edits.h"
 #include "editor/undo_requests.h"
 #include "tests/editor/editor_film.h"
+#include "tests/editor/held_jobs.h"
 #include "tests/io/scratch_dir.h"
 
 namespace velmo {
@@ -77,6 +78,7 @@ TEST(SheetDragWait, FilmRequestsWaitForTheDragToEnd) {
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto app = DragApp();
+    testing::HeldWrite held;  // the save is looked at running: a film this small saves within the frame
     c.ask(*app);
     const std::uint32_t pushes = app->editor.history.PushCount();
     const auto cells = test::AllExposures(app->editor);
@@ -91,6 +93,7 @@ TEST(SheetDragWait, FilmRequestsWaitForTheDragToEnd) {
     if (c.dropped) c.ask(*app);
     c.serve(*app);
     EXPECT_TRUE(c.served(*app));
+    held.Release();
     for (int i = 0; i < 300000 && app->saveJob; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       HandleOpenSaveRequests(*app, nullptr);
