@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/app_state.h"
+#include "editor/canvas_size_action.h"
 #include "editor/editor.h"
 #include "editor/layer_actions.h"
 #include "editor/layer_grouping.h"
@@ -123,10 +124,11 @@ std::string CelDifference(const Cel& x, const Cel& y) {
   for (std::int32_t py = 0; py < x.raster.height; ++py)
     for (std::int32_t px = 0; px < x.raster.width; ++px)
       if (x.raster.GetPixel(px, py) != y.raster.GetPixel(px, py)) return Say("pixel (%ld, %ld)", px, py);
-  // A plane without storage reads as "no swatch" everywhere; its size matters only when kept.
+  // A kept plane is in the file even with no id on it; its size matters only when kept.
   const SwatchIndexPlane& p = x.indexPlane;
   const SwatchIndexPlane& q = y.indexPlane;
-  if (p.HasStorage() && q.HasStorage() && (p.width != q.width || p.height != q.height)) return "plane size";
+  if (p.HasStorage() != q.HasStorage()) return q.HasStorage() ? "a plane it should not keep" : "no plane";
+  if (p.HasStorage() && (p.width != q.width || p.height != q.height)) return "plane size";
   for (std::int32_t py = 0; py < x.raster.height; ++py)
     for (std::int32_t px = 0; px < x.raster.width; ++px)
       if (p.Get(px, py) != q.Get(px, py)) return Say("swatch id at (%ld, %ld)", px, py);
@@ -212,6 +214,7 @@ TEST(FilmComparer, SeesEveryAspectAnActionMightLeaveBehind) {
       [&](Document& d) { (void)d.palette.Add("new", 0xFF00FF00u, 0); },
       [&](Document& d) { d.audioTracks.emplace_back().name = "voice"; },
       [&](Document& d) { d.NewCel("late"); },
+      [&](Document& d) { ASSERT_EQ(d.CelAt(x)->indexPlane.Allocate(kFilmW, kFilmH), kOk); },
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
     Editor ed;
@@ -518,6 +521,114 @@ TEST(DoUndoRedo, EveryActionUndoesToTheFilmBeforeAndRedoesToTheFilmItMade) {
     ASSERT_EQ(ed.history.Undo(ed.document), kOk);
     EXPECT_EQ(FirstDifference(undone, Capture(ed.document), Slots::kExact), "") << "after the second undo";
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// An edit after the paper changes
+// ---------------------------------------------------------------------------------------------
+
+// Cutting the paper down or growing it may leave a cel's swatch-id plane with no id on it; the
+// plane is still the cel's (the file keeps it). An edit after the change keeps it as the redo
+// of both steps does: the film after undo of both and redo of both is the film they made.
+struct PaperChange {
+  const char* name;
+  std::function<void(AppState&)> run;
+};
+
+void CropTo(AppState& app, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  SelectionMask& sel = app.requests.select.selection;
+  sel.Resize(app.editor.document.width, app.editor.document.height);
+  SelectionMask::FillRect(sel.coverage, sel.width, sel.height, float(x0), float(y0), float(x1 + 1), float(y1 + 1));
+  sel.all = 0;
+  sel.RecomputeBounds();
+  app.requests.canvasSize.cropToSelectionRequested = true;
+  HandleCanvasSizeRequest(app);
+}
+
+void SizeTo(AppState& app, std::int32_t w, std::int32_t h, std::int32_t anchor) {
+  CanvasSizeRequest& r = app.requests.canvasSize;
+  r.canvasNewWidth = w;
+  r.canvasNewHeight = h;
+  r.canvasAnchor = anchor;
+  r.canvasSizeRequested = true;
+  HandleCanvasSizeRequest(app);
+}
+
+std::vector<PaperChange> PaperChanges() {
+  std::vector<PaperChange> changes = {
+      {"crop to a strip beside the ink", [](AppState& a) { CropTo(a, 20, 0, 22, 23); }},
+      {"crop to a strip through the ink", [](AppState& a) { CropTo(a, 6, 0, 8, 23); }},
+      {"grow tall, then wide and short from the top",
+       [](AppState& a) {
+         SizeTo(a, 28, 40, 4);
+         SizeTo(a, 60, 10, 1);
+       }},
+  };
+  static const char* const kAnchors[] = {"size with the top-left anchor",    "size with the top anchor",
+                                         "size with the top-right anchor",   "size with the left anchor",
+                                         "size with the centre anchor",      "size with the right anchor",
+                                         "size with the bottom-left anchor", "size with the bottom anchor",
+                                         "size with the bottom-right anchor"};
+  for (std::int32_t anchor = 0; anchor < 9; ++anchor)
+    changes.push_back({kAnchors[anchor], [anchor](AppState& a) { SizeTo(a, 12, 30, anchor); }});
+  return changes;
+}
+
+struct PaperEdit {
+  const char* name;
+  std::function<void(Editor&, const FixtureIds&)> run;  // on P, the cel "ink" shows on frame 2
+};
+
+// Everything on the cel rubbed out by one stroke.
+void EraseAll(Editor& ed) {
+  Cel* cel = ed.CelForDrawing();
+  ASSERT_NE(cel, nullptr);
+  ed.beforeImage = cel->raster;
+  cel->raster.Fill(0u);
+  ed.EndStroke(cel, true, {0, 0, cel->raster.width - 1, cel->raster.height - 1}, "Erase", nullptr);
+}
+
+std::vector<PaperEdit> PaperEdits() {
+  return {
+      {"stroke without a swatch", [](Editor& ed, const FixtureIds&) { ed.inkSwatch = -1; DabAt(ed, 0, 0); }},
+      {"stroke with the ink swatch",
+       [](Editor& ed, const FixtureIds& id) { ed.inkSwatch = std::int32_t(id.ink); DabAt(ed, 0, 0, kFixtureInk); }},
+      {"eraser over everything", [](Editor& ed, const FixtureIds&) { ed.inkSwatch = -1; EraseAll(ed); }},
+      {"fill without a swatch",
+       [](Editor& ed, const FixtureIds&) {
+         BrushPreset red;
+         red.color = BrushColorFromRgba(kFixtureRed);
+         ed.Fill(0, 0, FillOptions{}, red, nullptr, -1, nullptr);
+       }},
+      {"fill with the ink swatch",
+       [](Editor& ed, const FixtureIds& id) {
+         ed.Fill(0, 0, FillOptions{}, InkBrush(), nullptr, std::int32_t(id.ink), nullptr);
+       }},
+      {"flip", [](Editor& ed, const FixtureIds&) { ed.FlipCel(); }},
+      {"transform", [](Editor& ed, const FixtureIds&) { TransformBlock(ed, {0, 1, 0, 3}, Moved(1, 1), nullptr); }},
+  };
+}
+
+TEST(DoUndoRedo, AnEditAfterThePaperChangesRedoesToTheFilmItMade) {
+  for (const PaperChange& change : PaperChanges())
+    for (const PaperEdit& edit : PaperEdits()) {
+      SCOPED_TRACE(std::string(change.name) + ", " + edit.name);
+      AppState app;
+      Editor& ed = app.editor;
+      const FixtureIds id = BuildFixture(ed);
+      const FilmState start = Capture(ed.document);
+      change.run(app);
+      ASSERT_GE(ed.history.Count(), 1) << "the paper did not change";
+      At(ed, 0, 1);
+      edit.run(ed, id);
+      const std::int32_t steps = ed.history.Count();
+      const FilmState made = Capture(ed.document);
+
+      for (std::int32_t n = 0; n < steps; ++n) ASSERT_EQ(ed.history.Undo(ed.document), kOk);
+      EXPECT_EQ(FirstDifference(start, Capture(ed.document), Slots::kNewCelsMayStay), "") << "after the undos";
+      for (std::int32_t n = 0; n < steps; ++n) ASSERT_EQ(ed.history.Redo(ed.document), kOk);
+      EXPECT_EQ(FirstDifference(made, Capture(ed.document), Slots::kExact), "") << "after the redos";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
