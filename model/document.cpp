@@ -270,6 +270,27 @@ std::int32_t Document::DropEmptyLayerGroups() {
   return dropped;
 }
 
+TakenGroup Document::TakeGroupIfEmpty(std::uint32_t groupId) {
+  TakenGroup taken;
+  if (groupId == kNoGroup) return taken;
+  if (std::any_of(layers.begin(), layers.end(), [&](const auto& l) { return l->group == groupId; })) return taken;
+  const auto at = std::find_if(layerGroups.begin(), layerGroups.end(), [&](const LayerGroup& g) { return g.id == groupId; });
+  if (at == layerGroups.end()) return taken;
+  GuardMutation("Document::TakeGroupIfEmpty");
+  taken.index = std::int32_t(at - layerGroups.begin());
+  taken.group = *at;
+  layerGroups.erase(at);
+  return taken;
+}
+
+void Document::PutGroupBack(const TakenGroup& taken) {
+  if (taken.index < 0 || LayerGroupById(taken.group.id) != nullptr) return;
+  GuardMutation("Document::PutGroupBack");
+  const std::int32_t index = std::min(taken.index, LayerGroupCount());
+  layerGroups.insert(layerGroups.begin() + index, taken.group);
+  if (taken.group.id != kNoId && taken.group.id >= nextGroupId) nextGroupId = taken.group.id + 1;
+}
+
 // ---- Scenes and cuts ----
 
 Scene* Document::AddScene(std::string name) {

@@ -215,6 +215,7 @@ TEST(FilmComparer, SeesEveryAspectAnActionMightLeaveBehind) {
       [&](Document& d) { d.audioTracks.emplace_back().name = "voice"; },
       [&](Document& d) { d.NewCel("late"); },
       [&](Document& d) { ASSERT_EQ(d.CelAt(x)->indexPlane.Allocate(kFilmW, kFilmH), kOk); },
+      [&](Document& d) { d.AddLayerGroup("empty"); },
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
     Editor ed;
@@ -829,6 +830,76 @@ TEST(DoUndoRedo, AFlagSetAfterAStepComesBackWithItsRedo) {
     ASSERT_EQ(ed.history.Redo(ed.document), kOk);
     EXPECT_EQ(FirstDifference(flagged, Capture(ed.document), Slots::kExact), "") << "after undo and redo";
     EXPECT_TRUE(FlagHolds(*app, c.flag)) << "the redo lost the flag";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A step that empties a layer group
+// ---------------------------------------------------------------------------------------------
+
+// A group holds at least one layer (a film read from a file has no empty group): the step that
+// takes a group's last layer away takes the group with it, its undo puts the group back as it
+// went (its place among the groups, its name, eye and fold) and its redo takes it again.
+struct EmptyingCase {
+  const char* name;
+  std::function<void(AppState&)> step;
+  const char* gone;  // the group the step empties, null for none
+};
+
+// The flag fixture with a second group "h" before "g", holding only "b", hidden and folded.
+std::unique_ptr<AppState> EmptyingFixture() {
+  auto app = FlagFixture();
+  Document& doc = app->editor.document;
+  LayerGroup h = *doc.AddLayerGroup("h");
+  h.visible = false;
+  h.folded = true;
+  doc.layerGroups.pop_back();
+  doc.layerGroups.insert(doc.layerGroups.begin(), h);
+  doc.LayerAt(1)->group = h.id;
+  return app;
+}
+
+TEST(DoUndoRedo, AStepThatEmptiesAGroupTakesItAndItsUndoBringsItBack) {
+  const EmptyingCase cases[] = {
+      {"delete the group's layer", [](AppState& a) { Ask(a, 1, [](LayerRequests& r) { r.deleteLayerRequested = true; }); },
+       "h"},
+      {"merge the group's layer down", [](AppState& a) { Ask(a, 1, [](LayerRequests& r) { r.mergeDownRequested = true; }); },
+       "h"},
+      {"merge into the group's layer", [](AppState& a) { Ask(a, 2, [](LayerRequests& r) { r.mergeDownRequested = true; }); },
+       nullptr},
+      {"delete one of two layers", [](AppState& a) { Ask(a, 3, [](LayerRequests& r) { r.deleteLayerRequested = true; }); },
+       nullptr},
+      {"take the layer out of its group", [](AppState& a) { ASSERT_TRUE(RemoveLayerFromGroup(a.editor, 1)); }, "h"},
+      {"add the layer to another group", [](AppState& a) { ASSERT_TRUE(AddLayerToGroup(a.editor, 1, 1)); }, "h"},
+      {"drag the layer into another group", [](AppState& a) { ASSERT_TRUE(RestackLayer(a.editor, 1, 2, 1)); }, "h"},
+      {"drag the layer out of its group", [](AppState& a) { ASSERT_TRUE(RestackLayer(a.editor, 1, 0, -1)); }, "h"},
+      {"make a new group of the layer", [](AppState& a) { ASSERT_TRUE(NewGroupFromLayers(a.editor, 1, 2)); }, "h"},
+      {"make a new group of the other group's layers",
+       [](AppState& a) { ASSERT_TRUE(NewGroupFromLayers(a.editor, 2, 4)); }, "g"},
+  };
+  for (const EmptyingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = EmptyingFixture();
+    Editor& ed = app->editor;
+    const FilmState before = Capture(ed.document);
+    c.step(*app);
+    ASSERT_EQ(ed.history.Count(), 1) << "the step was not taken";
+    const Document& doc = ed.document;
+    for (const LayerGroup& g : doc.layerGroups)
+      EXPECT_TRUE(std::any_of(doc.layers.begin(), doc.layers.end(), [&](const auto& l) { return l->group == g.id; }))
+          << "the group \"" << g.name << "\" is left with no layer";
+    if (c.gone) {
+      EXPECT_LT(GroupIndexNamed(doc, c.gone), 0) << "the emptied group stayed";
+    }
+    const FilmState made = Capture(ed.document);
+
+    ASSERT_EQ(ed.history.Undo(ed.document), kOk);
+    const FilmState undone = Capture(ed.document);
+    EXPECT_EQ(FirstDifference(before, undone, Slots::kNewCelsMayStay), "") << "after undo";
+    ASSERT_EQ(ed.history.Redo(ed.document), kOk);
+    EXPECT_EQ(FirstDifference(made, Capture(ed.document), Slots::kExact), "") << "after redo";
+    ASSERT_EQ(ed.history.Undo(ed.document), kOk);
+    EXPECT_EQ(FirstDifference(undone, Capture(ed.document), Slots::kExact), "") << "after the second undo";
   }
 }
 
