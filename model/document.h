@@ -65,6 +65,7 @@ class Document {
   std::uint32_t nextCelId = 0;
   std::uint32_t nextCutId = 0;
   std::uint32_t nextGroupId = 0;
+  std::uint32_t nextSceneId = 0;
 
   Document();
   // Factory film, then the canvas takes the size when both are at least 1.

@@ -216,6 +216,7 @@ TEST(FilmComparer, SeesEveryAspectAnActionMightLeaveBehind) {
       [&](Document& d) { d.NewCel("late"); },
       [&](Document& d) { ASSERT_EQ(d.CelAt(x)->indexPlane.Allocate(kFilmW, kFilmH), kOk); },
       [&](Document& d) { d.AddLayerGroup("empty"); },
+      [&](Document& d) { d.scenes[0].folded = true; },
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
     Editor ed;
@@ -636,14 +637,26 @@ TEST(DoUndoRedo, AnEditAfterThePaperChangesRedoesToTheFilmItMade) {
 // Flags set after a layer step
 // ---------------------------------------------------------------------------------------------
 
-// A layer's eye, lock, alpha lock, clip, opacity and blend, a group's eye and fold, and a cut's
-// place in the timeline change without a step. Set after a layer, group or cut step, the flag
-// comes back with the redo of that step: the film after undo and redo is the film before the undo.
-enum class FlagKind { kHide, kLock, kAlphaLock, kClip, kOpacity, kBlend, kHideGroup, kFoldGroup, kLeaveCutOut };
+// A layer's eye, lock, alpha lock, clip, opacity and blend, a group's eye and fold, a cut's place
+// in the timeline and a scene's fold change without a step. Set after a layer, group, cut or scene
+// step, the flag comes back with the redo of that step: the film after undo and redo is the film
+// before the undo.
+enum class FlagKind {
+  kHide,
+  kLock,
+  kAlphaLock,
+  kClip,
+  kOpacity,
+  kBlend,
+  kHideGroup,
+  kFoldGroup,
+  kLeaveCutOut,
+  kFoldScene
+};
 
 struct FlagEdit {
   FlagKind kind;
-  const char* target;  // a layer's, a group's or a cut's name
+  const char* target;  // a layer's, a group's, a cut's or a scene's name
 };
 
 Layer* LayerNamed(Document& doc, const char* name) {
@@ -664,12 +677,22 @@ std::int32_t CutIndexNamed(const Document& doc, const char* name) {
   return -1;
 }
 
+std::int32_t SceneIndexNamed(const Document& doc, const char* name) {
+  for (std::int32_t s = 0; s < doc.SceneCount(); ++s)
+    if (doc.SceneAt(s)->name == name) return s;
+  return -1;
+}
+
 bool IsGroupFlag(FlagKind k) { return k == FlagKind::kHideGroup || k == FlagKind::kFoldGroup; }
 
 // Sets the flag as the layer column, its popup and the shortcuts do; false when the target is gone.
 bool SetFlag(AppState& app, const FlagEdit& f) {
   Editor& ed = app.editor;
   if (f.kind == FlagKind::kLeaveCutOut) return SetCutIncluded(ed, CutIndexNamed(ed.document, f.target), false);
+  if (f.kind == FlagKind::kFoldScene) {
+    const std::int32_t s = SceneIndexNamed(ed.document, f.target);
+    return s >= 0 && !ed.document.SceneAt(s)->folded && ToggleSceneFolded(ed, s);
+  }
   if (IsGroupFlag(f.kind)) {
     const std::int32_t g = GroupIndexNamed(ed.document, f.target);
     if (g < 0) return false;
@@ -698,6 +721,10 @@ bool FlagHolds(AppState& app, const FlagEdit& f) {
     const Cut* c = doc.CutAt(CutIndexNamed(doc, f.target));
     return c != nullptr && !c->inTimeline;
   }
+  if (f.kind == FlagKind::kFoldScene) {
+    const Scene* s = doc.SceneAt(SceneIndexNamed(doc, f.target));
+    return s != nullptr && s->folded;
+  }
   if (IsGroupFlag(f.kind)) {
     const LayerGroup* g = doc.LayerGroupAt(GroupIndexNamed(doc, f.target));
     return g != nullptr && (f.kind == FlagKind::kHideGroup ? !g->visible : g->folded);
@@ -716,15 +743,18 @@ bool FlagHolds(AppState& app, const FlagEdit& f) {
 }
 
 // Layers "a" (bottom) to "d"; the group "g" holds "c" and "d". Each layer shows one cel in the
-// first of the cuts "01" and "02".
+// first of the cuts "01", "02" and "03"; "01" and "02" are in "SCENE 1", "03" in "SCENE 2".
 std::unique_ptr<AppState> FlagFixture() {
   auto app = std::make_unique<AppState>();
-  BuildFilm(app->editor, {"a", "b", "c", "d"}, {4, 3});
+  BuildFilm(app->editor, {"a", "b", "c", "d"}, {4, 3, 2});
   for (std::int32_t l = 0; l < 4; ++l) PutCel(app->editor, 0, l, {0, 1});
   Document& doc = app->editor.document;
   const std::uint32_t g = doc.AddLayerGroup("g")->id;
   doc.LayerAt(2)->group = g;
   doc.LayerAt(3)->group = g;
+  doc.AddScene("SCENE 2");
+  doc.CutAt(2)->scene = 1;
+  doc.RecountFrames();
   return app;
 }
 
@@ -809,6 +839,36 @@ std::vector<FlagCase> FlagCases() {
          ASSERT_TRUE(MoveActiveCutEdit(a.editor, 1));
        },
        {FlagKind::kLeaveCutOut, "01"}, true},
+      {"new scene, fold the first", [](AppState& a) { ASSERT_TRUE(NewSceneEdit(a.editor)); },
+       {FlagKind::kFoldScene, "SCENE 1"}, true},
+      {"new scene, fold it", [](AppState& a) { ASSERT_TRUE(NewSceneEdit(a.editor)); },
+       {FlagKind::kFoldScene, "SCENE 3"}, false},
+      {"new cut, fold its scene",
+       [](AppState& a) {
+         a.editor.activeCut = 0;
+         ASSERT_TRUE(NewCutEdit(a.editor));
+       },
+       {FlagKind::kFoldScene, "SCENE 1"}, true},
+      {"duplicate a cut, fold another scene",
+       [](AppState& a) {
+         a.editor.activeCut = 0;
+         ASSERT_TRUE(DuplicateCutEdit(a.editor));
+       },
+       {FlagKind::kFoldScene, "SCENE 2"}, true},
+      {"rename a scene, fold it", [](AppState& a) { ASSERT_TRUE(RenameSceneEdit(a.editor, 1, "coda")); },
+       {FlagKind::kFoldScene, "coda"}, false},
+      {"rename a cut, fold its scene", [](AppState& a) { ASSERT_TRUE(RenameCutEdit(a.editor, 0, "intro")); },
+       {FlagKind::kFoldScene, "SCENE 1"}, true},
+      {"move a cut into the next scene, fold that scene",
+       [](AppState& a) {
+         a.editor.activeCut = 1;
+         ASSERT_TRUE(MoveActiveCutEdit(a.editor, 1));
+       },
+       {FlagKind::kFoldScene, "SCENE 2"}, true},
+      {"delete the first scene, fold the one after",
+       [](AppState& a) { ASSERT_TRUE(DeleteSceneEdit(a.editor, 0)); }, {FlagKind::kFoldScene, "SCENE 2"}, true},
+      {"delete the last scene, fold the one before",
+       [](AppState& a) { ASSERT_TRUE(DeleteSceneEdit(a.editor, 1)); }, {FlagKind::kFoldScene, "SCENE 1"}, true},
   };
 }
 
