@@ -50,6 +50,14 @@ void CarryGroupFlags(const Document& doc, GroupingState& state) {
     }
 }
 
+// A group holds at least one layer: one the state's layers all left is no longer in it.
+void DropEmptyGroups(GroupingState& state) {
+  std::erase_if(state.groups, [&](const LayerGroup& g) {
+    return std::none_of(state.layerGroups.begin(), state.layerGroups.end(),
+                        [&](const auto& member) { return member.second == g.id; });
+  });
+}
+
 }  // namespace
 
 bool GroupingState::operator==(const GroupingState& o) const {
@@ -103,6 +111,8 @@ Status LayerRecordCommand::Apply(Document& doc) { return PutRecord(doc, after_, 
 Status LayerRecordCommand::Revert(Document& doc) { return PutRecord(doc, before_, after_); }
 
 bool PushGroupingChange(Editor& ed, const char* label, const GroupingState& before) {
+  // A group the change took the last layer from goes with it (the step's undo brings it back).
+  ed.document.DropEmptyLayerGroups();
   GroupingState after = CaptureGrouping(ed.document);
   if (after == before) return false;
   ed.history.Push(std::make_unique<GroupingCommand>(label, before, std::move(after)));
@@ -209,6 +219,7 @@ bool RestackLayer(Editor& ed, std::int32_t from, std::int32_t to, std::int32_t g
     GroupingState after = before;
     for (auto& [layerId, group] : after.layerGroups)
       if (layerId == doc.LayerAt(from)->id) group = groupId;
+    DropEmptyGroups(after);
     batch->Add(std::make_unique<GroupingCommand>("Move Layer", std::move(before), std::move(after)));
   }
   if (from != to) batch->Add(std::make_unique<MoveLayerCommand>(from, to));

@@ -7,7 +7,9 @@
 // move-group request of the layer actions.
 //
 // Group membership is recorded by layer id, so a grouping step stays right whatever order the
-// stack is in when it is undone or redone. Locking a layer guards its drawings and exposures;
+// stack is in when it is undone or redone. A group holds at least one layer: a step that takes
+// its last layer away (here, or Delete Layer and Merge Down) takes the group too, and its undo
+// brings the group back where it was. Locking a layer guards its drawings and exposures;
 // its name, group and place in the stack stay editable.
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 // A cut (shot): its length, its scene, one exposure track per layer in layer order, and its
-// camera keys. Scenes are plain named records identified by their index.
+// camera keys. A cut names its scene by index; a scene's id only lets an undo step find the
+// scene it recorded among the ones in the film (ids are not saved: a read film numbers its own).
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@ namespace velmo {
 struct Scene {
   std::string name;
   bool folded = false;
+  std::uint32_t id = kNoId;  // kNoId until the document gives it one
 };
 
 struct Cut {

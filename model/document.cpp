@@ -55,6 +55,7 @@ void Document::InitDefaults() {
   nextCelId = 0;
   nextCutId = 0;
   nextGroupId = 0;
+  nextSceneId = 0;
 }
 
 // ---- Look-ups ----
@@ -270,11 +271,34 @@ std::int32_t Document::DropEmptyLayerGroups() {
   return dropped;
 }
 
+TakenGroup Document::TakeGroupIfEmpty(std::uint32_t groupId) {
+  TakenGroup taken;
+  if (groupId == kNoGroup) return taken;
+  if (std::any_of(layers.begin(), layers.end(), [&](const auto& l) { return l->group == groupId; })) return taken;
+  const auto at = std::find_if(layerGroups.begin(), layerGroups.end(), [&](const LayerGroup& g) { return g.id == groupId; });
+  if (at == layerGroups.end()) return taken;
+  GuardMutation("Document::TakeGroupIfEmpty");
+  taken.index = std::int32_t(at - layerGroups.begin());
+  taken.group = *at;
+  layerGroups.erase(at);
+  return taken;
+}
+
+void Document::PutGroupBack(const TakenGroup& taken) {
+  if (taken.index < 0 || LayerGroupById(taken.group.id) != nullptr) return;
+  GuardMutation("Document::PutGroupBack");
+  const std::int32_t index = std::min(taken.index, LayerGroupCount());
+  layerGroups.insert(layerGroups.begin() + index, taken.group);
+  if (taken.group.id != kNoId && taken.group.id >= nextGroupId) nextGroupId = taken.group.id + 1;
+}
+
 // ---- Scenes and cuts ----
 
 Scene* Document::AddScene(std::string name) {
   GuardMutation("Document::AddScene");
-  scenes.push_back(Scene{std::move(name), false});
+  // Past the last id the scenes share kNoId: only the undo of a fold needs them apart.
+  scenes.push_back(Scene{std::move(name), false, nextSceneId});
+  if (nextSceneId != kNoId) ++nextSceneId;
   return &scenes.back();
 }
 
@@ -296,7 +320,7 @@ Status Document::RemoveScene(std::int32_t index) {
 Cut* Document::AddCut(std::string name, std::int32_t length, std::int32_t sceneIndex) {
   GuardMutation("Document::AddCut");
   if (nextCutId == kNoId) return nullptr;
-  if (scenes.empty()) scenes.push_back(Scene{"SCENE 1", false});
+  if (scenes.empty()) AddScene("SCENE 1");
   if (sceneIndex < 0 || sceneIndex >= SceneCount()) sceneIndex = SceneCount() - 1;
   auto cut = std::make_unique<Cut>(std::move(name), length, LayerCount());
   cut->id = nextCutId++;
@@ -354,6 +378,8 @@ void Document::RestoreStructure(const StructureSnapshot& snapshot) {
     if (c.id != kNoId && c.id >= nextCutId) nextCutId = c.id + 1;
   }
   scenes = snapshot.scenes;
+  for (const Scene& s : scenes)
+    if (s.id != kNoId && s.id >= nextSceneId) nextSceneId = s.id + 1;
   RecountFrames();
 }
 

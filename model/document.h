@@ -65,6 +65,7 @@ class Document {
   std::uint32_t nextCelId = 0;
   std::uint32_t nextCutId = 0;
   std::uint32_t nextGroupId = 0;
+  std::uint32_t nextSceneId = 0;
 
   Document();
   // Factory film, then the canvas takes the size when both are at least 1.
@@ -124,6 +125,12 @@ class Document {
   LayerGroup* AddLayerGroup(std::string name);
   Status RemoveLayerGroup(std::uint32_t groupId);
   std::int32_t DropEmptyLayerGroups();
+  // A group holds at least one layer: the step that takes its last layer away calls this after.
+  // Takes the group out when no layer is in it, else leaves it (index -1).
+  TakenGroup TakeGroupIfEmpty(std::uint32_t groupId);
+  // Puts a taken group back at its place before a layer rejoins it; nothing for index -1 or
+  // when a group with its id is in the film.
+  void PutGroupBack(const TakenGroup& taken);
   Scene* AddScene(std::string name);
   Status RemoveScene(std::int32_t index);
   // Null only when the cut ids have run out.

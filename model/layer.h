@@ -40,4 +40,11 @@ struct LayerGroup {
   bool folded = false;
 };
 
+// A layer group taken out of the film when its last layer left, with its place among the
+// groups, so the step that emptied it can put it back exactly.
+struct TakenGroup {
+  std::int32_t index = -1;  // -1: nothing was taken
+  LayerGroup group;
+};
+
 }  // namespace velmo

@@ -95,6 +95,9 @@ void StampSwatchIndex(SwatchIndexPlane& plane, std::int32_t w, std::int32_t h, c
     if (id == kNoSwatch || count == 0) return;
     if (plane.Allocate(w, h) != kOk) return;
   }
+  // Only a stamp that takes the last id away gives the plane back: one with no id before it (a
+  // canvas change may leave one so) stays the cel's, as the undo and redo of the stamp leave it.
+  const bool hadIds = id == kNoSwatch && !plane.IsEmpty();
   const std::uint16_t value = StoredSwatch(id);
   const bool useSelection = selection != nullptr && !selection->all && selection->coverage != nullptr &&
                             selection->width == w && selection->height == h;
@@ -109,7 +112,7 @@ void StampSwatchIndex(SwatchIndexPlane& plane, std::int32_t w, std::int32_t h, c
     }
   }
   // Erasing the last coloured pixel gives the cel back its free, empty plane.
-  if (id == kNoSwatch && plane.IsEmpty()) plane.Release();
+  if (hadIds && plane.IsEmpty()) plane.Release();
 }
 
 }  // namespace velmo

@@ -62,7 +62,7 @@ void ChangedPixelMask(const Image* before, const Image& after, PixelRect rect, s
 
 // Writes one swatch id (kNoSwatch for a negative id) where the mask is set and the selection
 // allows. Does nothing unless the plane is empty or exactly w x h and the mask covers w x h.
-// A plane left all kNoSwatch after erasing is released.
+// A plane the stamp left all kNoSwatch, having found an id on it, is released.
 void StampSwatchIndex(SwatchIndexPlane& plane, std::int32_t w, std::int32_t h, const std::vector<std::uint8_t>& mask,
                       PixelRect rect, const SelectionCoverage* selection, std::int32_t swatchId);
 

@@ -63,10 +63,12 @@ CelPatchCommand::CelPatchCommand(std::uint32_t celId, PixelRect rect, const Imag
   planeHeight_ = sized.height;
   beforeIds_ = CopyIds(beforePlane, rect_);
   afterIds_ = CopyIds(afterPlane, rect_);
+  beforeKept_ = beforePlane.HasStorage();
+  afterKept_ = afterPlane.HasStorage();
 }
 
 Status CelPatchCommand::Write(Document& doc, const std::vector<std::uint8_t>& pixels,
-                              const std::vector<std::uint16_t>& ids) const {
+                              const std::vector<std::uint16_t>& ids, bool kept) const {
   Cel* cel = doc.CelById(celId_);
   if (cel == nullptr) return kStatusNotFound;
   if (rect_.Empty() || pixels.empty()) return kOk;
@@ -75,13 +77,12 @@ Status CelPatchCommand::Write(Document& doc, const std::vector<std::uint8_t>& pi
 
   // Every bound is checked before anything is written, so a failure changes nothing.
   const bool withIds = withIndex_ && !ids.empty();
-  const bool carriesIds =
-      withIds && std::any_of(ids.begin(), ids.end(), [](std::uint16_t v) { return v != kStoredNoSwatch; });
   SwatchIndexPlane& plane = cel->indexPlane;
   bool writeIds = withIds;
   bool allocate = false;
   if (withIds && !plane.HasStorage()) {
-    if (!carriesIds || planeWidth_ < 1 || planeHeight_ < 1)
+    // No plane on this side: the ids it holds are all kNoSwatch, which a missing plane reads as.
+    if (!kept || planeWidth_ < 1 || planeHeight_ < 1)
       writeIds = false;
     else
       allocate = true;
@@ -107,7 +108,7 @@ Status CelPatchCommand::Write(Document& doc, const std::vector<std::uint8_t>& pi
   for (std::int32_t y = rect_.y0; y <= rect_.y1; ++y)
     std::memcpy(plane.StoredRow(y) + std::size_t(rect_.x0),
                 ids.data() + std::size_t(y - rect_.y0) * rw, rw * sizeof(std::uint16_t));
-  if (!carriesIds && plane.IsEmpty()) {
+  if (!kept && plane.IsEmpty()) {
     GuardMutation("CelPatchCommand (index plane)");
     plane.Release();
   }

@@ -17,13 +17,19 @@ Status LayerStackCommand::TakeLayer(Document& doc) {
   for (std::int32_t i = 0; i < doc.CutCount(); ++i)
     if (const ExposureTrack* t = doc.CutAt(i)->Track(index)) columns_.push_back(*t);
   layer_ = *doc.LayerAt(index);
-  return doc.RemoveLayer(index);
+  const Status s = doc.RemoveLayer(index);
+  if (s == kOk) emptied_ = doc.TakeGroupIfEmpty(layer_.group);
+  return s;
 }
 
-Status LayerStackCommand::PutLayer(Document& doc) { return doc.InsertLayerAt(index_, layer_, columns_); }
+Status LayerStackCommand::PutLayer(Document& doc) {
+  doc.PutGroupBack(emptied_);
+  emptied_ = TakenGroup{};
+  return doc.InsertLayerAt(index_, layer_, columns_);
+}
 
 std::uint64_t LayerStackCommand::Bytes() const {
-  std::uint64_t bytes = 104 + layer_.name.size();
+  std::uint64_t bytes = 104 + layer_.name.size() + emptied_.group.name.size();
   for (const ExposureTrack& t : columns_) bytes += 4 * std::uint64_t(t.cels.size());
   return bytes;
 }

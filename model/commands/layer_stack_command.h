@@ -1,6 +1,7 @@
 #pragma once
 // A layer added (pushed after the fact) or deleted (applied through Apply). Taking the layer
-// out records it exactly as it was, with its track from every cut, so putting it back is exact.
+// out records it exactly as it was, with its track from every cut and the group it was the last
+// layer of (which goes with it), so putting it back is exact.
 
 #include <vector>
 
@@ -29,6 +30,7 @@ class LayerStackCommand : public Command {
   std::int32_t index_;
   Layer layer_;
   std::vector<ExposureTrack> columns_;
+  TakenGroup emptied_;
 };
 
 }  // namespace velmo

@@ -42,7 +42,9 @@ Status MergeDownCommand::Apply(Document& doc) {
   upperIndex_ = upper;
   upper_ = *doc.LayerAt(upper);
   upperColumns_ = TracksOf(doc, upper);
-  return doc.RemoveLayer(upper);
+  const Status s = doc.RemoveLayer(upper);
+  if (s == kOk) emptied_ = doc.TakeGroupIfEmpty(upper_.group);
+  return s;
 }
 
 Status MergeDownCommand::Revert(Document& doc) {
@@ -52,6 +54,8 @@ Status MergeDownCommand::Revert(Document& doc) {
   if (merged < 0) return kStatusNotFound;
   mergedRecord_ = *doc.LayerAt(merged);
   undone_ = true;
+  doc.PutGroupBack(emptied_);
+  emptied_ = TakenGroup{};
   const Status s = doc.InsertLayerAt(upperIndex_, upper_, upperColumns_);
   if (s != kOk) return s;
   const std::int32_t lower = doc.LayerIndexById(lowerId_);
@@ -64,7 +68,8 @@ Status MergeDownCommand::Revert(Document& doc) {
 }
 
 std::uint64_t MergeDownCommand::Bytes() const {
-  return 224 + upper_.name.size() + lower_.name.size() + mergedRecord_.name.size() + EntryBytes(merged_) +
+  return 224 + upper_.name.size() + lower_.name.size() + mergedRecord_.name.size() + emptied_.group.name.size() +
+         EntryBytes(merged_) +
          EntryBytes(upperColumns_) + EntryBytes(lowerColumns_);
 }
 

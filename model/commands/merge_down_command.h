@@ -4,7 +4,8 @@
 //
 // A layer's eye, lock and the rest of its record change without a step, so the undo keeps the
 // merged layer's record as it stands then and the redo gives it back: a merged layer hidden
-// after the merge stays hidden through undo and redo.
+// after the merge stays hidden through undo and redo. A group the upper layer was the last layer
+// of goes with it and comes back with the undo.
 
 #include <memory>
 #include <vector>
@@ -39,6 +40,7 @@ class MergeDownCommand : public Command {
   std::vector<ExposureTrack> lowerColumns_;
   bool undone_ = false;  // once undone, mergedRecord_ holds the merged layer as the undo found it
   Layer mergedRecord_;
+  TakenGroup emptied_;
 };
 
 // The merge of the layer `upperId` into `lowerId`, with the merged tracks in cut order.

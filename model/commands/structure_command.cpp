@@ -5,12 +5,17 @@
 namespace velmo {
 namespace {
 
-// Leaving a cut out of the timeline is no step: a cut in the film now keeps its place in or out of
-// the timeline whichever side of a structural step is put back, and one the step takes away is
-// remembered as it was when it went.
-void CarryCutFlags(const Document& doc, StructureSnapshot& snapshot) {
+// Leaving a cut out of the timeline and folding a scene are no steps: a cut or scene in the film
+// now keeps its flag whichever side of a structural step is put back, and one the step takes away
+// is remembered as it was when it went.
+void CarryStructureFlags(const Document& doc, StructureSnapshot& snapshot) {
   for (Cut& c : snapshot.cuts)
     if (const Cut* now = doc.CutById(c.id)) c.inTimeline = now->inTimeline;
+  for (Scene& s : snapshot.scenes) {
+    if (s.id == kNoId) continue;
+    for (const Scene& now : doc.scenes)
+      if (now.id == s.id) s.folded = now.folded;
+  }
 }
 
 }  // namespace
@@ -32,15 +37,15 @@ StructureCommand::StructureCommand(const char* label, StructureSnapshot before, 
 }
 
 Status StructureCommand::Apply(Document& doc) {
-  CarryCutFlags(doc, before_);
-  CarryCutFlags(doc, after_);
+  CarryStructureFlags(doc, before_);
+  CarryStructureFlags(doc, after_);
   doc.RestoreStructure(after_);
   return kOk;
 }
 
 Status StructureCommand::Revert(Document& doc) {
-  CarryCutFlags(doc, before_);
-  CarryCutFlags(doc, after_);
+  CarryStructureFlags(doc, before_);
+  CarryStructureFlags(doc, after_);
   doc.RestoreStructure(before_);
   return kOk;
 }

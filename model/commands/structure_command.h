@@ -1,8 +1,8 @@
 #pragma once
 // A structural edit of cuts and scenes, recorded as the whole structure before and after.
 // The builder captures `before`, edits the film, then makes the command (which captures after).
-// Whether a cut is in the timeline is no step: undo and redo leave it as it is on every cut
-// still in the film.
+// Whether a cut is in the timeline and whether a scene is folded are no steps: undo and redo leave
+// them as they are on every cut and scene still in the film.
 
 #include "model/command.h"
 #include "model/document.h"

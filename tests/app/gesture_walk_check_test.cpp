@@ -3,10 +3,11 @@
 // walk hands their paths through the environment.
 //
 // Two films are the same when a person could not tell them apart: the canvas, the layers and
-// their settings, the cuts with their lengths and camera keys (bit for bit), every frame as the
-// compositor shows it, and every layer's own drawing on every frame, hidden or not. Cel ids and
-// the order of cels in the file are not compared: an undo that gives back the same drawings under
-// new ids gives back the same film.
+// their settings, the layer groups and the scenes with their flags, the cuts with their lengths and
+// camera keys (bit for bit), every frame as the compositor shows it, and every layer's own drawing
+// on every frame, hidden or not, with its swatch ids (a recolour reaches only what they name; a
+// kept plane with no id on it is still in the file). Cel ids and the order of cels in the file are
+// not compared: an undo that gives back the same drawings under new ids gives back the same film.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -71,7 +72,21 @@ std::string Difference(const Document& a, const Document& b) {
     if (la.name != lb.name || la.kind != lb.kind || la.visible != lb.visible || la.locked != lb.locked ||
         la.blend != lb.blend || !SameBits(la.opacity, lb.opacity) || la.clip != lb.clip || la.alphaLock != lb.alphaLock)
       return "layer " + std::to_string(i) + " settings";
+    const LayerGroup* ga = a.LayerGroupById(la.group);
+    const LayerGroup* gb = b.LayerGroupById(lb.group);
+    if (!ga != !gb || (ga && ga->name != gb->name)) return "layer " + std::to_string(i) + " group";
   }
+  if (a.LayerGroupCount() != b.LayerGroupCount()) return "layer group count";
+  for (std::int32_t g = 0; g < a.LayerGroupCount(); ++g) {
+    const LayerGroup& ga = *a.LayerGroupAt(g);
+    const LayerGroup& gb = *b.LayerGroupAt(g);
+    if (ga.name != gb.name || ga.visible != gb.visible || ga.folded != gb.folded)
+      return "layer group " + std::to_string(g);
+  }
+  if (a.SceneCount() != b.SceneCount()) return "scene count";
+  for (std::int32_t s = 0; s < a.SceneCount(); ++s)
+    if (a.SceneAt(s)->name != b.SceneAt(s)->name || a.SceneAt(s)->folded != b.SceneAt(s)->folded)
+      return "scene " + std::to_string(s);
   if (a.CutCount() != b.CutCount()) return "cut count";
   for (std::int32_t c = 0; c < a.CutCount(); ++c) {
     const Cut& ca = *a.CutAt(c);
@@ -100,6 +115,10 @@ std::string Difference(const Document& a, const Document& b) {
         if (!ea != !eb) return where + " exposed in one film only";
         if (ea && (ea->raster.pixels != eb->raster.pixels || ea->raster.width != eb->raster.width))
           return where + " drawing";
+        if (ea && ea->indexPlane.HasStorage() != eb->indexPlane.HasStorage())
+          return where + " swatch-id plane, kept in one film only";
+        if (ea && (ea->indexPlane.width != eb->indexPlane.width || ea->indexPlane.stored != eb->indexPlane.stored))
+          return where + " swatch ids";
       }
   }
   if (a.frameCount != b.frameCount) return "film length";

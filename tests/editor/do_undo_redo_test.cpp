@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/app_state.h"
+#include "editor/canvas_size_action.h"
 #include "editor/editor.h"
 #include "editor/layer_actions.h"
 #include "editor/layer_grouping.h"
@@ -123,10 +124,11 @@ std::string CelDifference(const Cel& x, const Cel& y) {
   for (std::int32_t py = 0; py < x.raster.height; ++py)
     for (std::int32_t px = 0; px < x.raster.width; ++px)
       if (x.raster.GetPixel(px, py) != y.raster.GetPixel(px, py)) return Say("pixel (%ld, %ld)", px, py);
-  // A plane without storage reads as "no swatch" everywhere; its size matters only when kept.
+  // A kept plane is in the file even with no id on it; its size matters only when kept.
   const SwatchIndexPlane& p = x.indexPlane;
   const SwatchIndexPlane& q = y.indexPlane;
-  if (p.HasStorage() && q.HasStorage() && (p.width != q.width || p.height != q.height)) return "plane size";
+  if (p.HasStorage() != q.HasStorage()) return q.HasStorage() ? "a plane it should not keep" : "no plane";
+  if (p.HasStorage() && (p.width != q.width || p.height != q.height)) return "plane size";
   for (std::int32_t py = 0; py < x.raster.height; ++py)
     for (std::int32_t px = 0; px < x.raster.width; ++px)
       if (p.Get(px, py) != q.Get(px, py)) return Say("swatch id at (%ld, %ld)", px, py);
@@ -212,6 +214,9 @@ TEST(FilmComparer, SeesEveryAspectAnActionMightLeaveBehind) {
       [&](Document& d) { (void)d.palette.Add("new", 0xFF00FF00u, 0); },
       [&](Document& d) { d.audioTracks.emplace_back().name = "voice"; },
       [&](Document& d) { d.NewCel("late"); },
+      [&](Document& d) { ASSERT_EQ(d.CelAt(x)->indexPlane.Allocate(kFilmW, kFilmH), kOk); },
+      [&](Document& d) { d.AddLayerGroup("empty"); },
+      [&](Document& d) { d.scenes[0].folded = true; },
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
     Editor ed;
@@ -521,17 +526,137 @@ TEST(DoUndoRedo, EveryActionUndoesToTheFilmBeforeAndRedoesToTheFilmItMade) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// An edit after the paper changes
+// ---------------------------------------------------------------------------------------------
+
+// Cutting the paper down or growing it may leave a cel's swatch-id plane with no id on it; the
+// plane is still the cel's (the file keeps it). An edit after the change keeps it as the redo
+// of both steps does: the film after undo of both and redo of both is the film they made.
+struct PaperChange {
+  const char* name;
+  std::function<void(AppState&)> run;
+};
+
+void CropTo(AppState& app, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  SelectionMask& sel = app.requests.select.selection;
+  sel.Resize(app.editor.document.width, app.editor.document.height);
+  SelectionMask::FillRect(sel.coverage, sel.width, sel.height, float(x0), float(y0), float(x1 + 1), float(y1 + 1));
+  sel.all = 0;
+  sel.RecomputeBounds();
+  app.requests.canvasSize.cropToSelectionRequested = true;
+  HandleCanvasSizeRequest(app);
+}
+
+void SizeTo(AppState& app, std::int32_t w, std::int32_t h, std::int32_t anchor) {
+  CanvasSizeRequest& r = app.requests.canvasSize;
+  r.canvasNewWidth = w;
+  r.canvasNewHeight = h;
+  r.canvasAnchor = anchor;
+  r.canvasSizeRequested = true;
+  HandleCanvasSizeRequest(app);
+}
+
+std::vector<PaperChange> PaperChanges() {
+  std::vector<PaperChange> changes = {
+      {"crop to a strip beside the ink", [](AppState& a) { CropTo(a, 20, 0, 22, 23); }},
+      {"crop to a strip through the ink", [](AppState& a) { CropTo(a, 6, 0, 8, 23); }},
+      {"grow tall, then wide and short from the top",
+       [](AppState& a) {
+         SizeTo(a, 28, 40, 4);
+         SizeTo(a, 60, 10, 1);
+       }},
+  };
+  static const char* const kAnchors[] = {"size with the top-left anchor",    "size with the top anchor",
+                                         "size with the top-right anchor",   "size with the left anchor",
+                                         "size with the centre anchor",      "size with the right anchor",
+                                         "size with the bottom-left anchor", "size with the bottom anchor",
+                                         "size with the bottom-right anchor"};
+  for (std::int32_t anchor = 0; anchor < 9; ++anchor)
+    changes.push_back({kAnchors[anchor], [anchor](AppState& a) { SizeTo(a, 12, 30, anchor); }});
+  return changes;
+}
+
+struct PaperEdit {
+  const char* name;
+  std::function<void(Editor&, const FixtureIds&)> run;  // on P, the cel "ink" shows on frame 2
+};
+
+// Everything on the cel rubbed out by one stroke.
+void EraseAll(Editor& ed) {
+  Cel* cel = ed.CelForDrawing();
+  ASSERT_NE(cel, nullptr);
+  ed.beforeImage = cel->raster;
+  cel->raster.Fill(0u);
+  ed.EndStroke(cel, true, {0, 0, cel->raster.width - 1, cel->raster.height - 1}, "Erase", nullptr);
+}
+
+std::vector<PaperEdit> PaperEdits() {
+  return {
+      {"stroke without a swatch", [](Editor& ed, const FixtureIds&) { ed.inkSwatch = -1; DabAt(ed, 0, 0); }},
+      {"stroke with the ink swatch",
+       [](Editor& ed, const FixtureIds& id) { ed.inkSwatch = std::int32_t(id.ink); DabAt(ed, 0, 0, kFixtureInk); }},
+      {"eraser over everything", [](Editor& ed, const FixtureIds&) { ed.inkSwatch = -1; EraseAll(ed); }},
+      {"fill without a swatch",
+       [](Editor& ed, const FixtureIds&) {
+         BrushPreset red;
+         red.color = BrushColorFromRgba(kFixtureRed);
+         ed.Fill(0, 0, FillOptions{}, red, nullptr, -1, nullptr);
+       }},
+      {"fill with the ink swatch",
+       [](Editor& ed, const FixtureIds& id) {
+         ed.Fill(0, 0, FillOptions{}, InkBrush(), nullptr, std::int32_t(id.ink), nullptr);
+       }},
+      {"flip", [](Editor& ed, const FixtureIds&) { ed.FlipCel(); }},
+      {"transform", [](Editor& ed, const FixtureIds&) { TransformBlock(ed, {0, 1, 0, 3}, Moved(1, 1), nullptr); }},
+  };
+}
+
+TEST(DoUndoRedo, AnEditAfterThePaperChangesRedoesToTheFilmItMade) {
+  for (const PaperChange& change : PaperChanges())
+    for (const PaperEdit& edit : PaperEdits()) {
+      SCOPED_TRACE(std::string(change.name) + ", " + edit.name);
+      AppState app;
+      Editor& ed = app.editor;
+      const FixtureIds id = BuildFixture(ed);
+      const FilmState start = Capture(ed.document);
+      change.run(app);
+      ASSERT_GE(ed.history.Count(), 1) << "the paper did not change";
+      At(ed, 0, 1);
+      edit.run(ed, id);
+      const std::int32_t steps = ed.history.Count();
+      const FilmState made = Capture(ed.document);
+
+      for (std::int32_t n = 0; n < steps; ++n) ASSERT_EQ(ed.history.Undo(ed.document), kOk);
+      EXPECT_EQ(FirstDifference(start, Capture(ed.document), Slots::kNewCelsMayStay), "") << "after the undos";
+      for (std::int32_t n = 0; n < steps; ++n) ASSERT_EQ(ed.history.Redo(ed.document), kOk);
+      EXPECT_EQ(FirstDifference(made, Capture(ed.document), Slots::kExact), "") << "after the redos";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Flags set after a layer step
 // ---------------------------------------------------------------------------------------------
 
-// A layer's eye, lock, alpha lock, clip, opacity and blend, a group's eye and fold, and a cut's
-// place in the timeline change without a step. Set after a layer, group or cut step, the flag
-// comes back with the redo of that step: the film after undo and redo is the film before the undo.
-enum class FlagKind { kHide, kLock, kAlphaLock, kClip, kOpacity, kBlend, kHideGroup, kFoldGroup, kLeaveCutOut };
+// A layer's eye, lock, alpha lock, clip, opacity and blend, a group's eye and fold, a cut's place
+// in the timeline and a scene's fold change without a step. Set after a layer, group, cut or scene
+// step, the flag comes back with the redo of that step: the film after undo and redo is the film
+// before the undo.
+enum class FlagKind {
+  kHide,
+  kLock,
+  kAlphaLock,
+  kClip,
+  kOpacity,
+  kBlend,
+  kHideGroup,
+  kFoldGroup,
+  kLeaveCutOut,
+  kFoldScene
+};
 
 struct FlagEdit {
   FlagKind kind;
-  const char* target;  // a layer's, a group's or a cut's name
+  const char* target;  // a layer's, a group's, a cut's or a scene's name
 };
 
 Layer* LayerNamed(Document& doc, const char* name) {
@@ -552,12 +677,22 @@ std::int32_t CutIndexNamed(const Document& doc, const char* name) {
   return -1;
 }
 
+std::int32_t SceneIndexNamed(const Document& doc, const char* name) {
+  for (std::int32_t s = 0; s < doc.SceneCount(); ++s)
+    if (doc.SceneAt(s)->name == name) return s;
+  return -1;
+}
+
 bool IsGroupFlag(FlagKind k) { return k == FlagKind::kHideGroup || k == FlagKind::kFoldGroup; }
 
 // Sets the flag as the layer column, its popup and the shortcuts do; false when the target is gone.
 bool SetFlag(AppState& app, const FlagEdit& f) {
   Editor& ed = app.editor;
   if (f.kind == FlagKind::kLeaveCutOut) return SetCutIncluded(ed, CutIndexNamed(ed.document, f.target), false);
+  if (f.kind == FlagKind::kFoldScene) {
+    const std::int32_t s = SceneIndexNamed(ed.document, f.target);
+    return s >= 0 && !ed.document.SceneAt(s)->folded && ToggleSceneFolded(ed, s);
+  }
   if (IsGroupFlag(f.kind)) {
     const std::int32_t g = GroupIndexNamed(ed.document, f.target);
     if (g < 0) return false;
@@ -586,6 +721,10 @@ bool FlagHolds(AppState& app, const FlagEdit& f) {
     const Cut* c = doc.CutAt(CutIndexNamed(doc, f.target));
     return c != nullptr && !c->inTimeline;
   }
+  if (f.kind == FlagKind::kFoldScene) {
+    const Scene* s = doc.SceneAt(SceneIndexNamed(doc, f.target));
+    return s != nullptr && s->folded;
+  }
   if (IsGroupFlag(f.kind)) {
     const LayerGroup* g = doc.LayerGroupAt(GroupIndexNamed(doc, f.target));
     return g != nullptr && (f.kind == FlagKind::kHideGroup ? !g->visible : g->folded);
@@ -604,15 +743,18 @@ bool FlagHolds(AppState& app, const FlagEdit& f) {
 }
 
 // Layers "a" (bottom) to "d"; the group "g" holds "c" and "d". Each layer shows one cel in the
-// first of the cuts "01" and "02".
+// first of the cuts "01", "02" and "03"; "01" and "02" are in "SCENE 1", "03" in "SCENE 2".
 std::unique_ptr<AppState> FlagFixture() {
   auto app = std::make_unique<AppState>();
-  BuildFilm(app->editor, {"a", "b", "c", "d"}, {4, 3});
+  BuildFilm(app->editor, {"a", "b", "c", "d"}, {4, 3, 2});
   for (std::int32_t l = 0; l < 4; ++l) PutCel(app->editor, 0, l, {0, 1});
   Document& doc = app->editor.document;
   const std::uint32_t g = doc.AddLayerGroup("g")->id;
   doc.LayerAt(2)->group = g;
   doc.LayerAt(3)->group = g;
+  doc.AddScene("SCENE 2");
+  doc.CutAt(2)->scene = 1;
+  doc.RecountFrames();
   return app;
 }
 
@@ -697,6 +839,36 @@ std::vector<FlagCase> FlagCases() {
          ASSERT_TRUE(MoveActiveCutEdit(a.editor, 1));
        },
        {FlagKind::kLeaveCutOut, "01"}, true},
+      {"new scene, fold the first", [](AppState& a) { ASSERT_TRUE(NewSceneEdit(a.editor)); },
+       {FlagKind::kFoldScene, "SCENE 1"}, true},
+      {"new scene, fold it", [](AppState& a) { ASSERT_TRUE(NewSceneEdit(a.editor)); },
+       {FlagKind::kFoldScene, "SCENE 3"}, false},
+      {"new cut, fold its scene",
+       [](AppState& a) {
+         a.editor.activeCut = 0;
+         ASSERT_TRUE(NewCutEdit(a.editor));
+       },
+       {FlagKind::kFoldScene, "SCENE 1"}, true},
+      {"duplicate a cut, fold another scene",
+       [](AppState& a) {
+         a.editor.activeCut = 0;
+         ASSERT_TRUE(DuplicateCutEdit(a.editor));
+       },
+       {FlagKind::kFoldScene, "SCENE 2"}, true},
+      {"rename a scene, fold it", [](AppState& a) { ASSERT_TRUE(RenameSceneEdit(a.editor, 1, "coda")); },
+       {FlagKind::kFoldScene, "coda"}, false},
+      {"rename a cut, fold its scene", [](AppState& a) { ASSERT_TRUE(RenameCutEdit(a.editor, 0, "intro")); },
+       {FlagKind::kFoldScene, "SCENE 1"}, true},
+      {"move a cut into the next scene, fold that scene",
+       [](AppState& a) {
+         a.editor.activeCut = 1;
+         ASSERT_TRUE(MoveActiveCutEdit(a.editor, 1));
+       },
+       {FlagKind::kFoldScene, "SCENE 2"}, true},
+      {"delete the first scene, fold the one after",
+       [](AppState& a) { ASSERT_TRUE(DeleteSceneEdit(a.editor, 0)); }, {FlagKind::kFoldScene, "SCENE 2"}, true},
+      {"delete the last scene, fold the one before",
+       [](AppState& a) { ASSERT_TRUE(DeleteSceneEdit(a.editor, 1)); }, {FlagKind::kFoldScene, "SCENE 1"}, true},
   };
 }
 
@@ -718,6 +890,76 @@ TEST(DoUndoRedo, AFlagSetAfterAStepComesBackWithItsRedo) {
     ASSERT_EQ(ed.history.Redo(ed.document), kOk);
     EXPECT_EQ(FirstDifference(flagged, Capture(ed.document), Slots::kExact), "") << "after undo and redo";
     EXPECT_TRUE(FlagHolds(*app, c.flag)) << "the redo lost the flag";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A step that empties a layer group
+// ---------------------------------------------------------------------------------------------
+
+// A group holds at least one layer (a film read from a file has no empty group): the step that
+// takes a group's last layer away takes the group with it, its undo puts the group back as it
+// went (its place among the groups, its name, eye and fold) and its redo takes it again.
+struct EmptyingCase {
+  const char* name;
+  std::function<void(AppState&)> step;
+  const char* gone;  // the group the step empties, null for none
+};
+
+// The flag fixture with a second group "h" before "g", holding only "b", hidden and folded.
+std::unique_ptr<AppState> EmptyingFixture() {
+  auto app = FlagFixture();
+  Document& doc = app->editor.document;
+  LayerGroup h = *doc.AddLayerGroup("h");
+  h.visible = false;
+  h.folded = true;
+  doc.layerGroups.pop_back();
+  doc.layerGroups.insert(doc.layerGroups.begin(), h);
+  doc.LayerAt(1)->group = h.id;
+  return app;
+}
+
+TEST(DoUndoRedo, AStepThatEmptiesAGroupTakesItAndItsUndoBringsItBack) {
+  const EmptyingCase cases[] = {
+      {"delete the group's layer", [](AppState& a) { Ask(a, 1, [](LayerRequests& r) { r.deleteLayerRequested = true; }); },
+       "h"},
+      {"merge the group's layer down", [](AppState& a) { Ask(a, 1, [](LayerRequests& r) { r.mergeDownRequested = true; }); },
+       "h"},
+      {"merge into the group's layer", [](AppState& a) { Ask(a, 2, [](LayerRequests& r) { r.mergeDownRequested = true; }); },
+       nullptr},
+      {"delete one of two layers", [](AppState& a) { Ask(a, 3, [](LayerRequests& r) { r.deleteLayerRequested = true; }); },
+       nullptr},
+      {"take the layer out of its group", [](AppState& a) { ASSERT_TRUE(RemoveLayerFromGroup(a.editor, 1)); }, "h"},
+      {"add the layer to another group", [](AppState& a) { ASSERT_TRUE(AddLayerToGroup(a.editor, 1, 1)); }, "h"},
+      {"drag the layer into another group", [](AppState& a) { ASSERT_TRUE(RestackLayer(a.editor, 1, 2, 1)); }, "h"},
+      {"drag the layer out of its group", [](AppState& a) { ASSERT_TRUE(RestackLayer(a.editor, 1, 0, -1)); }, "h"},
+      {"make a new group of the layer", [](AppState& a) { ASSERT_TRUE(NewGroupFromLayers(a.editor, 1, 2)); }, "h"},
+      {"make a new group of the other group's layers",
+       [](AppState& a) { ASSERT_TRUE(NewGroupFromLayers(a.editor, 2, 4)); }, "g"},
+  };
+  for (const EmptyingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = EmptyingFixture();
+    Editor& ed = app->editor;
+    const FilmState before = Capture(ed.document);
+    c.step(*app);
+    ASSERT_EQ(ed.history.Count(), 1) << "the step was not taken";
+    const Document& doc = ed.document;
+    for (const LayerGroup& g : doc.layerGroups)
+      EXPECT_TRUE(std::any_of(doc.layers.begin(), doc.layers.end(), [&](const auto& l) { return l->group == g.id; }))
+          << "the group \"" << g.name << "\" is left with no layer";
+    if (c.gone) {
+      EXPECT_LT(GroupIndexNamed(doc, c.gone), 0) << "the emptied group stayed";
+    }
+    const FilmState made = Capture(ed.document);
+
+    ASSERT_EQ(ed.history.Undo(ed.document), kOk);
+    const FilmState undone = Capture(ed.document);
+    EXPECT_EQ(FirstDifference(before, undone, Slots::kNewCelsMayStay), "") << "after undo";
+    ASSERT_EQ(ed.history.Redo(ed.document), kOk);
+    EXPECT_EQ(FirstDifference(made, Capture(ed.document), Slots::kExact), "") << "after redo";
+    ASSERT_EQ(ed.history.Undo(ed.document), kOk);
+    EXPECT_EQ(FirstDifference(undone, Capture(ed.document), Slots::kExact), "") << "after the second undo";
   }
 }
 

@@ -84,5 +84,37 @@ TEST(CelPatchCommand, UndoOfFirstColouringReleasesThePlaneAndRedoBringsItBack) {
   EXPECT_EQ(f.cel->indexPlane.Get(3, 3), 5);
 }
 
+TEST(CelPatchCommand, EachSidePutsBackWhetherTheCelKeptAPlane) {
+  // A kept plane with no id on it is still the cel's (the file holds it); a side without a plane
+  // has none after the write, whatever the other side had.
+  SwatchIndexPlane none, bare, inked;
+  ASSERT_EQ(bare.Allocate(8, 6), kOk);
+  ASSERT_EQ(inked.Allocate(8, 6), kOk);
+  inked.Set(3, 3, 5);
+  struct Case {
+    const char* name;
+    const SwatchIndexPlane* before;
+    const SwatchIndexPlane* after;
+  };
+  const Case cases[] = {
+      {"no plane, then ids", &none, &inked}, {"a bare plane, then ids", &bare, &inked},
+      {"ids, then none", &inked, &none},     {"ids, then a bare plane", &inked, &bare},
+      {"a bare plane, then none", &bare, &none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatchFilm f;
+    const Image image = f.cel->raster;
+    CelPatchCommand cmd(f.cel->id, PixelRect{2, 2, 4, 4}, image, image, *c.before, *c.after, "Paint Stroke");
+    f.cel->indexPlane = *c.after;
+    ASSERT_EQ(cmd.Revert(f.doc), kOk);
+    EXPECT_EQ(f.cel->indexPlane.HasStorage(), c.before->HasStorage()) << "after the undo";
+    EXPECT_EQ(f.cel->indexPlane.Get(3, 3), c.before->Get(3, 3));
+    ASSERT_EQ(cmd.Apply(f.doc), kOk);
+    EXPECT_EQ(f.cel->indexPlane.HasStorage(), c.after->HasStorage()) << "after the redo";
+    EXPECT_EQ(f.cel->indexPlane.Get(3, 3), c.after->Get(3, 3));
+  }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -33,6 +33,19 @@ TEST(SwatchIndexPlane, EmptyUntilColouredAndReleasedWhenErasedAgain) {
   EXPECT_EQ(plane.width, 0);
 }
 
+TEST(SwatchIndexPlane, OnlyAStampThatErasesTheLastIdReleasesThePlane) {
+  // A plane a canvas change left with no id is still the cel's: stamping no swatch keeps it.
+  std::vector<std::uint8_t> mask(16, 0);
+  mask[5] = 255;  // (1, 1)
+  SwatchIndexPlane plane;
+  ASSERT_EQ(plane.Allocate(4, 4), kOk);
+  StampSwatchIndex(plane, 4, 4, mask, PixelRect{0, 0, 3, 3}, nullptr, -1);
+  EXPECT_TRUE(plane.HasStorage());
+  plane.Set(1, 1, 2);
+  StampSwatchIndex(plane, 4, 4, mask, PixelRect{0, 0, 3, 3}, nullptr, -1);
+  EXPECT_FALSE(plane.HasStorage());
+}
+
 // Allocate writes nothing: every entry is the zero the memory arrived with, which reads as no
 // swatch, also when the plane held ids before and comes back smaller, larger or the same size.
 TEST(SwatchIndexPlane, AllocateLeavesEveryStoredEntryZero) {
