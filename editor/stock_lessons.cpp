@@ -19,7 +19,7 @@ constexpr const char* kFirstAnimation = R"(name=Your First Animation (Recommende
 
 [step]
 say=Welcome to Velmo. In a couple of minutes you will make a drawing move.
-say=Draw a first pose on the blank sheet - a ball, a stick figure, anything. Any stroke counts.
+say=Pick the Brush (B), then draw a first pose on the blank sheet - a ball, a stick figure, anything. Any stroke counts.
 point=strip.hole
 until=stroke
 
@@ -30,7 +30,7 @@ until=frame 1
 
 [step]
 say=This frame is empty. With the onion skin on (O, or its button in the transport bar), your first drawing shows through in red to draw over.
-say=Draw the second pose a little further along. Any stroke moves the lesson on.
+say=Draw the second pose a little further along, with the Brush (B) as before. Any stroke moves the lesson on.
 point=strip.hole
 until=stroke
 
@@ -214,7 +214,7 @@ say=The onion skin shows the drawings before and after the playhead as faint gho
 point=transport.onion
 
 [step]
-say=Drag across cells of the sheet to select a block of frames and layers.
+say=Hold Shift and drag across cells of the sheet to select a block of frames and layers. Without Shift, a drag that starts on a key moves the key instead.
 point=strip.timeline
 until=sheetsel
 

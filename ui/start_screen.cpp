@@ -8,6 +8,7 @@
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
 #include "io/recent_projects.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/stale_popup.h"
 #include "ui/theme.h"
 #include "ui/ui_rect_registry.h"
@@ -135,6 +136,7 @@ void DrawStartScreen(AppState& app) {
     return;
   }
   g_showing = true;
+  BeginDialogCard(kWindowName);
   const ThemeColors& c = Theme();
   bool leave = false;
 
@@ -200,6 +202,7 @@ void DrawStartScreen(AppState& app) {
     shown = false;
     ImGui::CloseCurrentPopup();
   }
+  EndDialogCard();
   ImGui::EndPopup();
 }
 

@@ -12,6 +12,7 @@
 
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
+#include "ui/dialogs/dialog_fit.h"
 #include "ui/lesson_card_place.h"
 #include "ui/theme.h"
 #include "ui/ui_rect_registry.h"
@@ -123,6 +124,14 @@ void PlaceCard(const AppState& app, const CardTexts& texts, const std::string& p
   if (!g_card.userPlaced) {
     g_card.placedAt = ImVec2(card.x, card.y);
     ImGui::SetNextWindowPos(g_card.placedAt, ImGuiCond_Always);
+  } else if (shown != nullptr) {
+    // Where the user puts it, as far as a dialog may go: a card pulled past an edge of the work
+    // area (or grown there on a later step) stops just inside, its title bar in reach.
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const DialogRect area{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
+    const DialogRect at{shown->Pos.x, shown->Pos.y, shown->Size.x, shown->Size.y};
+    const DialogRect inside = KeepDialogInside(at, area);
+    if (inside.x != at.x || inside.y != at.y) ImGui::SetNextWindowPos(ImVec2(inside.x, inside.y), ImGuiCond_Always);
   }
   ImGui::SetNextWindowSizeConstraints(ImVec2(card.width, 0.0f), ImVec2(card.width, FLT_MAX));
 }

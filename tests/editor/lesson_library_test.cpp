@@ -108,6 +108,37 @@ TEST(StockLessons, TheTextsNameWhatTheWindowDraws) {
       EXPECT_EQ(std::string(s.text).find(drawnNowhere), std::string::npos) << s.fileName << ": " << drawnNowhere;
 }
 
+// A step that waits for a gesture tells how to make it whatever the user comes with: a stroke
+// asks for the Brush (the Text tool, say, left in hand by "Your First Drawing" opens a text box
+// on every drag), a selection asks for the Marquee, and a block of the dope sheet asks for Shift
+// (on a film with a key on every frame a plain drag moves a key). The step itself says so, or
+// the step just before it waits for the tool to be picked.
+TEST(StockLessons, EveryGestureStepSaysHowToMakeItWhateverIsInHand) {
+  struct Gesture {
+    const char* until;
+    const char* says;      // in one of the step's paragraphs
+    const char* pickedBy;  // or the step before waits for this; null: only the words will do
+  };
+  const Gesture gestures[] = {{"stroke", "Brush (B)", "tool brush"},
+                              {"selection", "Marquee (M)", "tool marquee"},
+                              {"sheetsel", "Shift", nullptr}};
+  for (const StockLesson& stock : StockLessons()) {
+    Lesson lesson;
+    ParseLessonText(stock.text, lesson, nullptr);
+    for (std::size_t s = 0; s < lesson.steps.size(); ++s) {
+      for (const Gesture& g : gestures) {
+        if (lesson.steps[s].until != g.until) continue;
+        std::string text;
+        for (const std::string& p : lesson.steps[s].say) text += p + "\n";
+        const bool says = text.find(g.says) != std::string::npos;
+        const bool picked = g.pickedBy != nullptr && s > 0 && lesson.steps[s - 1].until == g.pickedBy;
+        EXPECT_TRUE(says || picked) << lesson.name << " step " << s + 1 << " waits for " << g.until
+                                    << " and never says \"" << g.says << "\": " << text;
+      }
+    }
+  }
+}
+
 TEST(StockLessons, InstallWritesHeaderAndCrLf) {
   testing::ScratchDir dir("lessons");
   const std::string folder = dir.File("deep") + "/tutorials";  // parents are made too

@@ -34,11 +34,16 @@ click start.tutorials
 bridge "shot $out/start-tutorials.png" > /dev/null
 [ -d "$work/tutorials" ] || fail "the lessons were not installed beside the program"
 [ "$(ls "$work/tutorials" | grep -c '\.ini$')" = 7 ] || fail "not seven stock lessons: $(ls "$work/tutorials")"
+# The Text tool in hand, as "Your First Drawing" leaves it: a drag on the sheet would open a text
+# box. The first step says to pick the Brush (B), and the user does.
+[ "$(bridge "set tool text")" = ok ] || fail "the Text tool could not be picked"
 click start.row0
 [ "$(state "s['chrome']['startScreen']")" = False ] || fail "the start screen stayed after a lesson was chosen"
 [ "$(state "s['tutorial']['lesson']")" = "Your First Animation (Recommended)" ] || fail "the first lesson did not start"
 expect_step 0 "at the start"
 bridge "shot $out/lesson-step1.png" > /dev/null
+bridge "hand k B" > /dev/null; bridge_settle
+[ "$(state "s['shell']['tool']")" = brush ] || fail "B did not pick the Brush: $(state "s['shell']['tool']")"
 
 read -r hx hy hw hh < <(state "' '.join(str(int(s['hole'][k])) for k in ('x', 'y', 'w', 'h'))")
 x0=$((hx + hw / 5)); y0=$((hy + hh / 4)); x1=$((hx + hw / 3)); y1=$((hy + hh / 3))
@@ -60,6 +65,15 @@ bridge "hand k Space" > /dev/null; bridge_settle
 expect_step 6 "after Stop"
 click tutorial.next
 expect_step 7 "after the last step"
+# The card dragged by its title far past the window's left edge stops inside it, title bar and
+# Done included.
+read -r kx ky kw kh < <(state "' '.join(str(int(v)) for v in s['chrome']['controls']['tutorial.card'])")
+bridge "hand m $((kx + 40)) $((ky + 8)); d; m $((kx - 200)) $((ky + 8)); m -600 $((ky + 8)); u" > /dev/null
+bridge_settle
+read -r kx ky kw kh < <(state "' '.join(str(int(v)) for v in s['chrome']['controls']['tutorial.card'])")
+[ "$kx" -ge 0 ] && [ "$ky" -ge 0 ] || fail "the card was dragged out of the window: $kx $ky $kw $kh"
+read -r dx dy dw dh < <(state "' '.join(str(int(v)) for v in s['chrome']['controls']['tutorial.done'])")
+[ "$dx" -ge 0 ] || fail "Done was dragged out of the window: $dx $dy $dw $dh"
 bridge "shot $out/lesson-complete.png" > /dev/null
 click tutorial.done
 [ "$(state "s['tutorial']['lesson']")" = "" ] || fail "Done did not end the lesson"

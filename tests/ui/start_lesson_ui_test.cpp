@@ -262,6 +262,42 @@ TEST_F(StartLessonUi, ACardDraggedByItsTitleStaysWhereItWasPut) {
   EXPECT_FLOAT_EQ(c.y, a.y + 32.0f);
 }
 
+// A card dragged past an edge of the window stops at it, as the dialogs do: its title bar (to
+// drag it back by), its text and its buttons stay inside, whichever way and however far it went.
+TEST_F(StartLessonUi, ACardDraggedPastAnEdgeStaysInsideTheWindow) {
+  struct Drag {
+    const char* way;
+    float x, y;  // where the card's top-left corner would go, in window pixels; -1: where it is
+  };
+  const Drag drags[] = {{"80 px past the left edge", -80, -1}, {"far off the left", -900, -1},
+                        {"off the right", 1500, -1},            {"off the top", -1, -300},
+                        {"off the bottom", -1, 1200},          {"off the top left", -700, -500}};
+  const ImVec2 window = ImGui::GetIO().DisplaySize;
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.way);
+    ASSERT_TRUE(StartLesson(*app_, 0));
+    for (int i = 0; i < 3; ++i) Frame();
+    UiPoint a, b;
+    ASSERT_TRUE(LookUpUiRect(kTutorialCardRect, a, b));
+    const float x = a.x + 30, y = a.y + 8;  // on the title bar
+    const float dx = d.x == -1 ? 0.0f : d.x - a.x, dy = d.y == -1 ? 0.0f : d.y - a.y;
+    Move(x, y);
+    ImGui::GetIO().AddMouseButtonEvent(0, true);
+    Frame();
+    for (int i = 1; i <= 4; ++i) Move(x + dx * float(i) / 4.0f, y + dy * float(i) / 4.0f);
+    ImGui::GetIO().AddMouseButtonEvent(0, false);
+    for (int i = 0; i < 3; ++i) Frame();
+    UiPoint c, e;
+    ASSERT_TRUE(LookUpUiRect(kTutorialCardRect, c, e));
+    EXPECT_GE(c.x, 0.0f);
+    EXPECT_GE(c.y, 0.0f);
+    EXPECT_LE(e.x, window.x);
+    EXPECT_LE(e.y, window.y);
+    StopLesson(*app_);
+    for (int i = 0; i < 2; ++i) Frame();
+  }
+}
+
 // "The Workspace" at its toolbar step names zoom, fit, dimming and turning the paper. In a window
 // so narrow that the toolbar folds those behind its "more" button the card says where they went,
 // and a step pointing at a folded item frames the "more" button; where everything shows, the card

@@ -5,8 +5,9 @@
 # its strip and apart from the others, with a cut named in 47 characters. Shrunk below its
 # minimum (nothing holds it there without a window manager), the window keeps the minimum's
 # layout, and the dope sheet is as tall as before once it grows again. At the window's smallest,
-# at scale 1 and 1.5, Preferences lies inside the window and its Cancel answers. Screenshots of
-# each width stay in <out>.
+# at scale 1 and 1.5, Preferences lies inside the window and its Cancel answers; there and at
+# 1280 x 800 and 853 x 533 (scale 1.5) "rects" names the start screen and the Generate
+# Inbetweens popup while each shows. Screenshots of each width stay in <out>.
 # usage: strip_fit_e2e.sh <velmo> <sockbridge> <client> <velmo_tests_ui> <out folder>,
 # on a display of at least 1600 x 1000.
 set -euo pipefail
@@ -184,6 +185,44 @@ EOF
   wait_for "Cancel to close Preferences $what" dialog_gone
 }
 
+# The start screen and the Generate Inbetweens popup are cards of their own, not modal dialogs:
+# while each shows, "rects" names it as the dialog in front all the same, with a frame inside the
+# window that holds its controls; shut, it is named no more.
+check_cards_named() {
+  local what=$1 tag=$2 id controls
+  for id in start-screen generate-pop; do
+    case $id in
+      start-screen) controls="start.new start.open start.tutorials" ;;
+      generate-pop) controls="" ;;  # its buttons are not among the listed controls
+    esac
+    bridge "set dialog.$id 1" > /dev/null
+    wait_for "$id to be named $what" dialog_shown "$id"
+    bridge_frames 2
+    bridge rects > "$work/rects.json"
+    bridge state > "$work/state.json"
+    if ! python3 - "$work/rects.json" "$work/state.json" "$id" $controls > "$work/check.log" 2>&1 << 'EOF'
+import json, sys
+rects = json.load(open(sys.argv[1]))
+state = json.load(open(sys.argv[2]))
+ww, wh = state["window"]["w"], state["window"]["h"]
+assert rects["dialogId"] == sys.argv[3], rects["dialogId"]
+x, y, w, h = rects["dialog"]
+assert x >= 0 and y >= 0 and x + w <= ww and y + h <= wh, \
+    "the frame %s reaches outside the %d x %d window" % (rects["dialog"], ww, wh)
+for name in sys.argv[4:]:
+    bx, by, bw, bh = state["chrome"]["controls"][name]
+    assert bx >= x - 1 and by >= y - 1 and bx + bw <= x + w + 1 and by + bh <= y + h + 1, \
+        "%s %s lies outside the frame %s" % (name, [bx, by, bw, bh], rects["dialog"])
+EOF
+    then
+      fail "$id $what: $(cat "$work/check.log")"
+    fi
+    bridge "shot $out/$id-$tag.png" > /dev/null
+    bridge "set dialog.$id 0" > /dev/null
+    wait_for "$id to be shut $what" dialog_gone
+  done
+}
+
 # Below the minimum: laid out at 768 x 480 and cut, the sheet's stored height untouched.
 timeline_height() { bridge state | python3 -c 'import json, sys; print(int(json.load(sys.stdin)["chrome"]["timelineH"]))'; }
 rect_of() { bridge rects | python3 -c 'import json, sys; r = json.load(sys.stdin)[sys.argv[1]]; print(int(r["x"]), int(r["y"]), int(r["w"]), int(r["h"]))' "$1"; }
@@ -198,8 +237,10 @@ size_window 1280 800 1280 800
 [ "$(timeline_height)" = 225 ] || fail "the dope sheet is $(timeline_height) high after the window grew back, not 225"
 read -r lx ly lw lh <<< "$(rect_of timeline)"
 [ "$lh" = 225 ] || fail "the timeline is $lh high after the window grew back, not 225"
+check_cards_named "at 1280 x 800" 1280x800
 size_window 768 480 768 480
 check_prefs_fit "at 768 x 480" prefs-768x480.png
+check_cards_named "at 768 x 480" 768x480
 bridge_quit
 
 # Scale 1.5: the window a 1280 x 800 screen holds is 853 x 533 logical pixels.
@@ -207,7 +248,9 @@ VELMO_DPI_SCALE=1.5 bridge_start --size 853x533 "$film"
 wait_for "the editor at 853 x 533" window_is 853 533
 check_strips "853 px at scale 1.5"
 bridge "shot $out/window-1280x800-scale150.png" > /dev/null
+check_cards_named "at 853 x 533, scale 1.5" 853x533-scale150
 size_window 1152 720 768 480
 check_prefs_fit "at 768 x 480, scale 1.5" prefs-768x480-scale150.png
+check_cards_named "at 768 x 480, scale 1.5" 768x480-scale150
 bridge_quit
 echo "PASS: the toolbar and the timeline header keep their items apart from 768 px up, and below the minimum the layout holds"

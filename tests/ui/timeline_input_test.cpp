@@ -104,6 +104,41 @@ TEST(TimelineInput, KeyClickDragAndCancelKeepTheNextDrawing) {
   }
 }
 
+// On a film with a key on every frame each drag across the sheet starts on a key: with Shift held
+// it selects the block it spans and changes nothing, as "The Dope Sheet" tells; without Shift it
+// moves the key it started on.
+TEST(TimelineInput, AShiftDragOverKeysSelectsABlockAndLeavesTheFilm) {
+  struct Case {
+    bool shift;
+    SheetBlock block;  // the selection after the release, when the drag selects
+    std::uint32_t pushes;
+  };
+  const Case cases[] = {{true, {1, 3, 1, 5}, 0u}, {false, {}, 1u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shift ? "with Shift" : "without Shift");
+    test::ImGuiScope scope;
+    auto app = test::FilmApp();
+    for (std::int32_t layer : {1, 2})
+      for (std::int32_t f = 0; f < 8; ++f) static_cast<void>(PutHold(*app, layer, f, f + 1));
+    const float x = kSheetCells + 26 + 13, y = kSheetRow0 + 15;  // frame 1 of the top row
+    ImGui::GetIO().AddKeyEvent(ImGuiMod_Shift, c.shift);
+    SheetStep(*app, x, y);
+    SheetStep(*app, x, y, 0, true);
+    SheetStep(*app, x + 26 * 2, y + 30);
+    SheetStep(*app, x + 26 * 3, y + 30);  // frame 4 of the second row
+    SheetStep(*app, x + 26 * 3, y + 30, 0, false);
+    ImGui::GetIO().AddKeyEvent(ImGuiMod_Shift, false);
+    SheetStep(*app, x + 26 * 3, y + 30);
+    EXPECT_EQ(app->editor.history.PushCount(), c.pushes);
+    if (c.pushes != 0u) continue;
+    const SheetBlock& b = app->requests.timeline.sheetBlock;
+    EXPECT_EQ(b.layer0, c.block.layer0);
+    EXPECT_EQ(b.layer1, c.block.layer1);
+    EXPECT_EQ(b.frame0, c.block.frame0);
+    EXPECT_EQ(b.frame1, c.block.frame1);
+  }
+}
+
 TEST(TimelineInput, HoldDragIsOneResizeStep) {
   test::ImGuiScope scope;
   auto app = test::FilmApp();

@@ -217,6 +217,17 @@ void EndDialog() {
   else ImGui::EndPopup();
 }
 
+void BeginDialogCard(const char* windowName) { CurrentId() = DialogIdOf(windowName); }
+
+void EndDialogCard() {
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  // A card's first frame is measured unseen, as a dialog's is.
+  if (!window->Hidden)
+    FrontDialog() = Front{CurrentId(), DialogRect{window->Pos.x, window->Pos.y, window->Size.x, window->Size.y},
+                          ImGui::GetFrameCount()};
+  CurrentId().clear();
+}
+
 void BeginDialogPass() {
   Pass().active = true;
   Pass().depth = 0;

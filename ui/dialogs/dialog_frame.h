@@ -39,6 +39,12 @@ void EndDialog();
 // The stable id and the frame (logical pixels) of the dialog in front, as drawn in the latest
 // frame; false when none shows.
 bool FrontDialogFrame(std::string& id, float& x, float& y, float& width, float& height);
+// A popup drawn as a card of its own rather than through BeginDialog (the start screen, the
+// Generate Inbetweens popup) is a dialog between these two, called inside its Begin/End: its
+// DialogButtons are published as "dialog.<id>.<label>" and, once it shows, its frame is the
+// dialog in front until a dialog drawn later takes that place.
+void BeginDialogCard(const char* windowName);
+void EndDialogCard();
 // The dialog pass brackets every dialog of a frame. Between the two, a dialog that is showing
 // stays begun until the pass ends, so the dialogs drawn after it nest inside it: ImGui stacks
 // modals only by nesting, and draw order then decides which is in front.

@@ -161,12 +161,14 @@ void DrawGeneratePopup(AppState& app) {
     s.generatePopupOpen = false;
     return;
   }
+  BeginDialogCard(kPopup);
   // Escape and the key that opened it shut it again (not in the frame that key opened it);
   // typing in the prompt keeps both for the text (the first Escape there leaves the field).
   if (!ImGui::IsWindowAppearing() && !ImGui::GetIO().WantTextInput &&
       (ImGui::IsKeyPressed(ImGuiKey_Escape, false) || Keymap::IsPressed(kCmdCelGenerate))) {
     s.generatePopupOpen = false;
     ImGui::CloseCurrentPopup();
+    EndDialogCard();
     ImGui::EndPopup();
     return;
   }
@@ -234,6 +236,7 @@ void DrawGeneratePopup(AppState& app) {
     s.generatePopupOpen = false;
     ImGui::CloseCurrentPopup();
   }
+  EndDialogCard();
   ImGui::EndPopup();
 }
 

@@ -14,6 +14,7 @@
 #include "ui/dialogs/settings_dialog_logic.h"
 #include "ui/import_pose_dialog.h"
 #include "ui/keymap.h"
+#include "ui/start_screen.h"
 #include "ui/theme.h"
 #include "ui/whats_new_dialog.h"
 
@@ -140,6 +141,7 @@ class DialogFitInWindow : public ::testing::TestWithParam<WindowAtScale> {
         if (ImGui::BeginMenu("File")) ImGui::EndMenu();
         ImGui::EndMainMenuBar();
       }
+      DrawStartScreen(*app);
       DrawWhatsNewDialog(*app);
       DrawImportPoseDialog(*app);
       DrawDialogs(*app);
@@ -227,6 +229,37 @@ TEST_P(DialogFitInWindow, EveryDialogAndItsButtonsLieInsideTheWindow) {
     app->requests.imports.sequenceCard.shown = false;
     ASSERT_TRUE(SetDialogOpen(*app, c.id, false));
     Frames(2);
+  }
+}
+
+// The start screen and the Generate Inbetweens popup are cards of their own rather than modal
+// dialogs; each is named as the dialog in front all the same while it shows, with the frame it
+// shows in (which holds its buttons), and is no longer named once it is shut.
+TEST_P(DialogFitInWindow, TheStartScreenAndTheGeneratePopupAreNamedAsTheDialogInFront) {
+  struct Card {
+    const char* id;
+    const char* control;  // a control the card publishes
+  };
+  const Card cards[] = {{"start-screen", kStartNewRect}, {"generate-pop", "dialog.generate-pop.Close"}};
+  const WindowAtScale size = GetParam();
+  for (const Card& c : cards) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(SetDialogOpen(*app, c.id, true));
+    Frames(4);
+    std::string front;
+    DialogRect frame;
+    ASSERT_TRUE(FrontDialogFrame(front, frame.x, frame.y, frame.width, frame.height)) << "no dialog named";
+    EXPECT_EQ(front, c.id);
+    EXPECT_GE(frame.x, 0.0f);
+    EXPECT_GE(frame.y, 0.0f);
+    EXPECT_LE(frame.x + frame.width, size.width);
+    EXPECT_LE(frame.y + frame.height, size.height);
+    UiPoint a, b;
+    ASSERT_TRUE(LookUpUiRect(c.control, a, b)) << c.control;
+    EXPECT_TRUE(Inside(a, b, frame)) << c.control;
+    ASSERT_TRUE(SetDialogOpen(*app, c.id, false));
+    Frames(3);
+    EXPECT_FALSE(FrontDialogFrame(front, frame.x, frame.y, frame.width, frame.height)) << front << " still named";
   }
 }
 
