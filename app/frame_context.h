@@ -14,6 +14,7 @@
 #include "app/pointer_gestures.h"
 #include "app/touch_gesture_tracker.h"
 #include "editor/app_state.h"
+#include "editor/autosave_hook.h"
 #include "model/image.h"
 #include "model/pixel_rect.h"
 #include "platform/gui/interface_damage.h"
@@ -66,7 +67,7 @@ struct FrameContext {
   float clearColor[4] = {0x16 / 255.0f, 0x16 / 255.0f, 0x1B / 255.0f, 1.0f};
   bool screenshot = false;
   std::int32_t frameCounter = 0;
-  std::uint64_t autosaveSeenChange = 0;   // the editor's change count the autosave last heard of
+  ChangesSeen autosaveSeenChange;         // the editor's change counts the autosave last heard of
   std::string screenshotPath;
   int exitCode = 0;                        // what RunApp answers after the loop
 

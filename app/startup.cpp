@@ -145,13 +145,13 @@ void SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::str
   }
   // Nobody was asked about the work: what the next start offers must be the film as it is now,
   // not the last autosave (or nothing, before the first).
-  const Status written = saver.WriteBeforeExit(film, projectPath, kExitSnapshotSeconds);
+  const Status written = saver.WriteBeforeExit(film, projectPath, kExitSnapshotWait);
   if (written != kOk) {
     std::fprintf(stderr, "[app] the unsaved work could not be written at exit (status %d); %s\n", int(written),
                  saver.RecoveryExists() ? "the last autosave is kept" : "nothing is kept");
     std::fflush(stderr);
   }
-  saver.MarkKeptAtExit();
+  saver.MarkKeptAtExit(written == kOk);
 }
 
 namespace {
@@ -168,13 +168,13 @@ void CancelAndWait(JobProgress& progress, const std::atomic<std::uint8_t>& done,
 void KeepWorkBeforeTheEnd(void* context) {
   AppState& app = *static_cast<AppState*>(context);
   if (app.Unsaved()) {
-    const Status written = app.autosaver.WriteBeforeExit(app.editor.document, app.projectPath, kExitSnapshotSeconds);
+    const Status written = app.autosaver.WriteBeforeExit(app.editor.document, app.projectPath, kExitSnapshotWait);
     std::fprintf(stderr, "[doc] the unsaved work %s %s\n", written == kOk ? "was kept in" : "could not be written to",
                  app.autosaver.ArchivePath().c_str());
     std::fflush(stderr);
   }
-  if (app.saveJob) CancelAndWait(app.saveJob->progress, app.saveJob->done, kExitSnapshotSeconds);
-  if (app.exportJob) CancelAndWait(app.exportJob->progress, app.exportJob->done, kExitSnapshotSeconds);
+  if (app.saveJob) CancelAndWait(app.saveJob->progress, app.saveJob->done, kExitJobSeconds);
+  if (app.exportJob) CancelAndWait(app.exportJob->progress, app.exportJob->done, kExitJobSeconds);
 }
 
 }  // namespace

@@ -41,16 +41,19 @@ void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, 
                    bool startScreen = false, bool noticeShowing = false);
 // At the end of a run (not a screenshot run): a quit the user was asked about, or nothing
 // unsaved, needs no recovery; otherwise (a bridge "quit", a stop from outside) the snapshot is
-// all that is left of the work: the film is written into it first (for at most
-// kExitSnapshotSeconds), and it stays, marked as kept by a run that ended in order.
-inline constexpr double kExitSnapshotSeconds = 20.0;
+// all that is left of the work: the film is written into it first (while the write keeps
+// moving, io/exit_write_watch.h), and it stays, marked as kept by a run that ended in order, or,
+// when the write could not finish, as the last autosave without the changes after it.
+inline constexpr ExitWait kExitSnapshotWait{};
+// How long the end of a run waits for a cancelled save or export to take its file away.
+inline constexpr double kExitJobSeconds = 20.0;
 void SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::string& projectPath, bool unsaved,
                           bool quitAsked);
 // Installs what the mutation guard runs before it ends the process (model/reader_guard.h): were
 // an edit ever to reach the film while a save, an export or an autosave walks it, the unsaved
-// film is first written into the recovery snapshot (for at most kExitSnapshotSeconds), so the
-// next start offers it, and then a save or export under way is cancelled and waited for (as long
-// again at most), so it takes its half-written file away. Null takes the keeper away.
+// film is first written into the recovery snapshot (within kExitSnapshotWait), so the next start
+// offers it, and then a save or export under way is cancelled and waited for (kExitJobSeconds at
+// most), so it takes its half-written file away. Null takes the keeper away.
 void KeepWorkWhenTheGuardTrips(AppState* app);
 // The title bar's text: the product, "*" while there are unsaved changes, and the film's name.
 std::string WindowTitle(const AppState& app);

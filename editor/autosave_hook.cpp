@@ -11,10 +11,12 @@ void AttachAutosaver(Editor& editor, Autosaver& autosaver) {
 
 void DetachAutosaver(Editor& editor) { editor.autosaver = nullptr; }
 
-void NoteEditorChanges(const Editor& editor, Autosaver& autosaver, std::uint64_t& seen, double now) {
-  if (editor.changeCount == seen) return;
-  seen = editor.changeCount;
-  autosaver.NoteChange(now);
+void NoteEditorChanges(const Editor& editor, Autosaver& autosaver, ChangesSeen& seen, double now) {
+  if (editor.changeCount == seen.all && editor.largeChangeCount == seen.large) return;
+  const bool large = editor.largeChangeCount != seen.large;
+  seen = {editor.changeCount, editor.largeChangeCount};
+  if (large) autosaver.NoteLargeChange(now);
+  else autosaver.NoteChange(now);
 }
 
 }  // namespace velmo

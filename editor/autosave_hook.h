@@ -15,8 +15,14 @@ class Autosaver;
 void AttachAutosaver(Editor& editor, Autosaver& autosaver);
 void DetachAutosaver(Editor& editor);
 
-// Once per frame: when the editor recorded changes since `seen`, tells the autosaver (at `now`)
-// and brings `seen` up to date.
-void NoteEditorChanges(const Editor& editor, Autosaver& autosaver, std::uint64_t& seen, double now);
+// The editor's change counts the autosaver has heard of.
+struct ChangesSeen {
+  std::uint64_t all = 0;
+  std::uint64_t large = 0;
+};
+
+// Once per frame: when the editor recorded changes since `seen`, tells the autosaver (at `now`;
+// a large change as one) and brings `seen` up to date.
+void NoteEditorChanges(const Editor& editor, Autosaver& autosaver, ChangesSeen& seen, double now);
 
 }  // namespace velmo

@@ -111,6 +111,9 @@ class Editor {
   std::uint8_t* changed = nullptr;
   // Counts MarkChanged calls, so the autosave can tell that the film changed since it last looked.
   std::uint64_t changeCount = 0;
+  // Counts the changes among them that put much work into the film at once (an import landing,
+  // Paste Frames), whose autosave comes soon (Autosaver::NoteLargeChange).
+  std::uint64_t largeChangeCount = 0;
   // Stands the background autosave writer down (Autosaver::StopWorker in the program).
   std::function<void()> autosaver;
 

@@ -100,6 +100,7 @@ FrameBlock Editor::PasteFrames(FrameBlock* outBlock) {
         ExposeAt(activeLayer + r, playhead + c, clipCels[std::size_t(r) * std::size_t(clipFrames) + std::size_t(c)],
                  batch.get());
     PushIfAny(*this, std::move(batch));
+    ++largeChangeCount;
     pasted = {activeLayer, activeLayer + clipLayers, playhead, playhead + clipFrames};
   }
   if (outBlock) *outBlock = pasted;

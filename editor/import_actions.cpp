@@ -84,6 +84,7 @@ void PushLanding(AppState& app, ImportLanding& landing) {
   if (std::unique_ptr<Command> step = landing.Take()) {
     app.editor.history.Push(std::move(step));
     MarkEdited(app);
+    ++app.editor.largeChangeCount;
   }
 }
 

@@ -14,6 +14,7 @@ namespace {
 const char* StoryLogWords(SnapshotStory story) {
   switch (story) {
     case SnapshotStory::kKeptAtExit: return " (kept at exit)";
+    case SnapshotStory::kExitUnfinished: return " (kept at exit without its last changes)";
     case SnapshotStory::kPutOff: return " (put off)";
     case SnapshotStory::kRestoreCancelled: return " (restore cancelled)";
     case SnapshotStory::kRestoreFailed: return " (restore failed)";

@@ -25,7 +25,9 @@ void WritePathFile(const std::string& file, const std::string& projectPath) {
 
 void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::string pathFile,
               std::string projectPath) {
-  const Status status = SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written);
+  // A snapshot is written often and read rarely, and an exit waits for it: quick PNGs.
+  const Status status =
+      SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written, DeflateEffort::kQuick);
   // Only now that the archive is in place may the side file name its project: a path written
   // earlier could end up beside an older archive of another film.
   if (status == kOk) WritePathFile(pathFile, projectPath);
@@ -78,6 +80,7 @@ constexpr StoryWords kStoryWords[] = {
     {SnapshotStory::kPutOff, "put off"},
     {SnapshotStory::kRestoreCancelled, "restore cancelled"},
     {SnapshotStory::kRestoreFailed, "restore failed"},
+    {SnapshotStory::kExitUnfinished, "closed; the later changes could not be written"},
 };
 
 // n of "recover-kept-<n>.velmo", 0 for any other name.
@@ -201,6 +204,11 @@ void Autosaver::NoteChange(double now) {
   dirty_ = 1;
 }
 
+void Autosaver::NoteLargeChange(double now) {
+  NoteChange(now);
+  soon_ = 1;
+}
+
 void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool busy, const std::string& projectPath) {
   if (worker_ && worker_->done.load() != 0) {
     if (worker_->thread.joinable()) worker_->thread.join();
@@ -216,18 +224,25 @@ void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool 
   if (worker_) return;
   KeepSlot();
   if (!enabled_ || busy || !unsavedChanges || !dirty_) return;
-  if (now - lastChange_ < grace_ || now - lastSave_ < cool_) return;
+  if (now < NextWriteAt()) return;
   StartWrite(doc, projectPath);
 }
 
 double Autosaver::SecondsToNextWrite(double now, bool unsavedChanges, bool busy) const {
   if (worker_ || !enabled_ || busy || !unsavedChanges || !dirty_) return std::numeric_limits<double>::infinity();
-  return std::max(0.0, std::max(lastChange_ + grace_, lastSave_ + cool_) - now);
+  return std::max(0.0, NextWriteAt() - now);
+}
+
+double Autosaver::NextWriteAt() const {
+  if (soon_) return lastChange_ + std::min(grace_, kLargeChangeGraceSeconds);
+  return std::max(lastChange_ + grace_, lastSave_ + cool_);
 }
 
 void Autosaver::StartWrite(const Document& doc, const std::string& projectPath) {
   if (worker_) StopWorker();
   dirty_ = 0;
+  writingSoon_ = soon_;
+  soon_ = 0;
   worker_ = std::make_unique<AutosaveJob>();
   worker_->thread = std::thread(RunWrite, worker_.get(), &doc, archive_, pathFile_, projectPath);
 }
@@ -238,6 +253,7 @@ void Autosaver::StopWorker() {
   if (worker_->thread.joinable()) worker_->thread.join();
   worker_.reset();
   dirty_ = 1;
+  if (writingSoon_) soon_ = 1;
 }
 
 void Autosaver::KeepSlot() {
@@ -319,10 +335,10 @@ bool Autosaver::SetAside(const std::string& archive, const std::string& pathFile
   return true;
 }
 
-void Autosaver::MarkKeptAtExit() {
+void Autosaver::MarkKeptAtExit(bool whole) {
   if (!RecoveryExists()) return;
   if (std::FILE* f = OpenFile(closedFile_, "wb")) {
-    std::fputs("closed with unsaved work\n", f);
+    std::fputs(whole ? "closed with unsaved work\n" : "closed; the later changes could not be written\n", f);
     std::fclose(f);
   }
   // The run is done with its snapshot: it is the next start's once the run's slot is free.
@@ -418,7 +434,7 @@ void Autosaver::ClearUnfinishedWrites() {
   RemoveUnfinished(folder_, {archive_.substr(cut) + ".saving", pathFile_.substr(cut) + ".saving"});
 }
 
-Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, double limitSeconds) {
+Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait) {
   StopWorker();
   KeepSlot();
   AutosaveJob job;
@@ -428,10 +444,15 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
     RunWrite(&job, &doc, archive_, pathFile_, projectPath);
     finished.set_value();
   });
-  // A large film on a slow disk must not hold the exit for long: past the limit the write is
-  // cancelled at its next cel, and the last whole snapshot stays in place.
-  if (written.wait_for(std::chrono::duration<double>(limitSeconds)) != std::future_status::ready)
-    job.progress.cancel.store(1);
+  // Given up, the write is cancelled at its next cel, and the last whole snapshot stays in place.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  ExitWriteWatch watch(0.0, wait);
+  while (!watch.GiveUp(seconds(), job.progress.done.load())) {
+    if (written.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) break;
+  }
+  if (written.wait_for(std::chrono::seconds(0)) != std::future_status::ready) job.progress.cancel.store(1);
   job.thread.join();
   const Status status = job.status.load();
   NoteWriteResult(status, job.fault);

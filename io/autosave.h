@@ -22,6 +22,7 @@
 
 #include <vector>
 
+#include "io/exit_write_watch.h"
 #include "io/job_progress.h"
 #include "io/project_io.h"
 #include "io/recovery_snapshot.h"
@@ -58,6 +59,11 @@ class Autosaver {
   // Grace and cool become 0.5 when they are not above it.
   void Configure(bool enabled, double graceSeconds, double coolSeconds);
   void NoteChange(double now);
+  // A change that put much work into the film at once (an import landing, Paste Frames): the
+  // next write comes kLargeChangeGraceSeconds after the last change, without the cool time, so
+  // an exit soon after finds it in the snapshot.
+  void NoteLargeChange(double now);
+  static constexpr double kLargeChangeGraceSeconds = 1.0;
   // Collects a finished write, and starts one when the film has unsaved changes, nothing is
   // busy, and both the grace time since the last change and the cool time since the last
   // collected write have passed. `doc` must stay unchanged until the write is collected or
@@ -120,10 +126,10 @@ class Autosaver {
   void ClearUnfinishedWrites();
   static constexpr int kMaxRunSlots = 99;
   // At an exit that keeps unsaved work: stands a running write down and writes the film now,
-  // with the same write-beside-then-move as every autosave, waiting at most `limitSeconds`
-  // (then the write is cancelled and the last whole snapshot stays). kOk when the snapshot on
-  // disk is now the film.
-  Status WriteBeforeExit(const Document& doc, const std::string& projectPath, double limitSeconds);
+  // with the same write-beside-then-move as every autosave, waiting while the write keeps
+  // moving, within `wait` (io/exit_write_watch.h; given up, the write is cancelled and the last
+  // whole snapshot stays). kOk when the snapshot on disk is now the film.
+  Status WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait = {});
   bool PendingRecoveryExists() const;
   std::string ReadPendingRecoverPath() const;
   const std::string& PendingArchivePath() const { return pendingArchive_; }
@@ -134,8 +140,9 @@ class Autosaver {
   // The run ends in order but keeps its unsaved work (a bridge "quit", a stop from outside):
   // "recover.closed" beside the pair says so, and travels with it when it is set aside, so the
   // next start tells a closed run from a crashed one, and the snapshot's own lock is let go.
-  // Nothing without a recovery archive.
-  void MarkKeptAtExit();
+  // `whole` false: the exit could not write the film, so the snapshot is an earlier autosave and
+  // the next start says the changes after it are lost. Nothing without a recovery archive.
+  void MarkKeptAtExit(bool whole = true);
   // The pending snapshot was kept by a run that ended in order, not left by a crash.
   bool PendingKeptAtExit() const;
   static constexpr int kMaxKeptSnapshots = 999;
@@ -144,6 +151,8 @@ class Autosaver {
 
  private:
   void StartWrite(const Document& doc, const std::string& projectPath);
+  // When the pending changes are due to be written (with dirty_ set).
+  double NextWriteAt() const;
   // Makes sure the run still owns its slot when its lock's file was removed: takes the name again,
   // or, when a run started meanwhile took it (only a slot without a held snapshot can be taken),
   // moves to a free slot and takes its snapshot along. Only while no write runs.
@@ -162,6 +171,8 @@ class Autosaver {
   double lastChange_ = 0.0;
   double lastSave_ = -1e9;
   std::uint8_t dirty_ = 0;
+  std::uint8_t soon_ = 0;         // a large change waits for its write
+  std::uint8_t writingSoon_ = 0;  // the running write is a large change's: stood down, it stays soon
   std::uint8_t enabled_ = 1;
   double grace_ = 8.0;
   double cool_ = 30.0;

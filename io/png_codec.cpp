@@ -47,14 +47,14 @@ bool IsType(const std::uint8_t* type, const char* name) { return std::memcmp(typ
 // ---- [Write] ----
 
 bool WriteRgbaPng(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height, PngRowFilters filters,
-                  std::vector<std::uint8_t>& out) {
+                  std::vector<std::uint8_t>& out, DeflateEffort effort) {
   if (!straightRgba || width <= 0 || height <= 0) return false;
   const std::size_t filteredSize = PngFilteredSize(width, height);
   std::vector<std::uint8_t> stream;
   {
     const Scratch filtered(filteredSize);
     FilterPngRows(straightRgba, width, height, filters, filtered.get());
-    if (!ZlibCompress(filtered.get(), filteredSize, stream)) return false;
+    if (!ZlibCompress(filtered.get(), filteredSize, stream, effort)) return false;
   }
 
   std::vector<std::uint8_t> png;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/png_rows.h"
+#include "io/zlib_codec.h"
 #include "model/image.h"
 #include "model/status.h"
 
@@ -19,7 +20,8 @@ namespace velmo {
 // Straight RGBA (stride width x 4) into a whole PNG file in `out` (replaced). False when the
 // compressor fails or the image is larger than a PNG can say.
 [[nodiscard]] bool WriteRgbaPng(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height,
-                                PngRowFilters filters, std::vector<std::uint8_t>& out);
+                                PngRowFilters filters, std::vector<std::uint8_t>& out,
+                                DeflateEffort effort = DeflateEffort::kSmallest);
 
 // True when the bytes start like a PNG whose header says 8-bit RGBA, not interlaced: the layout
 // ReadRgbaPng decodes.

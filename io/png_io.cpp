@@ -207,10 +207,14 @@ Status LoadPicture(const std::string& path, Image& out, ExifOrientation& orienta
 }
 
 Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height,
-                      std::vector<std::uint8_t>& out, PngEncodeCores cores) {
+                      std::vector<std::uint8_t>& out, PngEncodeCores cores, DeflateEffort effort) {
   if (straightRgba == nullptr || width <= 0 || height <= 0 ||
       std::uint64_t(width) * std::uint64_t(height) * 4u > kMaxImageBytes)
     return kStatusBadFormat;
+  if (effort == DeflateEffort::kQuick) {
+    if (!WriteRgbaPng(straightRgba, width, height, PngRowFilters::kAutomatic, out, effort)) return kStatusBadFormat;
+    return kOk;
+  }
   // With the smaller-files flag the image is also written with filter 0 on every row, unless it is
   // blank (an empty cel): the automatic choice takes filter 0 on every blank row, so both files
   // would be the same.
@@ -239,10 +243,10 @@ Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std:
   return kOk;
 }
 
-Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCores cores) {
+Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCores cores, DeflateEffort effort) {
   if (image.width <= 0 || image.height <= 0 || image.Empty()) return kStatusInvalid;
   const auto straight = StraightRgba(image);
-  const Status s = EncodePngBytes(straight.get(), image.width, image.height, out, cores);
+  const Status s = EncodePngBytes(straight.get(), image.width, image.height, out, cores, effort);
   if (s != kOk) std::fprintf(stderr, "[png_io] encode failed (%dx%d)\n", int(image.width), int(image.height));
   return s;
 }

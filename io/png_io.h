@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "io/exif_orientation.h"
+#include "io/zlib_codec.h"
 #include "model/image.h"
 #include "model/status.h"
 
@@ -37,10 +38,14 @@ enum class PngEncodeCores { kUpToTwo, kOne };
 // filter choice; with the smaller-files flag on they are also encoded with filter 0 and the
 // shorter result kept (the automatic one on a tie). Thread-safe without a lock: every encode has
 // its own buffers and its thread's own compressor. The bytes do not depend on `cores`.
+// DeflateEffort::kQuick (a recovery snapshot) encodes once, with the automatic filters, at the
+// quick level, whatever the smaller-files flag says.
 Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std::int32_t height,
-                      std::vector<std::uint8_t>& out, PngEncodeCores cores = PngEncodeCores::kUpToTwo);
+                      std::vector<std::uint8_t>& out, PngEncodeCores cores = PngEncodeCores::kUpToTwo,
+                      DeflateEffort effort = DeflateEffort::kSmallest);
 // kOk; kStatusInvalid for an image without pixels; else EncodePngBytes' status (with a message when not kOk).
-Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCores cores = PngEncodeCores::kUpToTwo);
+Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCores cores = PngEncodeCores::kUpToTwo,
+                 DeflateEffort effort = DeflateEffort::kSmallest);
 // kOk; kStatusInvalid for an image without pixels; kStatusBadFormat when encoding or creating the file
 // fails; kStatusWriteFailed on a short write or a failing close (the partial file is left where it is).
 Status SavePng(const std::string& path, const Image& image);

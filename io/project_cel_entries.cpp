@@ -18,9 +18,9 @@ Status AddPayload(ZipWriter& zip, std::uint32_t celId, const char* extension, co
 
 }  // namespace
 
-Status EncodeCelEntries(const Cel& cel, EncodedCelEntries& out) {
+Status EncodeCelEntries(const Cel& cel, EncodedCelEntries& out, DeflateEffort effort) {
   out = EncodedCelEntries{};
-  if (const Status s = EncodePng(cel.raster, out.png.bytes, PngEncodeCores::kOne); s != kOk) return s;
+  if (const Status s = EncodePng(cel.raster, out.png.bytes, PngEncodeCores::kOne, effort); s != kOk) return s;
   Seal(out.png);
   if (CelHasIndexEntry(cel)) {
     if (const Status s = EncodeIndexedCel(out.idx.bytes, cel.indexPlane); s != kOk) return s;

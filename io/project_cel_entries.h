@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/zip_writer.h"
+#include "io/zlib_codec.h"
 #include "model/document.h"
 #include "model/status.h"
 
@@ -22,8 +23,9 @@ struct EncodedCelEntries {
 };
 
 // Encodes every entry the writer stores for the cel on the calling thread alone (one core: the
-// caller is one of many threads doing the same). kOk, or the failing encoder's status.
-Status EncodeCelEntries(const Cel& cel, EncodedCelEntries& out);
+// caller is one of many threads doing the same); `effort` is the PNG's (png_io.h). kOk, or the
+// failing encoder's status.
+Status EncodeCelEntries(const Cel& cel, EncodedCelEntries& out, DeflateEffort effort = DeflateEffort::kSmallest);
 
 // Adds the prepared entries as "cels/%04d.png", ".idx" and ".lin" in that order; the archive's
 // status on failure.

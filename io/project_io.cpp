@@ -167,7 +167,7 @@ Status PutInPlace(const std::string& temp, const std::string& target, const std:
 }  // namespace
 
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault,
-                   const SaveCheck* check, FileLock* keepLocked) {
+                   const SaveCheck* check, FileLock* keepLocked, DeflateEffort effort) {
   const ScratchRelease scratch;
   if (fault) *fault = SaveFault::kNone;
   const Document::ReadScope reading;
@@ -231,7 +231,7 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
   PipelineStep step;
   step.produce = [&](std::int32_t i) -> Status {
     const Cel* cel = doc.cels[std::size_t(i)].get();
-    return cel ? EncodeCelEntries(*cel, encoded[std::size_t(i)]) : kOk;
+    return cel ? EncodeCelEntries(*cel, encoded[std::size_t(i)], effort) : kOk;
   };
   step.consume = [&](std::int32_t i, Status produced) -> Status {
     if (produced != kOk) return produced;

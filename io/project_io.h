@@ -13,6 +13,7 @@
 #include "io/job_progress.h"
 #include "io/load_report.h"
 #include "io/save_fault.h"
+#include "io/zlib_codec.h"
 #include "model/document.h"
 #include "model/status.h"
 
@@ -41,9 +42,11 @@ struct SaveCheck {
 // `fault`, when given, is set to why a failed save failed (kNone for kOk and kStatusCancelled).
 // `keepLocked`, when given and the save is kOk, holds the written file's lock from before its move
 // into place (FileLock::TakeOverTemporary), so no other process ever finds it there unlocked; it is
-// left as it was on failure.
+// left as it was on failure. `effort` is the cel PNGs' (png_io.h): a recovery snapshot trades a
+// larger file for a write several times faster; the reader reads either.
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault = nullptr,
-                   const SaveCheck* check = nullptr, FileLock* keepLocked = nullptr);
+                   const SaveCheck* check = nullptr, FileLock* keepLocked = nullptr,
+                   DeflateEffort effort = DeflateEffort::kSmallest);
 
 // Reads an archive, or a folder of the same entries, into a freshly constructed document.
 // kOk; kStatusNotFound no readable source or a missing or damaged entry; kStatusBadFormat

@@ -15,6 +15,7 @@ enum class SnapshotStory : std::int32_t {
   kPutOff = 2,            // offered before and answered "Not Now"
   kRestoreCancelled = 3,  // a restore of it was cancelled
   kRestoreFailed = 4,     // a restore of it could not read it
+  kExitUnfinished = 5,    // kept at an exit whose write of the later changes could not finish
 };
 
 struct RecoverySnapshot {

@@ -25,11 +25,18 @@ constexpr std::size_t kFirstInflateBytes = 64 * 1024;
 // A compressor at level 8 holds about a megabyte of match-finder tables: codecs are made when
 // more encodes run at once than ever before and reused after, never freed. (No thread_local: a
 // thread's exit under the Windows runtime may free its storage before its destructors run.)
+// A compressor keeps the level it was made with, so each effort has a pool of its own.
 class CodecPool {
  public:
-  libdeflate_compressor* TakeCompressor() {
-    if (libdeflate_compressor* c = Take(compressors_)) return c;
-    return libdeflate_alloc_compressor(kZlibLevel);
+  libdeflate_compressor* TakeCompressor(DeflateEffort effort) {
+    const bool quick = effort == DeflateEffort::kQuick;
+    if (libdeflate_compressor* c = Take(quick ? quickCompressors_ : compressors_)) return c;
+    return libdeflate_alloc_compressor(quick ? kZlibQuickLevel : kZlibLevel);
+  }
+  void GiveCompressor(libdeflate_compressor* codec, DeflateEffort effort) {
+    if (!codec) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    (effort == DeflateEffort::kQuick ? quickCompressors_ : compressors_).push_back(codec);
   }
   libdeflate_decompressor* TakeDecompressor() {
     if (libdeflate_decompressor* d = Take(decompressors_)) return d;
@@ -58,6 +65,7 @@ class CodecPool {
 
   std::mutex mutex_;
   std::vector<libdeflate_compressor*> compressors_;
+  std::vector<libdeflate_compressor*> quickCompressors_;
   std::vector<libdeflate_decompressor*> decompressors_;
 };
 
@@ -95,14 +103,15 @@ std::int64_t Inflate(const std::uint8_t* in, std::size_t inSize, std::uint8_t* o
 
 }  // namespace
 
-bool ZlibCompress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
-  const Lease<libdeflate_compressor> c(Pool().TakeCompressor());
-  if (!c.get()) return false;
-  const std::size_t bound = libdeflate_zlib_compress_bound(c.get(), size);
+bool ZlibCompress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out, DeflateEffort effort) {
+  libdeflate_compressor* const c = Pool().TakeCompressor(effort);
+  if (!c) return false;
+  const std::size_t bound = libdeflate_zlib_compress_bound(c, size);
   // The output goes to a pooled scratch of the worst-case size; the caller's vector receives the
   // bytes actually used.
   const Scratch scratch(bound);
-  const std::size_t n = libdeflate_zlib_compress(c.get(), data, size, scratch.get(), bound);
+  const std::size_t n = libdeflate_zlib_compress(c, data, size, scratch.get(), bound);
+  Pool().GiveCompressor(c, effort);
   if (n == 0) return false;
   out.insert(out.end(), scratch.get(), scratch.get() + n);
   return true;

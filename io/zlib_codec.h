@@ -12,11 +12,18 @@
 
 namespace velmo {
 
-// The deflate level of every PNG and index plane the program writes.
+// The deflate level of every PNG and index plane the program writes for the user.
 constexpr int kZlibLevel = 8;
+// The level of a recovery snapshot's PNGs: several times faster than kZlibLevel for files a
+// fifth to a half larger, so an exit that keeps a long film finishes in seconds.
+constexpr int kZlibQuickLevel = 1;
+
+// How hard a compressor works: the smallest stream (kZlibLevel) or a quick one (kZlibQuickLevel).
+enum class DeflateEffort { kSmallest, kQuick };
 
 // Appends the zlib stream of `size` bytes to `out`. False when the compressor cannot be had.
-[[nodiscard]] bool ZlibCompress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out);
+[[nodiscard]] bool ZlibCompress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out,
+                                DeflateEffort effort = DeflateEffort::kSmallest);
 
 // Inflates a whole zlib stream into exactly `outSize` bytes: true only when the stream is intact
 // (checksum included) and unpacks to that size, not a byte more or less.

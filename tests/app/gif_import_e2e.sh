@@ -4,7 +4,9 @@
 # answering (every ping within half a second, the frame that lands the 300 drawings and lifts
 # them into the transform box included; the slowest and the landing one printed), the card counts
 # the frames up, and the film changes only once, when every frame is fitted, as one step that Ctrl+Z takes
-# back; in a second run the card's Cancel, clicked a few frames in, leaves the film as it was.
+# back, and Ctrl+Y brings back; SIGTERM then keeps all 300 drawings in the exit's snapshot, and the
+# next start restores them; in another run the card's Cancel, clicked a few frames in, leaves the
+# film as it was.
 # Every wait is on the editor's own replies (the hand queue, "state"), each with a bound.
 set -euo pipefail
 exe=$1
@@ -105,7 +107,36 @@ bridge_settle
 [ "$(st "s['history']['steps'], s['history']['redo']")" = "($steps0, 'Import GIF')" ] ||
   fail "Ctrl+Z did not take the import back: $(st "s['history']")"
 echo "pings answered while reading: $answered, the slowest of all in $slowest ms; the landing frame's in $landing ms; the card seen counting $counting times"
-bridge_quit
+
+# Stopped from outside (autosave off, so no earlier snapshot helps): the exit keeps the whole
+# film, and the next start offers it and restores the 300 drawings.
+bridge "hand k ctrl+y" > /dev/null
+bridge_settle
+[ "$(st "s['history']['steps'], s['memory']['liveCels']")" = "($((steps0 + 1)), $((cels0 + 300)))" ] ||
+  fail "Ctrl+Y did not bring the import back: $(st "s['history'], s['memory']")"
+kill -TERM "$pid"
+wait_for "the editor to end on SIGTERM" editor_gone
+wait "$pid" 2>/dev/null || true
+pid=""
+grep -q "could not be written at exit" "$work/run.log" && fail "the exit did not keep the imported film"
+[ -s "$work/recover.velmo" ] || fail "SIGTERM left no snapshot of the imported film"
+bridge_start
+offered_kept() { grep -q "recovered work offered: an unsaved project (kept at exit)" "$work/run.log"; }
+wait_for "the next start to offer the work kept at SIGTERM" offered_kept
+wait_control "dialog.recover-dialog.Restore"
+press "dialog.recover-dialog.Restore"
+restored() { grep -q "recover ok" "$work/run.log"; }
+wait_for "the kept film to be restored" restored
+bridge_settle
+read -r frames cels _ unsaved <<< "$(film | tr -d '(),')"
+((frames >= 300)) && [ "$cels" = $((cels0 + 300)) ] && [ "$unsaved" = True ] ||
+  fail "Restore gave $frames frames and $cels cels (unsaved $unsaved), not the 300 drawings"
+echo "PASS: SIGTERM kept the 300 imported drawings and Restore brought them back"
+# The restored film's own snapshot goes with it, so the next run starts on a fresh film.
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+rm -f "$work"/recover*
 
 # Cancel, on a fresh film of the same window: the import and a click on the card's Cancel go in
 # one call, so the click lands a few frames into the reading.

@@ -46,7 +46,7 @@ struct EditorRun {
   void Autosave(std::int32_t width, const std::string& project) {
     Document film;
     ASSERT_EQ(BuildDefaultDocument(film, width, 30, 12.0f), kOk);
-    ASSERT_EQ(saver->WriteBeforeExit(film, project, 20.0), kOk);
+    ASSERT_EQ(saver->WriteBeforeExit(film, project), kOk);
   }
   // Killed: nothing cleaned up, the run's locks go with it.
   void Kill() { saver.reset(); }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "editor/autosave_hook.h"
 #include "editor/camera_audio_edits.h"
@@ -114,6 +115,42 @@ TEST(WriterStandDown, ARunningAutosaveIsStoodDownBeforeAStroke) {
   }
 }
 
+// Paste Frames puts many frames into the film at once: its autosave comes a moment after it,
+// not after the cool time since the last write; a timing edit waits for both.
+TEST(WriterStandDown, PastedFramesAreAutosavedSoon) {
+  const testing::ScratchDir folder("autosave-paste");
+  struct Case {
+    const char* name;
+    std::function<void(Editor&)> edit;
+    double due;
+  } cases[] = {
+      {"Paste Frames", [](Editor& ed) {
+         ed.CutFrames({0, 1, 0, 2}, false);
+         ed.playhead = 10;
+         ed.PasteFrames(nullptr);
+       }, Autosaver::kLargeChangeGraceSeconds},
+      {"expose on fours", [](Editor& ed) {
+         ed.ExposeOn(4);
+         ed.MarkChanged();
+       }, 30.0},
+  };
+  for (const Case& c : cases) {
+    Editor ed;
+    BuildFilm(ed, {"a"}, {8});
+    Autosaver autosaver(folder.path());
+    autosaver.Configure(true, 8.0, 30.0);
+    ChangesSeen seen{ed.changeCount, ed.largeChangeCount};
+    autosaver.NoteChange(0.0);
+    autosaver.Tick(8.0, ed.document, true, false, "");
+    ASSERT_TRUE(autosaver.Writing()) << c.name;
+    while (!autosaver.WriteFinished()) std::this_thread::yield();
+    autosaver.Tick(10.0, ed.document, true, false, "");  // collected: the cool time runs from here
+    c.edit(ed);
+    NoteEditorChanges(ed, autosaver, seen, 10.0);
+    EXPECT_DOUBLE_EQ(autosaver.SecondsToNextWrite(10.0, true, false), c.due) << c.name;
+  }
+}
+
 // A sheet or card edit records a change without any stroke: the autosave must still hear of it,
 // or work that never touched a pen would never reach the recovery file.
 TEST(WriterStandDown, AnEditWithoutAStrokeStartsTheAutosaveGrace) {
@@ -123,14 +160,14 @@ TEST(WriterStandDown, AnEditWithoutAStrokeStartsTheAutosaveGrace) {
     BuildFilm(ed, {"a"}, {8});
     Autosaver autosaver(folder.path());
     autosaver.Configure(true, 1.0, 0.5);
-    std::uint64_t seen = ed.changeCount;
+    ChangesSeen seen{ed.changeCount, ed.largeChangeCount};
     NoteEditorChanges(ed, autosaver, seen, 10.0);
     autosaver.Tick(50.0, ed.document, true, false, "");
     EXPECT_FALSE(autosaver.Writing()) << "nothing changed: nothing to write";
     ed.ExposeOn(2);  // a timing edit, as the dope sheet makes
     ed.MarkChanged();
     NoteEditorChanges(ed, autosaver, seen, 60.0);
-    EXPECT_EQ(seen, ed.changeCount);
+    EXPECT_EQ(seen.all, ed.changeCount);
     autosaver.Tick(60.5, ed.document, true, false, "");
     EXPECT_FALSE(autosaver.Writing()) << "the grace time has not passed";
     autosaver.Tick(61.5, ed.document, true, false, "");

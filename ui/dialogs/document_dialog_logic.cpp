@@ -148,6 +148,9 @@ std::string RecoveryQuestion(const std::string& snapshotName, SnapshotStory stor
     switch (story) {
       case SnapshotStory::kKeptAtExit:
         return "There's also older unsaved work from " + from + ", kept when Velmo was closed without saving - restore it?";
+      case SnapshotStory::kExitUnfinished:
+        return "There's also older unsaved work from " + from +
+               ", kept without its last changes when Velmo was closed without saving - restore it?";
       case SnapshotStory::kPutOff: return "There's also older recovered work from " + from + " that was put off before - restore it?";
       case SnapshotStory::kRestoreCancelled:
         return "There's also older recovered work from " + from + " whose restore was cancelled before - restore it?";
@@ -160,6 +163,9 @@ std::string RecoveryQuestion(const std::string& snapshotName, SnapshotStory stor
   switch (story) {
     case SnapshotStory::kKeptAtExit:
       return "Velmo was closed last time without saving. Its unsaved work from " + from + " was kept - restore it?";
+    case SnapshotStory::kExitUnfinished:
+      return "Velmo was closed last time without saving, and its last changes to " + from +
+             " could not be kept. The work as saved automatically before them was kept - restore it?";
     case SnapshotStory::kPutOff:
       return "You put off the recovered work from " + from + " earlier (Not Now). It is still kept - restore it?";
     case SnapshotStory::kRestoreCancelled:
@@ -179,6 +185,10 @@ const char* RecoveryNote(SnapshotStory story) {
     case SnapshotStory::kKeptAtExit:
       return "This is the last thing saved automatically before the app was closed. Restoring opens it unsaved, so "
              "you can look it over before you keep it.";
+    case SnapshotStory::kExitUnfinished:
+      return "This is the last thing saved automatically before the app was closed. The changes made after that "
+             "time could not be written at the close and are lost. Restoring opens it unsaved, so you can look it "
+             "over before you keep it.";
     default: break;
   }
   return "This is what was saved automatically of that work. Restoring opens it unsaved, so you can look it over "

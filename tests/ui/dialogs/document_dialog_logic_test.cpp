@@ -166,6 +166,13 @@ TEST(DocumentDialogTexts, PurgeUnsavedAndRecovery) {
   EXPECT_EQ(RecoveryQuestion("walk", SnapshotStory::kKeptAtExit),
             "Velmo was closed last time without saving. Its unsaved work from walk was kept - restore it?");
   EXPECT_EQ(std::string(RecoveryNote(SnapshotStory::kKeptAtExit)).find("went down"), std::string::npos);
+  // An exit that could not write the film kept the last autosave: the offer says what it lacks.
+  EXPECT_EQ(RecoveryQuestion("walk", SnapshotStory::kExitUnfinished),
+            "Velmo was closed last time without saving, and its last changes to walk could not be kept. The work as "
+            "saved automatically before them was kept - restore it?");
+  EXPECT_NE(RecoveryQuestion("walk", SnapshotStory::kExitUnfinished, true).find("without its last changes"),
+            std::string::npos);
+  EXPECT_NE(std::string(RecoveryNote(SnapshotStory::kExitUnfinished)).find("are lost"), std::string::npos);
   EXPECT_STREQ(ModifyModeWord(ModifyMode::kContract), "Contract");
   EXPECT_STREQ(ModifyModeWord(ModifyMode(7)), "Feather");
 }

@@ -1,0 +1,125 @@
+// The snapshot an exit that keeps unsaved work writes, for a film like a long animated GIF
+// imported into the default film: 300 drawings of 320 x 240 fitted to 1754 x 1240 (colour bars, a
+// gradient and a moving box, scaled up smoothly). First: the exit of a run whose autosave never
+// wrote (autosave off). Repeat: the exit right after a snapshot of the same film. Beside them the
+// same film saved as the user's Save writes it.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/bench_film.h"
+#include "io/autosave.h"
+#include "io/project_io.h"
+#include "platform/path_ops.h"
+
+namespace velmo {
+namespace {
+
+constexpr int kDrawings = 300;
+constexpr int kSourceW = 320, kSourceH = 240;
+
+// One frame of the small source, straight RGBA.
+std::vector<std::uint8_t> SourceFrame(int f) {
+  static const std::uint8_t kBars[7][3] = {{192, 192, 192}, {192, 192, 0}, {0, 192, 192}, {0, 192, 0},
+                                           {192, 0, 192},   {192, 0, 0},   {0, 0, 192}};
+  std::vector<std::uint8_t> px(std::size_t(kSourceW) * kSourceH * 4);
+  for (int y = 0; y < kSourceH; ++y)
+    for (int x = 0; x < kSourceW; ++x) {
+      std::uint8_t* p = &px[(std::size_t(y) * kSourceW + x) * 4];
+      if (y < kSourceH * 2 / 3) {
+        const std::uint8_t* c = kBars[x * 7 / kSourceW];
+        p[0] = c[0], p[1] = c[1], p[2] = c[2];
+      } else {
+        p[0] = std::uint8_t((x + f * 3) & 255), p[1] = std::uint8_t((y * 2 + f) & 255), p[2] = std::uint8_t((x ^ y) & 255);
+      }
+      const int bx = (f * 4) % kSourceW, by = 40 + (f % 60);
+      if (x >= bx && x < bx + 30 && y >= by && y < by + 30) p[0] = 255, p[1] = 255, p[2] = 255;
+      p[3] = 255;
+    }
+  return px;
+}
+
+// The source fitted into the film's height, centred, scaled up bilinearly.
+void FitInto(const std::vector<std::uint8_t>& src, Image& out) {
+  const int h = out.height, w = kSourceW * h / kSourceH, left = (out.width - w) / 2;
+  for (int y = 0; y < h; ++y) {
+    const float sy = std::max(0.0f, (float(y) + 0.5f) * kSourceH / float(h) - 0.5f);
+    const int y0 = std::min(int(sy), kSourceH - 1), y1 = std::min(y0 + 1, kSourceH - 1);
+    const float fy = sy - float(y0);
+    std::uint8_t* row = out.Row(y);
+    for (int x = 0; x < w; ++x) {
+      const float sx = std::max(0.0f, (float(x) + 0.5f) * kSourceW / float(w) - 0.5f);
+      const int x0 = std::min(int(sx), kSourceW - 1), x1 = std::min(x0 + 1, kSourceW - 1);
+      const float fx = sx - float(x0);
+      for (int c = 0; c < 4; ++c) {
+        const auto at = [&](int xx, int yy) { return float(src[(std::size_t(yy) * kSourceW + xx) * 4 + c]); };
+        const float v = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+        row[std::size_t(left + x) * 4 + c] = std::uint8_t(v + 0.5f);
+      }
+    }
+  }
+}
+
+struct GifFilm {
+  Document doc{1754, 1240};
+  GifFilm() {
+    doc.AddLayer("gif");
+    Cut* cut = doc.AddCut("01", kDrawings, 0);
+    for (int i = 0; i < kDrawings; ++i) {
+      Cel* cel = doc.NewCel("gif-" + std::to_string(i + 1));
+      static_cast<void>(cel->raster.Resize(doc.width, doc.height));
+      FitInto(SourceFrame(i), cel->raster);
+      cut->Track(0)->Expose(i, cel->id);
+    }
+    doc.RecountFrames();
+  }
+};
+
+GifFilm& TheGifFilm() {
+  static GifFilm film;
+  return film;
+}
+
+constexpr ExitWait kNoLimit{1e6, 1e6};
+
+void BM_ExitSnapshotFirst(benchmark::State& state) {
+  GifFilm& film = TheGifFilm();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bench::BenchFolder folder("velmo-exit-snapshot-bench");
+    Autosaver saver(folder.path);
+    state.ResumeTiming();
+    if (saver.WriteBeforeExit(film.doc, "", kNoLimit) != kOk) state.SkipWithError("the snapshot failed");
+    state.PauseTiming();
+    state.counters["MB"] = double(FileSize(saver.ArchivePath())) / 1e6;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ExitSnapshotFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_ExitSnapshotRepeat(benchmark::State& state) {
+  GifFilm& film = TheGifFilm();
+  const bench::BenchFolder folder("velmo-exit-snapshot-bench");
+  Autosaver saver(folder.path);
+  if (saver.WriteBeforeExit(film.doc, "", kNoLimit) != kOk) state.SkipWithError("the first snapshot failed");
+  for (auto _ : state)
+    if (saver.WriteBeforeExit(film.doc, "", kNoLimit) != kOk) state.SkipWithError("the snapshot failed");
+}
+BENCHMARK(BM_ExitSnapshotRepeat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The reference: the same film written as a user's Save writes it.
+void BM_SaveAsTheUserSaves(benchmark::State& state) {
+  GifFilm& film = TheGifFilm();
+  const bench::BenchFolder folder("velmo-exit-snapshot-bench");
+  const std::string path = folder.File("film.velmo");
+  for (auto _ : state)
+    if (SaveProject(film.doc, path, nullptr) != kOk) state.SkipWithError("the save failed");
+  state.counters["MB"] = double(FileSize(path)) / 1e6;
+}
+BENCHMARK(BM_SaveAsTheUserSaves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,37 @@
+#pragma once
+// How long an exit waits for the snapshot that keeps unsaved work. A long film on two busy cores
+// takes a while, so the exit waits as long as the write keeps moving (its count of written cels
+// grows) and gives it up only when it has stood still for `stallSeconds`, or at `hardSeconds`
+// whatever it does: well under what a session's logout or a service manager grants a program
+// before it kills it (systemd's default stop timeout is 90 s). Times are seconds of one
+// monotonic clock that the caller passes in.
+
+#include <cstdint>
+
+namespace velmo {
+
+struct ExitWait {
+  double stallSeconds = 10.0;
+  double hardSeconds = 45.0;
+};
+
+class ExitWriteWatch {
+ public:
+  ExitWriteWatch(double start, ExitWait wait) : start_(start), lastMove_(start), wait_(wait) {}
+  // Whether to give the write up at `now`, when it has written `done` items so far.
+  bool GiveUp(double now, std::int32_t done) {
+    if (done != done_) {
+      done_ = done;
+      lastMove_ = now;
+    }
+    return now - start_ >= wait_.hardSeconds || now - lastMove_ >= wait_.stallSeconds;
+  }
+
+ private:
+  double start_;
+  double lastMove_;
+  std::int32_t done_ = 0;
+  ExitWait wait_;
+};
+
+}  // namespace velmo
