@@ -91,7 +91,7 @@ bool OpenStartupProject(AppState& app, const std::string& path) {
     app.editor.AdoptDoc(std::move(doc));
     static_cast<void>(SeedEmptyPalette(app.editor, StartupPaletteColours()));
     app.projectPath = path;
-    app.projectStamp = std::move(stamp);
+    SetProjectStamp(app, std::move(stamp));
     app.displayName = ProjectDisplayName(path);
     app.requests.view.viewManual = false;
   }

@@ -260,9 +260,11 @@ struct FileRequests {
   ProgressCard openCard;
   bool openCardRestores = false;  // the open card shows a restore of recovered work
   // "Changed on Disk": Save met a project file written by someone else since this run read or
-  // wrote it. Overwrite lets the next save write over it without asking again.
+  // wrote it. Overwrite lets the next save write over the file as it stands when it is answered
+  // (one written later still makes it ask), at the path the question is about.
   bool changedOnDiskOpen = false;
   bool overwriteConfirmed = false;
+  std::string changedOnDiskPath;  // the file the question is about: the project, or a Save As name
 };
 
 // "Unsaved Changes": opened by the file-job and new-document actions, answered by its buttons.

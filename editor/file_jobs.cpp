@@ -81,7 +81,7 @@ namespace {
 
 void Remember(AppState& app, const std::string& path, ProjectStamp stamp = {}) {
   app.projectPath = path;
-  app.projectStamp = std::move(stamp);
+  SetProjectStamp(app, std::move(stamp));
   app.displayName = ProjectDisplayName(path);
   const std::string& listFile = app.recentProjectsFile.empty() ? RecentProjectsFile() : app.recentProjectsFile;
   // The recent list is a convenience: a file that cannot be written keeps it for this run only.
@@ -117,23 +117,35 @@ void StartSave(AppState& app, void* window) {
   if (!(file.saveRequested || file.saveAsRequested) || app.saveJob || app.openJob || app.bugReportJob ||
       PointerEditLive(app))
     return;
-  const bool ask = file.saveAsRequested || app.projectPath.empty();
   const bool saveAsked = file.saveRequested, saveAsAsked = file.saveAsRequested;
+  // Overwrite saves where the question was about: the project, or the name a Save As met taken.
+  const bool overwrite = std::exchange(file.overwriteConfirmed, false);
+  const std::string questioned = std::exchange(file.changedOnDiskPath, std::string());
+  std::string path = overwrite && !questioned.empty() ? questioned : app.projectPath;
+  const bool ask = file.saveAsRequested || path.empty();
   file.saveRequested = false;
   file.saveAsRequested = false;
-  std::string path = app.projectPath;
-  // Writing over a file someone else wrote since this run read or wrote it would lose their
-  // work without a word: the question comes first, holding what was to follow the save.
-  const bool overwrite = std::exchange(file.overwriteConfirmed, false);
-  const bool checked = !ask && !overwrite;
-  if (checked && SaveAsksBeforeOverwrite(app.projectStamp, path)) {
-    file.changedOnDiskOpen = true;
-    return;
+  // Every save lands only over the file it expects: the project as this run last read or wrote
+  // it, the file as it stood when Overwrite was pressed, or what stood at a Save As name when the
+  // dialog returned (nothing, or the file the dialog agreed to replace). Anything else there was
+  // written by someone else since, and writing over it would lose their work without a word: the
+  // question comes first, holding what was to follow the save.
+  ProjectStamp expected;
+  if (!ask && !overwrite) {
+    // Cheap here: a file whose times alone changed is read by the save's own look, on its worker.
+    if (SaveAsksBeforeOverwrite(app.projectStamp, path, ContentLook::kSkip)) {
+      file.changedOnDiskOpen = true;
+      file.changedOnDiskPath = path;
+      return;
+    }
+    expected = app.projectStamp;
   }
   if (ask && !SaveProjectAsDialog(window, app.displayName, path)) {
     if (DialogStillUp()) {  // asked again next frame, with what was to follow
       file.saveRequested = saveAsked;
       file.saveAsRequested = saveAsAsked;
+      file.overwriteConfirmed = overwrite;
+      file.changedOnDiskPath = questioned;
       return;
     }
     // No dialog could be shown at all: the Unsaved Changes question stays, with what was to
@@ -146,6 +158,7 @@ void StartSave(AppState& app, void* window) {
     }
     return;
   }
+  if (ask || overwrite) expected = TakeProjectIdentity(path);
   // What is saved is what the history holds: a box up on a cel is baked in first, rather than
   // its preview written while the film still counts it as unsaved.
   CommitFloatBeforeFilmChange(app);
@@ -167,15 +180,17 @@ void StartSave(AppState& app, void* window) {
                                          });
   // Another run's save may land while this one writes: the question is asked again at the move,
   // against the same stamp, as one step with it.
-  ProjectStamp recorded = checked ? app.projectStamp : ProjectStamp{};
   // The autosave writer may read the film at the same time: readers are counted, not exclusive.
-  job->thread = std::thread([raw, document, path, checked, recorded = std::move(recorded), write = std::move(write)] {
+  job->thread = std::thread([raw, document, path, expected = std::move(expected), write = std::move(write)] {
     SaveCheck check;
-    if (checked) check.mayReplace = [&] { return !SaveAsksBeforeOverwrite(recorded, path); };
-    check.placed = [&] { raw->stamp = TakeProjectStamp(path); };
+    check.mayReplace = [&] { return !SaveAsksBeforeOverwrite(expected, path); };
+    check.placed = [&] { raw->stamp = TakeProjectIdentity(path); };
     raw->status = write(*document, path, &raw->progress, &raw->fault, &check);
     // A stand-in writer that never said when its file was placed: the file as it is now.
-    if (raw->status == kOk && raw->stamp.path.empty()) raw->stamp = TakeProjectStamp(path);
+    if (raw->status == kOk && raw->stamp.path.empty()) raw->stamp = TakeProjectIdentity(path);
+    // Read after the gate is let go, so no other save waits on it; a file replaced meanwhile
+    // gets no digest (AddProjectDigest checks it is still the one placed).
+    if (raw->status == kOk) AddProjectDigest(raw->stamp);
     raw->done.exchange(1);
     WakeMainLoop();
   });
@@ -204,6 +219,7 @@ void PollSave(AppState& app) {
     std::printf("[app] save refused -> %s: another program wrote it since\n", path.c_str());
     std::fflush(stdout);
     app.requests.file.changedOnDiskOpen = true;
+    app.requests.file.changedOnDiskPath = path;
     if (followUp != SaveFollowUp::kNone) {
       UnsavedPrompt& prompt = app.requests.unsavedPrompt;
       prompt.promptSave = true;
@@ -240,9 +256,11 @@ void FinishRestore(AppState& app, Status status, Document document, const std::s
   if (status == kOk && !ReplaceDocument(app, std::move(document))) status = kStatusInvalid;
   if (status == kOk) {
     app.projectPath.clear();
-    app.projectStamp = ProjectStamp{};  // nothing of this run has read the kept project's file
+    SetProjectStamp(app, ProjectStamp{});
     app.displayName = "Untitled";
-    if (!kept.empty()) Remember(app, kept);
+    // The kept project's file as the crashed run last read or wrote it: a save asks when another
+    // run has written it since. A snapshot of an earlier version has no record, and asks nothing.
+    if (!kept.empty()) Remember(app, kept, StampFromSnapshot(kept, snapshot.projectFile));
     app.requests.document.unsavedChanges = 1;  // the recovered work is not in its project file yet
     // Until it is saved the snapshot is its only copy on disk: it becomes this run's recovery
     // file instead of being deleted.
@@ -487,6 +505,11 @@ std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollow
 
 bool StartOpenJob(AppState& app, const std::string& path) { return StartReadJob(app, path, false, {}); }
 
+void SetProjectStamp(AppState& app, ProjectStamp stamp) {
+  app.projectStamp = std::move(stamp);
+  app.autosaver.NoteProjectFile(app.projectStamp.path, SnapshotRecordOf(app.projectStamp));
+}
+
 bool StartRestoreJob(AppState& app) {
   const RecoverySnapshot snapshot = RestoreTarget(app);
   return StartReadJob(app, snapshot.archive, true, snapshot.projectPath);
@@ -655,7 +678,7 @@ void NewDocument(AppState& app) {
   const std::string name = dialog.newDocName.empty() ? std::string("Untitled") : dialog.newDocName;
   app.displayName = name;
   app.projectPath.clear();
-  app.projectStamp = ProjectStamp{};
+  SetProjectStamp(app, ProjectStamp{});
   std::printf("[app] new '%s' %dx%d\n", name.c_str(), dialog.newDocWidth, dialog.newDocHeight);
   std::fflush(stdout);
 }

@@ -105,6 +105,9 @@ bool StartOpenJob(AppState& app, const std::string& path);
 // was offered), on the same terms.
 bool StartRestoreJob(AppState& app);
 void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& path);
+// The project file as this run last read or wrote it, noted with the autosave too: a snapshot of
+// the film carries it, so a save after a restore compares against it.
+void SetProjectStamp(AppState& app, ProjectStamp stamp);
 
 // The one way the film is replaced (open, recover, new, demo): the autosave writer is stood down,
 // the canvas interaction is dropped, and the Editor adopts the film. Refused (false) while a job

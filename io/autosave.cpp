@@ -18,19 +18,58 @@
 namespace velmo {
 namespace {
 
+// The project file's record after the path: a NUL (no path holds one), a word that names the
+// form, then its identity and digest in decimal. A side file without it (an earlier version's)
+// names the project alone.
+constexpr const char* kRecordWord = "velmo-file-1";
+
 // Written beside itself and moved into place, like every file the program rewrites.
-void WritePathFile(const std::string& file, const std::string& projectPath) {
-  (void)ReplaceFileContents(file, projectPath);
+void WritePathFile(const std::string& file, const std::string& projectPath, const SnapshotProjectFile& record) {
+  std::string text = projectPath;
+  if (record.known && !projectPath.empty()) {
+    const FileIdentity& id = record.identity;
+    char numbers[200];
+    std::snprintf(numbers, sizeof numbers, " %llu %llu %llu %lld %lld %d %llu", (unsigned long long)id.device,
+                  (unsigned long long)id.node, (unsigned long long)id.size, (long long)id.modified,
+                  (long long)id.changed, record.digested ? 1 : 0, (unsigned long long)record.digest);
+    text += '\0';
+    text += kRecordWord;
+    text += numbers;
+    text += '\n';
+  }
+  (void)ReplaceFileContents(file, text);
+}
+
+// The record written by WritePathFile after the NUL; unknown for anything else.
+SnapshotProjectFile ParseRecord(const std::string& text) {
+  SnapshotProjectFile record;
+  const std::string word = kRecordWord;
+  if (text.compare(0, word.size(), word) != 0) return record;
+  unsigned long long device = 0, node = 0, size = 0, digest = 0;
+  long long modified = 0, changed = 0;
+  int digested = 0;
+  if (std::sscanf(text.c_str() + word.size(), " %llu %llu %llu %lld %lld %d %llu", &device, &node, &size, &modified,
+                  &changed, &digested, &digest) != 7)
+    return record;
+  record.known = true;
+  record.identity.device = device;
+  record.identity.node = node;
+  record.identity.size = size;
+  record.identity.modified = modified;
+  record.identity.changed = changed;
+  record.digested = digested == 1;
+  record.digest = record.digested ? digest : 0;
+  return record;
 }
 
 void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::string pathFile,
-              std::string projectPath) {
+              std::string projectPath, SnapshotProjectFile record) {
   // A snapshot is written often and read rarely, and an exit waits for it: quick PNGs.
   const Status status =
       SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written, DeflateEffort::kQuick);
   // Only now that the archive is in place may the side file name its project: a path written
   // earlier could end up beside an older archive of another film.
-  if (status == kOk) WritePathFile(pathFile, projectPath);
+  if (status == kOk) WritePathFile(pathFile, projectPath, record);
   job->status.store(status);
   job->done.exchange(1);
   WakeMainLoop();  // the next frame's tick collects the write
@@ -199,6 +238,11 @@ void Autosaver::Configure(bool enabled, double graceSeconds, double coolSeconds)
   cool_ = coolSeconds > 0.5 ? coolSeconds : 0.5;
 }
 
+void Autosaver::NoteProjectFile(const std::string& projectPath, const SnapshotProjectFile& file) {
+  notedProject_ = projectPath;
+  notedProjectFile_ = file;
+}
+
 void Autosaver::NoteChange(double now) {
   lastChange_ = now;
   dirty_ = 1;
@@ -244,7 +288,8 @@ void Autosaver::StartWrite(const Document& doc, const std::string& projectPath) 
   writingSoon_ = soon_;
   soon_ = 0;
   worker_ = std::make_unique<AutosaveJob>();
-  worker_->thread = std::thread(RunWrite, worker_.get(), &doc, archive_, pathFile_, projectPath);
+  worker_->thread = std::thread(RunWrite, worker_.get(), &doc, archive_, pathFile_, projectPath,
+                                projectPath == notedProject_ ? notedProjectFile_ : SnapshotProjectFile{});
 }
 
 void Autosaver::StopWorker() {
@@ -382,7 +427,7 @@ void Autosaver::MarkSnapshot(const RecoverySnapshot& snapshot, SnapshotStory sto
 
 RecoverySnapshot Autosaver::Describe(std::string archive, std::string pathFile, std::string markFile) const {
   RecoverySnapshot s;
-  s.projectPath = ReadSideFile(pathFile);
+  s.projectPath = ReadSideFile(pathFile, &s.projectFile);
   if (QueryPath(markFile) == PathKind::kFile) {
     s.story = SnapshotStory::kKeptAtExit;
     const std::string words = ReadSideFile(markFile);
@@ -441,7 +486,8 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
   std::promise<void> finished;
   std::future<void> written = finished.get_future();
   job.thread = std::thread([&] {
-    RunWrite(&job, &doc, archive_, pathFile_, projectPath);
+    RunWrite(&job, &doc, archive_, pathFile_, projectPath,
+             projectPath == notedProject_ ? notedProjectFile_ : SnapshotProjectFile{});
     finished.set_value();
   });
   // Given up, the write is cancelled at its next cel, and the last whole snapshot stays in place.
@@ -461,7 +507,7 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
   return status;
 }
 
-std::string Autosaver::ReadSideFile(const std::string& file) {
+std::string Autosaver::ReadSideFile(const std::string& file, SnapshotProjectFile* record) {
   std::string out;
   std::FILE* f = OpenFile(file, "rb");
   if (!f) return out;
@@ -471,6 +517,10 @@ std::string Autosaver::ReadSideFile(const std::string& file) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() < (1u << 16)) out.append(buf, n);
   std::fclose(f);
   while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
+  if (const std::size_t nul = out.find('\0'); nul != std::string::npos) {
+    if (record) *record = ParseRecord(out.substr(nul + 1));
+    out.resize(nul);
+  }
   return out;
 }
 

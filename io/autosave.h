@@ -64,6 +64,10 @@ class Autosaver {
   // an exit soon after finds it in the snapshot.
   void NoteLargeChange(double now);
   static constexpr double kLargeChangeGraceSeconds = 1.0;
+  // The project file at `projectPath` as this run last read or wrote it: written beside every
+  // snapshot of a film of that project (after the path, past a NUL byte), so a save of the film
+  // restored from it can tell whether another run wrote the project since.
+  void NoteProjectFile(const std::string& projectPath, const SnapshotProjectFile& file);
   // Collects a finished write, and starts one when the film has unsaved changes, nothing is
   // busy, and both the grace time since the last change and the cool time since the last
   // collected write have passed. `doc` must stay unchanged until the write is collected or
@@ -163,8 +167,9 @@ class Autosaver {
   // Moves one slot's pair (and mark) aside as the pending snapshot; see SetAsidePendingRecovery.
   bool SetAside(const std::string& archive, const std::string& pathFile, const std::string& closedFile);
   void NoteWriteResult(Status status, SaveFault fault);
-  // A side file's project path without trailing line ends; empty when it cannot be read.
-  static std::string ReadSideFile(const std::string& file);
+  // A side file's project path without trailing line ends; empty when it cannot be read. The
+  // project file's record after it, when there is one, into `record`.
+  static std::string ReadSideFile(const std::string& file, SnapshotProjectFile* record = nullptr);
   RecoverySnapshot Describe(std::string archive, std::string pathFile, std::string markFile) const;
 
   std::unique_ptr<AutosaveJob> worker_;
@@ -178,6 +183,8 @@ class Autosaver {
   double cool_ = 30.0;
   std::string archive_;
   std::string pathFile_;
+  std::string notedProject_;           // the project NoteProjectFile was told of
+  SnapshotProjectFile notedProjectFile_;
   std::string folder_;
   std::string pendingArchive_;
   std::string pendingPathFile_;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_identity.h"
+
 namespace velmo {
 
 // How a waiting snapshot came to be there; the offer is worded by it.
@@ -18,11 +20,22 @@ enum class SnapshotStory : std::int32_t {
   kExitUnfinished = 5,    // kept at an exit whose write of the later changes could not finish
 };
 
+// The project file as the run that wrote a snapshot last read or wrote it: a save of the restored
+// film asks when another run has written the project since.
+struct SnapshotProjectFile {
+  bool known = false;  // false: no record (a snapshot of an earlier version, a film never read or written)
+  FileIdentity identity;
+  std::uint64_t digest = 0;
+  bool digested = false;
+  friend bool operator==(const SnapshotProjectFile&, const SnapshotProjectFile&) = default;
+};
+
 struct RecoverySnapshot {
   std::string archive;      // the project archive; empty for no snapshot
   std::string pathFile;     // the project's path as raw bytes; missing or empty for a film never saved
   std::string markFile;     // the story's mark; missing for a crash
   std::string projectPath;  // as read from pathFile
+  SnapshotProjectFile projectFile;  // as read from pathFile, after the path
   SnapshotStory story = SnapshotStory::kCrash;
   std::int64_t savedAt = -1;  // the archive's last write, seconds since 1970 UTC; -1 unknown
 };

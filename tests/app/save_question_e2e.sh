@@ -5,7 +5,10 @@
 # instead of a silent overwrite: Cancel leaves the film unsaved and the other writer's file as it
 # was, Overwrite writes the film. A file deleted meanwhile is just saved. Two editors on one
 # project pressing Ctrl+S at one moment: each that reads saved has its own film in the file, and
-# the other is asked. Every wait is on the editor's own replies or the files it writes;
+# the other is asked; so too when the one asked presses Overwrite while the other saves again,
+# and when two Save As onto one new name at once. A change of
+# the file's permissions or times alone asks nothing; a film kept at a run's end and restored
+# after another run saved the project asks. Every wait is on the editor's own replies or the files it writes;
 # screenshots stay in the folder given as argument 5.
 set -euo pipefail
 exe=$1
@@ -33,6 +36,17 @@ change_film() {
   wait_field audio.tracks $((tracks + 1))
   wait_field shell.unsaved true
 }
+
+# Whether the editor reads unsaved and whether it asks, as two words, from one look at its state.
+save_state() {
+  bridge state | python3 -c '
+import json, sys
+s = json.load(sys.stdin)
+asks = s["chrome"]["controls"].get("dialog.changed-on-disk.Overwrite") is not None
+print(json.dumps(s["shell"]["unsaved"]), json.dumps(asks))'
+}
+# Each editor is done once it reads saved or shows the question; the file is read once both are.
+done_saving() { [ "$(save_state)" != "true false" ]; }
 
 # A project named at start that cannot be opened, with a crashed run's snapshot waiting: the
 # notice is told first and alone, without speaking of a film the user had open, then the recovery
@@ -104,6 +118,16 @@ wait_field shell.unsaved false
 [ -s "$work/film.velmo" ] || fail "the deleted file was not written again"
 [ "$(saves_logged)" = 3 ] || fail "the saves after Overwrite were not all logged"
 
+# A change of the file's permissions or times alone (a backup tool, a touch) asks nothing: the
+# film in it is the one this editor wrote.
+for meanwhile in "chmod 600" touch; do
+  $meanwhile "$work/film.velmo"
+  change_film
+  play "k ctrl+s"
+  wait_for "the editor to save or ask after $meanwhile" done_saving
+  [ "$(save_state)" = "false false" ] || fail "after $meanwhile alone the editor reads $(save_state) (unsaved, asked)"
+done
+
 # Two editors on the project, each with a change of its own: a sound track long enough that the
 # two saves are under way together (the file is written and flushed while the other's lands).
 sock_a=$sock pid_a=$pid sock_b="$work/b.sock"
@@ -136,16 +160,6 @@ for e in a b; do
   senders+=($!)
 done
 wait "${senders[@]}"
-# Whether the editor reads unsaved and whether it asks, as two words, from one look at its state.
-save_state() {
-  bridge state | python3 -c '
-import json, sys
-s = json.load(sys.stdin)
-asks = s["chrome"]["controls"].get("dialog.changed-on-disk.Overwrite") is not None
-print(json.dumps(s["shell"]["unsaved"]), json.dumps(asks))'
-}
-# Each editor is done once it reads saved or shows the question; the file is read once both are.
-done_saving() { [ "$(save_state)" != "true false" ]; }
 for e in a b; do
   use $e
   wait_for "editor $e to save or ask" done_saving
@@ -169,9 +183,129 @@ for e in a b; do
   esac
 done
 [ "$saved" = 1 ] || fail "$saved editors read saved, not one"
+
+# Rounds of saves at one moment. Each editor in a round first takes a sound of a length no other
+# film holds (frames below), so the file tells whose film it holds.
+new_sound() {
+  use "$1"
+  python3 -c '
+import sys, wave
+w = wave.open(sys.argv[1], "wb"); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
+w.writeframes(bytes(4 * int(sys.argv[2]))); w.close()' "$work/sound_$2.wav" "$2"
+  local tracks
+  tracks=$(field audio.tracks)
+  [ "$(bridge "import audio $work/sound_$2.wav")" = ok ] || fail "editor $1 did not take its sound"
+  wait_field audio.tracks $((tracks + 1))
+  wait_field shell.unsaved true
+}
+# judge <label> <file> <editor:frames>...: once every editor has saved or asked, the one that reads
+# saved is the one whose film the file holds, and every other is asked.
+judge() {
+  local label=$1 file=$2 e
+  shift 2
+  for e in "$@"; do
+    use "${e%%:*}"
+    wait_for "editor ${e%%:*} to save or ask ($label)" done_saving
+  done
+  holder=$(python3 -c '
+import sys, zipfile
+sizes = [i.file_size for i in zipfile.ZipFile(sys.argv[1]).infolist() if i.filename.startswith("audio/")]
+near = [a.split(":")[0] for a in sys.argv[2:] if any(abs(s - 4 * int(a.split(":")[1])) < 4096 for s in sizes)]
+print(near[0] if len(near) == 1 else "neither")' "$file" "$@")
+  saved=0
+  for e in "$@"; do
+    use "${e%%:*}"
+    case "$(save_state)" in
+      "false false")
+        saved=$((saved + 1))
+        [ "$holder" = "${e%%:*}" ] || fail "$label: editor ${e%%:*} reads saved, but the file holds the film of $holder" ;;
+      "true true") ;;
+      *) fail "$label: editor ${e%%:*} reads $(save_state) (unsaved, asked)" ;;
+    esac
+  done
+  [ "$saved" = 1 ] || fail "$label: $saved editors read saved, not one"
+}
+# at_once <editor:bridge command>...: sends each editor its command, all at one moment.
+at_once() {
+  local senders=() e
+  for e in "$@"; do
+    use "${e%%:*}"
+    bridge "${e#*:}" > /dev/null &
+    senders+=($!)
+  done
+  wait "${senders[@]}"
+}
+# overwrite_click <editor>: the hand steps that press the question's Overwrite.
+overwrite_click() {
+  use "$1"
+  local x y
+  read -r x y <<< "$(control dialog.changed-on-disk.Overwrite)"
+  [ -n "$x" ] || fail "editor $1 shows no question"
+  echo "hand m $x $y; d; u"
+}
+
+# The editor that was asked presses Overwrite while the other saves a change of its own: Overwrite
+# replaces only the file the question was about.
+winner=$holder
+loser=$([ "$holder" = a ] && echo b || echo a)
+new_sound "$winner" 310000
+at_once "$loser:$(overwrite_click "$loser")" "$winner:hand k ctrl+s"
+judge "Overwrite against a new save" "$work/film.velmo" "$loser:$((frames_$loser))" "$winner:310000"
+
+# Two editors Save As onto one new name at one moment; the dialog program answers both once both
+# are up.
 for e in a b; do
   use $e
+  [ -z "$(control dialog.changed-on-disk.Cancel)" ] || press dialog.changed-on-disk.Cancel
+done
+cat > "$work/opener/zenity" <<FAKE
+#!/bin/sh
+touch "$work/dialog-up.\$\$"
+n=0
+while [ "\$(ls "$work" | grep -c '^dialog-up')" -lt 2 ] && [ \$n -lt 600 ]; do sleep 0.05; n=\$((n + 1)); done
+echo "$work/new.velmo"
+FAKE
+chmod 755 "$work/opener/zenity"
+new_sound a 480000
+new_sound b 500000
+at_once "a:hand k ctrl+shift+s" "b:hand k ctrl+shift+s"
+judge "two Save As onto one new name" "$work/new.velmo" a:480000 b:500000
+rm "$work/opener/zenity"
+use $([ "$holder" = a ] && echo b || echo a)
+shot save-as-changed-on-disk
+
+for e in a b; do
+  use $e
+  [ -z "$(control dialog.changed-on-disk.Cancel)" ] || press dialog.changed-on-disk.Cancel
   bridge_quit
 done
 pid_b=""
-echo "PASS: a save over another writer's file asks, in turn or at one moment; Cancel keeps the film unsaved, Overwrite saves"
+
+# A run's unsaved film is kept at its end, and another run saves the project since: the kept
+# film, restored, asks before its save writes over that.
+rm -f "$work"/recover*
+sock=$sock_a
+bridge_start "$work/film.velmo"
+wait_field shell.unsaved false
+change_film
+bridge_quit
+[ -s "$work/recover.velmo" ] || fail "the run's end kept no snapshot of its unsaved film"
+bridge_start "$work/film.velmo"
+wait_field shell.unsaved false
+change_film
+play "k ctrl+s"
+wait_field shell.unsaved false
+cp "$work/film.velmo" "$work/second-run.velmo"
+bridge_quit
+bridge_start
+wait_control dialog.recover-dialog.Restore
+press dialog.recover-dialog.Restore
+wait_field shell.unsaved true
+play "k ctrl+s"
+wait_for "the restored film's save to save or ask" done_saving
+[ "$(save_state)" = "true true" ] || fail "the restored film's save reads $(save_state) (unsaved, asked), not asked"
+cmp -s "$work/film.velmo" "$work/second-run.velmo" || fail "the restored film was written over the other run's save"
+shot restored-changed-on-disk
+press dialog.changed-on-disk.Cancel
+bridge_quit
+echo "PASS: a save over another writer's file asks, in turn, at one moment, after Overwrite or Save As, and after a restore; Cancel keeps the film unsaved, Overwrite saves; a chmod or touch alone asks nothing"

@@ -107,6 +107,22 @@ TEST(SaveQuestion, AsksOnlyWhenTheFileWasWrittenBySomeoneElse) {
          fs::rename(fresh, p);
        },
        ProjectOnDisk::kChanged},
+      {"its permissions changed", Before::kFile,
+       [](const std::string& p) {
+         FileIdentity was;
+         ASSERT_EQ(QueryFileIdentity(p, was), FileLook::kFound);
+         ASSERT_NO_FATAL_FAILURE(testing::WaitForChangeTimePast(p, was.changed));
+         fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       ProjectOnDisk::kAsRecorded},
+      {"touched", Before::kFile,
+       [](const std::string& p) {
+         FileIdentity was;
+         ASSERT_EQ(QueryFileIdentity(p, was), FileLook::kFound);
+         ASSERT_NO_FATAL_FAILURE(testing::WaitForChangeTimePast(p, was.changed));
+         fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(5));
+       },
+       ProjectOnDisk::kAsRecorded},
       {"made where nothing was", Before::kNothing,
        [](const std::string& p) { ASSERT_TRUE(testing::WriteWhole(p, "the film!!")); }, ProjectOnDisk::kChanged},
       {"unpacked project left alone", Before::kFolderProject, [](const std::string&) {}, ProjectOnDisk::kAsRecorded},
@@ -310,6 +326,231 @@ TEST(SaveQuestion, EachAnswerCarriesOrDropsWhatWasToFollowTheSave) {
     EXPECT_EQ(app->projectPath, c.answer == Answer::kSaveAs ? elsewhere : path);
     EXPECT_FALSE(prompt.promptSave);
     EXPECT_EQ(prompt.followUp, SaveFollowUp::kNone);
+  }
+}
+
+// A writer that lets another run's save of the same path land first, `times` times, then writes
+// as the real save does: the other run's Ctrl+S landing between the question (or the file
+// dialog) and the move into place.
+void LetAnotherRunSaveFirst(int times) {
+  auto left = std::make_shared<int>(times);
+  SetProjectWriterStandIn([left](const Document& doc, const std::string& p, JobProgress* progress, SaveFault* fault,
+                                 const SaveCheck* check) {
+    if (*left > 0) {
+      --*left;
+      EXPECT_EQ(SaveProject(SmallFilm(0xFF00FF00u), p, nullptr), kOk);
+    }
+    return SaveProject(doc, p, progress, fault, check);
+  });
+}
+
+// The ink at (5, 5) of the film in `path`; 1 when it cannot be read.
+std::uint32_t InkOnDisk(const std::string& path) {
+  Document onDisk;
+  if (LoadProject(path, onDisk, nullptr) != kOk) return 1u;
+  return onDisk.CelById(0)->raster.GetPixel(5, 5);
+}
+
+// Overwrite replaces the file as it stood when the question was answered: a newer save of another
+// run that lands before the move makes it ask again instead of reading saved over a film that is
+// on no disk; asked again, Overwrite writes it.
+TEST(SaveQuestion, OverwriteReplacesOnlyTheFileTheQuestionWasAbout) {
+  testing::ScratchDir scratch("save-question");
+  const std::string path = scratch.File("film.velmo");
+  ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), path, nullptr), kOk);
+  auto app = RunWithFilmOpen(scratch, path);
+  ASSERT_TRUE(testing::WriteWhole(path, "another program's film"));
+  app->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
+  PressSave(*app);
+  FileRequests& file = app->requests.file;
+  ASSERT_TRUE(file.changedOnDiskOpen);
+
+  file.changedOnDiskOpen = false;
+  file.overwriteConfirmed = file.saveRequested = true;
+  LetAnotherRunSaveFirst(1);
+  PressSave(*app);
+  SetProjectWriterStandIn(nullptr);
+  EXPECT_TRUE(file.changedOnDiskOpen) << "Overwrite wrote over a save that landed after the question";
+  EXPECT_TRUE(app->Unsaved());
+  EXPECT_EQ(InkOnDisk(path), 0u) << "the newer save was written over";
+
+  file.changedOnDiskOpen = false;
+  file.overwriteConfirmed = file.saveRequested = true;
+  PressSave(*app);
+  EXPECT_FALSE(file.changedOnDiskOpen);
+  EXPECT_FALSE(app->Unsaved());
+  EXPECT_EQ(InkOnDisk(path), 0xFF0000FFu);
+}
+
+// Save As onto a name: a new name, or the file there that the dialog agreed to replace, is what the
+// save expects to find. Another run's save onto that name meanwhile makes it ask about that file:
+// Overwrite then saves there (not to the project it came from), Save As... asks for a name again,
+// Cancel writes nothing; a quit the save carried follows only a save that landed.
+TEST(SaveQuestion, SaveAsOntoANameAnotherRunJustWroteAsksAboutThatFile) {
+  enum class Answer { kNoneAsked, kOverwrite, kSaveAs, kCancel };
+  const struct {
+    const char* what;
+    bool nameTaken;      // a file stands at the name before the dialog
+    bool neverSaved;     // the film has no project yet: Exit's Save asks for the name
+    int otherSaves;      // other runs' saves that land on the name before the move
+    Answer answer;
+  } cases[] = {
+      {"a new name", false, false, 0, Answer::kNoneAsked},
+      {"a name the dialog agreed to replace", true, false, 0, Answer::kNoneAsked},
+      {"a new name another run wrote meanwhile, Overwrite", false, false, 1, Answer::kOverwrite},
+      {"a taken name another run wrote again meanwhile, Overwrite", true, false, 1, Answer::kOverwrite},
+      {"a new name another run wrote meanwhile, Save As...", false, false, 1, Answer::kSaveAs},
+      {"a new name another run wrote meanwhile, Cancel", false, false, 1, Answer::kCancel},
+      {"Exit's Save of a new film, another run wrote the name, Overwrite", false, true, 1, Answer::kOverwrite},
+      {"Exit's Save of a new film, another run wrote the name, Cancel", false, true, 1, Answer::kCancel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir scratch("save-question");
+    const std::string project = scratch.File("film.velmo");
+    const std::string name = scratch.File("copy.velmo");
+    const std::string third = scratch.File("third.velmo");
+    std::vector<std::string> names = {name, third};
+    SetDialogStandIn([&](const DialogRequest&) {
+      std::vector<std::string> chosen{names.front()};
+      if (names.size() > 1) names.erase(names.begin());
+      return chosen;
+    });
+    ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), project, nullptr), kOk);
+    if (c.nameTaken) {
+      ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), name, nullptr), kOk);
+    }
+    std::unique_ptr<AppState> app;
+    if (c.neverSaved) {
+      app = std::make_unique<AppState>();
+      app->recentProjectsFile = scratch.File("recent.txt");
+      ASSERT_EQ(ReplaceDocument(*app, SmallFilm(0xFF000000u)), true);
+      app->requests.document.unsavedChanges = 1;
+    } else {
+      app = RunWithFilmOpen(scratch, project);
+    }
+    app->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
+    const std::string before = app->projectPath;
+    FileRequests& file = app->requests.file;
+    UnsavedPrompt& prompt = app->requests.unsavedPrompt;
+    LetAnotherRunSaveFirst(c.otherSaves);
+    if (c.neverSaved) {  // Exit, Unsaved Changes, Save
+      file.quitRequested = true;
+      HandleOpenSaveRequests(*app, nullptr);
+      ASSERT_TRUE(prompt.unsavedPromptOpen);
+      prompt.unsavedPromptOpen = false;
+      prompt.promptSave = true;
+      file.saveRequested = true;
+    } else {
+      file.saveAsRequested = true;
+    }
+    PressSave(*app);
+    SetProjectWriterStandIn(nullptr);
+    const bool asked = c.answer != Answer::kNoneAsked;
+    ASSERT_EQ(file.changedOnDiskOpen, asked) << "read saved over another run's file";
+    if (asked) {
+      EXPECT_TRUE(app->Unsaved());
+      EXPECT_FALSE(file.quitConfirmed);
+      EXPECT_EQ(app->projectPath, before) << "works on a file that holds another film";
+      EXPECT_EQ(InkOnDisk(name), 0u);
+      EXPECT_EQ(file.changedOnDiskPath, name) << "the question is about the file the save met";
+      file.changedOnDiskOpen = false;
+      if (c.answer == Answer::kOverwrite) file.overwriteConfirmed = file.saveRequested = true;
+      if (c.answer == Answer::kSaveAs) file.saveAsRequested = true;
+      HandleOpenSaveRequests(*app, nullptr);
+      RunUntilJobsEnd(*app);
+      HandleOpenSaveRequests(*app, nullptr);
+    }
+    SetDialogStandIn(nullptr);
+    const std::string landed = c.answer == Answer::kSaveAs ? third : name;
+    const bool saved = c.answer != Answer::kCancel;
+    EXPECT_FALSE(file.changedOnDiskOpen);
+    EXPECT_EQ(app->Unsaved(), !saved);
+    EXPECT_EQ(app->projectPath, saved ? landed : before);
+    EXPECT_EQ(file.quitConfirmed, c.neverSaved && saved);
+    if (saved) {
+      EXPECT_EQ(InkOnDisk(landed), 0xFF0000FFu) << "the film is not in the file it reads saved to";
+    }
+    EXPECT_EQ(InkOnDisk(project), 0u) << "a save to another name wrote the project it came from";
+    EXPECT_FALSE(prompt.promptSave);
+  }
+}
+
+// A change of the file's permissions or times alone, as a backup tool or `touch` makes, leaves the
+// film this run read or wrote: Ctrl+S saves without asking, whether the run last opened or saved it.
+TEST(SaveQuestion, AChangeOfPermissionsOrTimesAloneAsksNothing) {
+  const struct {
+    const char* what;
+    bool ownSave;
+    bool touch;  // else the permissions change
+  } cases[] = {
+      {"opened, then its permissions changed", false, false},
+      {"opened, then touched", false, true},
+      {"saved, then its permissions changed", true, false},
+      {"saved, then touched", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir scratch("save-question");
+    const std::string path = scratch.File("film.velmo");
+    ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), path, nullptr), kOk);
+    auto app = RunWithFilmOpen(scratch, path);
+    if (c.ownSave) {
+      PressSave(*app);
+      ASSERT_FALSE(app->Unsaved());
+      app->requests.document.unsavedChanges = 1;
+    }
+    FileIdentity was;
+    ASSERT_EQ(QueryFileIdentity(path, was), FileLook::kFound);
+    ASSERT_NO_FATAL_FAILURE(testing::WaitForChangeTimePast(path, was.changed));
+    if (c.touch) {
+      fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+    } else {
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    app->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
+    PressSave(*app);
+    EXPECT_FALSE(app->requests.file.changedOnDiskOpen) << "asked about a file whose film this run wrote";
+    EXPECT_FALSE(app->Unsaved());
+    EXPECT_EQ(InkOnDisk(path), 0xFF0000FFu);
+  }
+}
+
+// A run opened a project, changed it and ended with its film kept as a snapshot; another run may
+// have saved the project since. The restored film's save compares against the project file as the
+// first run knew it: saved since, it asks (the other run's film stays); left alone, it saves.
+TEST(SaveQuestion, ARestoredFilmsSaveAsksWhenItsProjectWasSavedSinceTheSnapshot) {
+  for (const bool savedSince : {true, false}) {
+    SCOPED_TRACE(savedSince ? "saved since" : "left alone");
+    testing::ScratchDir scratch("save-question");
+    const std::string path = scratch.File("film.velmo");
+    ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), path, nullptr), kOk);
+    {
+      auto first = RunWithFilmOpen(scratch, path);
+      first->autosaver.UseFolder(scratch.path());
+      first->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
+      ASSERT_EQ(first->autosaver.WriteBeforeExit(first->editor.document, first->projectPath, 20.0), kOk);
+    }
+    if (savedSince) {
+      ASSERT_EQ(SaveProject(SmallFilm(0xFF00FF00u), path, nullptr), kOk);
+    }
+    AppState app;
+    app.recentProjectsFile = scratch.File("recent.txt");
+    app.autosaver.UseFolder(scratch.path());
+    ASSERT_TRUE(app.autosaver.SetAsidePendingRecovery());
+    app.requests.file.recoverRequested = true;
+    HandleOpenSaveRequests(app, nullptr);
+    RunUntilJobsEnd(app);
+    ASSERT_EQ(app.projectPath, path);
+    ASSERT_TRUE(app.Unsaved());
+    PressSave(app);
+    EXPECT_EQ(app.requests.file.changedOnDiskOpen, savedSince) << "the restored film's save wrote over a newer save";
+    EXPECT_EQ(app.Unsaved(), savedSince);
+    EXPECT_EQ(InkOnDisk(path), savedSince ? 0u : 0xFF0000FFu);
+    Document onDisk;
+    ASSERT_EQ(LoadProject(path, onDisk, nullptr), kOk);
+    EXPECT_EQ(onDisk.CelById(0)->raster.GetPixel(3, 3), savedSince ? 0xFF00FF00u : 0xFF000000u);
+    app.autosaver.Clear();
   }
 }
 

@@ -348,7 +348,7 @@ void DrawFileDialogWait() {
 void DrawChangedOnDiskDialog(AppState& app) {
   FileRequests& file = app.requests.file;
   if (!BeginDialog(file.changedOnDiskOpen, "Save###changed-on-disk", 370.0f)) return;
-  Wrapped("%s.", ChangedOnDiskText(app.projectPath).c_str());
+  Wrapped("%s.", ChangedOnDiskText(file.changedOnDiskPath.empty() ? app.projectPath : file.changedOnDiskPath).c_str());
   DimWrapped("Overwrite replaces what it wrote with the film on screen.");
   DialogFooter();
   if (DialogButton("Overwrite")) {
