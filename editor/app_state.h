@@ -61,6 +61,9 @@ struct AppState {
   std::string projectPath;              // empty until the film is opened or saved
   std::string displayName = "Untitled"; // the title bar's name of the film
   ProjectStamp projectStamp;            // the project file as this run last read or wrote it
+  // The file the changed-on-disk question is about, as it stood when the question came up: its
+  // Overwrite replaces that file only, never one another run saved while the question was up.
+  ProjectStamp questionedStamp;
   std::vector<std::string> recentProjects;
   std::string recentProjectsFile;  // where the list is kept; empty: "recent.txt" in the data folder
 

@@ -112,6 +112,14 @@ void TakeFollowUp(UnsavedPrompt& prompt, SaveFollowUp& code, std::string& path) 
   prompt.followUpPath.clear();
 }
 
+// The changed-on-disk question about `path`, with the file there as it is now: what its
+// Overwrite will replace.
+void AskChangedOnDisk(AppState& app, const std::string& path) {
+  app.requests.file.changedOnDiskOpen = true;
+  app.requests.file.changedOnDiskPath = path;
+  app.questionedStamp = TakeProjectIdentity(path);
+}
+
 void StartSave(AppState& app, void* window) {
   FileRequests& file = app.requests.file;
   if (!(file.saveRequested || file.saveAsRequested) || app.saveJob || app.openJob || app.bugReportJob ||
@@ -134,8 +142,7 @@ void StartSave(AppState& app, void* window) {
   if (!ask && !overwrite) {
     // Cheap here: a file whose times alone changed is read by the save's own look, on its worker.
     if (SaveAsksBeforeOverwrite(app.projectStamp, path, ContentLook::kSkip)) {
-      file.changedOnDiskOpen = true;
-      file.changedOnDiskPath = path;
+      AskChangedOnDisk(app, path);
       return;
     }
     expected = app.projectStamp;
@@ -158,7 +165,10 @@ void StartSave(AppState& app, void* window) {
     }
     return;
   }
-  if (ask || overwrite) expected = TakeProjectIdentity(path);
+  // Overwrite expects the file the question showed: when several runs answer Overwrite at once,
+  // the first to land makes the others ask again instead of replacing it unseen.
+  const bool questionedHere = overwrite && app.questionedStamp.path == path;
+  if (ask || overwrite) expected = questionedHere ? app.questionedStamp : TakeProjectIdentity(path);
   // What is saved is what the history holds: a box up on a cel is baked in first, rather than
   // its preview written while the film still counts it as unsaved.
   CommitFloatBeforeFilmChange(app);
@@ -218,8 +228,7 @@ void PollSave(AppState& app) {
     // turn meets, with what was to follow the save kept for its answer. The film stays unsaved.
     std::printf("[app] save refused -> %s: another program wrote it since\n", path.c_str());
     std::fflush(stdout);
-    app.requests.file.changedOnDiskOpen = true;
-    app.requests.file.changedOnDiskPath = path;
+    AskChangedOnDisk(app, path);
     if (followUp != SaveFollowUp::kNone) {
       UnsavedPrompt& prompt = app.requests.unsavedPrompt;
       prompt.promptSave = true;

@@ -351,7 +351,7 @@ std::uint32_t InkOnDisk(const std::string& path) {
   return onDisk.CelById(0)->raster.GetPixel(5, 5);
 }
 
-// Overwrite replaces the file as it stood when the question was answered: a newer save of another
+// Overwrite replaces the file as it stood when the question came up: a newer save of another
 // run that lands before the move makes it ask again instead of reading saved over a film that is
 // on no disk; asked again, Overwrite writes it.
 TEST(SaveQuestion, OverwriteReplacesOnlyTheFileTheQuestionWasAbout) {
@@ -372,6 +372,15 @@ TEST(SaveQuestion, OverwriteReplacesOnlyTheFileTheQuestionWasAbout) {
   SetProjectWriterStandIn(nullptr);
   EXPECT_TRUE(file.changedOnDiskOpen) << "Overwrite wrote over a save that landed after the question";
   EXPECT_TRUE(app->Unsaved());
+  EXPECT_EQ(InkOnDisk(path), 0u) << "the newer save was written over";
+
+  // Another run's Overwrite lands while this question is still up: the click is about the file
+  // the question showed, so it asks again rather than replace the newer film unseen.
+  ASSERT_TRUE(SaveProject(SmallFilm(0xFF00FF00u), path, nullptr) == kOk);
+  file.changedOnDiskOpen = false;
+  file.overwriteConfirmed = file.saveRequested = true;
+  PressSave(*app);
+  EXPECT_TRUE(file.changedOnDiskOpen) << "Overwrite replaced a file saved after its question came up";
   EXPECT_EQ(InkOnDisk(path), 0u) << "the newer save was written over";
 
   file.changedOnDiskOpen = false;
@@ -529,7 +538,7 @@ TEST(SaveQuestion, ARestoredFilmsSaveAsksWhenItsProjectWasSavedSinceTheSnapshot)
       auto first = RunWithFilmOpen(scratch, path);
       first->autosaver.UseFolder(scratch.path());
       first->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
-      ASSERT_EQ(first->autosaver.WriteBeforeExit(first->editor.document, first->projectPath, 20.0), kOk);
+      ASSERT_EQ(first->autosaver.WriteBeforeExit(first->editor.document, first->projectPath), kOk);
     }
     if (savedSince) {
       ASSERT_EQ(SaveProject(SmallFilm(0xFF00FF00u), path, nullptr), kOk);
