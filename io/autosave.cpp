@@ -24,10 +24,11 @@ void WritePathFile(const std::string& file, const std::string& projectPath) {
 }
 
 void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::string pathFile,
-              std::string projectPath) {
-  // A snapshot is written often and read rarely, and an exit waits for it: quick PNGs.
+              std::string projectPath, CelEntryCache* reuse) {
+  // A snapshot is written often and read rarely, and an exit waits for it: quick PNGs, and only
+  // the cels changed since the last snapshot are encoded again.
   const Status status =
-      SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written, DeflateEffort::kQuick);
+      SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written, DeflateEffort::kQuick, reuse);
   // Only now that the archive is in place may the side file name its project: a path written
   // earlier could end up beside an older archive of another film.
   if (status == kOk) WritePathFile(pathFile, projectPath);
@@ -244,7 +245,7 @@ void Autosaver::StartWrite(const Document& doc, const std::string& projectPath) 
   writingSoon_ = soon_;
   soon_ = 0;
   worker_ = std::make_unique<AutosaveJob>();
-  worker_->thread = std::thread(RunWrite, worker_.get(), &doc, archive_, pathFile_, projectPath);
+  worker_->thread = std::thread(RunWrite, worker_.get(), &doc, archive_, pathFile_, projectPath, &cache_);
 }
 
 void Autosaver::StopWorker() {
@@ -295,6 +296,7 @@ void Autosaver::Clear() {
   RemoveFile(pathFile_);
   RemoveFile(closedFile_);
   archiveLock_.Release();
+  cache_.Drop();
 }
 
 bool Autosaver::RecoveryExists() const { return QueryPath(archive_) == PathKind::kFile; }
@@ -355,6 +357,7 @@ void Autosaver::ClearPending() { DropSnapshot(PendingSnapshot()); }
 
 void Autosaver::AdoptSnapshot(const RecoverySnapshot& snapshot) {
   StopWorker();
+  cache_.Drop();  // the film is another now; its cels are keyed afresh by the next write
   KeepSlot();
   dirty_ = 0;  // the live pair is about to hold exactly the film
   RemoveFile(pathFile_);
@@ -441,7 +444,7 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
   std::promise<void> finished;
   std::future<void> written = finished.get_future();
   job.thread = std::thread([&] {
-    RunWrite(&job, &doc, archive_, pathFile_, projectPath);
+    RunWrite(&job, &doc, archive_, pathFile_, projectPath, &cache_);
     finished.set_value();
   });
   // Given up, the write is cancelled at its next cel, and the last whole snapshot stays in place.
