@@ -1,8 +1,9 @@
 // The snapshot an exit that keeps unsaved work writes, for a film like a long animated GIF
 // imported into the default film: 300 drawings of 320 x 240 fitted to 1754 x 1240 (colour bars, a
 // gradient and a moving box, scaled up smoothly). First: the exit of a run whose autosave never
-// wrote (autosave off). Repeat: the exit right after a snapshot of the same film. Beside them the
-// same film saved as the user's Save writes it.
+// wrote (autosave off). Repeat: the exit right after a snapshot of the same film, which reuses
+// every drawing that snapshot encoded; RepeatOneChanged: the same after one drawing changed.
+// Beside them the same film saved as the user's Save writes it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 
 #include "bench/bench_film.h"
 #include "io/autosave.h"
+#include "io/cel_entry_cache.h"
+#include "io/project_cel_entries.h"
 #include "io/project_io.h"
 #include "platform/path_ops.h"
 
@@ -107,8 +110,45 @@ void BM_ExitSnapshotRepeat(benchmark::State& state) {
   if (saver.WriteBeforeExit(film.doc, "", kNoLimit) != kOk) state.SkipWithError("the first snapshot failed");
   for (auto _ : state)
     if (saver.WriteBeforeExit(film.doc, "", kNoLimit) != kOk) state.SkipWithError("the snapshot failed");
+  state.counters["reused"] = saver.EntryCache().Reused();
+  state.counters["encoded"] = saver.EntryCache().Missed();
 }
 BENCHMARK(BM_ExitSnapshotRepeat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The repeat write after one drawing changed since the last snapshot: that one is encoded again.
+void BM_ExitSnapshotRepeatOneChanged(benchmark::State& state) {
+  GifFilm& film = TheGifFilm();
+  const bench::BenchFolder folder("velmo-exit-snapshot-bench");
+  Autosaver saver(folder.path);
+  if (saver.WriteBeforeExit(film.doc, "", kNoLimit) != kOk) state.SkipWithError("the first snapshot failed");
+  Image& changed = film.doc.cels[std::size_t(kDrawings / 2)]->raster;
+  const std::uint32_t was = changed.GetPixel(0, 0);
+  changed.SetPixel(0, 0, PackRgba(1, 2, 3, 255));
+  for (auto _ : state)
+    if (saver.WriteBeforeExit(film.doc, "", kNoLimit) != kOk) state.SkipWithError("the snapshot failed");
+  changed.SetPixel(0, 0, was);
+  state.counters["reused"] = saver.EntryCache().Reused();
+  state.counters["encoded"] = saver.EntryCache().Missed();
+}
+BENCHMARK(BM_ExitSnapshotRepeatOneChanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// What a repeat snapshot pays per unchanged drawing (its key) beside what it saves (its encode),
+// on one core.
+void BM_OneDrawingKey(benchmark::State& state) {
+  const Cel& cel = *TheGifFilm().doc.cels[0];
+  std::uint64_t key = 0;
+  for (auto _ : state) key ^= CelContentKey(cel, DeflateEffort::kQuick);
+  benchmark::DoNotOptimize(key);
+}
+BENCHMARK(BM_OneDrawingKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OneDrawingEncode(benchmark::State& state) {
+  const Cel& cel = *TheGifFilm().doc.cels[0];
+  EncodedCelEntries entries;
+  for (auto _ : state)
+    if (EncodeCelEntries(cel, entries, DeflateEffort::kQuick) != kOk) state.SkipWithError("the encode failed");
+}
+BENCHMARK(BM_OneDrawingEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: the same film written as a user's Save writes it.
 void BM_SaveAsTheUserSaves(benchmark::State& state) {

@@ -63,10 +63,11 @@ SnapshotProjectFile ParseRecord(const std::string& text) {
 }
 
 void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::string pathFile,
-              std::string projectPath, SnapshotProjectFile record) {
-  // A snapshot is written often and read rarely, and an exit waits for it: quick PNGs.
+              std::string projectPath, SnapshotProjectFile record, CelEntryCache* reuse) {
+  // A snapshot is written often and read rarely, and an exit waits for it: quick PNGs, and only
+  // the cels changed since the last snapshot are encoded again.
   const Status status =
-      SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written, DeflateEffort::kQuick);
+      SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written, DeflateEffort::kQuick, reuse);
   // Only now that the archive is in place may the side file name its project: a path written
   // earlier could end up beside an older archive of another film.
   if (status == kOk) WritePathFile(pathFile, projectPath, record);
@@ -289,7 +290,7 @@ void Autosaver::StartWrite(const Document& doc, const std::string& projectPath) 
   soon_ = 0;
   worker_ = std::make_unique<AutosaveJob>();
   worker_->thread = std::thread(RunWrite, worker_.get(), &doc, archive_, pathFile_, projectPath,
-                                projectPath == notedProject_ ? notedProjectFile_ : SnapshotProjectFile{});
+                                projectPath == notedProject_ ? notedProjectFile_ : SnapshotProjectFile{}, &cache_);
 }
 
 void Autosaver::StopWorker() {
@@ -340,6 +341,7 @@ void Autosaver::Clear() {
   RemoveFile(pathFile_);
   RemoveFile(closedFile_);
   archiveLock_.Release();
+  cache_.Drop();
 }
 
 bool Autosaver::RecoveryExists() const { return QueryPath(archive_) == PathKind::kFile; }
@@ -400,6 +402,7 @@ void Autosaver::ClearPending() { DropSnapshot(PendingSnapshot()); }
 
 void Autosaver::AdoptSnapshot(const RecoverySnapshot& snapshot) {
   StopWorker();
+  cache_.Drop();  // the film is another now; its cels are keyed afresh by the next write
   KeepSlot();
   dirty_ = 0;  // the live pair is about to hold exactly the film
   RemoveFile(pathFile_);
@@ -487,7 +490,7 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
   std::future<void> written = finished.get_future();
   job.thread = std::thread([&] {
     RunWrite(&job, &doc, archive_, pathFile_, projectPath,
-             projectPath == notedProject_ ? notedProjectFile_ : SnapshotProjectFile{});
+             projectPath == notedProject_ ? notedProjectFile_ : SnapshotProjectFile{}, &cache_);
     finished.set_value();
   });
   // Given up, the write is cancelled at its next cel, and the last whole snapshot stays in place.

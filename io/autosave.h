@@ -22,6 +22,7 @@
 
 #include <vector>
 
+#include "io/cel_entry_cache.h"
 #include "io/exit_write_watch.h"
 #include "io/job_progress.h"
 #include "io/project_io.h"
@@ -152,6 +153,8 @@ class Autosaver {
   static constexpr int kMaxKeptSnapshots = 999;
   const std::string& ArchivePath() const { return archive_; }
   const std::string& PathFile() const { return pathFile_; }
+  // The cel entries kept for the next write, and what the last write reused and encoded.
+  const CelEntryCache& EntryCache() const { return cache_; }
 
  private:
   void StartWrite(const Document& doc, const std::string& projectPath);
@@ -196,6 +199,9 @@ class Autosaver {
   FileLock waitingRoom_;
   SaveFault untoldFault_ = SaveFault::kNone;
   std::uint8_t failureTold_ = 0;
+  // The last writes' cel entries, for the next write to reuse; only a write touches it, and
+  // whatever drops it stands the write down first.
+  CelEntryCache cache_;
 };
 
 // "recover.velmo" and "recover.path" in the recovery folder.

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "io/byte_order.h"
+#include "io/cel_entry_cache.h"
 #include "io/cel_payloads.h"
 #include "io/json.h"
 #include "io/ordered_pipeline.h"
@@ -167,7 +169,7 @@ Status PutInPlace(const std::string& temp, const std::string& target, const std:
 }  // namespace
 
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault,
-                   const SaveCheck* check, FileLock* keepLocked, DeflateEffort effort) {
+                   const SaveCheck* check, FileLock* keepLocked, DeflateEffort effort, CelEntryCache* reuse) {
   const ScratchRelease scratch;
   if (fault) *fault = SaveFault::kNone;
   const Document::ReadScope reading;
@@ -227,17 +229,33 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
 
   // Cels are encoded on every core, one cel per core at a time, checksums included, and added in
   // slot order; encoded slots wait at most a window's worth ahead of the archive.
-  std::vector<EncodedCelEntries> encoded(std::size_t(std::max(slots, 0)));
+  // With a cache, a cel keyed as in its last write is added from the bytes that write encoded.
+  std::vector<std::shared_ptr<const EncodedCelEntries>> encoded(std::size_t(std::max(slots, 0)));
+  std::vector<std::uint64_t> keys(reuse ? encoded.size() : 0);
+  if (reuse) reuse->Begin(slots);
   PipelineStep step;
   step.produce = [&](std::int32_t i) -> Status {
     const Cel* cel = doc.cels[std::size_t(i)].get();
-    return cel ? EncodeCelEntries(*cel, encoded[std::size_t(i)], effort) : kOk;
+    if (!cel) return kOk;
+    if (reuse) {
+      keys[std::size_t(i)] = CelContentKey(*cel, effort);
+      if ((encoded[std::size_t(i)] = reuse->Find(i, keys[std::size_t(i)]))) return kOk;
+    }
+    auto fresh = std::make_shared<EncodedCelEntries>();
+    const Status s = EncodeCelEntries(*cel, *fresh, effort);
+    if (s == kOk) encoded[std::size_t(i)] = std::move(fresh);
+    return s;
   };
   step.consume = [&](std::int32_t i, Status produced) -> Status {
     if (produced != kOk) return produced;
-    const EncodedCelEntries e = std::move(encoded[std::size_t(i)]);
+    std::shared_ptr<const EncodedCelEntries> e = std::move(encoded[std::size_t(i)]);
     if (doc.cels[std::size_t(i)])
-      if (const Status s = AddCelEntries(zip, std::uint32_t(i), e); s != kOk) return s;
+      if (const Status s = AddCelEntries(zip, std::uint32_t(i), *e); s != kOk) return s;
+    // What a write that fails later learns stays true: the bytes are the encoding of that key.
+    if (reuse) {
+      const std::uint64_t key = e ? keys[std::size_t(i)] : 0;
+      reuse->Learn(i, key, std::move(e));
+    }
     SetDone(progress, i + 1);
     return kOk;
   };

@@ -20,6 +20,7 @@
 namespace velmo {
 
 class FileLock;
+class CelEntryCache;
 
 // A save that writes over only the file it expects. Both are asked with the path's placement gate
 // held (platform/file_ops.h PlacementGate), which every save holds from its last look through its
@@ -43,10 +44,12 @@ struct SaveCheck {
 // `keepLocked`, when given and the save is kOk, holds the written file's lock from before its move
 // into place (FileLock::TakeOverTemporary), so no other process ever finds it there unlocked; it is
 // left as it was on failure. `effort` is the cel PNGs' (png_io.h): a recovery snapshot trades a
-// larger file for a write several times faster; the reader reads either.
+// larger file for a write several times faster; the reader reads either. `reuse`, when given,
+// supplies the entries of cels unchanged since its last write and learns this write's
+// (io/cel_entry_cache.h); one cache serves one writer at a time.
 Status SaveProject(const Document& doc, const std::string& path, JobProgress* progress, SaveFault* fault = nullptr,
                    const SaveCheck* check = nullptr, FileLock* keepLocked = nullptr,
-                   DeflateEffort effort = DeflateEffort::kSmallest);
+                   DeflateEffort effort = DeflateEffort::kSmallest, CelEntryCache* reuse = nullptr);
 
 // Reads an archive, or a folder of the same entries, into a freshly constructed document.
 // kOk; kStatusNotFound no readable source or a missing or damaged entry; kStatusBadFormat

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "io/cel_entry_cache.h"
 #include "io/cel_payloads.h"
 #include "io/png_io.h"
 #include "model/document.h"
@@ -214,6 +215,45 @@ TEST(LargePages, ASparseCelOpenedAndSavedTouchesOnlyThePagesUnderItsInk) {
   const std::size_t skipped = FindNeverWrittenRows(decoded.pixels.data(), std::size_t(kW) * 4, kH, blank);
   EXPECT_GE(skipped, std::size_t(kH - (kInkY1 - kInkY0) - 2));
   for (std::int32_t y = kInkY0; y < kInkY1; ++y) EXPECT_EQ(blank[std::size_t(y)], 0) << "row " << y;
+}
+
+// The key a repeat snapshot tells unchanged cels by reads no page of the raster or the plane that
+// was never written, and still tells ink landing on one of them.
+TEST(LargePages, ACelsSnapshotKeyReadsNoPageNeverWrittenAndSeesInkOnOne) {
+  const LargeBlockAllocator blocks = SystemLargeBlocks();
+  if (!kSystemBlocks || blocks.findUntouched == nullptr) GTEST_SKIP() << "pixels come from the heap here";
+  constexpr std::int32_t kW = 1920, kH = 1080;
+  Cel cel;
+  ASSERT_EQ(cel.raster.Resize(kW, kH), kOk);
+  ASSERT_EQ(cel.indexPlane.Allocate(kW, kH), kOk);
+  for (std::int32_t x = 0; x < kW; ++x) {
+    cel.raster.SetPixel(x, 300, 0xFF204060u);
+    cel.indexPlane.Set(x, 300, 4);
+  }
+  const auto untouchedPages = [&](const void* block, std::size_t bytes) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = at / kUntouchedPageBytes * kUntouchedPageBytes;
+    const std::size_t pages = (at + bytes - first + kUntouchedPageBytes - 1) / kUntouchedPageBytes;
+    std::vector<std::uint8_t> untouched(pages);
+    EXPECT_TRUE(blocks.findUntouched(reinterpret_cast<const void*>(first), pages, untouched.data()));
+    std::size_t n = 0;
+    for (const std::uint8_t u : untouched) n += u;
+    return n;
+  };
+  const std::size_t rasterBefore = untouchedPages(cel.raster.pixels.data(), cel.raster.pixels.size());
+  const std::size_t planeBefore = untouchedPages(cel.indexPlane.stored.data(), cel.indexPlane.stored.size() * 2);
+  ASSERT_GT(rasterBefore, 1000u);
+  ASSERT_GT(planeBefore, 400u);
+  const std::uint64_t key = CelContentKey(cel, DeflateEffort::kQuick);
+  EXPECT_EQ(CelContentKey(cel, DeflateEffort::kQuick), key);
+  EXPECT_EQ(untouchedPages(cel.raster.pixels.data(), cel.raster.pixels.size()), rasterBefore);
+  EXPECT_EQ(untouchedPages(cel.indexPlane.stored.data(), cel.indexPlane.stored.size() * 2), planeBefore);
+
+  cel.raster.SetPixel(5, 900, 0xFF000001u);
+  const std::uint64_t inked = CelContentKey(cel, DeflateEffort::kQuick);
+  EXPECT_NE(inked, key);
+  cel.indexPlane.Set(5, 900, 1);
+  EXPECT_NE(CelContentKey(cel, DeflateEffort::kQuick), inked);
 }
 
 // A block written through is not asked about again (the question costs a render as much as a
