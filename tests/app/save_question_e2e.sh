@@ -6,7 +6,7 @@
 # was, Overwrite writes the film. A file deleted meanwhile is just saved. Two editors on one
 # project pressing Ctrl+S at one moment: each that reads saved has its own film in the file, and
 # the other is asked; so too when the one asked presses Overwrite while the other saves again,
-# and when two Save As onto one new name at once. A change of
+# when two Save As onto one new name at once, and when three asked press Overwrite at once. A change of
 # the file's permissions or times alone asks nothing; a film kept at a run's end and restored
 # after another run saved the project asks. Every wait is on the editor's own replies or the files it writes;
 # screenshots stay in the folder given as argument 5.
@@ -19,8 +19,8 @@ shots=${5:-}
 . "$(dirname "$0")/../bridge_session.sh"
 bridge_session "$exe" "$service" "$client" 'autosave=0
 whatsnew.build=348'
-pid_b=""
-trap '[ -n "$pid_b" ] && kill -9 "$pid_b" 2>/dev/null; bridge_cleanup' EXIT
+pid_b="" pid_c=""
+trap 'for p in "$pid_b" "$pid_c"; do [ -n "$p" ] && kill -9 "$p" 2>/dev/null; done; bridge_cleanup' EXIT
 
 saves_logged() { grep -c "save ok -> $work/film.velmo" "$work/run.log" || true; }
 # A change to the film whatever its layers allow: a sound track imported by path.
@@ -251,6 +251,40 @@ loser=$([ "$holder" = a ] && echo b || echo a)
 new_sound "$winner" 310000
 at_once "$loser:$(overwrite_click "$loser")" "$winner:hand k ctrl+s"
 judge "Overwrite against a new save" "$work/film.velmo" "$loser:$((frames_$loser))" "$winner:310000"
+
+# Three editors asked about another program's file press Overwrite at one moment: the first to
+# land replaces the file the question showed, and the other two, finding its film there instead,
+# are asked again.
+for e in a b; do
+  use $e
+  [ -z "$(control dialog.changed-on-disk.Cancel)" ] || press dialog.changed-on-disk.Cancel
+done
+sock_c="$work/c.sock"
+VELMO_BRIDGE_SOCKET=$sock_c "$work/velmo" --bridge "$work/film.velmo" >> "$work/c.log" 2>&1 &
+pid_c=$!
+use c
+wait_for "the third editor to answer on the bridge" bridge_up
+c_opened() { grep -q "open ok -> $work/film.velmo" "$work/c.log"; }
+wait_for "the third editor to open the project" c_opened
+new_sound a 520000
+new_sound b 540000
+new_sound c 560000
+python3 -c '
+import sys, zipfile
+zipfile.ZipFile(sys.argv[1], "w").writestr("project.json", "{\"app\": \"velmo\", \"written\": \"by a third\"}")' \
+  "$work/other.velmo"
+mv "$work/other.velmo" "$work/film.velmo"
+at_once "a:hand k ctrl+s" "b:hand k ctrl+s" "c:hand k ctrl+s"
+for e in a b c; do
+  use $e
+  wait_control dialog.changed-on-disk.Overwrite
+done
+at_once "a:$(overwrite_click a)" "b:$(overwrite_click b)" "c:$(overwrite_click c)"
+judge "three Overwrites at once" "$work/film.velmo" a:520000 b:540000 c:560000
+use c
+[ -z "$(control dialog.changed-on-disk.Cancel)" ] || press dialog.changed-on-disk.Cancel
+bridge_quit
+pid_c=""
 
 # Two editors Save As onto one new name at one moment; the dialog program answers both once both
 # are up.
