@@ -19,7 +19,10 @@ autosave.cool=1
 whatsnew.build=348'
 
 logged() { grep -q -- "$1" "$work/run.log"; }
-autosaved_for() { [ -s "$work/recover.velmo" ] && [ "$(cat "$work/recover.path" 2>/dev/null)" = "$1" ]; }
+# The project a snapshot's side file names: its text up to the NUL byte that starts the record of
+# the project file as the run last read or wrote it.
+project_of() { tr '\0' '\n' 2>/dev/null < "$1" | head -n1; }
+autosaved_for() { [ -s "$work/recover.velmo" ] && [ "$(project_of "$work/recover.path")" = "$1" ]; }
 start_screen() { grep -q "\"startScreen\": $1" <<< "$(bridge state)"; }
 unsaved() { grep -q "\"unsaved\": $1" <<< "$(bridge state)"; }
 
@@ -100,7 +103,7 @@ bridge_quit
 [ -s "$work/recover.velmo" ] || fail "a quit with unsaved work kept nothing"
 unzip -tq "$work/recover.velmo" > /dev/null || fail "the snapshot written at exit is not a whole archive"
 [ -e "$work/recover.closed" ] || fail "the snapshot written at exit is not marked as kept"
-[ "$(cat "$work/recover.path")" = "$work/older.velmo" ] || fail "the snapshot written at exit lost its project"
+[ "$(project_of "$work/recover.path")" = "$work/older.velmo" ] || fail "the snapshot written at exit lost its project"
 
 # 5. A half-written autosave of a killed run is cleared at start; the kept work is offered as such.
 : > "$work/run.log"
