@@ -6,6 +6,14 @@
 #
 # `fail` is the test's own: it prints the reason (and what the test wants shown) and exits 1.
 
+# The walks read the editor's replies with many short Python runs. Where python3 in PATH is a
+# version manager's shim (pyenv's costs half a second a run, most of a walk's time on a small
+# machine), the interpreter it stands for is put first in PATH, for the walk and what it starts.
+if velmo_python_dir=$(python3 -c 'import os, sys; print(os.path.dirname(sys.executable))' 2>/dev/null) &&
+  [ -n "$velmo_python_dir" ] && [ "$(command -v python3)" != "$velmo_python_dir/python3" ]; then
+  export PATH="$velmo_python_dir:$PATH"
+fi
+
 # How long any one wait may last before the test fails; generous, since only a fault gets there.
 E2E_WAIT=${VELMO_E2E_WAIT:-240}
 
