@@ -20,6 +20,7 @@
 #include "editor/sequence_import.h"
 #include "io/gif_io.h"
 #include "io/project_io.h"
+#include "platform/path_ops.h"
 
 namespace velmo::testing {
 
@@ -100,6 +101,22 @@ class HeldGifRead : public HeldJob {
   ~HeldGifRead() {
     Release();
     SetGifReaderStandIn(nullptr);
+  }
+};
+
+// Sequence imports wait inside the decoding of one picture, named by its file name.
+class HeldSequenceDecode : public HeldJob {
+ public:
+  explicit HeldSequenceDecode(std::string name) {
+    SetSequenceDecoderStandIn([hold = hold_, name = std::move(name)](const std::string& path, std::int32_t w,
+                                                                    std::int32_t h, Image& raster) {
+      if (FileNameOf(path) == name) hold->Pass();
+      return DecodeSequencePicture(path, w, h, raster);
+    });
+  }
+  ~HeldSequenceDecode() {
+    Release();
+    SetSequenceDecoderStandIn(nullptr);
   }
 };
 

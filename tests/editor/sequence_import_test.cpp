@@ -4,10 +4,7 @@
 // decoder, so each look at the film certainly falls while the job runs.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,54 +16,12 @@
 #include "io/png_io.h"
 #include "platform/path_ops.h"
 #include "tests/editor/editor_film.h"
+#include "tests/editor/held_jobs.h"
 #include "tests/editor/sequence_wait.h"
 #include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
-
-// Holds the decoding of one file until Release.
-class HeldDecode {
- public:
-  explicit HeldDecode(std::string name) : name_(std::move(name)) {
-    SetSequenceDecoderStandIn([this](const std::string& path, std::int32_t w, std::int32_t h, Image& raster) {
-      if (FileNameOf(path) == name_) {
-        std::unique_lock<std::mutex> lock(m_);
-        reached_ = true;
-        cv_.notify_all();
-        cv_.wait(lock, [&] { return released_; });
-      }
-      return DecodeSequencePicture(path, w, h, raster);
-    });
-  }
-  ~HeldDecode() {
-    Release();
-    SetSequenceDecoderStandIn(nullptr);
-  }
-  // True once the job is inside the held file's decoding; false after a minute.
-  bool Reached() {
-    std::unique_lock<std::mutex> lock(m_);
-    return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return reached_; });
-  }
-  void Release() {
-    std::lock_guard<std::mutex> lock(m_);
-    released_ = true;
-    cv_.notify_all();
-  }
-  // Holds the next reading of the file again (no job may be reading it).
-  void Arm() {
-    std::lock_guard<std::mutex> lock(m_);
-    reached_ = false;
-    released_ = false;
-  }
-
- private:
-  std::string name_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool reached_ = false;
-  bool released_ = false;
-};
 
 class SequenceImportTest : public ::testing::Test {
  protected:
@@ -101,7 +56,7 @@ class SequenceImportTest : public ::testing::Test {
   }
 
   testing::ScratchDir dir{"sequence-job"};
-  HeldDecode held{"f2.png"};
+  testing::HeldSequenceDecode held{"f2.png"};
   AppState app;
 };
 
