@@ -57,6 +57,20 @@ std::unique_ptr<AppState> RunWithFilmOpen(const testing::ScratchDir& scratch, co
 }
 
 // Ctrl+S, then a few frames.
+// How the user answers the changed-on-disk question (kNoneAsked: no question came up).
+enum class Answer { kNoneAsked, kOverwrite, kSaveAs, kCancel };
+
+// Answers the question as the user would and lets the save the answer starts land.
+void AnswerTheQuestion(AppState& app, Answer answer) {
+  FileRequests& file = app.requests.file;
+  file.changedOnDiskOpen = false;
+  if (answer == Answer::kOverwrite) file.overwriteConfirmed = file.saveRequested = true;
+  if (answer == Answer::kSaveAs) file.saveAsRequested = true;
+  HandleOpenSaveRequests(app, nullptr);
+  RunUntilJobsEnd(app);
+  HandleOpenSaveRequests(app, nullptr);
+}
+
 void PressSave(AppState& app) {
   app.requests.file.saveRequested = true;
   HandleOpenSaveRequests(app, nullptr);
@@ -249,11 +263,7 @@ TEST(SaveQuestion, ASaveThatAnotherRunsSaveOvertakesIsAskedAndKeepsWhatWasToFoll
     ASSERT_EQ(LoadProject(path, onDisk, nullptr), kOk);
     EXPECT_EQ(onDisk.CelById(0)->raster.GetPixel(3, 3), 0xFF00FF00u) << "the other run's film was written over";
 
-    file.changedOnDiskOpen = false;
-    if (overwrite) file.overwriteConfirmed = file.saveRequested = true;
-    HandleOpenSaveRequests(*app, nullptr);
-    RunUntilJobsEnd(*app);
-    HandleOpenSaveRequests(*app, nullptr);
+    AnswerTheQuestion(*app, overwrite ? Answer::kOverwrite : Answer::kCancel);
     EXPECT_EQ(file.quitConfirmed, overwrite);
     EXPECT_EQ(app->Unsaved(), !overwrite);
     EXPECT_FALSE(prompt.promptSave);
@@ -272,7 +282,6 @@ TEST(SaveQuestion, ASaveThatAnotherRunsSaveOvertakesIsAskedAndKeepsWhatWasToFoll
 // then quits; Save As... asks for a path, saves there and quits; Cancel drops the quit. A file
 // deleted since is just saved.
 TEST(SaveQuestion, EachAnswerCarriesOrDropsWhatWasToFollowTheSave) {
-  enum class Answer { kOverwrite, kSaveAs, kCancel, kNoneAsked };
   const struct {
     const char* what;
     Answer answer;
@@ -312,12 +321,7 @@ TEST(SaveQuestion, EachAnswerCarriesOrDropsWhatWasToFollowTheSave) {
     if (file.changedOnDiskOpen) {
       EXPECT_FALSE(file.quitConfirmed) << "quit before the question was answered";
     }
-    file.changedOnDiskOpen = false;
-    if (c.answer == Answer::kOverwrite) file.overwriteConfirmed = file.saveRequested = true;
-    if (c.answer == Answer::kSaveAs) file.saveAsRequested = true;
-    HandleOpenSaveRequests(*app, nullptr);
-    RunUntilJobsEnd(*app);
-    HandleOpenSaveRequests(*app, nullptr);
+    AnswerTheQuestion(*app, c.answer);
     SetDialogStandIn(nullptr);
     EXPECT_EQ(file.quitConfirmed, c.quits);
     EXPECT_EQ(app->Unsaved(), !c.quits);
@@ -396,7 +400,6 @@ TEST(SaveQuestion, OverwriteReplacesOnlyTheFileTheQuestionWasAbout) {
 // Overwrite then saves there (not to the project it came from), Save As... asks for a name again,
 // Cancel writes nothing; a quit the save carried follows only a save that landed.
 TEST(SaveQuestion, SaveAsOntoANameAnotherRunJustWroteAsksAboutThatFile) {
-  enum class Answer { kNoneAsked, kOverwrite, kSaveAs, kCancel };
   const struct {
     const char* what;
     bool nameTaken;      // a file stands at the name before the dialog
@@ -463,12 +466,7 @@ TEST(SaveQuestion, SaveAsOntoANameAnotherRunJustWroteAsksAboutThatFile) {
       EXPECT_EQ(app->projectPath, before) << "works on a file that holds another film";
       EXPECT_EQ(InkOnDisk(name), 0u);
       EXPECT_EQ(file.changedOnDiskPath, name) << "the question is about the file the save met";
-      file.changedOnDiskOpen = false;
-      if (c.answer == Answer::kOverwrite) file.overwriteConfirmed = file.saveRequested = true;
-      if (c.answer == Answer::kSaveAs) file.saveAsRequested = true;
-      HandleOpenSaveRequests(*app, nullptr);
-      RunUntilJobsEnd(*app);
-      HandleOpenSaveRequests(*app, nullptr);
+      AnswerTheQuestion(*app, c.answer);
     }
     SetDialogStandIn(nullptr);
     const std::string landed = c.answer == Answer::kSaveAs ? third : name;
