@@ -36,13 +36,8 @@ void BridgeLog(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   std::fputs(text, stderr);
-  // Through OpenFile: the data folder may have any name, and the C library's fopen reads a
-  // path in the Windows code page, not UTF-8.
-  if (std::FILE* f = OpenFile(LogPath(), gFirstLogLine ? "wb" : "ab")) {
-    gFirstLogLine = false;  // used up only by a file that opened
-    std::fputs(text, f);
-    std::fclose(f);
-  }
+  // The data folder may have any name: AppendLogLine takes a UTF-8 path on every system.
+  if (AppendLogLine(LogPath(), text, gFirstLogLine)) gFirstLogLine = false;  // used up only by a line that landed
 }
 
 std::string BridgeEndpoint() {

@@ -1,5 +1,7 @@
 #include "app/bug_report.h"
 
+#include "editor/write_failure.h"
+
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -7,6 +9,7 @@
 #include "app/product.h"
 #include "editor/startup_report.h"
 #include "editor/utf8_cut.h"
+#include "editor/write_failure.h"
 #include "io/png_io.h"
 #include "io/read_file.h"
 #include "io/zip_writer.h"
@@ -94,7 +97,7 @@ Status BuildBugReportZip(const Renderer* running, const std::string& projectPath
 }
 
 Status WriteBugReportZip(const std::string& doctor, const std::string& projectPath, const Image* screenshot,
-                         const BugReportRequest& request, const std::string& zipPath) {
+                         const BugReportRequest& request, const std::string& zipPath, SaveFault* fault) {
   const std::string filed = TimeText(LocalTimeNow(), false);
 
   // Everything is gathered first, so the note names exactly what goes in.
@@ -111,13 +114,14 @@ Status WriteBugReportZip(const std::string& doctor, const std::string& projectPa
     contents.project = ReadWholeFile(projectPath, kProjectMaxBytes, project) == ReadFileResult::kOk;
   const std::string note = BugReportNote(BuildId(), filed, request.text, contents);
 
-  // Written through a link to where it leads, like every file the program replaces.
-  std::string target;
-  if (!ResolveLinkChain(zipPath, target)) return kStatusNotFound;
+  // Through the writer: a link is written where it leads, and nothing is left on failure.
+  if (fault) *fault = SaveFault::kNone;
   ZipWriter zip;
-  Status status = zip.OpenBeside(target);
-  if (status != kOk) return status;
-  const std::string temporary = zip.TemporaryPath();
+  Status status = zip.Open(zipPath);
+  if (status != kOk) {
+    if (fault) *fault = zip.Fault();
+    return status;
+  }
   auto add = [&](const char* name, const void* data, std::size_t size) {
     if (status == kOk) status = zip.AddEntry(name, data, size);
   };
@@ -128,15 +132,17 @@ Status WriteBugReportZip(const std::string& doctor, const std::string& projectPa
   if (contents.project) add("document.velmo", project.data(), project.size());
   if (status == kOk) status = zip.Finish();
   if (status != kOk) {
-    zip.Close();
-    DiscardTemporary(temporary);  // ours alone: nothing else at that path is touched
+    if (fault) *fault = zip.Fault();
+    zip.Close();  // ours alone: nothing else at that path is touched
     return status;
   }
-  if (!PutTemporaryInPlace(temporary, target)) {
-    DiscardTemporary(temporary);
-    return kStatusBadFormat;
-  }
   return kOk;
+}
+
+std::string BugReportFailureText(const std::string& path, SaveFault fault) {
+  // The folder is named: it is the one that failed, so no other is suggested in its place.
+  return WriteFailureText("write the report", path, fault,
+                          "Nothing was written in " + FolderOf(path) + "; the report can be written again once it can take it.");
 }
 
 void PrepareBugReport(AppState& app) {
@@ -169,7 +175,7 @@ void StartBugReport(AppState& app, Renderer& renderer) {
   BugReportJob* raw = job.get();
   job->thread = std::thread([raw, doctor = std::move(doctor), shot = std::move(shot), project = app.projectPath,
                              request = b.reportRequest, path = b.reportPath] {
-    raw->status = WriteBugReportZip(doctor, project, shot.get(), request, path);
+    raw->status = WriteBugReportZip(doctor, project, shot.get(), request, path, &raw->fault);
     raw->done.store(1);
     WakeMainLoop();
   });
@@ -178,13 +184,14 @@ void StartBugReport(AppState& app, Renderer& renderer) {
   app.requests.bugReport.reportDialogOpen = true;
 }
 
-void FinishBugReport(AppState& app, Status status, const std::function<bool(const std::string&)>& openFolder) {
+void FinishBugReport(AppState& app, Status status, SaveFault fault,
+                     const std::function<bool(const std::string&)>& openFolder) {
   BugReportState& b = app.requests.bugReport;
   b.reportPending = false;
   if (status != kOk) {
-    b.reportMessage = "Couldn't write the report there - try a folder you own, like your Desktop.";
+    b.reportMessage = BugReportFailureText(b.reportPath, fault);
     b.reportSaved = false;
-    std::printf("[app] bug report %s -> FAILED\n", b.reportPath.c_str());
+    TellWriteFailure(app, b.reportMessage, "Report a Bug");
   } else {
     b.reportMessage = "Saved. Attach this file to your email:\n" + b.reportPath;
     b.reportSaved = true;
@@ -204,8 +211,9 @@ void SaveBugReport(AppState& app, Renderer& renderer, const std::function<bool(c
     if (!app.bugReportJob->done.load()) return;
     app.bugReportJob->thread.join();
     const Status status = app.bugReportJob->status;
+    const SaveFault fault = app.bugReportJob->fault;
     app.bugReportJob.reset();
-    FinishBugReport(app, status, openFolder);
+    FinishBugReport(app, status, fault, openFolder);
     return;
   }
   if (!b.reportPending) return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/app_state.h"
+#include "io/save_fault.h"
 #include "platform/local_time.h"
 #include "platform/renderer.h"
 
@@ -48,7 +49,11 @@ Status BuildBugReportZip(const Renderer* running, const std::string& projectPath
 
 // The same, with the device report already written (`doctor`): what the report's thread runs.
 Status WriteBugReportZip(const std::string& doctor, const std::string& projectPath, const Image* screenshot,
-                         const BugReportRequest& request, const std::string& zipPath);
+                         const BugReportRequest& request, const std::string& zipPath, SaveFault* fault = nullptr);
+
+// What the window says of a report that could not be written at `path`: the file, why, and that
+// nothing was left there.
+std::string BugReportFailureText(const std::string& path, SaveFault fault);
 
 // Per frame, among the actions: accepts reportRequested (a request made while a report is on its
 // way waits for it).

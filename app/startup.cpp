@@ -31,10 +31,8 @@ void LoadStartupPrefs(AppState& app, const std::string& prefsPath) {
   if (app.prefs.whatsNewBuild != kBuildNumber) {
     if (existed) app.requests.startup.whatsNewPending = true;
     app.prefs.whatsNewBuild = kBuildNumber;
-    if (SavePrefsFile(app.prefs, prefsPath) != kOk) {
-      std::printf("[app] prefs not written (install dir read-only?)\n");
-      std::fflush(stdout);
-    }
+    SaveFault fault = SaveFault::kNone;
+    if (SavePrefsFile(app.prefs, prefsPath, &fault) != kOk) TellPrefsNotSaved(app, prefsPath, fault);
   }
   app.requests.newProject.newDocWidth = app.prefs.newW;
   app.requests.newProject.newDocHeight = app.prefs.newH;

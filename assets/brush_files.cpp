@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <set>
 #include <system_error>
 #include <utility>
 
 #include "io/read_file.h"
+#include "io/staged_file.h"
 #include "assets/brush_ini.h"
 
 namespace velmo {
@@ -120,11 +120,7 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  if (!bytes.empty()) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  return !out.fail();
+  return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok();
 }
 
 }  // namespace velmo

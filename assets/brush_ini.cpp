@@ -167,9 +167,9 @@ void TrimWhitespace(std::string& s) {
   s = s.substr(first, last - first + 1);
 }
 
-Status WriteBrushIni(const std::string& path, const BrushPreset& preset) {
+Status WriteBrushIni(const std::string& path, const BrushPreset& preset, SaveFault* fault) {
   // Text mode: CR LF on Windows, like every other ini the user may open in an editor.
-  switch (ReplaceFileContents(path, BrushIniText(preset), /*text=*/true)) {
+  switch (ReplaceFileContents(path, BrushIniText(preset), /*text=*/true, fault)) {
     case ReplaceResult::kOk: return kOk;
     case ReplaceResult::kCannotCreate: return kStatusInvalid;
     case ReplaceResult::kWriteFailed: return kStatusWriteFailed;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "io/save_fault.h"
 #include "model/status.h"
 #include "paint/brush_preset.h"
 
@@ -12,7 +13,8 @@ namespace velmo {
 // Writes beside the target and moves the file into place, so a failed write never leaves a truncated
 // preset: kOk once in place; kStatusInvalid when the file cannot be created; kStatusWriteFailed when
 // a write or the close fails; kStatusBadFormat when it cannot be moved into place.
-Status WriteBrushIni(const std::string& path, const BrushPreset& preset);
+// `fault`, when given, says why a failed write failed.
+Status WriteBrushIni(const std::string& path, const BrushPreset& preset, SaveFault* fault = nullptr);
 
 // kOk when read to its end (preset reset to defaults, named after the file's stem, then the
 // keys applied); kStatusNotFound when it cannot be opened, and the preset is left as it was.

@@ -301,10 +301,16 @@ const BrushPreset* BrushLibrary::PresetAt(int index) const {
   return ValidIndex(index) ? &presets[index] : nullptr;
 }
 
-Status BrushLibrary::SavePreset(int index) {
+Status BrushLibrary::SavePreset(int index, SaveFault* fault) {
+  if (fault) *fault = SaveFault::kNone;
   if (!ValidIndex(index)) return kStatusUnavailable;
   if (root.empty() || paths[index].empty()) return kStatusInvalid;
-  return WriteBrushIni(paths[index], presets[index]);
+  return WriteBrushIni(paths[index], presets[index], fault);
+}
+
+const std::string& BrushLibrary::PresetPath(int index) const {
+  static const std::string none;
+  return ValidIndex(index) ? paths[index] : none;
 }
 
 Status BrushLibrary::SaveAll() {

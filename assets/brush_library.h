@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "io/save_fault.h"
 #include "model/status.h"
 #include "paint/brush_preset.h"
 #include "paint/brush_tip.h"
@@ -49,7 +50,7 @@ class BrushLibrary {
   const BrushPreset* PresetAt(int index) const;
   int Count() const { return static_cast<int>(presets.size()); }
 
-  Status SavePreset(int index);                                     // kOk, kStatusInvalid, kStatusUnavailable
+  Status SavePreset(int index, SaveFault* fault = nullptr);                                     // kOk, kStatusInvalid, kStatusUnavailable
   Status SaveAll();                                                 // kOk or the last failure
 
   void ResolveAssets(BrushPreset& preset) const;
@@ -75,7 +76,10 @@ class BrushLibrary {
   // kOk; kStatusUnavailable bad index; kStatusInvalid no file, the archive cannot be created or written;
   // kStatusNotFound the preset file cannot be read; kStatusBadFormat the finished pack cannot be put in
   // place. A failure leaves `out` as it was.
-  Status ExportPack(int index, const std::string& out);
+  // `fault`, when given, says why a failed write of the pack failed.
+  Status ExportPack(int index, const std::string& out, SaveFault* fault = nullptr);
+  // The file a preset is kept in; empty for an index out of range.
+  const std::string& PresetPath(int index) const;
   // Adds the pack's preset with its tip and paper; the new index, or -1.
   int ImportPack(const std::string& packPath);
 

@@ -56,49 +56,38 @@ Status AddRasterEntry(ZipWriter& zip, const fs::path& file, const char* entry) {
 
 }  // namespace
 
-Status BrushLibrary::ExportPack(int index, const std::string& out) {
+Status BrushLibrary::ExportPack(int index, const std::string& out, SaveFault* fault) {
+  if (fault) *fault = SaveFault::kNone;
   if (!ValidIndex(index)) return kStatusUnavailable;
   if (paths[index].empty()) return kStatusInvalid;
 
-  // Written beside the target and moved over it only when complete, so a failed export never
-  // leaves a truncated pack where a good file was.
-  const fs::path target = PathFromUtf8(out);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string partialName = FreeFileName(folder, PathToUtf8(target.filename()) + ".partial", "");
-  if (partialName.empty()) return kStatusInvalid;
-  const fs::path partial = folder / PathFromUtf8(partialName);
-  const std::string partialPath = PathToUtf8(partial);
-  auto abandon = [&](ZipWriter& zip, Status status) {
+  // Through the writer: a failed export never leaves a truncated pack where a good file was, and
+  // a link stays a link.
+  ZipWriter zip;
+  if (zip.Open(out) != kOk) {
+    if (fault) *fault = zip.Fault();
+    return kStatusInvalid;
+  }
+  auto abandon = [&](Status status) {
+    if (fault) *fault = zip.Fault();
     zip.Close();
-    std::error_code ec;
-    fs::remove(partial, ec);
     return status;
   };
-
-  ZipWriter zip;
-  if (zip.Open(partialPath) != kOk) return kStatusInvalid;
   std::vector<std::uint8_t> ini;
-  if (!ReadFileBytes(paths[index], ini)) return abandon(zip, kStatusNotFound);
-  if (zip.AddEntry(kPackIni, ini.data(), ini.size()) != kOk) return abandon(zip, kStatusInvalid);
+  if (!ReadFileBytes(paths[index], ini)) return abandon(kStatusNotFound);
+  if (zip.AddEntry(kPackIni, ini.data(), ini.size()) != kOk) return abandon(kStatusInvalid);
 
   const BrushPreset& preset = presets[index];
   const fs::path base = PathFromUtf8(root);
   if (!preset.tip.empty()) {
     if (const Status s = AddRasterEntry(zip, base / "tips" / PathFromUtf8(preset.tip + ".png"), kPackTip); s != kOk)
-      return abandon(zip, s);
+      return abandon(s);
   }
   if (!preset.texture.empty()) {
     const fs::path paper = base / "textures" / PathFromUtf8(preset.texture + ".png");
-    if (const Status s = AddRasterEntry(zip, paper, kPackPaper); s != kOk) return abandon(zip, s);
+    if (const Status s = AddRasterEntry(zip, paper, kPackPaper); s != kOk) return abandon(s);
   }
-
-  if (const Status s = zip.Finish(); s != kOk) return abandon(zip, s);
-  std::error_code ec;
-  fs::rename(partial, target, ec);
-  if (ec) {
-    fs::remove(partial, ec);
-    return kStatusBadFormat;
-  }
+  if (const Status s = zip.Finish(); s != kOk) return abandon(s);
   return kOk;
 }
 

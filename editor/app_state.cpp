@@ -2,6 +2,7 @@
 
 #include "editor/autosave_hook.h"
 #include "editor/floating_pixels.h"
+#include "io/staged_file.h"
 
 namespace velmo {
 
@@ -15,6 +16,8 @@ AppState::AppState() {
 AppState::~AppState() {
   DetachAutosaver(editor);
   audio.Close();
+  // The film goes, and with it the writer's guard of its file.
+  if (!projectStamp.path.empty() && OpenProjectPath() == projectStamp.path) SetOpenProjectPath({});
 }
 
 bool AppState::Unsaved() const {

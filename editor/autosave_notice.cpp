@@ -18,8 +18,11 @@ std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
     case SaveFault::kTooLarge: why = "the film is too large for one project file"; break;
     case SaveFault::kMisfitCel: why = "a cel's picture is not the canvas's size"; break;
     case SaveFault::kLinkCircle: why = "its links lead round in a circle"; break;
+    case SaveFault::kNotAllOnDisk: why = "the disk took only part of it (it may be full)"; break;
+    case SaveFault::kNotAFile: why = "a device or a pipe stands where the snapshot goes"; break;
     case SaveFault::kNone:
     case SaveFault::kChangedOnDisk:  // autosave writes no check: its snapshots are its own
+    case SaveFault::kOpenProject:    // snapshots live in the data folder, never at the project
     case SaveFault::kOther: break;
   }
   return "Autosave can't write to " + folder + ": " + why +

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "io/save_fault.h"
 #include "model/status.h"
 
 namespace velmo {
@@ -22,6 +23,7 @@ struct BugReportJob {
   std::thread thread;
   std::atomic<int> done{0};  // set by the thread when `status` is final
   Status status = kOk;
+  SaveFault fault = SaveFault::kNone;  // why, when `status` is a failure
 };
 
 }  // namespace velmo

@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "editor/startup_report.h"
+#include "editor/write_failure.h"
 #include "io/replace_file.h"
 #include "platform/paths.h"
 
 namespace velmo {
 
-bool WriteDoctorReport(const std::string& report, const std::string& path) {
-  return ReplaceFileContents(path, report) == ReplaceResult::kOk;
+bool WriteDoctorReport(const std::string& report, const std::string& path, SaveFault* fault) {
+  return ReplaceFileContents(path, report, false, fault) == ReplaceResult::kOk;
 }
 
 int WriteDoctorFile() {
@@ -17,10 +18,11 @@ int WriteDoctorFile() {
   BuildStartupReport(report, nullptr);
   std::fwrite(report.data(), 1, report.size(), stdout);
   const std::string path = DataFilePath("velmo-doctor.txt");
-  if (WriteDoctorReport(report, path))
+  SaveFault fault = SaveFault::kNone;
+  if (WriteDoctorReport(report, path, &fault))
     std::printf("written to %s\n", path.c_str());
   else
-    std::printf("(could not write %s - the folder is read-only)\n", path.c_str());
+    std::printf("(%s)\n", WriteFailureText("write", path, fault, "The report above is all there is of it.").c_str());
   std::fflush(stdout);
   return 0;
 }

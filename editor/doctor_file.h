@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "io/save_fault.h"
+
 namespace velmo {
 
 // Always 0: whatever the report finds is said inside it, and a file that cannot be written is
@@ -12,6 +14,6 @@ int WriteDoctorFile();
 
 // The doctor file's path and writing, apart for tests: writes `report` to `path`; false when the
 // file cannot be written (nothing is left behind then).
-bool WriteDoctorReport(const std::string& report, const std::string& path);
+bool WriteDoctorReport(const std::string& report, const std::string& path, SaveFault* fault = nullptr);
 
 }  // namespace velmo

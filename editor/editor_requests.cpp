@@ -10,6 +10,7 @@
 #include "editor/file_jobs.h"
 #include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
+#include "editor/write_failure.h"
 #include "platform/file_dialogs.h"
 #include "platform/path_ops.h"
 
@@ -53,8 +54,23 @@ void ExportPreset(AppState& app, void* window) {
     if (DialogStillUp()) br.exportPresetRequested = index;  // asked again next frame
     return;
   }
-  const bool ok = app.brushes.SavePreset(index) == kOk && app.brushes.ExportPack(index, path) == kOk;
-  std::printf("[app] export brush %s -> %s\n", ok ? "ok" : "FAILED", path.c_str());
+  // The preset's own file first: the pack takes the brush from it.
+  SaveFault fault = SaveFault::kNone;
+  if (app.brushes.SavePreset(index, &fault) != kOk) {
+    const std::string& presetFile = app.brushes.PresetPath(index);
+    TellWriteFailure(app,
+                     WriteFailureText("save the brush to", presetFile, fault,
+                                      "The brush was not exported; its earlier file is kept as it was."),
+                     "Export Brush");
+    return;
+  }
+  const bool existed = QueryPathTarget(path) == PathKind::kFile;
+  if (app.brushes.ExportPack(index, path, &fault) != kOk) {
+    TellWriteFailure(app, WriteFailureText("export the brush to", path, fault, KeptAfterFailedWrite(path, existed)),
+                     "Export Brush");
+    return;
+  }
+  std::printf("[app] export brush ok -> %s\n", path.c_str());
   std::fflush(stdout);
 }
 

@@ -52,6 +52,8 @@ std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app) {
   d.exportConfirmed = false;
   d.exportWarning.clear();
   if (!warning.empty() && !confirmed) {
+    std::printf("[app] export asks first: %s\n", warning.c_str());
+    std::fflush(stdout);
     d.exportWarning = warning;  // the dialog shows it with "Overwrite", which asks again
     d.exportMessage.clear();
     return nullptr;
@@ -325,6 +327,9 @@ std::string XsheetFailureNotice(Status status, const std::string& path, bool fil
 }
 
 std::string ExportTargetWarning(const std::string& target) {
+  // Said before anything else: the writer refuses it whatever the user answers.
+  if (IsOpenProject(target))
+    return "That is the project open in Velmo: an export can't replace it (only File > Save does). Pick another name.";
   PathKind kind = QueryPath(target);
   if (kind == PathKind::kMissing) return {};
   if (kind == PathKind::kLink) {
@@ -335,7 +340,21 @@ std::string ExportTargetWarning(const std::string& target) {
       return "That name can't be written: " + SaveFaultText(SaveFault::kLinkCircle) + ".";
     if (QueryPathTarget(target) == PathKind::kFolder) kind = PathKind::kFolder;
   }
-  if (kind != PathKind::kFolder) return "That file already exists and will be replaced.";
+  if (kind != PathKind::kFolder) {
+    // What is true of it now: a file the writer could not replace is not "will be replaced".
+    if (const SaveFault f = ProbeWrite(target); f != SaveFault::kNone) {
+      const std::string why = SaveFaultText(f);
+      return "That file can't be replaced: " + (why.empty() ? std::string("it could not be written") : why) + ".";
+    }
+    if (IsProjectPath(target)) return "That file is a Velmo project, and the export will replace it with a picture or video.";
+    return "That file already exists and will be replaced.";
+  }
+  if (IsProjectPath(target))
+    return "That folder is a Velmo project: the frames would be written in among its files. Pick another folder.";
+  if (const SaveFault f = ProbeWrite(target + PathSeparator() + "frame.png"); f != SaveFault::kNone) {
+    const std::string why = SaveFaultText(f);
+    return "That folder can't take the frames: " + (why.empty() ? std::string("it could not be written") : why) + ".";
+  }
   std::vector<std::string> names;
   if (!ListFolder(target, names)) return {};
   std::int32_t files = 0;

@@ -15,6 +15,7 @@
 #include "editor/video_import.h"
 #include "io/palette_ini.h"
 #include "io/project_io.h"
+#include "io/staged_file.h"
 #include "io/recent_projects.h"
 #include "model/private_film_scope.h"
 #include "platform/file_dialogs.h"
@@ -488,6 +489,10 @@ std::string SaveFaultText(SaveFault fault) {
     case SaveFault::kMisfitCel: return "a drawing in it is not the size of the canvas, so the file would not open again";
     case SaveFault::kLinkCircle: return "it is a link, and the links from it lead round in a circle to no file";
     case SaveFault::kChangedOnDisk: return "another program wrote it since you opened it";
+    case SaveFault::kOpenProject:
+      return "it is the project open in Velmo, which only File > Save replaces (pick another name)";
+    case SaveFault::kNotAllOnDisk: return "the disk took only part of it (it may be full)";
+    case SaveFault::kNotAFile: return "it is a device or a pipe, not a file";
     case SaveFault::kNone:
     case SaveFault::kOther: break;
   }
@@ -516,6 +521,8 @@ bool StartOpenJob(AppState& app, const std::string& path) { return StartReadJob(
 
 void SetProjectStamp(AppState& app, ProjectStamp stamp) {
   app.projectStamp = std::move(stamp);
+  // The writer refuses every other writer this file (or folder): only the film's own save replaces it.
+  SetOpenProjectPath(app.projectStamp.path);
   app.autosaver.NoteProjectFile(app.projectStamp.path, SnapshotRecordOf(app.projectStamp));
 }
 

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "editor/write_failure.h"
 #include "io/png_io.h"
+#include "io/prefs.h"
+#include "platform/path_ops.h"
 
 namespace velmo {
 
@@ -19,10 +22,17 @@ void SavePrefsIfChanged(AppState& app) {
   if (!app.requests.preferences.prefsChanged) return;
   app.requests.preferences.prefsChanged = false;
   ApplyPrefs(app);
-  if (SavePrefs(app.prefs) != kOk) {
-    std::printf("[app] prefs not written (install dir read-only?)\n");
-    std::fflush(stdout);
-  }
+  SaveFault fault = SaveFault::kNone;
+  if (SavePrefs(app.prefs, &fault) != kOk) TellPrefsNotSaved(app, PrefsPath(), fault);
+}
+
+std::string PrefsNotSavedText(const std::string& path, SaveFault fault) {
+  return WriteFailureText("save the preferences to", path, fault,
+                          "They apply until Velmo quits; the earlier " + FileNameOf(path) + ", if any, is kept as it was.");
+}
+
+void TellPrefsNotSaved(AppState& app, const std::string& path, SaveFault fault) {
+  TellWriteFailure(app, PrefsNotSavedText(path, fault), "Preferences");
 }
 
 }  // namespace velmo

@@ -3,11 +3,14 @@
 // stopped, selection, sheetsel, clip, stroke) or on the Next button.
 #include "editor/stock_lessons.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
+#include "editor/write_failure.h"
 #include "io/lesson_file.h"
 #include "io/png_sequence_exporter.h"
+#include "io/staged_file.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
@@ -291,18 +294,23 @@ constexpr StockLesson kStock[] = {
     {"06 Saving and Export.ini", kSavingAndExport},
 };
 
-// Writes `text` with CR LF line ends; false when the file cannot be written whole.
-bool WriteWithCrLf(const std::string& path, std::string_view text) {
+// Writes `text` with CR LF line ends through the writer.
+WriteOutcome WriteWithCrLf(const std::string& path, std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (const char c : text) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  std::FILE* f = OpenFile(path, "wb");
-  if (!f) return false;
-  const bool wrote = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return FlushAndClose(f) && wrote;
+  return WriteWholeFile(path, out);
+}
+
+// A lesson that could not be installed is told once, with why; the menu keeps what it had.
+void TellNotInstalled(const std::string& target, SaveFault fault) {
+  std::fprintf(stderr, "[lesson] could not write %s\n", target.c_str());
+  PostWriteFailure(WriteFailureText("install the lesson", target, fault,
+                                    "The lessons menu keeps what it had; the earlier file, if any, is kept as it was."),
+                   "Lessons");
 }
 
 }  // namespace
@@ -327,9 +335,8 @@ void InstallStockLessons(const std::string& folder) {
     // The stock text is written whole under a temporary name first: a failed write leaves the
     // lesson, and any backup of the user's, exactly as they were.
     const std::string fresh = target + ".new";
-    if (!WriteWithCrLf(fresh, header + lesson.text)) {
-      static_cast<void>(RemoveFile(fresh));
-      std::fprintf(stderr, "[lesson] could not write %s\n", target.c_str());
+    if (const WriteOutcome written = WriteWithCrLf(fresh, header + lesson.text); !written.ok()) {
+      TellNotInstalled(target, written.fault);
       continue;
     }
     // A file of the user's own under a stock name is moved aside to ".bak" in one step, so an
@@ -339,8 +346,9 @@ void InstallStockLessons(const std::string& folder) {
       continue;
     }
     if (!ReplaceFileWith(fresh, target)) {
+      const SaveFault fault = SaveFaultOfSystemError(errno, target);
       static_cast<void>(RemoveFile(fresh));
-      std::fprintf(stderr, "[lesson] could not write %s\n", target.c_str());
+      TellNotInstalled(target, fault);
     }
   }
 }

@@ -37,11 +37,25 @@ std::string FrameName(std::int32_t n) {
   return buf;
 }
 
+// The first write that failed in this run, said once with why, so a disk that fills part-way is
+// named rather than left behind a column of FAIL lines.
+struct FirstWriteFault {
+  SaveFault fault = SaveFault::kNone;
+  void Note(const std::string& at, SaveFault why) {
+    if (fault != SaveFault::kNone || why == SaveFault::kNone) return;
+    fault = why;
+    PrintWriteFault(at, why);
+  }
+};
+FirstWriteFault gFirstWriteFault;
+
 Status ExportSequence(const Document& doc, const std::string& folder, JobProgress* progress, std::int32_t scale,
                       std::int32_t first, std::int32_t last) {
   ClearFolder(folder);
   PngSequenceExporter png;
-  return ExportFrames(doc, png, folder, TitleCardSettings{}, progress, scale, first, last);
+  const Status s = ExportFrames(doc, png, folder, TitleCardSettings{}, progress, scale, first, last);
+  if (s != kOk && s != kStatusCancelled) gFirstWriteFault.Note(folder, png.Fault());
+  return s;
 }
 
 // Mean of red + green + blue over the right-most tenth of the columns.

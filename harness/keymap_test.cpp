@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "harness/write_fault.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "ui/keymap.h"
@@ -72,12 +73,7 @@ bool ChordIs(std::int32_t command, int key, bool ctrl, bool shift, bool alt) {
   return c.key == key && c.ctrl == ctrl && c.shift == shift && c.alt == alt;
 }
 
-bool WriteScratch(const char* text) {
-  std::FILE* f = OpenFile(kScratch, "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fputs(text, f) >= 0;
-  return std::fclose(f) == 0 && ok;
-}
+bool WriteScratch(const char* text) { return WriteOutputFile(kScratch, text); }
 
 std::string Text(std::int32_t command) { return Keymap::ChordString(Keymap::GetChord(command, kSlotPrimary), false); }
 

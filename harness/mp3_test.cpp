@@ -8,6 +8,7 @@
 #include "harness/mp3_test_stream.h"
 #include "harness/report.h"
 #include "harness/scratch_folder.h"
+#include "harness/write_fault.h"
 #include "io/mp3_io.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
@@ -30,10 +31,7 @@ std::uint64_t HashSamples(const std::vector<std::int16_t>& samples) {
 }
 
 bool WriteBytes(const std::string& path, const void* data, std::size_t size) {
-  std::FILE* f = OpenFile(path, "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  return WriteOutputFile(path, std::string_view(static_cast<const char*>(data), size));
 }
 
 bool WritePcm(const std::string& path, const std::vector<std::int16_t>& samples) {

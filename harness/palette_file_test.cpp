@@ -22,12 +22,14 @@
 namespace velmo::harness {
 namespace {
 
-bool WriteText(const std::string& path, const char* text) {
-  std::FILE* f = OpenFile(path, "wb");
-  if (f == nullptr) return false;
-  const std::size_t n = std::strlen(text);
-  const bool wrote = std::fwrite(text, 1, n, f) == n;
-  return FlushAndClose(f) && wrote;
+bool WriteText(const std::string& path, const char* text) { return WriteOutputFile(path, text); }
+
+// A colour model saved for the checks; a failure names its cause once.
+bool SaveModel(const Palette& palette, const std::string& path) {
+  SaveFault fault = SaveFault::kNone;
+  if (SavePaletteFile(palette, path, &fault) == kOk) return true;
+  PrintWriteFault(path, fault);
+  return false;
 }
 
 bool SameSwatches(const Palette& a, const Palette& b) {
@@ -71,7 +73,7 @@ int RunPaletteFileTest(const std::string& dir) {
   model.Add("skin", 0xFFAFC8EBu, 0);
   const std::uint32_t hair = model.Add("hair", 0xFF28468Cu, 0);
   model.EraseIndex(shadow);
-  check(SavePaletteFile(model, modelPath) == kOk, "save a model to .vpal");
+  check(SaveModel(model, modelPath), "save a model to .vpal");
 
   Palette loaded;
   loaded.Add("junk", 0xFF030201u, 0);
@@ -90,7 +92,7 @@ int RunPaletteFileTest(const std::string& dir) {
   cast.Add("hero skin", 0xFFAFC8EBu, 0);
   const std::int32_t villain = cast.AddGroup("villain");
   cast.Add("villain cloak", 0xFF3C1428u, villain);
-  check(SavePaletteFile(cast, groupedPath) == kOk, "save a two-group model");
+  check(SaveModel(cast, groupedPath), "save a two-group model");
   Palette grouped;
   const bool groupedRead = OpenPaletteFile(groupedPath, grouped) == kOk;
   check(groupedRead, "load the grouped model back");

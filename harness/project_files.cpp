@@ -6,6 +6,7 @@
 #include "harness/write_fault.h"
 #include "io/archive_names.h"
 #include "io/project_io.h"
+#include "io/staged_file.h"
 #include "io/zip_reader.h"
 #include "model/document.h"
 #include "platform/file_ops.h"
@@ -25,10 +26,8 @@ bool UnpackArchive(const std::string& archive, const std::string& folder) {
     for (std::size_t i = 0; i < name.size(); ++i)
       if ((name[i] == '/' || name[i] == '\\') && i > 0 && !MakeFolder(folder + "/" + name.substr(0, i)))
         return false;
-    std::FILE* f = OpenFile(path, "wb");
-    if (!f) return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) return false;
+    if (!WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok())
+      return false;
   }
   return true;
 }

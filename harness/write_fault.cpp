@@ -35,4 +35,10 @@ bool OutputFolderWritable(const std::string& folder) {
   return written;
 }
 
+bool WriteOutputFile(const std::string& path, std::string_view bytes) {
+  const WriteOutcome out = WriteWholeFile(path, bytes);
+  if (!out.ok()) PrintWriteFault(path, out.fault);
+  return out.ok();
+}
+
 }  // namespace velmo::harness

@@ -3,6 +3,7 @@
 // the editor's notices use, so a run that ends with status 1 tells the user what to change.
 
 #include <string>
+#include <string_view>
 
 #include "io/save_fault.h"
 
@@ -16,5 +17,9 @@ void PrintWriteFault(const std::string& path, SaveFault fault);
 // written and removed), before a mode's checks write there; on failure prints the cause
 // (PrintWriteFault) and answers false.
 bool OutputFolderWritable(const std::string& folder);
+
+// Writes `bytes` as the whole of `path` through the program's writer; on failure prints the cause
+// (PrintWriteFault) and answers false.
+bool WriteOutputFile(const std::string& path, std::string_view bytes);
 
 }  // namespace velmo::harness

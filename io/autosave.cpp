@@ -10,6 +10,7 @@
 
 #include "io/project_io.h"
 #include "io/replace_file.h"
+#include "io/staged_file.h"
 #include "platform/file_ops.h"
 #include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
@@ -384,10 +385,10 @@ bool Autosaver::SetAside(const std::string& archive, const std::string& pathFile
 
 void Autosaver::MarkKeptAtExit(bool whole) {
   if (!RecoveryExists()) return;
-  if (std::FILE* f = OpenFile(closedFile_, "wb")) {
-    std::fputs(whole ? "closed with unsaved work\n" : "closed; the later changes could not be written\n", f);
-    std::fclose(f);
-  }
+  const std::string_view mark =
+      whole ? "closed with unsaved work\n" : "closed; the later changes could not be written\n";
+  if (const WriteOutcome out = WriteWholeFile(closedFile_, mark); !out.ok())
+    std::fprintf(stderr, "[autosave] could not mark the snapshot kept at exit (status %d)\n", int(out.status));
   // The run is done with its snapshot: it is the next start's once the run's slot is free.
   archiveLock_.Release();
 }

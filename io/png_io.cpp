@@ -13,6 +13,7 @@
 #include "io/png_rows.h"
 #include "io/read_file.h"
 #include "io/scratch_pool.h"
+#include "io/staged_file.h"
 #include "platform/file_ops.h"
 
 namespace velmo {
@@ -262,19 +263,16 @@ Status SavePng(const std::string& path, const Image& image) {
   return WritePngFile(path, png);
 }
 
-Status WritePngFile(const std::string& path, const std::vector<std::uint8_t>& png) {
-  std::FILE* f = OpenFile(path, "wb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "[png_io] write failed: %s\n", path.c_str());
-    return kStatusBadFormat;
-  }
-  const bool wrote = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !closed) {
-    std::fprintf(stderr, "[png_io] write short: %s\n", path.c_str());
-    return kStatusWriteFailed;
-  }
-  return kOk;
+Status WritePngFile(const std::string& path, const std::vector<std::uint8_t>& png, SaveFault* fault) {
+  // Through the writer: a failed write keeps the earlier file and leaves nothing of its own.
+  WholeFileOptions options;
+  options.toDisk = false;  // pictures are written by the hundred; each is checked whole on close
+  const WriteOutcome out =
+      WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), options);
+  if (fault) *fault = out.fault;
+  if (out.ok()) return kOk;
+  std::fprintf(stderr, "[png_io] write failed: %s\n", path.c_str());
+  return out.status == kStatusWriteFailed ? kStatusWriteFailed : kStatusBadFormat;
 }
 
 }  // namespace velmo

@@ -15,6 +15,7 @@
 #include "io/exif_orientation.h"
 #include "io/zlib_codec.h"
 #include "model/image.h"
+#include "io/save_fault.h"
 #include "model/status.h"
 
 namespace velmo {
@@ -46,13 +47,13 @@ Status EncodePngBytes(const std::uint8_t* straightRgba, std::int32_t width, std:
 // kOk; kStatusInvalid for an image without pixels; else EncodePngBytes' status (with a message when not kOk).
 Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCores cores = PngEncodeCores::kUpToTwo,
                  DeflateEffort effort = DeflateEffort::kSmallest);
-// kOk; kStatusInvalid for an image without pixels; kStatusBadFormat when encoding or creating the file
-// fails; kStatusWriteFailed on a short write or a failing close (the partial file is left where it is).
+// kOk; kStatusInvalid for an image without pixels; kStatusBadFormat when encoding fails or the file
+// cannot be created or put in place; kStatusWriteFailed on a short write or a failing close (the
+// earlier file stays as it was, and nothing is left beside it).
 Status SavePng(const std::string& path, const Image& image);
-// Writes encoded PNG bytes to a file: kOk; kStatusBadFormat when the file cannot be created
-// ("[png_io] write failed: %s"); kStatusWriteFailed on a short write or a failing close
-// ("[png_io] write short: %s"; the partial file is left where it is).
-Status WritePngFile(const std::string& path, const std::vector<std::uint8_t>& png);
+// Writes encoded PNG bytes to a file through the writer (io/staged_file.h): statuses as SavePng's
+// ("[png_io] write failed: %s"); `fault`, when given, says why a failed write failed.
+Status WritePngFile(const std::string& path, const std::vector<std::uint8_t>& png, SaveFault* fault = nullptr);
 // The "smallerfiles" preference; initially on. Takes effect from the next encode.
 void SetSmallerPngFiles(bool on);
 bool SmallerPngFiles();

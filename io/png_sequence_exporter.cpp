@@ -16,9 +16,12 @@ namespace {
 bool IsFolderOnTheWay(const std::string& part) { return QueryPathTarget(part) == PathKind::kFolder; }
 
 // Makes one folder of the way; a failure leaves errno naming what stands there instead.
-bool MakeFolderOnTheWay(const std::string& part) {
+bool MakeFolderOnTheWay(const std::string& part, std::vector<std::string>* made) {
   errno = 0;
-  if (MakeFolder(part)) return true;
+  if (MakeFolder(part)) {
+    if (made) made->push_back(part);
+    return true;
+  }
   const int error = errno;  // the looks below may change it
   if (IsFolderOnTheWay(part)) return true;  // a link to a folder: made already
   const PathKind kind = QueryPath(part);
@@ -33,7 +36,7 @@ bool MakeFolderOnTheWay(const std::string& part) {
 
 }  // namespace
 
-bool MakeFolders(const std::string& path) {
+bool MakeFolders(const std::string& path, std::vector<std::string>* made) {
   if (path.empty()) return false;
   if (IsFolderOnTheWay(path)) return true;
   // Every prefix that ends before a separator is a parent; both separators count on Windows.
@@ -42,17 +45,19 @@ bool MakeFolders(const std::string& path) {
     if (c != '/' && c != '\\') continue;
     const std::string parent = path.substr(0, i);
     if (parent.back() == ':' || IsFolderOnTheWay(parent)) continue;  // "C:" needs no making
-    if (!MakeFolderOnTheWay(parent)) return false;
+    if (!MakeFolderOnTheWay(parent, made)) return false;
   }
-  return MakeFolderOnTheWay(path);
+  return MakeFolderOnTheWay(path, made);
 }
 
 Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width, std::int32_t height, double) {
   if (folder.empty() || width < 1 || height < 1) return kStatusInvalid;
   fault_ = SaveFault::kNone;
+  made_.clear();
   errno = 0;
-  if (!MakeFolders(folder)) {
+  if (!MakeFolders(folder, &made_)) {
     fault_ = SaveFaultOfSystemError(errno, folder);
+    RemoveFoldersMadeIfEmpty();
     return kStatusNotFound;
   }
   folder_ = folder;
@@ -88,10 +93,26 @@ Status PngSequenceExporter::AddPreparedFrame(const Image&, const std::vector<std
 }
 
 Status PngSequenceExporter::Finish() {
+  if (framesWritten_ == 0) RemoveFoldersMadeIfEmpty();
   folder_.clear();
+  made_.clear();
   return kOk;
 }
 
-void PngSequenceExporter::Abort() { folder_.clear(); }
+void PngSequenceExporter::Abort() {
+  // A failed or cancelled export that wrote nothing leaves no new, empty folder behind.
+  if (framesWritten_ == 0) RemoveFoldersMadeIfEmpty();
+  folder_.clear();
+  made_.clear();
+}
+
+void PngSequenceExporter::RemoveFoldersMadeIfEmpty() {
+  for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+    std::vector<std::string> names;
+    if (!ListFolder(*it, names) || !names.empty()) break;  // something of someone's: it stays, and so do its parents
+    static_cast<void>(RemoveTree(*it));
+  }
+  made_.clear();
+}
 
 }  // namespace velmo

@@ -1,10 +1,12 @@
 #pragma once
 // PngSequenceExporter: one numbered PNG per frame ("0001.png", "0002.png"...) in a folder that
-// Begin creates with every missing parent. It never deletes anything: frames already written
-// stay after an Abort. Each frame replaces the file of its number only once it is whole.
+// Begin creates with every missing parent. It never deletes a file: frames already written stay
+// after an Abort. Each frame replaces the file of its number only once it is whole. An export
+// that ends with no frame written takes away the folders its Begin made (when still empty).
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "io/exporter.h"
 
@@ -30,7 +32,10 @@ class PngSequenceExporter final : public Exporter {
   SaveFault Fault() const override { return fault_; }
 
  private:
+  void RemoveFoldersMadeIfEmpty();
+
   std::string folder_;  // empty when not begun
+  std::vector<std::string> made_;  // the folders Begin made, outermost first
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::int32_t framesWritten_ = 0;
@@ -41,6 +46,7 @@ class PngSequenceExporter final : public Exporter {
 // counts as one). On failure errno tells why: ELOOP when a part of the path is a link whose links
 // lead round in a circle, ENOTDIR when a file stands where a folder is needed, else the system's
 // reason for the folder it could not make.
-bool MakeFolders(const std::string& path);
+// `made`, when given, receives the folders it made, outermost first.
+bool MakeFolders(const std::string& path, std::vector<std::string>* made = nullptr);
 
 }  // namespace velmo

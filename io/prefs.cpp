@@ -100,7 +100,7 @@ std::string PrefsPath() { return SettingsFilePath("prefs.ini"); }
 
 Status LoadPrefs(Prefs& prefs, std::uint8_t* existed) { return LoadPrefsFile(PrefsPath(), prefs, existed); }
 
-Status SavePrefs(const Prefs& prefs) { return SavePrefsFile(prefs, PrefsPath()); }
+Status SavePrefs(const Prefs& prefs, SaveFault* fault) { return SavePrefsFile(prefs, PrefsPath(), fault); }
 
 Status LoadPrefsFile(const std::string& path, Prefs& prefs, std::uint8_t* existed) {
   if (existed) *existed = 0;
@@ -134,7 +134,7 @@ void ParsePrefsText(const char* data, std::size_t size, Prefs& prefs) {
   ApplyBounds(prefs);
 }
 
-Status SavePrefsFile(const Prefs& p, const std::string& path) {
+Status SavePrefsFile(const Prefs& p, const std::string& path, SaveFault* fault) {
   char grace[40], cool[40], fps[40];
   FormatDouble(grace, sizeof grace, p.autosaveGrace);
   FormatDouble(cool, sizeof cool, p.autosaveCool);
@@ -157,7 +157,7 @@ Status SavePrefsFile(const Prefs& p, const std::string& path) {
   std::string text(std::size_t(n) + 1, '\0');
   format(text.data(), text.size());
   text.resize(std::size_t(n));
-  switch (ReplaceFileContents(path, text)) {
+  switch (ReplaceFileContents(path, text, false, fault)) {
     case ReplaceResult::kOk: return kOk;
     case ReplaceResult::kCannotCreate: return kStatusBadFormat;
     case ReplaceResult::kWriteFailed: return kStatusWriteFailed;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "io/save_fault.h"
 #include "model/status.h"
 
 namespace velmo {
@@ -35,13 +36,14 @@ std::string PrefsPath();
 Status LoadPrefs(Prefs& prefs, std::uint8_t* existed = nullptr);
 // Writes the record to PrefsPath(): kOk; kStatusBadFormat when the file cannot be created or put in
 // place; kStatusWriteFailed when writing or flushing it failed. An existing file survives every failure.
-Status SavePrefs(const Prefs& prefs);
+// `fault`, when given, says why a failed write failed.
+Status SavePrefs(const Prefs& prefs, SaveFault* fault = nullptr);
 
 // The reading of LoadPrefs over text already in memory (bounds applied).
 void ParsePrefsText(const char* data, std::size_t size, Prefs& prefs);
 
 // The same two at an explicit path.
 Status LoadPrefsFile(const std::string& path, Prefs& prefs, std::uint8_t* existed = nullptr);
-Status SavePrefsFile(const Prefs& prefs, const std::string& path);
+Status SavePrefsFile(const Prefs& prefs, const std::string& path, SaveFault* fault = nullptr);
 
 }  // namespace velmo

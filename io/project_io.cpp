@@ -117,7 +117,10 @@ bool RefuseMisfitCel(const Document& doc, const std::string& path) {
 // A failed write of the archive: the system's reason when it gave one; an archive limit when
 // the writer refused the entry itself.
 SaveFault WriteFault(const ZipWriter& zip, Status status) {
-  if (status == kStatusWriteFailed) return SaveFaultOfSystemError(zip.SystemError());
+  if (status == kStatusWriteFailed) {
+    const SaveFault fault = zip.Fault();
+    return fault != SaveFault::kNone ? fault : SaveFaultOfSystemError(zip.SystemError());
+  }
   return status == kStatusBadFormat ? SaveFault::kTooLarge : SaveFault::kOther;
 }
 
@@ -129,26 +132,26 @@ struct ScratchRelease {
   ~ScratchRelease() { ReleasePooledScratch(); }
 };
 
-Status Abandon(ZipWriter& zip, const std::string& temp, Status status, SaveFault* fault) {
+Status Abandon(ZipWriter& zip, Status status, SaveFault* fault) {
   if (fault && status != kStatusCancelled) *fault = WriteFault(zip, status);
-  zip.Close();
-  DiscardTemporary(temp);
+  zip.Close();  // its temporary goes; the target is untouched
   return status;
 }
 
 // The finished archive over the target: a project folder standing there is moved aside first,
 // and moved back when the archive cannot follow. On failure the temporary is discarded.
-Status PutInPlace(const std::string& temp, const std::string& target, const std::string& path, bool folderProject,
+Status PutInPlace(ZipWriter& zip, const std::string& target, const std::string& path, bool folderProject,
                   SaveFault* fault) {
   std::string aside;
   if (folderProject && !MigrateFolderProject(target, &aside)) {
     std::fprintf(stderr, "[project_io] %s is a folder and won't move aside\n", path.c_str());
     if (fault) *fault = SaveFault::kFolderInTheWay;
-    DiscardTemporary(temp);
+    zip.Close();
     return kStatusBadFormat;
   }
+  const std::string temp = zip.TemporaryPath();
   errno = 0;
-  if (PutTemporaryInPlace(temp, target)) return kOk;
+  if (zip.PutInPlace() == kOk) return kOk;
   const int error = errno;
   // The folder goes back where it was: the notice tells the user the earlier copy is untouched.
   if (!aside.empty() && !RenamePath(aside, target))
@@ -161,7 +164,7 @@ Status PutInPlace(const std::string& temp, const std::string& target, const std:
     else
       *fault = SaveFaultOfSystemError(error, target);
   }
-  DiscardTemporary(temp);
+  zip.Close();
   std::fprintf(stderr, "[project_io] could not put %s in place\n", path.c_str());
   return kStatusBadFormat;
 }
@@ -218,14 +221,14 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
     return kStatusBadFormat;
   }
   ZipWriter zip;
-  if (const Status s = zip.OpenBeside(target); s != kOk) {
+  if (const Status s = zip.OpenBeside(target, WriteRole::kProjectSave); s != kOk) {
     std::fprintf(stderr, "[project_io] cannot write %s\n", target.c_str());
-    if (fault) *fault = SaveFaultOfSystemError(zip.SystemError(), target);
+    if (fault) *fault = zip.Fault() != SaveFault::kNone ? zip.Fault() : SaveFaultOfSystemError(zip.SystemError(), target);
     return s;
   }
   const std::string temp = zip.TemporaryPath();
   if (const Status s = zip.AddEntry("project.json", json.data(), json.size()); s != kOk)
-    return Abandon(zip, temp, s, fault);
+    return Abandon(zip, s, fault);
 
   // Cels are encoded on every core, one cel per core at a time, checksums included, and added in
   // slot order; encoded slots wait at most a window's worth ahead of the archive.
@@ -262,11 +265,11 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
   const std::int32_t helpers = DefaultPipelineHelpers();
   const std::int32_t window = std::max(helpers, 1) * kWindowPerThread;
   if (const Status s = RunOrderedPipeline(slots, helpers, window, step, progress); s != kOk)
-    return Abandon(zip, temp, s, fault);
+    return Abandon(zip, s, fault);
 
   std::vector<std::uint8_t> wav;
   for (std::size_t i = 0; i < doc.audioTracks.size(); ++i) {
-    if (CancelRequested(progress)) return Abandon(zip, temp, kStatusCancelled, fault);
+    if (CancelRequested(progress)) return Abandon(zip, kStatusCancelled, fault);
     const AudioTrack& t = doc.audioTracks[i];
     if (t.unreadable) {
       // Written back byte for byte as it was read; a track whose file was missing has none.
@@ -274,19 +277,19 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
       if (const Status s = zip.AddEntry(AudioEntryName(std::int32_t(i)), t.unreadableFile.data(),
                                         t.unreadableFile.size());
           s != kOk)
-        return Abandon(zip, temp, s, fault);
+        return Abandon(zip, s, fault);
       continue;
     }
     // A track without samples has no WAV form; the reader skips its entry with a message.
     if (t.samples.empty()) continue;
     if (const Status s = EncodeWav16(wav, std::uint32_t(t.rate), std::uint32_t(t.channels), t.samples); s != kOk)
-      return Abandon(zip, temp, s, fault);
+      return Abandon(zip, s, fault);
     if (const Status s = zip.AddEntry(AudioEntryName(std::int32_t(i)), wav.data(), wav.size()); s != kOk)
-      return Abandon(zip, temp, s, fault);
+      return Abandon(zip, s, fault);
   }
 
   // Finish flushes the archive to disk, so the rename never puts an empty file in place.
-  if (const Status s = zip.Finish(); s != kOk) return Abandon(zip, temp, s, fault);
+  if (const Status s = zip.Finish(); s != kOk) return Abandon(zip, s, fault);
   FileLock written;
   {
     // The last look and the move are one step against every other save with a check: a file that
@@ -296,11 +299,11 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
       std::fprintf(stderr, "[project_io] not saving %s: another writer replaced it since it was last read or written\n",
                    path.c_str());
       if (fault) *fault = SaveFault::kChangedOnDisk;
-      DiscardTemporary(temp);
+      zip.Close();
       return kStatusUnavailable;
     }
     if (keepLocked) static_cast<void>(written.TakeOverTemporary(temp));
-    if (const Status s = PutInPlace(temp, target, path, folderProject, fault); s != kOk) return s;
+    if (const Status s = PutInPlace(zip, target, path, folderProject, fault); s != kOk) return s;
     if (check && check->placed) check->placed();
   }
   // What a killed writer of this file left behind goes now; a running one's is held and stays.

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "io/staged_file.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
@@ -131,15 +132,11 @@ Status AddRecentProject(std::vector<std::string>& list, const std::string& path,
   list.insert(list.begin(), std::move(key));
   if (list.size() > kMaxRecentProjects) list.resize(kMaxRecentProjects);
 
-  std::FILE* f = OpenFile(file, "wb");
-  if (!f) return kStatusNotFound;
-  bool ok = true;
-  for (const std::string& entry : list) {
-    ok = std::fwrite(entry.data(), 1, entry.size(), f) == entry.size() && ok;
-    ok = std::fputc('\n', f) != EOF && ok;
-  }
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? kOk : kStatusWriteFailed;
+  std::string text;
+  for (const std::string& entry : list) text += entry + "\n";
+  const WriteOutcome out = WriteWholeFile(file, text);
+  if (out.ok()) return kOk;
+  return out.status == kStatusWriteFailed ? kStatusWriteFailed : kStatusNotFound;
 }
 
 }  // namespace velmo

@@ -19,6 +19,9 @@ enum class SaveFault {
   kMisfitCel,       // a cel's picture is not the canvas's size: the film would not open again
   kLinkCircle,      // the path is a link, and its links lead round in a circle (or on without end)
   kChangedOnDisk,   // another writer replaced the file since the save's check last looked
+  kOpenProject,     // the path is the project open in Velmo, which only its own save replaces
+  kNotAllOnDisk,    // the system took the bytes but the file on the disk came out shorter
+  kNotAFile,        // a device, pipe or socket stands at the path: it is never replaced
   kOther,
 };
 

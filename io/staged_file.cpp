@@ -1,17 +1,95 @@
 #include "io/staged_file.h"
 
 #include <cerrno>
+#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 
 namespace velmo {
+namespace {
+
+std::mutex& OpenProjectMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string& OpenProjectSlot() {
+  static std::string path;
+  return path;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.device == b.device && a.node == b.node; }
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+}  // namespace
+
+void SetOpenProjectPath(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(OpenProjectMutex());
+  OpenProjectSlot() = path;
+}
+
+std::string OpenProjectPath() {
+  const std::lock_guard<std::mutex> lock(OpenProjectMutex());
+  return OpenProjectSlot();
+}
+
+bool IsOpenProject(const std::string& path) {
+  const std::string project = OpenProjectPath();
+  if (project.empty() || path.empty()) return false;
+  FileIdentity open;
+  if (QueryFileIdentity(project, open) != FileLook::kFound) return false;
+  FileIdentity at;
+  if (QueryFileIdentity(path, at) == FileLook::kFound && SameFile(at, open)) return true;
+  // Inside a folder project: one of the folders on the way is the project's. A new file has no
+  // identity yet, so the walk starts at its folder.
+  if (QueryPathTarget(project) != PathKind::kFolder) return false;
+  std::string folder = FolderOf(path);
+  for (int depth = 0; depth < 256; ++depth) {
+    FileIdentity f;
+    if (QueryFileIdentity(folder, f) == FileLook::kFound && SameFile(f, open)) return true;
+    const std::string up = FolderOf(folder);
+    if (up == folder) break;
+    folder = up;
+  }
+  return false;
+}
+
+SaveFault ProbeWrite(const std::string& target) {
+  StagedFile probe;
+  if (probe.Create(target) != kOk) return probe.fault() == SaveFault::kNone ? SaveFault::kOther : probe.fault();
+  probe.Discard();
+  return SaveFault::kNone;
+}
+
+bool IsProjectPath(const std::string& path) {
+  const PathKind kind = QueryPathTarget(path);
+  if (kind == PathKind::kFolder) return QueryPathTarget(path + "/project.json") == PathKind::kFile;
+  if (kind != PathKind::kFile) return false;
+  const std::string name = FileNameOf(path);
+  if (name.size() < 6) return false;
+  std::string ext = name.substr(name.size() - 6);
+  for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext == ".velmo";
+}
 
 StagedFile::~StagedFile() { Discard(); }
 
 Status StagedFile::Create(const std::string& target, const std::string& extension) {
+  StageOptions options;
+  options.extension = extension;
+  return Create(target, options);
+}
+
+Status StagedFile::Create(const std::string& target, const StageOptions& options) {
   Discard();
   fault_ = SaveFault::kNone;
   if (target.empty() || target.back() == '/' || target.back() == '\\') return kStatusInvalid;
@@ -23,12 +101,21 @@ Status StagedFile::Create(const std::string& target, const std::string& extensio
     fault_ = SaveFaultOfSystemError(errno, target);
     return kStatusNotFound;
   }
+  if (options.role != WriteRole::kProjectSave && IsOpenProject(destination)) {
+    fault_ = SaveFault::kOpenProject;
+    return kStatusBadFormat;
+  }
+  // A device or a pipe is never renamed over: its name belongs to the system ("/dev/null").
+  if (QueryPathTarget(destination) == PathKind::kOther) {
+    fault_ = SaveFault::kNotAFile;
+    return kStatusBadFormat;
+  }
   TemporaryNaming naming;
-  naming.keepExtension = true;
-  naming.extension = extension;
+  naming.keepExtension = options.keepExtension;
+  naming.extension = options.extension;
   std::string made;
   errno = 0;
-  std::FILE* f = CreateTemporaryBeside(destination, made, false, naming);
+  std::FILE* f = CreateTemporaryBeside(destination, made, options.text, naming);
   if (!f) {
     fault_ = SaveFaultOfSystemError(errno, destination);
     return kStatusNotFound;
@@ -37,7 +124,7 @@ Status StagedFile::Create(const std::string& target, const std::string& extensio
   closeFailed_ = false;
   path_ = std::move(made);
   destination_ = std::move(destination);
-  extension_ = extension;
+  extension_ = options.keepExtension ? options.extension : std::string();
   return kOk;
 }
 
@@ -45,14 +132,46 @@ bool StagedFile::CloseFile() { return Close(true); }
 
 bool StagedFile::Close(bool toDisk) {
   if (!file_) return !closeFailed_;
+  // Where the writing ended: the file on the disk must be that long once closed. A system that
+  // takes the bytes and drops them (a full drive under some systems' caches) is caught here.
   errno = 0;
-  const bool ok = toDisk ? FlushAndClose(file_) : std::fclose(file_) == 0;
-  if (!ok) {
-    closeFailed_ = true;
-    fault_ = SaveFaultOfSystemError(errno);
+  const bool flushed = std::fflush(file_) == 0;
+  const int flushError = errno;
+  // -1 past 2 GiB where a long is 32 bits: such a file goes unchecked.
+  const long written = flushed ? std::ftell(file_) : -1;
+  errno = 0;
+  bool ok = toDisk ? FlushAndClose(file_) : std::fclose(file_) == 0;
+  int error = errno;
+  if (!flushed) {
+    ok = false;
+    error = flushError;  // the first failure is the cause; the close only repeats it
   }
   file_ = nullptr;
+  if (!ok) {
+    closeFailed_ = true;
+    fault_ = SaveFaultOfSystemError(error);
+    return false;
+  }
+  const std::int64_t onDisk = written > 0 ? FileSize(path_) : -1;
+  if (onDisk >= 0 && onDisk < std::int64_t(written)) {
+    closeFailed_ = true;
+    fault_ = SaveFault::kNotAllOnDisk;
+  }
   return !closeFailed_;
+}
+
+Status StagedFile::MoveIntoPlace(bool toDisk) {
+  if (path_.empty()) return kStatusInvalid;
+  if (!Close(toDisk)) return kStatusWriteFailed;
+  errno = 0;
+  if (!PutTemporaryInPlace(path_, destination_)) {
+    const int error = errno;
+    fault_ = SaveFaultOfSystemError(error, destination_);
+    errno = error;
+    return kStatusBadFormat;
+  }
+  path_.clear();
+  return kOk;
 }
 
 Status StagedFile::Commit(bool toDisk) {
@@ -115,22 +234,38 @@ std::string StagedFile::Release() {
   return kept;
 }
 
-Status WriteFileWhole(const std::string& target, const std::uint8_t* bytes, std::size_t size, SaveFault* fault) {
-  if (fault) *fault = SaveFault::kNone;
+WriteOutcome WriteWholeFile(const std::string& target, std::string_view bytes, const WholeFileOptions& options) {
+  WriteOutcome out;
   StagedFile staged;
-  if (const Status s = staged.Create(target); s != kOk) {
-    if (fault) *fault = staged.fault();
-    return s == kStatusInvalid ? s : kStatusNotFound;
+  StageOptions stage;
+  stage.keepExtension = options.keepExtension;
+  stage.text = options.text;
+  stage.role = options.role;
+  if (const Status s = staged.Create(target, stage); s != kOk) {
+    out.fault = staged.fault();
+    out.status = s == kStatusInvalid || s == kStatusBadFormat ? s : kStatusNotFound;
+    return out;
   }
   errno = 0;
-  if (size != 0 && std::fwrite(bytes, 1, size, staged.file()) != size) {
-    if (fault) *fault = SaveFaultOfSystemError(errno);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), staged.file()) != bytes.size()) {
+    out.fault = SaveFaultOfSystemError(errno);
+    out.status = kStatusWriteFailed;
     staged.Discard();
-    return kStatusWriteFailed;
+    return out;
   }
-  const Status s = staged.Commit(false);
-  if (fault && s != kOk) *fault = staged.fault();
-  return s;
+  out.status = staged.Commit(options.toDisk);
+  if (out.status != kOk) out.fault = staged.fault();
+  return out;
+}
+
+Status WriteFileWhole(const std::string& target, const std::uint8_t* bytes, std::size_t size, SaveFault* fault) {
+  WholeFileOptions options;
+  options.toDisk = false;
+  options.keepExtension = true;
+  const WriteOutcome out =
+      WriteWholeFile(target, std::string_view(reinterpret_cast<const char*>(bytes), bytes ? size : 0), options);
+  if (fault) *fault = out.fault;
+  return out.status;
 }
 
 }  // namespace velmo

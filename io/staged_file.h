@@ -1,4 +1,9 @@
 #pragma once
+// The program's one door for writing files. Every file Velmo writes (the project and its
+// snapshots, every export, presets, packs, preferences, keys, reports, shots, the console modes)
+// goes through StagedFile or one of the whole-file writers below, built on it; nothing else opens
+// a file for writing (scripts/check-writers fails the build's tests when something does).
+//
 // StagedFile: a file written under a name of its own beside its target and moved over the target
 // only once it is whole. Until then the file that was at the target stays byte for byte; a write
 // that is cancelled or fails removes the temporary and leaves the target as it was. It is a
@@ -11,11 +16,47 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "io/save_fault.h"
 #include "model/status.h"
 
 namespace velmo {
+
+// Who is writing: only the project's own save may replace the project open in this run.
+enum class WriteRole {
+  kOther,
+  kProjectSave,
+};
+
+// How StagedFile::Create names and opens its temporary.
+struct StageOptions {
+  // true: the extension-keeping form ("walk.partial-<token>.mp4"), for a format picked by the
+  // name; false: the saving form ("film.velmo.<token>.saving").
+  bool keepExtension = true;
+  std::string extension;  // with keepExtension: the extension the name ends in; the target's own when empty
+  bool text = false;      // the platform's text mode (CR LF line ends on Windows)
+  WriteRole role = WriteRole::kOther;
+};
+
+// The project open in this run: its file, or its folder for a folder project. Every writer but
+// the project's own save refuses to replace it or to write inside its folder (SaveFault::kOpenProject).
+// Empty: no project is open. Kept by path and compared by identity at each write, so a save that
+// renames a new file into place, or a link that leads to the project, is still recognised.
+void SetOpenProjectPath(const std::string& path);
+std::string OpenProjectPath();
+// Whether `path` (where it leads, link after link) is the open project's file or folder, or lies
+// inside the folder of a folder project.
+bool IsOpenProject(const std::string& path);
+
+// Whether the writer could write `target` now: a temporary is made beside it (where its links
+// lead) and removed again. kNone when it could; else why not (kOpenProject for the open project,
+// kNoPermission for a read-only disk or a folder that takes no new file...). A full disk may
+// still take an empty file: that shows only when the bytes are written.
+SaveFault ProbeWrite(const std::string& target);
+
+// Whether `path` looks like a project of Velmo's: a ".velmo" file, or a folder with "project.json".
+bool IsProjectPath(const std::string& path);
 
 class StagedFile {
  public:
@@ -30,7 +71,10 @@ class StagedFile {
   // a format by the name picks the same one. An earlier temporary of this object is removed first.
   // kStatusInvalid for an empty target or one ending in a separator; kStatusNotFound when no
   // temporary can be created there (no folder, no permission, a circle of links).
+  // kStatusBadFormat, with fault() kOpenProject, when the target is the open project (IsOpenProject)
+  // and the role is not the project's own save.
   Status Create(const std::string& target, const std::string& extension = {});
+  Status Create(const std::string& target, const StageOptions& options);
 
   // The open temporary; null before Create, after CloseFile, Commit or Discard.
   std::FILE* file() const { return file_; }
@@ -49,6 +93,10 @@ class StagedFile {
   // cannot be put in place. On every failure the temporary is removed and the destination is as
   // it was.
   Status Commit(bool toDisk = true);
+  // Closes the temporary like Commit and moves it over the destination, but leaves a temporary that
+  // cannot be moved held, with errno telling why, for a caller with more to look at (a project
+  // folder moved aside) before it discards it. kStatusInvalid when nothing is held.
+  Status MoveIntoPlace(bool toDisk = true);
   // Closes and removes the temporary; the destination is untouched. Nothing when none is held.
   void Discard();
 
@@ -76,10 +124,29 @@ class StagedFile {
   std::string extension_;  // as Create was given it: names the temporaries a sweep may take
 };
 
-// `bytes` as the whole new contents of `target`, through a StagedFile (not flushed to the disk
-// before the move: for files written by the thousand). kStatusNotFound when no temporary can be
-// created; kStatusWriteFailed on a short write; else Commit's status. `fault`, when given, is set
-// to why a failed write failed (kNone for kOk).
+// What a write through the door came to: its status and, when it failed, why in the user's terms.
+// [[nodiscard]]: a caller cannot drop a failure without saying so.
+struct [[nodiscard]] WriteOutcome {
+  Status status = kOk;
+  SaveFault fault = SaveFault::kNone;
+  bool ok() const { return status == kOk; }
+};
+
+// How a whole-file write reaches its target.
+struct WholeFileOptions {
+  bool toDisk = true;  // flushed to the disk before the move; false for files written by the thousand
+  bool text = false;   // the platform's text mode
+  bool keepExtension = false;  // the saving form; true for a file another program may see while it is written
+  WriteRole role = WriteRole::kOther;
+};
+
+// `bytes` as the whole new contents of `target`, through a StagedFile. kStatusNotFound when no
+// temporary can be created (kStatusBadFormat for the open project); kStatusWriteFailed on a short
+// write; else Commit's status.
+WriteOutcome WriteWholeFile(const std::string& target, std::string_view bytes, const WholeFileOptions& options = {});
+
+// WriteWholeFile, not flushed to the disk before the move: for files written by the thousand.
+// `fault`, when given, is set to why a failed write failed (kNone for kOk).
 Status WriteFileWhole(const std::string& target, const std::uint8_t* bytes, std::size_t size,
                       SaveFault* fault = nullptr);
 

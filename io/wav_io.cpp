@@ -129,12 +129,12 @@ Status EncodeWav16(std::vector<std::uint8_t>& out, std::uint32_t rate, std::uint
 }
 
 Status SaveWavFile(const std::string& path, std::uint32_t rate, std::uint32_t channels,
-                   const std::vector<std::int16_t>& samples) {
+                   const std::vector<std::int16_t>& samples, SaveFault* fault) {
   std::vector<std::uint8_t> bytes;
   const Status encoded = EncodeWav16(bytes, rate, channels, samples);
   if (encoded != kOk) return encoded;
   const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  switch (ReplaceFileContents(path, data)) {
+  switch (ReplaceFileContents(path, data, false, fault)) {
     case ReplaceResult::kOk: return kOk;
     case ReplaceResult::kCannotCreate: return kStatusNotFound;
     case ReplaceResult::kWriteFailed: return kStatusWriteFailed;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "io/save_fault.h"
 #include "model/status.h"
 
 namespace velmo {
@@ -35,6 +36,6 @@ Status EncodeWav16(std::vector<std::uint8_t>& out, std::uint32_t rate, std::uint
 // never a partial one. The status of EncodeWav16; kStatusNotFound when the file cannot be created;
 // kStatusWriteFailed for a short write or a failing close; kStatusBadFormat when the move into place fails.
 Status SaveWavFile(const std::string& path, std::uint32_t rate, std::uint32_t channels,
-                   const std::vector<std::int16_t>& samples);
+                   const std::vector<std::int16_t>& samples, SaveFault* fault = nullptr);
 
 }  // namespace velmo

@@ -6,7 +6,6 @@
 #include "io/archive_names.h"
 #include "io/crc32.h"
 #include "io/zip_format.h"
-#include "platform/file_ops.h"
 #include "platform/local_time.h"
 
 namespace velmo {
@@ -32,13 +31,17 @@ DosStamp DosStampNow() {
 
 ZipWriter::~ZipWriter() { Close(); }
 
-Status ZipWriter::Open(const std::string& path) {
+Status ZipWriter::Start(const std::string& target, WriteRole role, bool commitAtFinish) {
   if (file_) return kStatusInvalid;
+  StageOptions options;
+  options.keepExtension = false;  // the saving form: "<name>.<token>.saving"
+  options.role = role;
   errno = 0;
-  file_ = OpenFile(path, "wb");
-  systemError_ = file_ ? 0 : errno;
-  if (!file_) return kStatusNotFound;
-  temporaryPath_.clear();
+  const Status s = staged_.Create(target, options);
+  systemError_ = s == kOk ? 0 : errno;
+  if (s != kOk) return s == kStatusBadFormat ? s : kStatusNotFound;
+  file_ = staged_.file();
+  commitAtFinish_ = commitAtFinish;
   offset_ = 0;
   finished_ = false;
   failed_ = false;
@@ -46,19 +49,13 @@ Status ZipWriter::Open(const std::string& path) {
   return kOk;
 }
 
-Status ZipWriter::OpenBeside(const std::string& target) {
-  if (file_) return kStatusInvalid;
-  errno = 0;
-  std::string temporary;
-  file_ = CreateTemporaryBeside(target, temporary);
-  systemError_ = file_ ? 0 : errno;
-  if (!file_) return kStatusNotFound;
-  temporaryPath_ = temporary;
-  offset_ = 0;
-  finished_ = false;
-  failed_ = false;
-  entries_.clear();
-  return kOk;
+Status ZipWriter::Open(const std::string& target, WriteRole role) { return Start(target, role, true); }
+
+Status ZipWriter::OpenBeside(const std::string& target, WriteRole role) { return Start(target, role, false); }
+
+SaveFault ZipWriter::Fault() const {
+  if (staged_.fault() != SaveFault::kNone) return staged_.fault();
+  return systemError_ != 0 ? SaveFaultOfSystemError(systemError_) : SaveFault::kNone;
 }
 
 Status ZipWriter::AddEntry(const std::string& name, const void* data, std::size_t size) {
@@ -149,21 +146,29 @@ Status ZipWriter::Finish() {
   errno = 0;
   const bool written = std::fwrite(tail.data(), 1, tail.size(), file_) == tail.size();
   const int writeError = errno;
-  const bool closed = FlushAndClose(file_);
-  const int closeError = errno;
   file_ = nullptr;
   finished_ = true;
-  if (!written || !closed) {
+  if (!written) {
     failed_ = true;
-    systemError_ = !written ? writeError : closeError;
+    systemError_ = writeError;
+    staged_.Discard();
     return kStatusWriteFailed;
+  }
+  // Flushed to the disk before any move, so a rename never puts an empty file in place.
+  errno = 0;
+  const Status placed = commitAtFinish_ ? staged_.Commit() : (staged_.CloseFile() ? kOk : kStatusWriteFailed);
+  if (placed != kOk) {
+    failed_ = true;
+    systemError_ = errno;  // Fault() says why in the writer's own terms
+    if (!commitAtFinish_) staged_.Discard();
+    return placed;
   }
   return kOk;
 }
 
 void ZipWriter::Close() {
-  if (file_) std::fclose(file_);
   file_ = nullptr;
+  staged_.Discard();
   finished_ = true;
   entries_.clear();
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmo {
@@ -21,10 +22,11 @@ bool ReplaceFileWith(const std::string& from, const std::string& to);
 // Opens a file for reading or writing with a UTF-8 path (fopen modes).
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
-// Creates a file that must not exist yet and opens it for binary writing; null when anything is
-// at the path already (a file, a folder, a link even if it points nowhere) or it cannot be made.
-// Of two writers asking for one name, exactly one gets it.
-std::FILE* CreateNewFile(const std::string& path);
+// A diagnostic log's line (the bridge's log, the pen trace): appended to `path`, or the file
+// started afresh with it when `startAfresh`. Opened and closed per line so the log survives a crash.
+// A log is the one file not written through the writer (io/staged_file.h): it grows a line at a
+// time and is never put in place whole. False when the line could not be written.
+bool AppendLogLine(const std::string& path, std::string_view line, bool startAfresh);
 
 // The size in bytes of an open file, in 64 bits on every system (a `long` is 32 bits on
 // Windows). False when the system cannot tell.

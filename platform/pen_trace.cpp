@@ -33,10 +33,7 @@ bool IsPenTraceOn() {
 const std::string& PenTraceFilePath() {
   static const std::string path = [] {
     const std::string inData = DataFilePath(kTraceName);
-    if (std::FILE* f = OpenFile(inData, "wb")) {
-      std::fclose(f);
-      return inData;
-    }
+    if (AppendLogLine(inData, {}, true)) return inData;
     std::string temp = TempFolder();
     if (!temp.empty() && temp.back() != '\\' && temp.back() != '/') temp += PathSeparator();
     return temp + kTraceName;
@@ -61,11 +58,7 @@ void PenTraceLog(const char* format, ...) {
   if (linesSpent.fetch_add(1) >= kMaxTraceLines) return;
   // Opened and closed per line, so the file survives a crash; the first open of the run starts
   // the file afresh.
-  std::FILE* f = OpenFile(PenTraceFilePath(), opened ? "ab" : "wb");
-  if (f == nullptr) return;
-  opened = true;
-  std::fprintf(f, "%s\n", line);
-  std::fclose(f);
+  if (AppendLogLine(PenTraceFilePath(), std::string(line) + "\n", !opened)) opened = true;
 }
 
 }  // namespace velmo

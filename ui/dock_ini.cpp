@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/write_failure.h"
 #include "io/replace_file.h"
 #include "platform/paths.h"
 #include "ui/dock_settings.h"
@@ -223,11 +224,11 @@ void LoadDockIni() {
 
 bool SaveDockIni() {
   const std::string path = DockIniPath();
-  const ReplaceResult r = ReplaceFileContents(path, FormatDockIni(Dock()), false);
-  if (r == ReplaceResult::kOk) return true;
-  std::fprintf(stderr, "[dock] could not write %s (%s)\n", path.c_str(),
-               r == ReplaceResult::kCannotCreate ? "cannot create" : r == ReplaceResult::kWriteFailed ? "write failed"
-                                                                                                    : "move failed");
+  SaveFault fault = SaveFault::kNone;
+  if (ReplaceFileContents(path, FormatDockIni(Dock()), false, &fault) == ReplaceResult::kOk) return true;
+  PostWriteFailure(WriteFailureText("save the layout of the cards to", path, fault,
+                                    "It applies until Velmo quits; the earlier file, if any, is kept as it was."),
+                   "Layout");
   return false;
 }
 

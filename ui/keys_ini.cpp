@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/write_failure.h"
 #include "io/replace_file.h"
 #include "ui/keymap.h"
 #include "ui/line_reader.h"
@@ -90,11 +91,11 @@ std::string FormatText() {
 
 bool WriteFile(const char* path) {
   if (path == nullptr || path[0] == '\0') return false;
-  const ReplaceResult r = ReplaceFileContents(path, FormatText(), false);
-  if (r == ReplaceResult::kOk) return true;
-  std::fprintf(stderr, "[keymap] could not write %s (%s)\n", path,
-               r == ReplaceResult::kCannotCreate ? "cannot create" : r == ReplaceResult::kWriteFailed ? "write failed"
-                                                                                                    : "move failed");
+  SaveFault fault = SaveFault::kNone;
+  if (ReplaceFileContents(path, FormatText(), false, &fault) == ReplaceResult::kOk) return true;
+  PostWriteFailure(WriteFailureText("save the shortcuts to", path, fault,
+                                    "They apply until Velmo quits; the earlier file, if any, is kept as it was."),
+                   "Shortcuts");
   return false;
 }
 

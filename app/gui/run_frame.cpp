@@ -34,6 +34,7 @@
 #include "app/thumbnail_cache.h"
 #include "app/window_requests.h"
 #include "app/upload_hud.h"
+#include "editor/write_failure.h"
 #include "editor/autosave_hook.h"
 #include "editor/autosave_notice.h"
 #include "editor/camera_overlay_drag.h"
@@ -349,6 +350,7 @@ bool RunFrame(FrameContext& ctx) {
   NoteEditorChanges(app.editor, app.autosaver, ctx.autosaveSeenChange, NowSeconds());
   app.autosaver.Tick(NowSeconds(), app.editor.document, app.Unsaved(), busy, app.projectPath);
   TellAutosaveTrouble(app);
+  TellPostedWriteFailures(app);
   ServeFrameSound(app, ctx.sound, NowSeconds());
 
   if (ctx.thumbnails && (app.damage.redraw || app.damage.x1 >= app.damage.x0)) ctx.thumbnails->InvalidateAll();

@@ -63,15 +63,6 @@ bool ReplaceFileWith(const std::string& from, const std::string& to) {
 
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
-std::FILE* CreateNewFile(const std::string& path) {
-  // O_EXCL with O_CREAT refuses a link at the path too, dangling or not: nothing is followed.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) ::close(fd);
-  return f;
-}
-
 bool FileSize(std::FILE* f, std::uint64_t& bytes) {
   struct stat st {};
   if (!f || ::fstat(::fileno(f), &st) != 0 || st.st_size < 0) return false;

@@ -288,8 +288,20 @@ TEST(BugReportAction, FailureSaysSoAndOpensNothing) {
   FinishWriting(app, renderer, open);
   EXPECT_FALSE(b.reportSaved);
   EXPECT_TRUE(b.reportDialogOpen);
-  EXPECT_EQ(b.reportMessage, "Couldn't write the report there - try a folder you own, like your Desktop.");
+  // The file, the cause and the folder that failed, which is not suggested again in its place.
+  EXPECT_EQ(b.reportMessage, "Couldn't write the report r.zip: the folder it goes into isn't there any more. Nothing "
+                             "was written in " + scratch.File("missing") +
+                                 "; the report can be written again once it can take it.");
+  EXPECT_TRUE(app.requests.imports.importNoticeOpen) << "told in a notice as well";
+  EXPECT_EQ(app.requests.imports.importNotice, b.reportMessage);
   EXPECT_FALSE(opened);
+}
+
+// A full disk under the Desktop: the words name the cause, not a guess.
+TEST(BugReportAction, FullDiskNamesTheCause) {
+  EXPECT_EQ(BugReportFailureText("/home/a/Desktop/r.zip", SaveFault::kDiskFull),
+            "Couldn't write the report r.zip: the disk is full. Nothing was written in /home/a/Desktop; the report "
+            "can be written again once it can take it.");
 }
 
 // The report may read the project file that a save replaces, so neither starts while the other

@@ -4,7 +4,8 @@
 # show a notice naming the program to install, and Unsaved Changes stays open; a pipe named like
 # a project is refused with a notice, without waiting on it; a save onto a path where a folder now
 # stands says so in the window and leaves the film unsaved; a project opened through a link is
-# saved where the link leads and the link stays; a quit afterwards ends the editor.
+# saved where the link leads and the link stays; an export onto the open project is refused and
+# leaves it byte for byte; a quit afterwards ends the editor.
 # Every wait is on the editor's own replies; screenshots stay in the folder given as argument 5.
 set -euo pipefail
 exe=$1
@@ -110,6 +111,34 @@ assert z.testzip() is None and any(n.startswith("audio") for n in z.namelist()),
   "$work/films/real.velmo" || fail "the file the link leads to is not the saved film"
 ! grep -q '\.saving$' <<< "$(ls "$work/films" "$work")" || fail "a temporary was left beside the film"
 shot saved-through-link
+
+# File > Export, Animated GIF, onto the open project's own file (named through its link): the
+# dialog says before Export that it is the open project, Overwrite is refused in words that say
+# so, the project stays byte for byte and the film still reads saved, so Exit asks nothing.
+before=$(cksum < "$work/films/real.velmo")
+bridge "set dialog.export-dialog 1" > /dev/null
+wait_control dialog.export-dialog.Format
+press dialog.export-dialog.Format
+wait_control "dialog.export-dialog.Animated GIF"
+press "dialog.export-dialog.Animated GIF"
+press dialog.export-dialog.path
+play "k ctrl+a; t $work/link.velmo"
+press dialog.export-dialog.Export
+wait_control dialog.export-dialog.Overwrite
+grep -qF "[app] export asks first: That is the project open in Velmo" "$work/run.log" ||
+  fail "the dialog did not say it is the open project: $(grep 'asks first' "$work/run.log" | tail -1)"
+shot export-onto-open-project-asked
+press dialog.export-dialog.Overwrite
+wait_control dialog.import-notice.OK
+grep -qF "[app] Couldn't export link.velmo: it is the project open in Velmo" "$work/run.log" ||
+  fail "the refusal does not say it is the open project: $(grep 'export' "$work/run.log" | tail -2)"
+shot export-onto-open-project-refused
+[ "$(cksum < "$work/films/real.velmo")" = "$before" ] || fail "the export replaced the open project"
+[ "$(field shell.unsaved)" = false ] || fail "the film reads unsaved after the refused export"
+! grep -q '\.partial-\|\.saving$' <<< "$(ls "$work/films" "$work")" || fail "the refused export left a temporary"
+press dialog.import-notice.OK
+bridge_frames 2
+[ -z "$(control dialog.export-dialog.Close)" ] || press dialog.export-dialog.Close
 
 bridge_quit
 echo "PASS: missing dialog program told, Unsaved Changes kept open, a pipe refused, a failed save told, a save through a link"

@@ -80,7 +80,7 @@ wait_control dialog.import-notice.OK
 shot export-on-full-disk
 grep -qxF "[app] export FAILED: the disk is full - no frame was written." "$work/run.log" ||
   fail "the export's line does not say the disk is full: $(grep 'export' "$work/run.log" | tail -1)"
-[ -z "$(ls -A "$disk/frames" 2> /dev/null)" ] || fail "the failed export left files: $(ls -A "$disk/frames")"
+[ ! -e "$disk/frames" ] || fail "the failed export left its new folder behind: $(ls -la "$disk")"
 press dialog.import-notice.OK
 bridge_quit
 echo "PASS: a folder project on a full disk stays at its path, whole, after the failed save; an export there says the disk is full"

@@ -13,9 +13,11 @@
 #include "editor/plugin_exporter.h"
 #include "editor/plugin_options.h"
 #include "io/png_sequence_exporter.h"
+#include "io/staged_file.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -73,6 +75,32 @@ TEST(ExportTargetWarning, NamesAFileOrCountsTheFolder) {
             "3 files already in that folder. Exporting won't remove them - any frame this render doesn't reach stays "
             "behind.");
   EXPECT_EQ(ExportTargetWarning(dir + PathSeparator() + "a"), "That file already exists and will be replaced.");
+}
+
+// What is true of the target before Export: the open project (refused whatever the answer), a
+// file the writer could not replace and why, another project, or a plain file to replace.
+TEST(ExportTargetWarning, SaysWhatIsTrueOfTheTarget) {
+  const std::string dir = Scratch("truth");
+  static_cast<void>(RemoveTree(dir));
+  ASSERT_TRUE(MakeFolders(dir));
+  const std::string sep(1, PathSeparator());
+  const std::string open = dir + sep + "T.velmo", other = dir + sep + "Other.VELMO", plain = dir + sep + "walk.gif";
+  for (const std::string& f : {open, other, plain}) std::ofstream(f) << "x";
+  SetOpenProjectPath(open);
+  EXPECT_EQ(ExportTargetWarning(open),
+            "That is the project open in Velmo: an export can't replace it (only File > Save does). Pick another name.");
+  EXPECT_EQ(ExportTargetWarning(other), "That file is a Velmo project, and the export will replace it with a picture or video.");
+  EXPECT_EQ(ExportTargetWarning(plain), "That file already exists and will be replaced.");
+  {
+    testing::TemporaryFaultScope refused(TemporaryFault::kCannotCreate);
+    if (refused.ok())
+      EXPECT_EQ(ExportTargetWarning(plain),
+                "That file can't be replaced: the folder can't be written: Velmo has no permission to write there (the "
+                "folder or file is protected, or the disk or folder is read-only).");
+  }
+  SetOpenProjectPath({});
+  EXPECT_EQ(ExportTargetWarning(open), "That file is a Velmo project, and the export will replace it with a picture or video.");
+  static_cast<void>(RemoveTree(dir));
 }
 
 #if !defined(_WIN32)

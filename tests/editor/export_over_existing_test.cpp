@@ -320,12 +320,8 @@ TEST_P(ExportOnAFullDisk, TheLineAndTheNoticeSayTheDiskIsFull) {
                                  left.substr(1));
   std::vector<std::string> names = Names(folder);
   names.erase(std::remove(names.begin(), names.end(), "filler"), names.end());
-  if (c.kind == Kind::kFrames) {
-    EXPECT_EQ(names, std::vector<std::string>{"frames"});
-    EXPECT_EQ(Names(folder + PathSeparator() + "frames"), std::vector<std::string>{}) << "a temporary was left";
-  } else {
-    EXPECT_EQ(names, std::vector<std::string>{}) << "a temporary was left behind";
-  }
+  // A sequence that wrote no frame takes away the folder it made, as the other exports leave no file.
+  EXPECT_EQ(names, std::vector<std::string>{}) << "a temporary or an empty new folder was left behind";
 #endif
 }
 

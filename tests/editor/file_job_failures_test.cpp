@@ -337,7 +337,8 @@ void WriteProject(const std::string& path, const std::string& json, std::vector<
     ASSERT_EQ(EncodePng(Image(16, 16), png), kOk);
   }
   ZipWriter zip;
-  ASSERT_EQ(zip.Open(path), kOk);
+  // Another program's write: the editor's guard of its open project is not its.
+  ASSERT_EQ(zip.Open(path, WriteRole::kProjectSave), kOk);
   ASSERT_EQ(zip.AddEntry("project.json", json.data(), json.size()), kOk);
   ASSERT_EQ(zip.AddEntry("cels/0000.png", png.data(), png.size()), kOk);
   if (!wav.empty()) {

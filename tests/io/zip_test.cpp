@@ -13,6 +13,7 @@
 #include "io/zip_reader.h"
 #include "io/zip_writer.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -176,12 +177,14 @@ TEST(Zip, WriterStatesAndLimits) {
   ASSERT_EQ(r.EntryNames().size(), 1u);
   EXPECT_EQ(r.EntryNames()[0].size(), 65535u);
 
-  // A closed writer wrote no directory and takes no entries; it can be opened again.
+  // A closed writer takes no entries and leaves the earlier archive whole; it can be opened again.
   ASSERT_EQ(w.Open(path), kOk);
   EXPECT_EQ(w.AddEntry("a", "x", 1), kOk);
   w.Close();
   EXPECT_EQ(w.AddEntry("b", "x", 1), kStatusInvalid);
-  EXPECT_EQ(r.Open(path), kStatusBadFormat);
+  ASSERT_EQ(r.Open(path), kOk);
+  EXPECT_EQ(r.EntryNames().size(), 1u);
+  EXPECT_TRUE(TemporariesBeside(path).empty());
   std::remove(path.c_str());
 }
 
@@ -202,15 +205,20 @@ TEST(Zip, EntryPast65535IsRefusedWhenAddedNotAtFinish) {
 }
 
 TEST(Zip, ShortWriteBreaksEveryLaterCall) {
-  if (!std::ifstream("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string path = Scratch("full.zip");
+  testing::TemporaryFaultScope full(TemporaryFault::kDiskFull);
+  if (!full.ok()) GTEST_SKIP() << "this system cannot make a full disk";
   ZipWriter w;
-  ASSERT_EQ(w.Open("/dev/full"), kOk);
+  ASSERT_EQ(w.Open(path), kOk);
   const Bytes big(1 << 20, 7);
   EXPECT_EQ(w.AddEntry("big", big.data(), big.size()), kStatusWriteFailed);
   EXPECT_EQ(w.AddEntry("small", "x", 1), kStatusWriteFailed);
   EXPECT_EQ(w.Finish(), kStatusWriteFailed);
   EXPECT_EQ(w.EntryCount(), 0u);
+  EXPECT_EQ(w.Fault(), SaveFault::kDiskFull);
   w.Close();
+  EXPECT_EQ(QueryPath(path), PathKind::kMissing) << "nothing is left of a failed archive";
+  EXPECT_TRUE(TemporariesBeside(path).empty());
 }
 
 // Patches a copy of an archive; offsets refer to the layout MakeArchive writes.

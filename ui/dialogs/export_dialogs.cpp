@@ -142,7 +142,9 @@ void DrawFormatCombo(ExportDialogState& d, const PluginMenus& menus) {
     const std::int32_t kinds = kExportKindFirstPlugin + std::int32_t(menus.exporterEntries.size());
     for (std::int32_t k = 0; k < kinds; ++k) {
       ImGui::PushID(k);
-      if (ImGui::Selectable(ExportKindLabel(k, menus).c_str(), k == d.exportKind)) ChooseExportKind(d, k, menus);
+      const std::string label = ExportKindLabel(k, menus);
+      if (ImGui::Selectable(label.c_str(), k == d.exportKind)) ChooseExportKind(d, k, menus);
+      PublishDialogItem(label.c_str());  // the walks pick a format by its name
       ImGui::PopID();
     }
     ImGui::EndCombo();

@@ -1,0 +1,70 @@
+#include "editor/write_failure.h"
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "editor/app_state.h"
+#include "editor/file_jobs.h"
+#include "editor/import_actions.h"
+#include "platform/path_ops.h"
+
+namespace velmo {
+
+std::string WriteFailureText(const std::string& doing, const std::string& path, SaveFault fault,
+                             const std::string& kept) {
+  std::string why = SaveFaultText(fault);
+  if (why.empty()) why = "the file could not be written";
+  std::string text = "Couldn't " + doing + " " + FileNameOf(path) + ": " + why + ".";
+  if (!kept.empty()) text += " " + kept;
+  return text;
+}
+
+std::string KeptAfterFailedWrite(const std::string& path, bool existed) {
+  return existed ? "The earlier " + FileNameOf(path) + " is kept as it was." : "Nothing was written.";
+}
+
+void TellWriteFailure(AppState& app, const std::string& text, const char* title) {
+  std::printf("[app] %s\n", text.c_str());
+  std::fflush(stdout);
+  ShowImportNotice(app, text, title);
+}
+
+namespace {
+
+struct Posted {
+  std::string text;
+  const char* title = "";
+};
+
+std::mutex& PostedMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::vector<Posted>& PostedFailures() {
+  static std::vector<Posted> posted;
+  return posted;
+}
+
+}  // namespace
+
+void PostWriteFailure(std::string text, const char* title) {
+  const std::lock_guard<std::mutex> lock(PostedMutex());
+  // The same failure again (a setting written on every drag) is told once.
+  for (const Posted& p : PostedFailures())
+    if (p.text == text) return;
+  PostedFailures().push_back({std::move(text), title});
+}
+
+void TellPostedWriteFailures(AppState& app) {
+  std::vector<Posted> posted;
+  {
+    const std::lock_guard<std::mutex> lock(PostedMutex());
+    posted.swap(PostedFailures());
+  }
+  for (const Posted& p : posted) TellWriteFailure(app, p.text, p.title);
+}
+
+}  // namespace velmo

@@ -1,0 +1,337 @@
+// Every writer of the program against every bad place: a full disk, a circle of links, a path
+// through a file and a read-only disk. Each fails, names the cause in the words the notices use,
+// and leaves nothing of its own behind. A second table checks that each keeps an earlier file
+// byte for byte when the disk fills under it, and that none but the project's own save replaces
+// the open project.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "assets/brush_ini.h"
+#include "assets/brush_library.h"
+#include "editor/doctor_file.h"
+#include "editor/file_jobs.h"
+#include "editor/write_failure.h"
+#include "io/exposure_sheet_pdf.h"
+#include "io/gif_exporter.h"
+#include "io/palette_io.h"
+#include "io/png_io.h"
+#include "io/png_sequence_exporter.h"
+#include "io/prefs.h"
+#include "io/project_io.h"
+#include "io/read_file.h"
+#include "io/recent_projects.h"
+#include "io/replace_file.h"
+#include "io/staged_file.h"
+#include "io/wav_io.h"
+#include "io/zip_writer.h"
+#include "model/document.h"
+#include "model/palette.h"
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+#include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
+#include "tests/io/unwritable_place.h"
+
+namespace velmo {
+namespace {
+
+struct Written {
+  Status status = kOk;
+  SaveFault fault = SaveFault::kNone;
+};
+
+struct Writer {
+  const char* name;
+  std::function<Written(const std::string& target)> write;
+  bool folder = false;  // writes a folder of files at the target (a PNG sequence)
+};
+
+// A scratch folder of the test's own: a parameterised test's name holds a '/', so ScratchDir's
+// name from it would not do.
+class Scratch {
+ public:
+  Scratch() {
+    static int count = 0;
+    path_ = TempFolder() + PathSeparator() + "velmo-writers-" + testing::RunToken() + "-" + std::to_string(count++);
+    static_cast<void>(RemoveTree(path_));
+    static_cast<void>(MakeFolders(path_));
+  }
+  ~Scratch() { static_cast<void>(RemoveTree(path_)); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::string File(const std::string& name) const { return path_ + PathSeparator() + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ParentFolder(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+
+Document SmallFilm() {
+  Document doc(16, 8);
+  doc.AddLayer("line");
+  return doc;
+}
+
+std::vector<Writer> Writers() {
+  return {
+      {"whole_file",
+       [](const std::string& t) {
+         const WriteOutcome o = WriteWholeFile(t, "bytes");
+         return Written{o.status, o.fault};
+       }},
+      {"replace_file",
+       [](const std::string& t) {
+         Written w;
+         w.status = ReplaceFileContents(t, "text\n", true, &w.fault) == ReplaceResult::kOk ? kOk : kStatusWriteFailed;
+         return w;
+       }},
+      {"project",
+       [](const std::string& t) {
+         Written w;
+         w.status = SaveProject(SmallFilm(), t, nullptr, &w.fault);
+         return w;
+       }},
+      {"preferences",
+       [](const std::string& t) {
+         Written w;
+         w.status = SavePrefsFile(Prefs{}, t, &w.fault);
+         return w;
+       }},
+      {"colour_model",
+       [](const std::string& t) {
+         Palette p("Cast");
+         p.Add("ink", 0xFF101010u, 0);
+         Written w;
+         w.status = SavePaletteFile(p, t, &w.fault);
+         return w;
+       }},
+      {"brush_preset",
+       [](const std::string& t) {
+         Written w;
+         w.status = WriteBrushIni(t, BrushPreset{}, &w.fault);
+         return w;
+       }},
+      {"sound",
+       [](const std::string& t) {
+         Written w;
+         w.status = SaveWavFile(t, 8000, 1, std::vector<std::int16_t>(64, 0), &w.fault);
+         return w;
+       }},
+      {"picture",
+       [](const std::string& t) {
+         std::vector<std::uint8_t> png;
+         Written w;
+         w.status = EncodePng(Image(4, 4), png);
+         if (w.status == kOk) w.status = WritePngFile(t, png, &w.fault);
+         return w;
+       }},
+      {"archive",
+       [](const std::string& t) {
+         ZipWriter zip;
+         Written w;
+         w.status = zip.Open(t);
+         if (w.status == kOk) w.status = zip.AddEntry("a.txt", "a", 1);
+         if (w.status == kOk) w.status = zip.Finish();
+         w.fault = zip.Fault();
+         zip.Close();
+         return w;
+       }},
+      {"gif",
+       [](const std::string& t) {
+         GifExporter gif;
+         Written w;
+         w.status = gif.Begin(t, 4, 4, 12.0);
+         if (w.status == kOk) w.status = gif.AddFrame(Image(4, 4));
+         if (w.status == kOk) w.status = gif.Finish();
+         w.fault = gif.Fault();
+         if (w.status != kOk) gif.Abort();
+         return w;
+       }},
+      {"exposure_sheet",
+       [](const std::string& t) {
+         Written w;
+         w.status = ExportExposureSheetPdf(SmallFilm(), "Film", SheetOptions{}, t, &w.fault);
+         return w;
+       }},
+      {"png_sequence",
+       [](const std::string& t) {
+         PngSequenceExporter seq;
+         Written w;
+         w.status = seq.Begin(t, 4, 4, 12.0);
+         if (w.status == kOk) w.status = seq.AddFrame(Image(4, 4));
+         w.fault = seq.Fault();
+         if (w.status == kOk) w.status = seq.Finish();
+         else seq.Abort();
+         return w;
+       },
+       true},
+      {"brush_pack",
+       [](const std::string& t) {
+         // A library of one preset, its file written as a fixture (not through the writer, so a
+         // fault made for the writer leaves it be).
+         static const Scratch root;
+         const std::string ini = root.File("Ink.ini");
+         std::ofstream(ini) << "[brush]\nname=Ink\n";
+         BrushLibrary lib;
+         lib.root = root.path();
+         lib.presets.push_back(BrushPreset{});
+         lib.paths.push_back(ini);
+         Written w;
+         w.status = lib.ExportPack(0, t, &w.fault);
+         return w;
+       }},
+      {"recent_list",
+       [](const std::string& t) {
+         std::vector<std::string> list;
+         Written w;
+         w.status = AddRecentProject(list, "/films/walk.velmo", t);
+         return w;
+       }},
+      {"doctor_report",
+       [](const std::string& t) {
+         Written w;
+         w.status = WriteDoctorReport("report\n", t, &w.fault) ? kOk : kStatusWriteFailed;
+         return w;
+       }},
+  };
+}
+
+// The recent list says no cause (it is rewritten at the next open); every other writer does.
+bool NamesItsCause(const std::string& writer) { return writer != "recent_list"; }
+
+struct Row {
+  Writer writer;
+  testing::UnwritableCase place;
+};
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (const Writer& w : Writers())
+    for (const testing::UnwritableCase& c : testing::UnwritableCases()) rows.push_back({w, c});
+  return rows;
+}
+
+class EveryWriter : public ::testing::TestWithParam<Row> {};
+
+TEST_P(EveryWriter, FailsInABadPlaceNamingTheCauseAndLeavingNothing) {
+  const Row& row = GetParam();
+  const std::string name = row.writer.folder ? "frames" : "out.bin";
+  testing::UnwritablePlace place(row.place.why, name);
+  if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+  std::vector<std::string> before;
+  static_cast<void>(ListFolder(ParentFolder(place.Target()), before));
+
+  const Written w = row.writer.write(place.Target());
+  EXPECT_NE(w.status, kOk);
+  if (NamesItsCause(row.writer.name)) EXPECT_EQ(SaveFaultText(w.fault), row.place.words);
+  std::vector<std::string> after;
+  static_cast<void>(ListFolder(ParentFolder(place.Target()), after));
+  EXPECT_EQ(after, before) << "the writer left something of its own beside the target";
+}
+
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+  return std::string(info.param.writer.name) + "_" + info.param.place.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, EveryWriter, ::testing::ValuesIn(Rows()), RowName);
+
+std::vector<std::uint8_t> Bytes(const std::string& path) {
+  std::vector<std::uint8_t> b;
+  static_cast<void>(ReadWholeFile(path, 1u << 20, b));
+  return b;
+}
+
+class EveryFileWriter : public ::testing::TestWithParam<Writer> {};
+
+// A disk that refuses the bytes (as a full one does): the earlier file is kept byte for byte.
+TEST_P(EveryFileWriter, KeepsTheEarlierFileWhenTheDiskFills) {
+  const Writer& writer = GetParam();
+  if (writer.folder) GTEST_SKIP() << "a sequence writes new files in its folder";
+  const Scratch dir;
+  const std::string target = dir.File("out.bin");
+  ASSERT_TRUE(WriteWholeFile(target, "the earlier file").ok());
+  const std::vector<std::uint8_t> earlier = Bytes(target);
+  {
+    testing::TemporaryFaultScope full(TemporaryFault::kDiskFull);
+    if (!full.ok()) GTEST_SKIP() << "this system cannot make a full disk";
+    const Written w = writer.write(target);
+    EXPECT_NE(w.status, kOk);
+    if (NamesItsCause(writer.name)) EXPECT_EQ(w.fault, SaveFault::kDiskFull);
+  }
+  EXPECT_EQ(Bytes(target), earlier);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(target));
+}
+
+// The open project is replaced by its own save alone: every other writer refuses it, through a
+// link too, and says it is the open project.
+TEST_P(EveryFileWriter, RefusesTheOpenProject) {
+  const Writer& writer = GetParam();
+  const Scratch dir;
+  const std::string project = dir.File("T.velmo");
+  ASSERT_EQ(SaveProject(SmallFilm(), project, nullptr), kOk);
+  const std::vector<std::uint8_t> saved = Bytes(project);
+  SetOpenProjectPath(project);
+  const Written w = writer.write(writer.folder ? project + "-frames" : project);
+  SetOpenProjectPath({});
+  if (std::string(writer.name) == "project") {
+    EXPECT_EQ(w.status, kOk) << "the project's own save replaces it";
+    return;
+  }
+  if (writer.folder) return;  // a new folder beside it is no harm
+  EXPECT_NE(w.status, kOk);
+  if (NamesItsCause(writer.name)) EXPECT_EQ(w.fault, SaveFault::kOpenProject);
+  EXPECT_EQ(Bytes(project), saved) << "the open project was replaced";
+}
+
+std::string WriterName(const ::testing::TestParamInfo<Writer>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Writers, EveryFileWriter, ::testing::ValuesIn(Writers()), WriterName);
+
+#if !defined(_WIN32)
+// Through a link to the open project, and inside the folder of a folder project.
+TEST(OpenProject, IsKnownThroughALinkAndInsideAFolderProject) {
+  testing::ScratchDir dir("open-link");
+  const std::string project = dir.File("T.velmo");
+  ASSERT_EQ(SaveProject(SmallFilm(), project, nullptr), kOk);
+  ASSERT_EQ(symlink(project.c_str(), dir.File("link.velmo").c_str()), 0);
+  SetOpenProjectPath(project);
+  EXPECT_TRUE(IsOpenProject(dir.File("link.velmo")));
+  EXPECT_FALSE(IsOpenProject(dir.File("other.velmo")));
+  const WriteOutcome o = WriteWholeFile(dir.File("link.velmo"), "gif");
+  EXPECT_EQ(o.fault, SaveFault::kOpenProject);
+
+  const std::string folder = dir.File("Folder Film");
+  ASSERT_TRUE(MakeFolders(folder));
+  ASSERT_TRUE(WriteWholeFile(folder + "/project.json", "{}").ok());
+  SetOpenProjectPath(folder);
+  EXPECT_TRUE(IsOpenProject(folder + "/project.json"));
+  EXPECT_TRUE(IsOpenProject(folder + "/cels/new.png"));
+  EXPECT_FALSE(IsOpenProject(dir.File("beside.png")));
+  SetOpenProjectPath({});
+  EXPECT_FALSE(IsOpenProject(project));
+}
+#endif
+
+// The one way a failed write is told: the file, the cause and what was kept, in one sentence.
+TEST(WriteFailureText, NamesTheFileTheCauseAndWhatWasKept) {
+  EXPECT_EQ(WriteFailureText("export the brush to", "/d/Ink.vbrush", SaveFault::kDiskFull,
+                             KeptAfterFailedWrite("/d/Ink.vbrush", true)),
+            "Couldn't export the brush to Ink.vbrush: the disk is full. The earlier Ink.vbrush is kept as it was.");
+  EXPECT_EQ(WriteFailureText("export", "/d/T.velmo", SaveFault::kOpenProject, KeptAfterFailedWrite("/d/T.velmo", false)),
+            "Couldn't export T.velmo: it is the project open in Velmo, which only File > Save replaces (pick another "
+            "name). Nothing was written.");
+  EXPECT_EQ(WriteFailureText("write", "/d/x", SaveFault::kOther, ""), "Couldn't write x: the file could not be written.");
+}
+
+}  // namespace
+}  // namespace velmo
