@@ -166,10 +166,21 @@ void StartSave(AppState& app, void* window) {
     }
     return;
   }
+  // A Save As onto the project's own file saves the project: it expects that file as this run
+  // last read or wrote it (a restored film: as the snapshot's run did), as Ctrl+S does. The
+  // dialog agreed to replace a file, not another program's save that it never told of.
+  if (ask && !overwrite) {
+    expected = StampOfSameFile(app.projectStamp, path);
+    if (!expected.path.empty() && SaveAsksBeforeOverwrite(expected, path, ContentLook::kSkip)) {
+      AskChangedOnDisk(app, path);
+      return;
+    }
+  }
   // Overwrite expects the file the question showed: when several runs answer Overwrite at once,
   // the first to land makes the others ask again instead of replacing it unseen.
   const bool questionedHere = overwrite && app.questionedStamp.path == path;
-  if (ask || overwrite) expected = questionedHere ? app.questionedStamp : TakeProjectIdentity(path);
+  if ((ask || overwrite) && expected.path.empty())
+    expected = questionedHere ? app.questionedStamp : TakeProjectIdentity(path);
   // What is saved is what the history holds: a box up on a cel is baked in first, rather than
   // its preview written while the film still counts it as unsaved.
   CommitFloatBeforeFilmChange(app);

@@ -1,6 +1,7 @@
 #include "editor/project_stamp.h"
 
 #include "io/file_digest.h"
+#include "io/recent_projects.h"
 #include "platform/path_ops.h"
 
 namespace velmo {
@@ -68,6 +69,16 @@ bool SaveAsksBeforeOverwrite(const ProjectStamp& recorded, const std::string& pa
     verdict = CompareProjectStamp(recorded, now);
   }
   return verdict == ProjectOnDisk::kChanged;
+}
+
+ProjectStamp StampOfSameFile(const ProjectStamp& stamp, const std::string& path) {
+  if (stamp.path.empty() || path.empty()) return {};
+  if (stamp.path == path) return stamp;
+  // A name that leads nowhere now is kept as written, and then matches only itself.
+  if (CanonicalPathKey(stamp.path) != CanonicalPathKey(path)) return {};
+  ProjectStamp same = stamp;
+  same.path = path;
+  return same;
 }
 
 std::string ChangedOnDiskText(const std::string& path) {

@@ -49,6 +49,10 @@ enum class ContentLook { kRead, kSkip };
 bool SaveAsksBeforeOverwrite(const ProjectStamp& recorded, const std::string& path,
                              ContentLook content = ContentLook::kRead);
 
+// `stamp` as a stamp of `path` when both name one file (the same path, or one spelt another way:
+// through "." or "..", or a link to it); none otherwise.
+ProjectStamp StampOfSameFile(const ProjectStamp& stamp, const std::string& path);
+
 // The project file's record kept beside a crash snapshot, and a stamp of `path` made from one.
 SnapshotProjectFile SnapshotRecordOf(const ProjectStamp& stamp);
 ProjectStamp StampFromSnapshot(const std::string& path, const SnapshotProjectFile& record);

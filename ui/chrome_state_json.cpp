@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "io/json.h"
+
 namespace velmo {
 
 std::string ChromeStateJson(const UiState& s) {
@@ -15,6 +17,32 @@ std::string ChromeStateJson(const UiState& s) {
                 double(s.timelineHeight), b(s.leftCollapsed), b(s.rightCollapsed), s.order.c_str(), s.sides.c_str(),
                 s.shown.c_str());
   return text;
+}
+
+namespace {
+
+// The dialog of `role` drawn last: the one in front of any others of its kind.
+const DialogWords* InFront(const std::vector<DialogWords>& shown, DialogRole role) {
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+    if (it->role == role) return &*it;
+  return nullptr;
+}
+
+std::string WordsJson(const DialogWords* words) {
+  if (words == nullptr) return "null";
+  std::string text;
+  for (const std::string& paragraph : words->text) text += (text.empty() ? "" : "\n") + paragraph;
+  std::string out = "{ \"id\": " + JsonQuoted(words->id) + ", \"title\": " + JsonQuoted(words->title) +
+                    ", \"text\": " + JsonQuoted(text) + ", \"buttons\": [";
+  for (std::size_t i = 0; i < words->buttons.size(); ++i) out += (i ? ", " : "") + JsonQuoted(words->buttons[i]);
+  return out + "] }";
+}
+
+}  // namespace
+
+std::string NoticeAndQuestionJson(const std::vector<DialogWords>& shown) {
+  return "\"notice\": " + WordsJson(InFront(shown, DialogRole::kNotice)) +
+         ", \"question\": " + WordsJson(InFront(shown, DialogRole::kQuestion));
 }
 
 }  // namespace velmo

@@ -17,7 +17,8 @@ void AttachInterface(RunAppOptions& options) {
   options.chromeState = [] {
     UiState state;
     CaptureUiState(state);
-    return ChromeStateJson(state) + ", " + StartAndLessonStateJson();
+    return ChromeStateJson(state) + ", " + StartAndLessonStateJson() + ", " +
+           NoticeAndQuestionJson(LatestDialogWords());
   };
   options.fieldGuide = [] {
     EnsureDockLoaded();

@@ -8,7 +8,8 @@
 # the other is asked; so too when the one asked presses Overwrite while the other saves again,
 # when two Save As onto one new name at once, and when three asked press Overwrite at once. A change of
 # the file's permissions or times alone asks nothing; a film kept at a run's end and restored
-# after another run saved the project asks. Every wait is on the editor's own replies or the files it writes;
+# after another run saved the project asks, on Ctrl+S and on Save As onto its own name; the
+# state tells the notice and the question in their own words. Every wait is on the editor's own replies or the files it writes;
 # screenshots stay in the folder given as argument 5.
 set -euo pipefail
 exe=$1
@@ -23,6 +24,14 @@ pid_b="" pid_c=""
 trap 'for p in "$pid_b" "$pid_c"; do [ -n "$p" ] && kill -9 "$p" 2>/dev/null; done; bridge_cleanup' EXIT
 
 saves_logged() { grep -c "save ok -> $work/film.velmo" "$work/run.log" || true; }
+# The notice or the question in front, as the state tells it: "id|title|button,button,..."; "null"
+# while none shows.
+words() {
+  bridge state | python3 -c '
+import json, sys
+w = json.load(sys.stdin)["chrome"][sys.argv[1]]
+print("|".join([w["id"], w["title"], ",".join(w["buttons"])]) if w else "null")' "$1"
+}
 # A change to the film whatever its layers allow: a sound track imported by path.
 python3 -c '
 import sys, wave
@@ -56,6 +65,10 @@ echo "$work/crashed.velmo" > "$work/recover.path"
 bridge_start "$work/missing.velmo"
 wait_control dialog.import-notice.OK
 [ "$(field chrome.startScreen)" = false ] || fail "the start screen came up over the notice"
+[ "$(words notice)" = "import-notice|Open|OK" ] || fail "the state tells the notice as $(words notice)"
+[ "$(field chrome.notice.text)" = "Couldn't open missing.velmo: the file can't be found - it may have been moved, renamed or deleted." ] ||
+  fail "the state tells the notice's words as $(field chrome.notice.text)"
+[ "$(field chrome.question)" = null ] || fail "the state tells a question beside the notice: $(field chrome.question)"
 [ -z "$(control dialog.recover-dialog.Restore)" ] || fail "the recovery question is drawn with the notice over it"
 shot start-argument-failed
 press dialog.import-notice.OK
@@ -342,4 +355,46 @@ cmp -s "$work/film.velmo" "$work/second-run.velmo" || fail "the restored film wa
 shot restored-changed-on-disk
 press dialog.changed-on-disk.Cancel
 bridge_quit
-echo "PASS: a save over another writer's file asks, in turn, at one moment, after Overwrite or Save As, and after a restore; Cancel keeps the film unsaved, Overwrite saves; a chmod or touch alone asks nothing"
+
+# Save As onto the project's own name after a restore, another run having saved the project since
+# the snapshot: the file dialog agreeing to replace the file is no leave to write over that run's
+# save unseen. The same question comes, in the words the state reports, and Overwrite then saves.
+rm -f "$work"/recover*
+bridge_start "$work/film.velmo"
+wait_field shell.unsaved false
+change_film
+bridge_quit
+[ -s "$work/recover.velmo" ] || fail "the run's end kept no snapshot of its unsaved film"
+bridge_start "$work/film.velmo"
+wait_field shell.unsaved false
+change_film
+play "k ctrl+s"
+wait_field shell.unsaved false
+cp "$work/film.velmo" "$work/second-run.velmo"
+bridge_quit
+printf '#!/bin/sh\necho "%s"\n' "$work/film.velmo" > "$work/opener/zenity"
+chmod 755 "$work/opener/zenity"
+bridge_start
+wait_control dialog.recover-dialog.Restore
+[ "$(words question)" = "recover-dialog|Recovered Work|Restore,Discard,Not Now" ] ||
+  fail "the state tells the recovery question as $(words question)"
+press dialog.recover-dialog.Restore
+wait_field shell.unsaved true
+play "k ctrl+shift+s"
+wait_for "the restored film's Save As to save or ask" done_saving
+[ "$(save_state)" = "true true" ] ||
+  fail "the restored film's Save As onto its own name reads $(save_state) (unsaved, asked), not asked"
+cmp -s "$work/film.velmo" "$work/second-run.velmo" || fail "Save As wrote the restored film over the other run's save"
+[ "$(words question)" = "changed-on-disk|Save|Overwrite,Save As...,Cancel" ] ||
+  fail "the state tells the question as $(words question)"
+[ "$(field chrome.question.text)" = "film.velmo was changed by another program since you opened it.
+Overwrite replaces what it wrote with the film on screen." ] || fail "the state tells the question's words as $(field chrome.question.text)"
+[ "$(field chrome.notice)" = null ] || fail "the state tells a notice beside the question: $(field chrome.notice)"
+shot restored-save-as-changed-on-disk
+press dialog.changed-on-disk.Overwrite
+wait_field shell.unsaved false
+[ "$(field chrome.question)" = null ] || fail "the state still tells a question after Overwrite: $(field chrome.question)"
+cmp -s "$work/film.velmo" "$work/second-run.velmo" && fail "Overwrite left the other run's save"
+rm "$work/opener/zenity"
+bridge_quit
+echo "PASS: a save over another writer's file asks, in turn, at one moment, after Overwrite or Save As, and after a restore (Ctrl+S or Save As onto its own name); Cancel keeps the film unsaved, Overwrite saves; a chmod or touch alone asks nothing"

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -558,6 +559,97 @@ TEST(SaveQuestion, ARestoredFilmsSaveAsksWhenItsProjectWasSavedSinceTheSnapshot)
     ASSERT_EQ(LoadProject(path, onDisk, nullptr), kOk);
     EXPECT_EQ(onDisk.CelById(0)->raster.GetPixel(3, 3), savedSince ? 0xFF00FF00u : 0xFF000000u);
     app.autosaver.Clear();
+  }
+}
+
+// A run that opened `path`, changed its film (ink at (5, 5)) and ended with it kept as a snapshot;
+// `meanwhile` runs after that run's end; then a run that restores the snapshot.
+std::unique_ptr<AppState> RunThatRestored(const testing::ScratchDir& scratch, const std::string& path,
+                                          const std::function<void()>& meanwhile) {
+  {
+    auto first = RunWithFilmOpen(scratch, path);
+    first->autosaver.UseFolder(scratch.path());
+    first->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
+    EXPECT_EQ(first->autosaver.WriteBeforeExit(first->editor.document, first->projectPath), kOk);
+  }
+  meanwhile();
+  auto app = std::make_unique<AppState>();
+  app->recentProjectsFile = scratch.File("recent.txt");
+  app->autosaver.UseFolder(scratch.path());
+  EXPECT_TRUE(app->autosaver.SetAsidePendingRecovery());
+  app->requests.file.recoverRequested = true;
+  HandleOpenSaveRequests(*app, nullptr);
+  RunUntilJobsEnd(*app);
+  EXPECT_EQ(app->projectPath, path);
+  EXPECT_TRUE(app->Unsaved());
+  return app;
+}
+
+// Save As onto the project's own file is a save of the project: it compares with that file as
+// this run last read or wrote it (a restored film: as the snapshot's run did), as Ctrl+S does,
+// whatever the dialog agreed to replace. Saved since by another run, it asks about the file:
+// Cancel keeps the other run's film, Overwrite writes this one; left alone, it just saves. The
+// name spelt another way is the same file.
+TEST(SaveQuestion, SaveAsOntoTheProjectsOwnFileAsksWhenAnotherRunSavedItSince) {
+  enum class Film { kOpened, kRestored };
+  const struct {
+    const char* what;
+    Film film;
+    bool savedSince;
+    bool speltAnotherWay;
+    Answer answer;
+  } cases[] = {
+      {"restored, saved since, Cancel", Film::kRestored, true, false, Answer::kCancel},
+      {"restored, saved since, Overwrite", Film::kRestored, true, false, Answer::kOverwrite},
+      {"restored, saved since, named another way, Cancel", Film::kRestored, true, true, Answer::kCancel},
+      {"restored, left alone", Film::kRestored, false, false, Answer::kNoneAsked},
+      {"opened, saved since, Cancel", Film::kOpened, true, false, Answer::kCancel},
+      {"opened, saved since, named another way, Overwrite", Film::kOpened, true, true, Answer::kOverwrite},
+      {"opened, left alone", Film::kOpened, false, false, Answer::kNoneAsked},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir scratch("save-question");
+    const std::string path = scratch.File("film.velmo");
+    const std::string chosen = c.speltAnotherWay ? scratch.path() + "/./film.velmo" : path;
+    ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), path, nullptr), kOk);
+    const auto otherRunSaves = [&] {
+      if (c.savedSince) {
+        EXPECT_EQ(SaveProject(SmallFilm(0xFF00FF00u), path, nullptr), kOk);
+      }
+    };
+    std::unique_ptr<AppState> app;
+    if (c.film == Film::kRestored) {
+      app = RunThatRestored(scratch, path, otherRunSaves);
+    } else {
+      app = RunWithFilmOpen(scratch, path);
+      app->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
+      otherRunSaves();
+    }
+    // The dialog returns the project's own name, its replacing agreed to.
+    SetDialogStandIn([&](const DialogRequest&) { return std::vector<std::string>{chosen}; });
+    FileRequests& file = app->requests.file;
+    file.saveAsRequested = true;
+    PressSave(*app);
+    SetDialogStandIn(nullptr);
+    const bool asked = c.answer != Answer::kNoneAsked;
+    ASSERT_EQ(file.changedOnDiskOpen, asked) << "Save As wrote over another run's save of the project unasked";
+    if (asked) {
+      EXPECT_TRUE(app->Unsaved());
+      EXPECT_EQ(InkOnDisk(path), 0u) << "the other run's film was written over";
+      EXPECT_EQ(ChangedOnDiskText(file.changedOnDiskPath), ChangedOnDiskText(path));
+      AnswerTheQuestion(*app, c.answer);
+    }
+    const bool saved = c.answer != Answer::kCancel;
+    EXPECT_FALSE(file.changedOnDiskOpen);
+    EXPECT_EQ(app->Unsaved(), !saved);
+    EXPECT_EQ(InkOnDisk(path), saved ? 0xFF0000FFu : 0u);
+    if (!saved) {
+      Document onDisk;
+      ASSERT_EQ(LoadProject(path, onDisk, nullptr), kOk);
+      EXPECT_EQ(onDisk.CelById(0)->raster.GetPixel(3, 3), 0xFF00FF00u) << "the other run's film is not in the file";
+    }
+    if (c.film == Film::kRestored) app->autosaver.Clear();
   }
 }
 

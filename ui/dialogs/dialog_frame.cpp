@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include <unordered_set>
@@ -11,6 +12,7 @@
 
 #include "editor/utf8_cut.h"
 #include "ui/dialogs/dialog_fit.h"
+#include "ui/dialogs/dialog_words.h"
 #include "ui/theme.h"
 #include "ui/ui_rect_registry.h"
 
@@ -61,6 +63,19 @@ PassState& Pass() {
 std::unordered_set<ImGuiID>& FrameDialogIds() {
   static std::unordered_set<ImGuiID> ids;
   return ids;
+}
+
+// `format` with `args`, whole at any length.
+std::string Formatted(const char* format, va_list args) {
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length <= 0) return {};
+  std::string text(std::size_t(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(std::size_t(length));
+  return text;
 }
 
 std::string LabelStem(const char* label) {
@@ -154,6 +169,7 @@ bool BeginDialog(bool& open, const char* windowName, float width, float maxHeigh
     return false;
   }
   CurrentId() = DialogIdOf(windowName);
+  BeginDialogWords(windowName);
   // The body is drawn in the frame as it is while the whole dialog fits; once its content (as
   // measured in the frame before) would push the frame past the most height, it goes into a
   // region of the height that is left, which scrolls. A dialog that fits keeps its one window,
@@ -210,6 +226,7 @@ void EndDialog() {
   if (!window->Hidden)
     FrontDialog() = Front{CurrentId(), DialogRect{window->Pos.x, window->Pos.y, window->Size.x, window->Size.y},
                           ImGui::GetFrameCount()};
+  EndDialogWords(!window->Hidden);
   CurrentId().clear();
   // Inside the dialog pass the popup stays begun: the dialogs drawn after it nest inside, which
   // is how ImGui stacks modals (a second root-level modal would close the first).
@@ -236,6 +253,7 @@ void BeginDialogPass() {
 void EndDialogPass() {
   for (; Pass().depth > 0; --Pass().depth) ImGui::EndPopup();
   Pass().active = false;
+  PublishDialogWords();
 }
 
 void CloseDialog(bool& open) {
@@ -263,32 +281,40 @@ bool DialogButton(const char* label, float width, bool enabled) {
   const bool clicked = ImGui::Button(label, ImVec2(width, 0.0f));
   ImGui::EndDisabled();
   PublishDialogItem(label);
+  AddDialogButton(LabelStem(label));
   return clicked && enabled;
 }
 
+// The text is formatted once, and what is drawn is what the dialog's words record.
 void DimText(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
-  ImGui::TextV(format, args);
-  ImGui::PopStyleColor();
+  const std::string text = Formatted(format, args);
   va_end(args);
+  ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopStyleColor();
+  AddDialogText(text);
 }
 
 void DimWrapped(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
-  ImGui::TextWrappedV(format, args);
-  ImGui::PopStyleColor();
+  const std::string text = Formatted(format, args);
   va_end(args);
+  ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+  AddDialogText(text);
 }
 
 void Wrapped(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  ImGui::TextWrappedV(format, args);
+  const std::string text = Formatted(format, args);
   va_end(args);
+  ImGui::TextWrapped("%s", text.c_str());
+  AddDialogText(text);
 }
 
 void DialogBreak() {

@@ -11,6 +11,7 @@
 #include "platform/file_dialogs.h"
 #include "editor/startup_offers.h"
 #include "ui/dialogs/dialog_frame.h"
+#include "ui/dialogs/dialog_words.h"
 #include "ui/dialogs/document_dialog_logic.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
@@ -22,6 +23,7 @@ namespace velmo {
 void DrawRecoveryDialog(AppState& app) {
   StartupOffers& s = app.requests.startup;
   if (!BeginDialog(s.offerRecovery, "Recovered Work###recover-dialog", 390.0f)) return;
+  MarkDialogRole(DialogRole::kQuestion);
   Wrapped("%s", RecoveryQuestion(s.recoveryName, s.recoveryStory, s.recoveryOlder).c_str());
   DimWrapped("%s", RecoveryNote(s.recoveryStory));
   DimWrapped("%s", RecoveryWhen(s.recoverySavedAt, s.recoveryLater).c_str());
@@ -53,6 +55,7 @@ void DrawImportNotice(AppState& app) {
   ImportRequests& im = app.requests.imports;
   const std::string windowName = im.importNoticeTitle + "###import-notice";
   if (!BeginDialog(im.importNoticeOpen, windowName.c_str(), 380.0f)) return;
+  MarkDialogRole(DialogRole::kNotice);
   Wrapped("%s", im.importNotice.c_str());
   DialogFooter();
   if (DialogButton("OK") || DialogEscape()) CloseDialog(im.importNoticeOpen);
@@ -304,6 +307,7 @@ void DrawPurgeDialog(AppState& app) {
 void DrawUnsavedDialog(AppState& app) {
   UnsavedPrompt& prompt = app.requests.unsavedPrompt;
   if (!BeginDialog(prompt.unsavedPromptOpen, "Unsaved Changes###quit-dialog", 370.0f)) return;
+  MarkDialogRole(DialogRole::kQuestion);
   // A film that was never named reads as "this project".
   const bool unnamed = app.displayName.empty() || (app.projectPath.empty() && app.displayName == "Untitled");
   const std::string name = unnamed ? std::string() : app.displayName;
@@ -348,6 +352,7 @@ void DrawFileDialogWait() {
 void DrawChangedOnDiskDialog(AppState& app) {
   FileRequests& file = app.requests.file;
   if (!BeginDialog(file.changedOnDiskOpen, "Save###changed-on-disk", 370.0f)) return;
+  MarkDialogRole(DialogRole::kQuestion);
   Wrapped("%s.", ChangedOnDiskText(file.changedOnDiskPath.empty() ? app.projectPath : file.changedOnDiskPath).c_str());
   DimWrapped("Overwrite replaces what it wrote with the film on screen.");
   DialogFooter();
