@@ -204,7 +204,11 @@ bool TellWorkLostAtLastExit(AppState& app, const std::vector<std::string>& folde
   std::string text = ExitLossText(notes);
   std::printf("[app] unsaved work lost at the last exit told: %s\n", text.c_str());
   std::fflush(stdout);
-  ShowImportNotice(app, std::move(text), "Unsaved Work Lost");
+  // A notice already up (a start argument that could not be opened) keeps its place and says
+  // this after its own words: one notice at a time.
+  ImportRequests& im = app.requests.imports;
+  if (im.importNoticeOpen) im.importNotice += "\n\n" + text;
+  else ShowImportNotice(app, std::move(text), "Unsaved Work Lost");
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/bridge_commands.h"
 #include "app/hand_steps.h"
+#include "editor/import_actions.h"
 #include "editor/startup_offers.h"
 #include "io/autosave.h"
 #include "io/exit_loss_note.h"
@@ -230,6 +231,21 @@ TEST(RunEnd, WhatAnExitCouldNotKeepIsToldAtTheNextStart) {
         << c.name;
     next->autosaver.ReleaseWaitingRoom();
   }
+}
+
+// A notice already up at the start (a project that could not be opened) is not replaced: the
+// loss is told after its words, in the same notice.
+TEST(RunEnd, TheLossJoinsANoticeAlreadyUp) {
+  ScratchDir dir("run-end");
+  ASSERT_EQ(WriteExitLossNote({dir.path()}, {SaveFault::kDiskFull, false, "/films/walk.velmo"}), dir.path());
+  auto app = std::make_unique<AppState>();
+  ShowImportNotice(*app, "Couldn't open missing.velmo.", "Open");
+  ASSERT_TRUE(TellWorkLostAtLastExit(*app, {dir.path()}));
+  const ImportRequests& im = app->requests.imports;
+  EXPECT_EQ(im.importNoticeTitle, "Open");
+  EXPECT_EQ(im.importNotice,
+            "Couldn't open missing.velmo.\n\nWhen Velmo last closed, the unsaved work on walk could not be kept: the "
+            "disk is full. Nothing of that work was kept.");
 }
 
 TEST(RunEnd, ALossNoteOfAFilmNeverSavedSaysSo) {

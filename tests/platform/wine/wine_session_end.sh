@@ -58,7 +58,6 @@ mkdir -p "$WINEPREFIX"
   cp recover.velmo at-end.velmo
   kill -9 $pid 2>/dev/null
   wait_for "the editor to be ended" gone
-  wineserver -w >/dev/null 2>&1 || true
 
   : > run.log
   start
