@@ -398,7 +398,7 @@ std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request) 
   if (word == "quit") {
     app.requests.file.quitConfirmed = true;
     ctx.quitRequested = true;
-    return "ok\n";
+    return ctx.keepWorkAtQuit ? ctx.keepWorkAtQuit() : std::string("ok\n");
   }
   if (word == "help") return BridgeHelpText();
   if (word == "import") return Import(app, arg);

@@ -43,6 +43,8 @@ struct BridgeContext {
   // The interface snapshot's JSON members for the "chrome" line (without braces).
   std::function<std::string()> chromeState;
   std::function<bool()> bringToFront;  // null without a native window
+  // "quit": ends the run's keeping of the work now and says what became of it (null: "ok").
+  std::function<std::string()> keepWorkAtQuit;
 };
 
 std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request);

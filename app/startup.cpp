@@ -135,21 +135,79 @@ void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, 
   OfferStartupQuestions(offers, std::move(waiting), startScreen, noticeShowing);
 }
 
-void SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::string& projectPath, bool unsaved,
-                          bool quitAsked) {
+ExitKeeping SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::string& projectPath, bool unsaved,
+                                 bool quitAsked) {
+  ExitKeeping kept;
   if (quitAsked || !unsaved) {
     saver.Clear();
-    return;
+    return kept;
   }
+  kept.needed = true;
   // Nobody was asked about the work: what the next start offers must be the film as it is now,
   // not the last autosave (or nothing, before the first).
-  const Status written = saver.WriteBeforeExit(film, projectPath, kExitSnapshotWait);
-  if (written != kOk) {
-    std::fprintf(stderr, "[app] the unsaved work could not be written at exit (status %d); %s\n", int(written),
-                 saver.RecoveryExists() ? "the last autosave is kept" : "nothing is kept");
-    std::fflush(stderr);
+  kept.status = saver.WriteBeforeExit(film, projectPath, kExitSnapshotWait, &kept.fault);
+  if (kept.status == kOk) {
+    saver.MarkKeptAtExit(true);
+    kept.keptAt = saver.ArchivePath();
+    return kept;
   }
-  saver.MarkKeptAtExit(written == kOk);
+  // The folder cannot hold it (a full disk, a folder gone read-only): the user's own folder may.
+  SaveFault spareFault = SaveFault::kNone;
+  if (!saver.SpareFolder().empty() &&
+      saver.KeepInSpareAtExit(film, projectPath, kExitSnapshotWait, kept.keptAt, &spareFault) == kOk) {
+    kept.spare = true;
+    kept.status = kOk;
+    std::fprintf(stderr, "[app] %s\n", ExitKeepingWords(kept, saver.Folder()).c_str());
+    std::fflush(stderr);
+    return kept;
+  }
+  kept.autosaveKept = saver.RecoveryExists();
+  saver.MarkKeptAtExit(false);
+  kept.notedIn = WriteExitLossNote(saver.Folders(), ExitLossNote{kept.fault, kept.autosaveKept, projectPath});
+  std::fprintf(stderr, "[app] %s\n", ExitKeepingWords(kept, saver.Folder()).c_str());
+  std::fflush(stderr);
+  return kept;
+}
+
+std::string ExitKeepingWords(const ExitKeeping& kept, const std::string& folder) {
+  if (!kept.needed || (kept.status == kOk && !kept.spare)) return {};
+  std::string why = SaveFaultText(kept.fault);
+  if (why.empty()) why = "it could not be written";
+  if (kept.spare) return "the unsaved work was kept in " + kept.keptAt + ": " + folder + " could not hold it (" + why + ")";
+  std::string text = "the unsaved work could not be kept at exit: " + why + "; ";
+  text += kept.autosaveKept ? "the last autosave is kept, without the changes after it"
+                            : "nothing of it is kept";
+  if (kept.notedIn.empty()) text += " (and no note of it could be left for the next start)";
+  return text;
+}
+
+std::string ExitLossText(const std::vector<ExitLossNote>& notes) {
+  std::string text;
+  for (const ExitLossNote& note : notes) {
+    if (!text.empty()) text += "\n\n";
+    const std::string film =
+        note.projectPath.empty() ? std::string("a film never saved") : ProjectDisplayName(note.projectPath);
+    std::string why = SaveFaultText(note.fault);
+    if (why.empty()) why = "it could not be written";
+    text += "When Velmo last closed, the unsaved work on " + film + " could not be kept: " + why + ".";
+    text += note.autosaveKept ? " Its last autosave was kept, without the changes made after it."
+                              : " Nothing of that work was kept.";
+  }
+  return text;
+}
+
+bool TellWorkLostAtLastExit(AppState& app, const std::vector<std::string>& folders) {
+  const std::vector<ExitLossNote> notes = TakeExitLossNotes(folders);
+  if (notes.empty()) return false;
+  std::string text = ExitLossText(notes);
+  std::printf("[app] unsaved work lost at the last exit told: %s\n", text.c_str());
+  std::fflush(stdout);
+  // A notice already up (a start argument that could not be opened) keeps its place and says
+  // this after its own words: one notice at a time.
+  ImportRequests& im = app.requests.imports;
+  if (im.importNoticeOpen) im.importNotice += "\n\n" + text;
+  else ShowImportNotice(app, std::move(text), "Unsaved Work Lost");
+  return true;
 }
 
 namespace {

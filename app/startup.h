@@ -4,8 +4,10 @@
 // this order; each is a plain function so a test can run it on its own.
 
 #include <string>
+#include <vector>
 
 #include "editor/app_state.h"
+#include "io/exit_loss_note.h"
 
 namespace velmo {
 
@@ -44,11 +46,32 @@ void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, 
 // all that is left of the work: the film is written into it first (while the write keeps
 // moving, io/exit_write_watch.h), and it stays, marked as kept by a run that ended in order, or,
 // when the write could not finish, as the last autosave without the changes after it.
+// Where the recovery folder cannot hold it (a full disk), the film is written into the saver's
+// spare folder instead (Autosaver::UseSpareFolder). Whatever could not be kept is recorded in a
+// loss note (io/exit_loss_note.h) in whichever folder takes it, for the next start to tell.
 inline constexpr ExitWait kExitSnapshotWait{};
 // How long the end of a run waits for a cancelled save or export to take its file away.
 inline constexpr double kExitJobSeconds = 20.0;
-void SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::string& projectPath, bool unsaved,
-                          bool quitAsked);
+struct ExitKeeping {
+  bool needed = false;                 // unsaved work nobody was asked about
+  Status status = kOk;                 // kOk: the work is in `keptAt`
+  SaveFault fault = SaveFault::kNone;  // why it could not be kept
+  std::string keptAt;                  // the snapshot that holds the work
+  bool spare = false;                  // `keptAt` is in the spare folder
+  bool autosaveKept = false;           // not kept, but the last autosave stays without the later changes
+  std::string notedIn;                 // the folder of the loss note; empty when none took it
+};
+ExitKeeping SettleRecoveryAtExit(Autosaver& saver, const Document& film, const std::string& projectPath, bool unsaved,
+                                 bool quitAsked);
+// What became of the work, in words, for the console and the bridge's "quit"; empty when it was
+// kept where it always is, or when nothing needed keeping.
+std::string ExitKeepingWords(const ExitKeeping& kept, const std::string& folder);
+// The notice of the work earlier exits could not keep, from their loss notes in `folders` (each
+// note is read once): which film, why, and whether an autosave of it is offered. False and
+// nothing shown when there is none.
+bool TellWorkLostAtLastExit(AppState& app, const std::vector<std::string>& folders);
+// The notice's words for those notes.
+std::string ExitLossText(const std::vector<ExitLossNote>& notes);
 // Installs what the mutation guard runs before it ends the process (model/reader_guard.h): were
 // an edit ever to reach the film while a save, an export or an autosave walks it, the unsaved
 // film is first written into the recovery snapshot (within kExitSnapshotWait), so the next start

@@ -127,6 +127,22 @@ constexpr StoryWords kStoryWords[] = {
 // n of "recover-kept-<n>.velmo", 0 for any other name.
 int KeptNumber(const std::string& name) { return NumberedName(name, kKeptPrefix, ".velmo"); }
 
+// The folder and any missing parents above it; whether it is there afterwards.
+bool MakeFolderChain(const std::string& folder) {
+  if (folder.empty()) return false;
+  if (QueryPathTarget(folder) == PathKind::kFolder) return true;
+  const std::size_t cut = folder.find_last_of("/\\");
+  if (cut != std::string::npos && cut > 0) {
+    const std::string parent = folder.substr(0, cut);
+    // "C:" is a drive, not a folder to make.
+    if (!(parent.size() == 2 && parent[1] == ':') && !MakeFolderChain(parent)) return false;
+  }
+  return MakeFolder(folder);
+}
+
+// Whether a spare folder is there to look in (a link to a folder counts).
+bool FolderThere(const std::string& folder) { return QueryPathTarget(folder) == PathKind::kFolder; }
+
 // A file moved along with its snapshot; a missing one leaves nothing stale at the target.
 void MoveSideFile(const std::string& from, const std::string& to) {
   RemoveFile(to);
@@ -166,6 +182,10 @@ void Autosaver::UseSlot(int n) {
 }
 
 bool Autosaver::HoldRunFiles(bool mayTakeFilled) {
+  // The spare folder's slot, where it is there already: its own snapshots are set aside only
+  // around a slot this run holds. Taken once, for the run's life.
+  if (spare_ && !spare_->runLock_.Held() && FolderThere(spare_->folder_))
+    static_cast<void>(spare_->HoldRunFiles(mayTakeFilled && spare_->HoldsWaitingRoom()));
   for (int n = 1; n <= kMaxRunSlots; ++n) {
     FileLock lock;
     const LockOutcome outcome = lock.TryHold(SlotBase(n) + ".lock");
@@ -187,11 +207,40 @@ bool Autosaver::HoldRunFiles(bool mayTakeFilled) {
 }
 
 bool Autosaver::HoldWaitingRoom() {
-  return waitingRoom_.TryHold(folder_ + PathSeparator() + "recover-offers.lock") == LockOutcome::kHeld;
+  const bool held = waitingRoom_.TryHold(folder_ + PathSeparator() + "recover-offers.lock") == LockOutcome::kHeld;
+  if (held && spare_ && FolderThere(spare_->folder_)) static_cast<void>(spare_->HoldWaitingRoom());
+  return held;
+}
+
+void Autosaver::ReleaseWaitingRoom() {
+  waitingRoom_.Release();
+  if (spare_) spare_->ReleaseWaitingRoom();
+}
+
+void Autosaver::UseSpareFolder(const std::string& folder) {
+  if (folder.empty() || folder == folder_) {
+    spare_.reset();
+    return;
+  }
+  spare_ = std::make_unique<Autosaver>(folder);
+}
+
+std::string Autosaver::SpareFolder() const { return spare_ ? spare_->folder_ : std::string(); }
+
+std::vector<std::string> Autosaver::Folders() const {
+  std::vector<std::string> out{folder_};
+  if (spare_) out.push_back(spare_->folder_);
+  return out;
+}
+
+// The spare's own snapshots are its business only while this run holds its slot and its room.
+static bool SpareOffers(const std::unique_ptr<Autosaver>& spare) {
+  return spare && spare->HoldsWaitingRoom() && spare->HoldsRunFiles();
 }
 
 bool Autosaver::SetAsideEndedRuns() {
   bool pending = SetAsidePendingRecovery();
+  if (SpareOffers(spare_)) pending = spare_->SetAsideEndedRuns() || pending;
   std::vector<std::string> names;
   if (!ListFolder(folder_, names)) return pending;
   std::vector<int> slots;
@@ -261,6 +310,7 @@ void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool 
     const Status status = worker_->status.load();
     NoteWriteResult(status, worker_->fault);
     if (status == kOk) archiveLock_ = std::move(worker_->written);
+    if (status == kOk) DropStrayWhenCovered();
     worker_.reset();
     lastSave_ = now;
     // A write that failed (a full disk, a locked file) left the film unprotected: try again
@@ -343,6 +393,13 @@ void Autosaver::Clear() {
   RemoveFile(closedFile_);
   archiveLock_.Release();
   cache_.Drop();
+  DropStrayWhenCovered();
+}
+
+void Autosaver::DropStrayWhenCovered() {
+  if (stray_.archive.empty()) return;
+  DropSnapshot(stray_);
+  stray_ = RecoverySnapshot{};
 }
 
 bool Autosaver::RecoveryExists() const { return QueryPath(archive_) == PathKind::kFile; }
@@ -409,8 +466,20 @@ void Autosaver::AdoptSnapshot(const RecoverySnapshot& snapshot) {
   RemoveFile(pathFile_);
   FileLock taken;  // moves with the archive: it is this run's from the moment it is in place
   static_cast<void>(taken.TryHoldExisting(snapshot.archive));
-  if (ReplaceFileWith(snapshot.archive, archive_)) archiveLock_ = std::move(taken);
+  const bool moved = ReplaceFileWith(snapshot.archive, archive_);
+  if (moved) archiveLock_ = std::move(taken);
   else dirty_ = 1;  // write a fresh one after the pause
+  // One in the spare folder that cannot come here (another disk, or this one full) stays as it
+  // is, to be offered again should this run crash, until this run's own snapshot holds the film.
+  const std::string here = folder_ + PathSeparator();
+  if (!moved && snapshot.archive.compare(0, here.size(), here) != 0 && QueryPath(snapshot.archive) == PathKind::kFile) {
+    taken.Release();
+    RemoveFile(snapshot.markFile);
+    RemoveFile(closedFile_);
+    stray_ = snapshot;
+    stray_.markFile.clear();
+    return;
+  }
   if (QueryPath(snapshot.pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(snapshot.pathFile, pathFile_));
   RemoveFile(snapshot.markFile);  // from here on the film is this run's: a crash is a crash
   RemoveFile(closedFile_);
@@ -450,6 +519,16 @@ RecoverySnapshot Autosaver::PendingSnapshot() const {
 }
 
 std::vector<RecoverySnapshot> Autosaver::WaitingSnapshots() const {
+  std::vector<RecoverySnapshot> out = WaitingHere();
+  if (!SpareOffers(spare_)) return out;
+  std::vector<RecoverySnapshot> more = spare_->WaitingHere();
+  out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  std::stable_sort(out.begin(), out.end(),
+                   [](const RecoverySnapshot& a, const RecoverySnapshot& b) { return a.savedAt > b.savedAt; });
+  return out;
+}
+
+std::vector<RecoverySnapshot> Autosaver::WaitingHere() const {
   struct Found {
     RecoverySnapshot snapshot;
     int order;  // the pending snapshot first, then the higher numbers, among equal times
@@ -481,9 +560,11 @@ void Autosaver::ClearUnfinishedWrites() {
   // slot is this run's, so nothing of the kind can be another live run's.
   const std::size_t cut = folder_.size() + 1;
   RemoveUnfinished(folder_, {archive_.substr(cut) + ".saving", pathFile_.substr(cut) + ".saving"});
+  if (spare_ && spare_->HoldsRunFiles()) spare_->ClearUnfinishedWrites();
 }
 
-Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait) {
+Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait,
+                                  SaveFault* fault) {
   StopWorker();
   KeepSlot();
   AutosaveJob job;
@@ -506,9 +587,32 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
   job.thread.join();
   const Status status = job.status.load();
   NoteWriteResult(status, job.fault);
+  if (fault) *fault = status == kOk ? SaveFault::kNone : job.fault == SaveFault::kNone ? SaveFault::kOther : job.fault;
   if (status == kOk) archiveLock_ = std::move(job.written);
+  if (status == kOk) DropStrayWhenCovered();
   dirty_ = status == kOk ? 0 : 1;
   return status;
+}
+
+Status Autosaver::KeepInSpareAtExit(const Document& doc, const std::string& projectPath, ExitWait wait,
+                                    std::string& keptAt, SaveFault* fault) {
+  keptAt.clear();
+  if (!spare_) return kStatusNotFound;
+  if (!MakeFolderChain(spare_->folder_)) {
+    if (fault) *fault = SaveFault::kNoPermission;
+    return kStatusNotFound;
+  }
+  if (!spare_->runLock_.Held()) static_cast<void>(spare_->HoldRunFiles(false));
+  spare_->notedProject_ = notedProject_;
+  spare_->notedProjectFile_ = notedProjectFile_;
+  const Status status = spare_->WriteBeforeExit(doc, projectPath, wait, fault);
+  if (status != kOk) return status;
+  spare_->MarkKeptAtExit(true);
+  keptAt = spare_->archive_;
+  // This folder's snapshot, if any, is older than the one kept there: it would only be offered
+  // beside it.
+  Clear();
+  return kOk;
 }
 
 std::string Autosaver::ReadSideFile(const std::string& file, SnapshotProjectFile* record) {

@@ -95,8 +95,9 @@ class Autosaver {
   // The right to set aside and offer waiting snapshots, held until ReleaseWaitingRoom; false
   // while another live run holds it.
   bool HoldWaitingRoom();
-  void ReleaseWaitingRoom() { waitingRoom_.Release(); }
+  void ReleaseWaitingRoom();
   bool HoldsWaitingRoom() const { return waitingRoom_.Held(); }
+  bool HoldsRunFiles() const { return runLock_.Held(); }
   // Sets aside this run's slot (SetAsidePendingRecovery) and the files of every other run slot
   // whose lock is free, unfinished writes included. Whether a pending snapshot exists afterwards.
   bool SetAsideEndedRuns();
@@ -104,6 +105,8 @@ class Autosaver {
   // with its fault once; the folder it could not write to is Folder().
   bool TakeUntoldFailure(SaveFault& fault);
   const std::string& Folder() const { return folder_; }
+  // The folders whose waiting snapshots this run looks at: this one, then the spare.
+  std::vector<std::string> Folders() const;
 
   bool RecoveryExists() const;
   // "recover.path" without trailing line ends; empty when it cannot be read.
@@ -134,7 +137,22 @@ class Autosaver {
   // with the same write-beside-then-move as every autosave, waiting while the write keeps
   // moving, within `wait` (io/exit_write_watch.h; given up, the write is cancelled and the last
   // whole snapshot stays). kOk when the snapshot on disk is now the film.
-  Status WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait = {});
+  // `fault`, when given, says why a write that failed did.
+  Status WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait = {},
+                         SaveFault* fault = nullptr);
+  // The user's own folder (platform/paths.h UserStateFolder) as a spare: an exit whose snapshot
+  // this folder cannot hold (a full disk) keeps it there, and the snapshots waiting there are set
+  // aside and offered with this folder's. Nothing for an empty name or this folder itself. Call
+  // before HoldWaitingRoom.
+  void UseSpareFolder(const std::string& folder);
+  // The spare folder; empty without one.
+  std::string SpareFolder() const;
+  // At an exit whose snapshot could not be written here: writes the film into the spare folder
+  // (made when missing) as WriteBeforeExit does, marks it kept at exit, and removes this folder's
+  // older snapshot, which it replaces. kOk with the snapshot's path in `keptAt`; kStatusNotFound
+  // without a spare folder; else the write's status and `fault`.
+  Status KeepInSpareAtExit(const Document& doc, const std::string& projectPath, ExitWait wait, std::string& keptAt,
+                           SaveFault* fault = nullptr);
   bool PendingRecoveryExists() const;
   std::string ReadPendingRecoverPath() const;
   const std::string& PendingArchivePath() const { return pendingArchive_; }
@@ -170,10 +188,15 @@ class Autosaver {
   // Moves one slot's pair (and mark) aside as the pending snapshot; see SetAsidePendingRecovery.
   bool SetAside(const std::string& archive, const std::string& pathFile, const std::string& closedFile);
   void NoteWriteResult(Status status, SaveFault fault);
+  // A snapshot restored from another folder that could not be moved here stays there until this
+  // run's own snapshot holds the film (or the film needs none): then it goes.
+  void DropStrayWhenCovered();
   // A side file's project path without trailing line ends; empty when it cannot be read. The
   // project file's record after it, when there is one, into `record`.
   static std::string ReadSideFile(const std::string& file, SnapshotProjectFile* record = nullptr);
   RecoverySnapshot Describe(std::string archive, std::string pathFile, std::string markFile) const;
+  // WaitingSnapshots of this folder alone.
+  std::vector<RecoverySnapshot> WaitingHere() const;
 
   std::unique_ptr<AutosaveJob> worker_;
   double lastChange_ = 0.0;
@@ -199,6 +222,8 @@ class Autosaver {
   FileLock waitingRoom_;
   SaveFault untoldFault_ = SaveFault::kNone;
   std::uint8_t failureTold_ = 0;
+  std::unique_ptr<Autosaver> spare_;
+  RecoverySnapshot stray_;  // see DropStrayWhenCovered
   // The last writes' cel entries, for the next write to reuse; only a write touches it, and
   // whatever drops it stands the write down first.
   CelEntryCache cache_;

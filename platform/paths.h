@@ -27,6 +27,14 @@ struct UserFolders {
 UserFolders ChooseUserFolders(const std::string& programFolder, bool programWritable, const std::string& xdgConfig,
                               const std::string& xdgState, const std::string& home);
 
+// The user's own folder for what the program keeps between runs, whichever folder the settings
+// and snapshots use: "$XDG_STATE_HOME/velmo" (else "~/.local/state/velmo") on Linux,
+// "%LOCALAPPDATA%\Velmo" on Windows. Where the recovery folder cannot hold an exit's snapshot (a
+// full disk), the snapshot goes here. Not made by asking; empty when the system names none.
+std::string UserStateFolder();
+// The Linux choice behind it, from the environment's values (empty when unset).
+std::string ChooseUserStateFolder(const std::string& xdgState, const std::string& home);
+
 // The user's desktop folder (where bug-report archives go); DataFolder() when the system names
 // none or it does not exist.
 std::string DesktopFolder();

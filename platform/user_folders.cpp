@@ -12,12 +12,16 @@ std::string XdgFolder(const std::string& xdg, const std::string& home, const cha
 
 }  // namespace
 
+std::string ChooseUserStateFolder(const std::string& xdgState, const std::string& home) {
+  return XdgFolder(xdgState, home, ".local/state");
+}
+
 UserFolders ChooseUserFolders(const std::string& programFolder, bool programWritable, const std::string& xdgConfig,
                               const std::string& xdgState, const std::string& home) {
   UserFolders out{programFolder, programFolder};
   if (programWritable) return out;
   if (std::string f = XdgFolder(xdgConfig, home, ".config"); !f.empty()) out.settings = std::move(f);
-  if (std::string f = XdgFolder(xdgState, home, ".local/state"); !f.empty()) out.recovery = std::move(f);
+  if (std::string f = ChooseUserStateFolder(xdgState, home); !f.empty()) out.recovery = std::move(f);
   return out;
 }
 

@@ -34,6 +34,11 @@ struct WindowCallbacks {
   std::function<void(std::int32_t width, std::int32_t height)> resize;  // physical pixels
   std::function<bool()> close;                   // true lets the window quit
   std::function<bool(const RawMessage&)> raw;    // true: handled, nothing else sees it
+  // The user's session ends (a Windows logoff or shutdown): the system may end the process as
+  // soon as the window has answered, so whatever the run keeps at its end is kept now, before
+  // returning. The window quits after it. Where the system stops a program by a signal instead
+  // (SIGTERM, SIGHUP), the window just quits and the run's end keeps the work.
+  std::function<void()> sessionEnd;
 };
 
 class Window {

@@ -18,6 +18,9 @@ bridge_session() {
   printf '[prefs]\n%s\n' "$4" > "$work/prefs.ini"
   sock="$work/velmo-bridge.sock"
   unset VELMO_BRIDGE_SOCKET
+  # The user's own state folder, where an exit the program's folder cannot hold keeps its work,
+  # is the session's too: no walk reaches the real one or another walk's.
+  export XDG_STATE_HOME="$work/user-state"
   # A folder or page the editor opens (the bug report's folder) goes to an opener that takes it
   # and ends, as a desktop's does: no file manager starts, and no "Open" notice covers the walk.
   mkdir -p "$work/opener"

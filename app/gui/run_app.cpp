@@ -14,6 +14,7 @@
 #include "app/bridge_commands.h"
 #include "app/frame_context.h"
 #include "app/interface_font.h"
+#include "app/run_end.h"
 #include "app/gui/hand_player.h"
 #include "app/gui/loop_pacing.h"
 #include "app/gui/run_frame.h"
@@ -73,6 +74,14 @@ int RunApp(const RunAppOptions& options) {
   ctx.screenshotPath = options.screenshotPath.empty() ? std::string("velmo-screenshot.png") : options.screenshotPath;
   ctx.pool = std::make_unique<CompositorPool>();
 
+  // The run's end comes once: at the loop's end, or sooner when the session ends under the
+  // window or the bridge asks to quit. A bridge "quit" skips the unsaved-changes question, and a
+  // run ended from outside (a signal, the session logging out) asked nothing: the recovery
+  // files are all that is left of unsaved work then. A quit the user confirmed needs no recovery.
+  RunEnd runEnd;
+  BridgeContext bridgeCtx;
+  const auto quitAsked = [&app, &bridgeCtx] { return app->requests.file.quitConfirmed && !bridgeCtx.quitRequested; };
+
   WindowCallbacks callbacks;
   callbacks.pointer = [&ctx](const PointerEvent& e) { HandlePointerEvent(ctx, e); };
   callbacks.close = [&app] {
@@ -81,6 +90,10 @@ int RunApp(const RunAppOptions& options) {
     return false;
   };
   callbacks.raw = [](const RawMessage& m) { return ForwardToInterface(m); };
+  // The system ends the process as soon as the window answers: the work is kept first.
+  callbacks.sessionEnd = [&app, &ctx, &runEnd, &quitAsked] {
+    if (!ctx.screenshot) static_cast<void>(runEnd.Settle(*app, quitAsked()));
+  };
   std::unique_ptr<Window> window;
   if (const Status s = CreatePlatformWindow("Velmo", options.width, options.height, callbacks, window);
       s != kOk || !window) {
@@ -124,6 +137,10 @@ int RunApp(const RunAppOptions& options) {
 
   LoadRecentProjects(app->recentProjects);
   if (opened) static_cast<void>(AddRecentProject(app->recentProjects, app->projectPath));  // a convenience only
+  // Work an earlier run could not keep at its exit is told first, and an exit's snapshot that
+  // went to the user's own folder is offered with the others.
+  app->autosaver.UseSpareFolder(UserStateFolder());
+  if (!options.screenshot) static_cast<void>(TellWorkLostAtLastExit(*app, app->autosaver.Folders()));
   // Without a project the start screen floats over the blank sheet (the demo film and the
   // screenshot runs have no use for it), after the recovery question when there is one.
   OfferRecovery(app->autosaver, app->requests.startup, opened, options.screenshot,
@@ -132,7 +149,6 @@ int RunApp(const RunAppOptions& options) {
   // The remote-control bridge, only when asked for: it lets another program of this user drive
   // the editor. Commands are answered inside the frame, after drawing and before presenting.
   HandQueue hand;
-  BridgeContext bridgeCtx;
   bridgeCtx.app = app.get();
   bridgeCtx.renderer = renderer.get();
   bridgeCtx.hand = &hand;
@@ -144,6 +160,11 @@ int RunApp(const RunAppOptions& options) {
   bridgeCtx.isUiOption = options.isUiOption;
   bridgeCtx.chromeState = options.chromeState;
   bridgeCtx.bringToFront = [&window] { return window->BringToFront(); };
+  // "quit" keeps the work before it answers, so its reply can say what became of it.
+  bridgeCtx.keepWorkAtQuit = [&app, &ctx, &runEnd] {
+    if (ctx.screenshot) return std::string("ok\n");
+    return QuitReply(runEnd.Settle(*app, false), app->autosaver.Folder());
+  };
   Bridge bridge;
   if (options.bridge) {
     ctx.handStep = [&hand](FrameContext& c) { PlayHandStep(c, hand); };
@@ -177,15 +198,7 @@ int RunApp(const RunAppOptions& options) {
   // A file dialog still up (the run ended by a signal or a logout under it) goes with the window
   // rather than lingering while the work is kept.
   CancelDialogUp();
-
-  if (!ctx.screenshot) {
-    // A quit the user confirmed needs no recovery. A bridge "quit" skips the unsaved-changes
-    // question, and a run ended from outside (a signal, the session logging out) asked nothing:
-    // the recovery files are all that is left of unsaved work then.
-    SettleRecoveryAtExit(app->autosaver, app->editor.document, app->projectPath, app->Unsaved(),
-                         app->requests.file.quitConfirmed && !bridgeCtx.quitRequested);
-    StoreBrushesAtExit(*app);
-  }
+  if (!ctx.screenshot) static_cast<void>(runEnd.Settle(*app, quitAsked()));
   ShutdownInterfaceBackends();
   ImGui::DestroyContext();
   window->SetEventHandler(nullptr);

@@ -97,6 +97,7 @@ const UserFolders& Folders() {
 std::string SettingsFolder() { return Folders().settings; }
 std::string SettingsFilePath(const std::string& name) { return SettingsFolder() + "/" + name; }
 std::string RecoveryFolder() { return Folders().recovery; }
+std::string UserStateFolder() { return ChooseUserStateFolder(Env("XDG_STATE_HOME"), Env("HOME")); }
 
 std::string DataFolder() {
   static const std::string folder = [] {

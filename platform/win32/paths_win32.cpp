@@ -28,6 +28,12 @@ std::string SettingsFolder() { return DataFolder(); }
 std::string SettingsFilePath(const std::string& name) { return DataFilePath(name); }
 std::string RecoveryFolder() { return DataFolder(); }
 
+std::string UserStateFolder() {
+  wchar_t buf[MAX_PATH + 1] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buf)) || buf[0] == 0) return {};
+  return NarrowToUtf8(buf) + "\\Velmo";
+}
+
 std::string DesktopFolder() {
   wchar_t buf[MAX_PATH + 1] = {};
   if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, buf)) && buf[0]) {

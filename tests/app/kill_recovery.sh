@@ -124,10 +124,10 @@ cmp -s "$work/snapshot.velmo" "$work/recover-pending.velmo" || fail "the snapsho
 [ -e "$work/recover.velmo" ] && fail "the snapshot is still where autosaves write"
 echo "PASS: stopped and killed with unsaved work, recovered at the next start"
 
-# A closed terminal (SIGHUP, here with a file dialog up) or SIGQUIT ends the editor as SIGTERM
-# does: long before any autosave is due, the exit writes the stroke, and the next start offers it
-# with the stroke, pixel for pixel.
-for sig in HUP QUIT; do
+# A closed terminal (SIGHUP, here with a file dialog up), SIGQUIT or Ctrl+C in the terminal
+# (SIGINT) ends the editor as SIGTERM does: long before any autosave is due, the exit writes the
+# stroke, and the next start offers it with the stroke, pixel for pixel.
+for sig in HUP QUIT INT; do
   bridge_cleanup
   trap - EXIT
   bridge_session "$exe" "$service" "$client" 'autosave=1
@@ -135,6 +135,14 @@ autosave.grace=600
 autosave.cool=600
 whatsnew.build=348'
   dialog_on_path
+  if [ "$sig" = INT ]; then
+    # A script starts its background programs with SIGINT ignored; from a terminal it comes at
+    # its default, which the editor takes.
+    mv "$work/velmo" "$work/velmo.real"
+    printf '%s\n' '#!/usr/bin/env python3' 'import os, signal, sys' 'signal.signal(signal.SIGINT, signal.SIG_DFL)' \
+      'os.execv(sys.argv[0] + ".real", [sys.argv[0] + ".real"] + sys.argv[1:])' > "$work/velmo"
+    chmod +x "$work/velmo"
+  fi
   bridge_start
   close_start_screen
   read -r hx hy hw hh <<< "$(state_hole)"

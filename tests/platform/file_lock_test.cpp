@@ -130,5 +130,14 @@ TEST(UserFolders, BesideTheProgramUnlessItCannotBeWritten) {
   }
 }
 
+// The user's own state folder, where an exit's snapshot goes when the recovery folder cannot hold
+// it, is named whether or not the program's folder can be written.
+TEST(UserFolders, TheUsersStateFolderIsNamedByXdgOrHome) {
+  EXPECT_EQ(ChooseUserStateFolder("/x/state", "/home/u"), "/x/state/velmo");
+  EXPECT_EQ(ChooseUserStateFolder("", "/home/u"), "/home/u/.local/state/velmo");
+  EXPECT_EQ(ChooseUserStateFolder("st", "/home/u"), "/home/u/.local/state/velmo") << "a relative XDG value is ignored";
+  EXPECT_EQ(ChooseUserStateFolder("", ""), "");
+}
+
 }  // namespace
 }  // namespace velmo

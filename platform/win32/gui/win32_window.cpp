@@ -1,6 +1,7 @@
 #include "platform/win32/gui/win32_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -26,6 +27,34 @@ constexpr UINT kTabletQueryGestureStatus = 0x02CC;
 constexpr LRESULT kNoTabletGestures = 0x10019;
 // WM_SYSTIMER: not in the SDK headers. The system posts it for its own timers (caret, mouse tracking).
 constexpr UINT kSystemTimerMessage = 0x0118;
+// Posted by the console's stop handler, which runs on a thread of the system's own.
+constexpr UINT kConsoleStopMessage = WM_APP + 0x5A;
+
+// The editor's window while it lives, for the console's stop handler.
+std::atomic<HWND> gStopWindow{nullptr};
+
+// Set once the window is gone: the run's end has kept what it keeps.
+HANDLE RunEndedEvent() {
+  static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // manual reset, never closed
+  return event;
+}
+
+BOOL WINAPI OnConsoleStop(DWORD event) {
+  if (!PostConsoleStop(event)) return FALSE;
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;  // the loop ends the run
+  // Closed, logged off or shut down: the process is ended as soon as this returns, so it returns
+  // only once the run's end has kept the work (the system ends the process at its own time limit
+  // regardless, and the program's exit ends this thread first when it comes sooner).
+  if (const HANDLE ended = RunEndedEvent()) WaitForSingleObject(ended, INFINITE);
+  return TRUE;
+}
+
+void WatchConsoleStops(HWND window) {
+  if (const HANDLE ended = RunEndedEvent()) ResetEvent(ended);  // made before any stop can come
+  gStopWindow.store(window);
+  static std::once_flag once;
+  std::call_once(once, [] { SetConsoleCtrlHandler(&OnConsoleStop, TRUE); });
+}
 
 bool dpiAwarenessGranted = false;  // stored only: older systems refuse and we carry on
 
@@ -52,7 +81,16 @@ void SetWakeEvent() {
 
 }  // namespace
 
+bool PostConsoleStop(DWORD event) {
+  const HWND window = gStopWindow.load();
+  return window != nullptr && PostMessageW(window, kConsoleStopMessage, WPARAM(event), 0) != FALSE;
+}
+
 Win32Window::~Win32Window() {
+  if (gStopWindow.load() == window_) {
+    gStopWindow.store(nullptr);
+    if (const HANDLE ended = RunEndedEvent()) SetEvent(ended);
+  }
   SetMainLoopWaker(nullptr);
   wintab_.Close();
   if (window_ != nullptr) {
@@ -125,6 +163,7 @@ Status Win32Window::Create(const std::string& title, std::int32_t width, std::in
   wintab_.Open(window_, scale_, callbacks_.pointer);
   PenTraceLog("%s", wintab_.Status().c_str());
   if (WakeEvent() != nullptr) SetMainLoopWaker(&SetWakeEvent);
+  WatchConsoleStops(window_);
   return kOk;
 }
 
@@ -254,6 +293,30 @@ LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kSystemTimerMessage && message != WM_NCHITTEST && message != WM_SETCURSOR) ++messagesHandled_;
   // The button-up that releases the capture is not a capture lost mid-stroke.
   handlingButtonUp_ = message == WM_LBUTTONUP;
+  // The end of the session is the run's own business, whatever the interface library makes of it.
+  switch (message) {
+    case WM_QUERYENDSESSION:
+      // Nothing to ask the user: the session's end keeps the unsaved work as a stop from outside
+      // does, in the recovery snapshot the next start offers.
+      return TRUE;
+    case WM_ENDSESSION:
+      // The system ends the process as soon as this returns: the work is kept before it does.
+      if (wParam != FALSE) {
+        quit_ = true;
+        if (callbacks_.sessionEnd) callbacks_.sessionEnd();
+      }
+      return 0;
+    case kConsoleStopMessage: {
+      quit_ = true;
+      // A modal dialog up (the common file dialogs run their own loop on this thread) is
+      // cancelled, so the loop comes round to the run's end.
+      const HWND popup = GetLastActivePopup(window_);
+      if (popup != nullptr && popup != window_) PostMessageW(popup, WM_CLOSE, 0, 0);
+      return 0;
+    }
+    default:
+      break;
+  }
   if (callbacks_.raw) {
     const Win32Message fields{window_, message, wParam, lParam};
     if (callbacks_.raw(RawMessage{&fields})) return 1;

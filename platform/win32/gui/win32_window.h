@@ -24,6 +24,12 @@ struct Win32Message {
   LPARAM lParam = 0;
 };
 
+// The console's stop events (Ctrl+C, Ctrl+Break, the console closed, a logoff, a shutdown) end
+// the run as a stop signal does on Linux: the editor's window is told to quit, and its run's end
+// keeps the unsaved work. What the console's handler does first: false when no window of the
+// editor is there to tell (the system's default then ends the process).
+bool PostConsoleStop(DWORD event);
+
 class Win32Window final : public Window {
  public:
   explicit Win32Window(const WindowCallbacks& callbacks) : callbacks_(callbacks) {}

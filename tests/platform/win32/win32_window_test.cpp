@@ -139,6 +139,46 @@ TEST_F(Win32WindowTest, ClosingOnlyAsksTheShell) {
   EXPECT_TRUE(window->PumpEvents());
 }
 
+// The session's end asks nothing (the work is kept in the recovery snapshot), and the work is
+// kept before the window answers the end itself: the system may end the process right after. A
+// session end that was called off keeps nothing and goes on.
+TEST_F(Win32WindowTest, TheSessionsEndKeepsTheWorkBeforeTheWindowAnswers) {
+  WINDOW_OR_SKIP();
+  int ends = 0;
+  bool answered = false;
+  window.reset();
+  callbacks.sessionEnd = [&] {
+    EXPECT_FALSE(answered) << "kept after the window had answered";
+    ++ends;
+  };
+  std::unique_ptr<Window> made;
+  ASSERT_EQ(CreatePlatformWindow("Velmo test", 800, 500, callbacks, made), kOk);
+  window = std::move(made);
+  hwnd = static_cast<HWND>(window->NativeHandle());
+
+  EXPECT_EQ(Send(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  EXPECT_EQ(closes, 0) << "the session's end is no close box: nothing is asked";
+  Send(WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);  // another program refused: the session goes on
+  EXPECT_EQ(ends, 0);
+  EXPECT_TRUE(window->PumpEvents());
+  Send(WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  answered = true;
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(window->PumpEvents()) << "the run ends after it, should the system let it";
+}
+
+// The console's stop events (Ctrl+C, the console closed) end the run as a stop signal does on
+// Linux: the window quits without asking, and the run's end keeps the work.
+TEST_F(Win32WindowTest, AConsoleStopEndsTheRunWithoutAsking) {
+  WINDOW_OR_SKIP();
+  EXPECT_TRUE(window->PumpEvents());
+  ASSERT_TRUE(PostConsoleStop(CTRL_C_EVENT));
+  EXPECT_FALSE(window->PumpEvents());
+  EXPECT_EQ(closes, 0);
+  window.reset();
+  EXPECT_FALSE(PostConsoleStop(CTRL_CLOSE_EVENT)) << "without the window, the system's default ends the process";
+}
+
 TEST_F(Win32WindowTest, ATitleOfMoreThan511UnitsIsNotApplied) {
   WINDOW_OR_SKIP();
   window->SetTitle("Velmo - \xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC");

@@ -1,0 +1,104 @@
+#include "io/exit_loss_note.h"
+
+#include <cstdio>
+
+#include "io/replace_file.h"
+#include "platform/file_ops.h"
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+
+namespace velmo {
+namespace {
+
+// The words a line stores a fault by: numbers would change meaning when the list grows.
+struct FaultWord {
+  SaveFault fault;
+  const char* word;
+};
+constexpr FaultWord kFaultWords[] = {
+    {SaveFault::kDiskFull, "disk-full"},         {SaveFault::kNoPermission, "no-permission"},
+    {SaveFault::kFolderInTheWay, "folder-in-the-way"}, {SaveFault::kNoFolder, "no-folder"},
+    {SaveFault::kNotAFolder, "not-a-folder"},    {SaveFault::kTooLarge, "too-large"},
+    {SaveFault::kMisfitCel, "misfit-cel"},       {SaveFault::kLinkCircle, "link-circle"},
+    {SaveFault::kChangedOnDisk, "changed-on-disk"}, {SaveFault::kOther, "other"},
+};
+constexpr const char* kLineWord = "lost";
+
+std::string LossNotePath(const std::string& folder) { return folder + PathSeparator() + kExitLossNoteName; }
+
+// The whole file, up to the limit; false when it cannot be read.
+bool ReadLossNoteFile(const std::string& path, std::string& text) {
+  text.clear();
+  std::FILE* f = OpenFile(path, "rb");
+  if (f == nullptr) return false;
+  char buf[4096];
+  std::size_t n;
+  while (text.size() < kMaxExitLossNoteBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  if (text.size() > kMaxExitLossNoteBytes) text.resize(kMaxExitLossNoteBytes);
+  return true;
+}
+
+// "lost <fault word> <0|1> <project path>"; false for any other line.
+bool ParseNoteLine(const std::string& line, ExitLossNote& note) {
+  const std::size_t a = line.find(' ');
+  if (a == std::string::npos || line.compare(0, a, kLineWord) != 0) return false;
+  const std::size_t b = line.find(' ', a + 1);
+  if (b == std::string::npos || b + 2 > line.size()) return false;
+  const std::string word = line.substr(a + 1, b - a - 1);
+  bool known = false;
+  for (const FaultWord& w : kFaultWords)
+    if (word == w.word) {
+      note.fault = w.fault;
+      known = true;
+    }
+  const char kept = line[b + 1];
+  if (!known || (kept != '0' && kept != '1')) return false;
+  if (b + 2 < line.size() && line[b + 2] != ' ') return false;
+  note.autosaveKept = kept == '1';
+  note.projectPath = b + 3 <= line.size() ? line.substr(b + 3) : std::string();
+  return true;
+}
+
+}  // namespace
+
+std::string WriteExitLossNote(const std::vector<std::string>& folders, const ExitLossNote& note) {
+  const char* word = "other";
+  for (const FaultWord& w : kFaultWords)
+    if (w.fault == note.fault) word = w.word;
+  // A path holding a line end would break the line; such a film is named as never saved.
+  const bool plain = note.projectPath.find_first_of("\r\n") == std::string::npos;
+  const std::string line = std::string(kLineWord) + " " + word + " " + (note.autosaveKept ? "1" : "0") + " " +
+                           (plain ? note.projectPath : std::string()) + "\n";
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::string text;
+    static_cast<void>(ReadLossNoteFile(LossNotePath(folder), text));
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    if (ReplaceFileContents(LossNotePath(folder), text + line) == ReplaceResult::kOk) return folder;
+  }
+  return {};
+}
+
+std::vector<ExitLossNote> TakeExitLossNotes(const std::vector<std::string>& folders) {
+  std::vector<ExitLossNote> notes;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::string text;
+    if (!ReadLossNoteFile(LossNotePath(folder), text)) continue;
+    RemoveFile(LossNotePath(folder));
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      ExitLossNote note;
+      if (ParseNoteLine(line, note)) notes.push_back(std::move(note));
+      start = end + 1;
+    }
+  }
+  return notes;
+}
+
+}  // namespace velmo

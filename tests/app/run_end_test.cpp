@@ -1,0 +1,259 @@
+// The end of a run keeps the unsaved work nobody was asked about, however the run ends: at the
+// main loop's end (a stop from outside: SIGTERM, SIGHUP, the window's WM_QUIT), or sooner, once,
+// where the system ends the process right after (a Windows session's end) or the reply must say
+// what became of the work (the bridge's "quit"). Where the recovery folder cannot hold it, the
+// user's own folder takes it; whatever could not be kept is told at the next start.
+#include "app/run_end.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/bridge_commands.h"
+#include "app/hand_steps.h"
+#include "editor/import_actions.h"
+#include "editor/startup_offers.h"
+#include "io/autosave.h"
+#include "io/exit_loss_note.h"
+#include "io/project_io.h"
+#include "io/replace_file.h"
+#include "platform/path_ops.h"
+#include "tests/io/disk_full.h"
+#include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
+
+namespace velmo {
+namespace {
+
+using testing::ScratchDir;
+
+// A film of `side` x `side` noise, which no compressor shortens: its snapshot takes about
+// side * side * 4 bytes.
+Document NoiseFilm(std::int32_t side) {
+  Document doc(side, side);
+  doc.AddLayer("noise");
+  Cut* cut = doc.AddCut("01", 1, 0);
+  Cel* cel = doc.NewCel("n");
+  static_cast<void>(cel->raster.Resize(side, side));
+  std::uint32_t seed = 7u;
+  for (std::size_t p = 0; p < cel->raster.pixels.size(); ++p) {
+    seed = seed * 1664525u + 1013904223u;
+    cel->raster.pixels[p] = std::uint8_t(seed >> 24);
+  }
+  cut->Track(0)->Expose(0, cel->id);
+  doc.RecountFrames();
+  return doc;
+}
+
+// An editor's state with an unsaved film of the project `project`, its recovery files in `folder`.
+std::unique_ptr<AppState> UnsavedApp(const std::string& folder, std::int32_t side, const std::string& project = "") {
+  auto app = std::make_unique<AppState>();
+  app->autosaver.UseFolder(folder);
+  app->editor.AdoptDoc(NoiseFilm(side));
+  app->projectPath = project;
+  app->requests.document.unsavedChanges = 1;
+  return app;
+}
+
+// What the next start in `folder` (with `spare` as the user's folder) offers first.
+StartupOffers NextStart(Autosaver& next, const std::string& spare = "") {
+  next.UseSpareFolder(spare);
+  StartupOffers offers;
+  OfferRecovery(next, offers, false, false);
+  return offers;
+}
+
+// The same end as a stop from outside, whether it comes at the loop's end or first from the
+// session's end (or the bridge's quit) and then again at the loop's end, which then does nothing:
+// the film as it was is in the snapshot, and the next start offers it as kept at exit.
+TEST(RunEnd, TheSessionsEndKeepsTheWorkAsAStopFromOutsideDoes) {
+  struct Case {
+    const char* name;
+    bool early;          // settled first where the session ends or the bridge quits
+    bool loopQuitAsked;  // what the loop's end would take the quit for
+  } cases[] = {
+      {"a stop from outside, at the loop's end", false, false},
+      {"the session's end, then the loop's end", true, false},
+      {"the session's end, then a loop's end that would clear the snapshot", true, true},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("run-end");
+    auto app = UnsavedApp(dir.path(), 40, "/films/walk.velmo");
+    RunEnd end;
+    if (c.early) {
+      const ExitKeeping& kept = end.Settle(*app, false);
+      EXPECT_TRUE(kept.needed) << c.name;
+      EXPECT_EQ(kept.status, kOk) << c.name;
+      EXPECT_EQ(QuitReply(kept, dir.path()), "ok\n") << c.name;
+      // The film changes no more once its end has come, but were it to, the end is not redone.
+      static_cast<void>(app->editor.document.SetCanvasSize(20, 20));
+    }
+    static_cast<void>(end.Settle(*app, c.loopQuitAsked));
+    EXPECT_TRUE(end.Settled()) << c.name;
+    const std::string archive = app->autosaver.ArchivePath();
+    app.reset();  // the process ends
+
+    Autosaver next(dir.path());
+    const StartupOffers offers = NextStart(next);
+    ASSERT_TRUE(offers.offerRecovery) << c.name;
+    EXPECT_EQ(offers.recoveryStory, SnapshotStory::kKeptAtExit) << c.name;
+    EXPECT_EQ(offers.recoveryName, "walk") << c.name;
+    Document kept;
+    ASSERT_EQ(LoadProject(offers.offeredSnapshot.archive, kept, nullptr), kOk) << c.name;
+    EXPECT_EQ(kept.width, 40) << c.name << ": the film as it was when the end came";
+  }
+}
+
+// The bridge's "quit" keeps the work before it answers, through the run's end.
+TEST(RunEnd, TheBridgesQuitAnswersWithWhatBecameOfTheWork) {
+  ScratchDir dir("run-end");
+  auto app = UnsavedApp(dir.path(), 64);
+  RunEnd end;
+  HandQueue hand;
+  BridgeContext ctx;
+  ctx.app = app.get();
+  ctx.hand = &hand;
+  ctx.keepWorkAtQuit = [&] { return QuitReply(end.Settle(*app, false), app->autosaver.Folder()); };
+  {
+    testing::DiskFullAt full(8 * 1024);  // a snapshot of 64 x 64 noise is larger
+    EXPECT_EQ(HandleBridgeCommand(ctx, "quit"),
+              "ok - the unsaved work could not be kept at exit: the disk is full; nothing of it is kept\n");
+  }
+  EXPECT_TRUE(end.Settled());
+  EXPECT_TRUE(ctx.quitRequested);
+}
+
+// The recovery folder cannot hold the snapshot (the folder gone, its disk full): the user's own
+// folder takes it, and the next start offers it from there, the film whole, as kept at exit.
+TEST(RunEnd, AnExitTheFolderCannotHoldKeepsTheWorkInTheUsersFolder) {
+  enum class Fault { kFolderGone, kDiskFull };
+  struct Case {
+    const char* name;
+    Fault fault;
+    SaveFault why;
+  } cases[] = {
+      {"the recovery folder is gone", Fault::kFolderGone, SaveFault::kNoFolder},
+      {"the recovery folder's disk is full", Fault::kDiskFull, SaveFault::kDiskFull},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("run-end");
+    const std::string folder = dir.File("program");
+    const std::string spare = dir.File("home") + PathSeparator() + "state" + PathSeparator() + "velmo";
+    ASSERT_TRUE(MakeFolder(folder));
+    std::unique_ptr<testing::SmallDisk> disk;
+    if (c.fault == Fault::kDiskFull) {
+      disk = std::make_unique<testing::SmallDisk>(folder, 64);  // a snapshot of 160 x 160 noise takes 100 KiB
+      if (!disk->ok()) {
+        std::printf("[ SKIP ] %s: no small disk can be mounted here\n", c.name);
+        continue;
+      }
+    }
+    auto app = UnsavedApp(folder, 160, "/films/walk.velmo");
+    app->autosaver.UseSpareFolder(spare);
+    if (c.fault == Fault::kFolderGone) {
+      ASSERT_TRUE(RemoveTree(folder));
+    }
+    RunEnd end;
+    const ExitKeeping kept = end.Settle(*app, false);
+    EXPECT_EQ(kept.status, kOk) << c.name;
+    EXPECT_TRUE(kept.spare) << c.name;
+    EXPECT_EQ(kept.fault, c.why) << c.name;
+    EXPECT_EQ(kept.keptAt.compare(0, spare.size(), spare), 0) << c.name << ": kept at " << kept.keptAt;
+    EXPECT_NE(QuitReply(kept, folder).find("the unsaved work was kept in " + kept.keptAt), std::string::npos) << c.name;
+    app.reset();
+
+    if (c.fault == Fault::kFolderGone) {
+      ASSERT_TRUE(MakeFolder(folder));
+    }
+    Autosaver next(folder);
+    const StartupOffers offers = NextStart(next, spare);
+    ASSERT_TRUE(offers.offerRecovery) << c.name;
+    EXPECT_EQ(offers.recoveryStory, SnapshotStory::kKeptAtExit) << c.name;
+    Document film;
+    ASSERT_EQ(LoadProject(offers.offeredSnapshot.archive, film, nullptr), kOk) << c.name;
+    EXPECT_EQ(film.width, 160) << c.name;
+    next.ReleaseWaitingRoom();
+  }
+}
+
+// Neither folder can hold the snapshot: a note of it is left where it fits, and the next start
+// tells in the window what was lost and why, once; an autosave from before stays and is said so.
+TEST(RunEnd, WhatAnExitCouldNotKeepIsToldAtTheNextStart) {
+  struct Case {
+    const char* name;
+    bool autosaved;
+    const char* said;
+  } cases[] = {
+      {"nothing autosaved", false, "Nothing of that work was kept."},
+      {"an autosave from before", true, "Its last autosave was kept, without the changes made after it."},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("run-end");
+    const std::string spare = dir.File("state");
+    auto app = UnsavedApp(dir.path(), 64, "/films/walk.velmo");
+    app->autosaver.UseSpareFolder(spare);
+    if (c.autosaved) {
+      ASSERT_EQ(ReplaceFileContents(app->autosaver.ArchivePath(), "an earlier snapshot"), ReplaceResult::kOk);
+    }
+    ExitKeeping kept;
+    {
+      testing::DiskFullAt full(4 * 1024);  // no file past 4 KiB: the note fits, no snapshot of 64 x 64 noise does
+      RunEnd end;
+      kept = end.Settle(*app, false);
+    }
+    EXPECT_NE(kept.status, kOk) << c.name;
+    EXPECT_EQ(kept.fault, SaveFault::kDiskFull) << c.name;
+    EXPECT_EQ(kept.autosaveKept, c.autosaved) << c.name;
+    EXPECT_EQ(kept.notedIn, dir.path()) << c.name;
+    app.reset();
+
+    auto next = std::make_unique<AppState>();
+    next->autosaver.UseFolder(dir.path());
+    next->autosaver.UseSpareFolder(spare);
+    ASSERT_TRUE(TellWorkLostAtLastExit(*next, next->autosaver.Folders())) << c.name;
+    const ImportRequests& im = next->requests.imports;
+    EXPECT_TRUE(im.importNoticeOpen) << c.name;
+    EXPECT_EQ(im.importNotice,
+              std::string("When Velmo last closed, the unsaved work on walk could not be kept: the disk is full. ") +
+                  c.said)
+        << c.name;
+    auto after = std::make_unique<AppState>();
+    EXPECT_FALSE(TellWorkLostAtLastExit(*after, next->autosaver.Folders())) << c.name << ": told once";
+    if (!c.autosaved) continue;
+    StartupOffers offers;
+    OfferRecovery(next->autosaver, offers, false, false, false, true);
+    EXPECT_EQ(offers.waitingSnapshots.size(), 1u) << c.name << ": the earlier autosave waits behind the notice";
+    EXPECT_EQ(offers.waitingSnapshots.empty() ? SnapshotStory::kCrash : offers.waitingSnapshots[0].story,
+              SnapshotStory::kExitUnfinished)
+        << c.name;
+    next->autosaver.ReleaseWaitingRoom();
+  }
+}
+
+// A notice already up at the start (a project that could not be opened) is not replaced: the
+// loss is told after its words, in the same notice.
+TEST(RunEnd, TheLossJoinsANoticeAlreadyUp) {
+  ScratchDir dir("run-end");
+  ASSERT_EQ(WriteExitLossNote({dir.path()}, {SaveFault::kDiskFull, false, "/films/walk.velmo"}), dir.path());
+  auto app = std::make_unique<AppState>();
+  ShowImportNotice(*app, "Couldn't open missing.velmo.", "Open");
+  ASSERT_TRUE(TellWorkLostAtLastExit(*app, {dir.path()}));
+  const ImportRequests& im = app->requests.imports;
+  EXPECT_EQ(im.importNoticeTitle, "Open");
+  EXPECT_EQ(im.importNotice,
+            "Couldn't open missing.velmo.\n\nWhen Velmo last closed, the unsaved work on walk could not be kept: the "
+            "disk is full. Nothing of that work was kept.");
+}
+
+TEST(RunEnd, ALossNoteOfAFilmNeverSavedSaysSo) {
+  EXPECT_EQ(ExitLossText({{SaveFault::kNoPermission, false, ""}}),
+            "When Velmo last closed, the unsaved work on a film never saved could not be kept: the folder can't be "
+            "written: Velmo has no permission to write there (the folder or file is protected, or the disk or folder "
+            "is read-only). Nothing of that work was kept.");
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,69 @@
+// The note an exit leaves of the work it could not keep: read back whole, in the first folder
+// that takes it, beside the notes already there, once; a file with other lines keeps only its notes.
+#include "io/exit_loss_note.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/path_ops.h"
+#include "tests/io/scratch_dir.h"
+
+namespace velmo {
+namespace {
+
+using testing::ScratchDir;
+
+TEST(ExitLossNote, IsReadBackWholeOnceFromTheFirstFolderThatTookIt) {
+  ScratchDir dir("loss-note");
+  const std::string gone = dir.File("not-there");  // no such folder: the next one takes the note
+  const std::string spare = dir.File("spare");
+  ASSERT_TRUE(MakeFolder(spare));
+  const std::vector<ExitLossNote> notes = {
+      {SaveFault::kDiskFull, false, ""},
+      {SaveFault::kNoPermission, true, "/films/a walk with spaces.velmo"},
+      {SaveFault::kOther, false, "/films/run.velmo"},
+  };
+  for (const ExitLossNote& note : notes) EXPECT_EQ(WriteExitLossNote({gone, spare}, note), spare);
+  EXPECT_EQ(TakeExitLossNotes({gone, spare}), notes) << "every exit's note, oldest first";
+  EXPECT_TRUE(TakeExitLossNotes({gone, spare}).empty()) << "a note is told once";
+  EXPECT_EQ(QueryPath(spare + PathSeparator() + kExitLossNoteName), PathKind::kMissing);
+}
+
+TEST(ExitLossNote, NoFolderTakesItWhenNoneCanBeWritten) {
+  ScratchDir dir("loss-note");
+  EXPECT_EQ(WriteExitLossNote({dir.File("a"), dir.File("b"), ""}, {SaveFault::kDiskFull, false, ""}), "");
+}
+
+TEST(ExitLossNote, LinesThatAreNotNotesAreSkipped) {
+  ScratchDir dir("loss-note");
+  {
+    std::ofstream f(dir.File(kExitLossNoteName), std::ios::binary);
+    f << "lost disk-full 0 /films/one.velmo\r\n"
+         "lost disk-full 2 /films/bad-flag.velmo\n"
+         "lost melted 0 /films/bad-word.velmo\n"
+         "kept disk-full 0 /films/bad-lead.velmo\n"
+         "lost disk-full 1\n"
+         "lost disk-full 01 /films/bad-gap.velmo\n"
+         "\n"
+         "lost no-folder 0 /films/two.velmo";
+  }
+  const std::vector<ExitLossNote> want = {
+      {SaveFault::kDiskFull, false, "/films/one.velmo"},
+      {SaveFault::kDiskFull, true, ""},
+      {SaveFault::kNoFolder, false, "/films/two.velmo"},
+  };
+  EXPECT_EQ(TakeExitLossNotes({dir.path()}), want);
+}
+
+TEST(ExitLossNote, APathWithALineEndIsNotedAsAFilmNeverSaved) {
+  ScratchDir dir("loss-note");
+  ASSERT_EQ(WriteExitLossNote({dir.path()}, {SaveFault::kDiskFull, false, "/films/two\nlines.velmo"}), dir.path());
+  const std::vector<ExitLossNote> want = {{SaveFault::kDiskFull, false, ""}};
+  EXPECT_EQ(TakeExitLossNotes({dir.path()}), want);
+}
+
+}  // namespace
+}  // namespace velmo
