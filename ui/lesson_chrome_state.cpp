@@ -23,6 +23,7 @@ std::string StartAndLessonStateJson() {
   names.push_back(kTutorialFrameRect);
   names.push_back(kTutorialCardRect);
   names.push_back(kTutorialFoldedRect);
+  names.push_back(kTutorialStepHintRect);
   for (int i = 0; i < kPalettePublishedSwatches; ++i) names.push_back("palette.swatch" + std::to_string(i));
   names.push_back(kPaletteRecolorItemRect);
   for (const char* name : kCameraPublishedRects) names.push_back(name);
