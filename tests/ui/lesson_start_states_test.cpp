@@ -168,6 +168,7 @@ TEST_F(LessonStartStates, EveryLessonFinishesWithoutSkipFromEveryStart) {
          a.requests.tool.activeTool = Tool::kFill;
        }},
       {"a locked layer active", 24, [](AppState& a) { a.editor.document.LayerAt(1)->locked = true; }},
+      {"a hidden layer active", 24, [](AppState& a) { a.editor.document.LayerAt(1)->visible = false; }},
       {"a locked layer at the last frame", 24,
        [](AppState& a) {
          a.editor.document.LayerAt(1)->locked = true;
