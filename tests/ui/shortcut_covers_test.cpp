@@ -153,6 +153,35 @@ TEST_F(ShortcutCovers, EveryShortcutIsDoneOrRefusedInSight) {
   }
 }
 
+// A text field that has the keys types them, all but the function keys: F11 still goes through,
+// B does not pick the Brush.
+TEST_F(ShortcutCovers, ATextFieldKeepsItsKeysButTheFunctionKeys) {
+  auto app = test::ShortcutStartApp();
+  char text[32] = "";
+  bool focus = true;
+  auto frame = [&] {
+    test::Frame([&] {
+      DispatchShortcuts(*app);
+      ImGui::Begin("field");
+      if (focus) ImGui::SetKeyboardFocusHere();
+      focus = false;
+      ImGui::InputText("##name", text, sizeof text);
+      ImGui::End();
+    });
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+  for (const std::int32_t command : {kCmdToolBrush, kCmdViewFull}) {
+    const velmo::Chord chord = Keymap::GetChord(command, kSlotPrimary);
+    Chord(chord, true);
+    frame();
+    Chord(chord, false);
+    frame();
+  }
+  EXPECT_EQ(app->requests.tool.activeTool, Tool::kLine) << "B went past the field";
+  EXPECT_TRUE(app->requests.view.fullscreenRequested) << "F11 stopped at the field";
+}
+
 // Fullscreen is never held back: the window is not the film.
 TEST_F(ShortcutCovers, FullscreenGoesThroughEveryCover) {
   for (const KeyCover cover :
