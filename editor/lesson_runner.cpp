@@ -155,7 +155,12 @@ bool EvalLessonCondition(const AppState& app, std::string_view until) {
       if (arg == kLessonToolNames[i]) return std::int32_t(r.tool.activeTool) == std::int32_t(i);
     return false;
   }
-  if (word == "frame") return std::int64_t(app.editor.playhead) - Runner().baseFrame == LeadingNumber(arg);
+  if (word == "frame") {
+    // Either way: at the film's last frame a step forward has nowhere to go, and a step back
+    // shows the same thing, a frame of its own to draw on.
+    const std::int64_t moved = std::int64_t(app.editor.playhead) - Runner().baseFrame;
+    return (moved < 0 ? -moved : moved) == LeadingNumber(arg);
+  }
   if (word == "playing") return r.playback.playing;
   if (word == "stopped") return !r.playback.playing;
   if (word == "selection") return r.select.hasSelection;

@@ -56,8 +56,9 @@ bool PointIsOnToolbar(std::string_view point);
 
 bool StepWaitsForAction(std::string_view until);
 // Whether `until` holds now; "stroke" and "did" compare with the runner's baseline, and
-// "frame N" holds once the playhead stands N frames after where it stood when the step began
-// ("frame 1": one step forward, from wherever the user is).
+// "frame N" holds once the playhead stands N frames from where it stood when the step began, on
+// either side ("frame 1": one step, from wherever the user is; at the film's last frame the card
+// says to step back, editor/lesson_step_hint.h).
 bool EvalLessonCondition(const AppState& app, std::string_view until);
 
 // The overlay's work each frame before it draws: takes the baseline of a step just entered,

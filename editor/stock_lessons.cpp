@@ -32,7 +32,7 @@ point=transport.next
 until=frame 1
 
 [step]
-say=This frame is empty. With the onion skin on (O, or its button in the transport bar), your first drawing shows through in red to draw over.
+say=This frame is empty. With the onion skin on (O, or its button in the transport bar), your first drawing shows through as a faint ghost to draw over (red when it lies before this frame, green when after).
 say=Draw the second pose a little further along, with the Brush (B) as before. Any stroke moves the lesson on.
 point=strip.hole
 until=stroke

@@ -19,6 +19,7 @@
 #include "ui/keymap.h"
 #include "ui/menu_bar.h"
 #include "ui/shortcut_dispatch.h"
+#include "ui/shortcut_refusal.h"
 #include "ui/start_screen.h"
 #include "ui/strip_buttons.h"
 #include "ui/theme.h"
@@ -169,6 +170,7 @@ void DrawChromePass(AppState& app, float width, float height) {
   DrawImportPoseDialog(app);
   DrawDialogs(app);
   DrawTutorialOverlay(app);
+  DrawShortcutRefusal(app);
 }
 
 }  // namespace velmo

@@ -6,6 +6,7 @@
 
 #include "ui/cards/cards.h"
 #include "ui/dock.h"
+#include "ui/shortcut_refusal.h"
 #include "ui/start_screen.h"
 #include "ui/tutorial_overlay.h"
 #include "ui/ui_rect_registry.h"
@@ -23,6 +24,8 @@ std::string StartAndLessonStateJson() {
   names.push_back(kTutorialFrameRect);
   names.push_back(kTutorialCardRect);
   names.push_back(kTutorialFoldedRect);
+  names.push_back(kTutorialStepHintRect);
+  names.push_back(kShortcutRefusalRect);  // why a shortcut did nothing under a dialog
   for (int i = 0; i < kPalettePublishedSwatches; ++i) names.push_back("palette.swatch" + std::to_string(i));
   names.push_back(kPaletteRecolorItemRect);
   for (const char* name : kCameraPublishedRects) names.push_back(name);

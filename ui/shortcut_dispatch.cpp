@@ -1,10 +1,12 @@
 #include "ui/shortcut_dispatch.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
 #include "ui/dialogs/generate_popup.h"
+#include "ui/shortcut_refusal.h"
 
 namespace velmo {
 namespace {
@@ -22,6 +24,16 @@ constexpr ToolCommand kToolCommands[] = {
     {kCmdToolTransform, Tool::kTransform}, {kCmdToolHand, Tool::kPan}, {kCmdToolText, Tool::kText},
     {kCmdToolNode, Tool::kNode},
 };
+
+// Whether a chord of the command on a function key was pressed: no text field takes those.
+bool FunctionKeyPressed(std::int32_t command) {
+  for (const std::int32_t slot : {kSlotPrimary, kSlotAlternate}) {
+    const Chord chord = Keymap::GetChord(command, slot);
+    if (chord.key >= ImGuiKey_F1 && chord.key <= ImGuiKey_F24 && ImGui::IsKeyPressed(ImGuiKey(chord.key), false))
+      return true;
+  }
+  return false;
+}
 
 std::int32_t LastFrame(const AppState& app) {
   const std::int32_t n = app.editor.document.FilmFrameCount();
@@ -183,11 +195,36 @@ void ApplyShortcuts(AppState& app, const PressedCommands& p) {
   }
 }
 
+KeyCover CurrentKeyCover(const AppState& app) {
+  if (ImGui::GetIO().WantTextInput) return KeyCover::kTextField;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  bool popup = false;
+  for (const ImGuiPopupData& open : g.OpenPopupStack) {
+    if (open.Window != nullptr && (open.Window->Flags & ImGuiWindowFlags_Modal) != 0) return KeyCover::kDialog;
+    popup = true;
+  }
+  if (popup && app.requests.startup.startScreenShown) return KeyCover::kStartScreen;
+  return popup ? KeyCover::kPopup : KeyCover::kNone;
+}
+
 void DispatchShortcuts(AppState& app) {
-  if (ImGui::GetIO().WantTextInput || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
-    return;
+  const KeyCover cover = CurrentKeyCover(app);
   PressedCommands pressed{};
-  for (std::int32_t c = 0; c < kCmdCount; ++c) pressed[std::size_t(c)] = Keymap::IsPressed(c);
+  bool closePopups = false;
+  for (std::int32_t c = 0; c < kCmdCount; ++c) {
+    if (!Keymap::IsPressed(c)) continue;
+    switch (RouteShortcut(c, cover, FunctionKeyPressed(c))) {
+      case ShortcutRoute::kDispatchClosingPopups: closePopups = true; [[fallthrough]];
+      case ShortcutRoute::kDispatch: pressed[std::size_t(c)] = true; break;
+      case ShortcutRoute::kRefuse: ShowShortcutRefusal(RefusedShortcutText(c), ImGui::GetTime()); break;
+      case ShortcutRoute::kToTextField: break;
+    }
+  }
+  if (closePopups) {
+    // The dialog it opens would otherwise wait unseen behind the card or the menu.
+    app.requests.startup.startScreenShown = false;
+    ImGui::ClosePopupsExceptModals();
+  }
   ApplyShortcuts(app, pressed);
 }
 

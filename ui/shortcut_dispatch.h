@@ -8,6 +8,7 @@
 
 #include "editor/app_state.h"
 #include "ui/keymap.h"
+#include "ui/shortcut_gate.h"
 
 namespace velmo {
 
@@ -21,7 +22,11 @@ std::int32_t SelectionKind(const AppState& app);
 
 // The commands' effects in a fixed order; several commands of one frame all take effect.
 void ApplyShortcuts(AppState& app, const PressedCommands& pressed);
-// Asks the keymap and applies; does nothing while a text field wants the keys or a popup is open.
+// What stands over the editor for the keys now (ui/shortcut_gate.h), from ImGui's popup stack.
+KeyCover CurrentKeyCover(const AppState& app);
+// Asks the keymap and applies each pressed command as ui/shortcut_gate.h routes it under the
+// current cover: dispatched (closing the start screen and popups first for one that opens a
+// dialog), refused with a line at the dialog in front, or left to the text field that has the keys.
 void DispatchShortcuts(AppState& app);
 
 // Shared with the menus: the New Project dialog pre-filled from the current film.

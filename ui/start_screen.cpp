@@ -123,11 +123,11 @@ void DrawStartScreen(AppState& app) {
   // first: a dialog never opens over the card, so it would wait unseen until the card closed.
   if (!g_opened && app.requests.imports.importNoticeOpen) return;
   if (!g_opened) {
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::OpenPopup(kWindowName);
     g_opened = true;
   }
+  // Centred every frame: the window may change size under it (F11 goes through the card).
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(kWidth, 0.0f));
   if (!ImGui::BeginPopup(kWindowName)) {
     // Closed by a click outside the card: the sheet under it is the user's now.

@@ -12,6 +12,7 @@
 
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
+#include "editor/lesson_step_hint.h"
 #include "ui/dialogs/dialog_fit.h"
 #include "ui/lesson_card_place.h"
 #include "ui/theme.h"
@@ -30,6 +31,7 @@ struct CardTexts {
   std::string title;
   std::string stepLabel;  // "step 2 of 7"; empty once the lesson is complete
   std::vector<std::string> paragraphs;
+  std::string hint;    // what to do first when the step cannot be done from where the user stands
   std::string hidden;  // where a control scrolled out of sight is
   std::string folded;  // where the toolbar's folded items went
 };
@@ -87,7 +89,7 @@ float CardTextHeight(const CardTexts& t, float wrap) {
   float h = WrappedHeight(t.title, wrap);
   if (!t.stepLabel.empty() && !StepLabelBesideTitle(t, wrap)) h += ImGui::GetTextLineHeight() + gap;
   for (const std::string& p : t.paragraphs) h += WrappedHeight(p, wrap) + 2.0f * gap;
-  for (const std::string* hint : {&t.hidden, &t.folded})
+  for (const std::string* hint : {&t.hint, &t.hidden, &t.folded})
     if (!hint->empty()) h += WrappedHeight(*hint, wrap) + 2.0f * gap;
   return h;
 }
@@ -238,6 +240,7 @@ void DrawTutorialOverlay(AppState& app) {
     std::snprintf(label, sizeof label, "step %d of %d", int(Runner().step + 1), int(count));
     texts.stepLabel = label;
     texts.paragraphs = step->say;
+    texts.hint = LessonStepHint(app, step->until, Runner().baseFrame).text;
     if (!pointShows) texts.hidden = HiddenPointHint(step->point);
     if (toolbarFolds) texts.folded = std::string(kToolbarFoldHint);
   }
@@ -263,6 +266,14 @@ void DrawTutorialOverlay(AppState& app) {
       ImGui::Separator();
       for (const std::string& paragraph : texts.paragraphs) {
         WrappedText(paragraph.c_str(), wrap);
+        ImGui::Spacing();
+      }
+      if (!texts.hint.empty()) {
+        // What stands in the step's way is the user's to act on: in the accent colour, not dim.
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(Theme().accent));
+        WrappedText(texts.hint.c_str(), wrap);
+        ImGui::PopStyleColor();
+        PublishLastItem(kTutorialStepHintRect);
         ImGui::Spacing();
       }
       for (const std::string* hint : {&texts.hidden, &texts.folded}) {

@@ -22,6 +22,9 @@ inline constexpr const char* kTutorialDoneRect = "tutorial.done";
 // control scrolled out of sight; each registered only while it shows.
 inline constexpr const char* kTutorialPointerRect = "tutorial.pointer";
 inline constexpr const char* kTutorialHintRect = "tutorial.hint";
+// The card's line saying what to do first when the step cannot be done from where the user stands
+// (editor/lesson_step_hint.h); registered only while it shows.
+inline constexpr const char* kTutorialStepHintRect = "tutorial.stephint";
 // The pulsing frame itself, as drawn.
 inline constexpr const char* kTutorialFrameRect = "tutorial.frame";
 // The whole card, and its line saying where the toolbar's folded controls went (only while it shows).

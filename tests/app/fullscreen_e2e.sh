@@ -5,7 +5,9 @@
 # the window really covers the screen, and after the second F11 it is back at its size and
 # place. The editor lives through F11 twice and a stroke after each, reports the window's real
 # size in "state", and shows on the screen exactly the frame it drew ("shot" against the X
-# server's own picture of the window). A screenshot of each stays in <out> when given.
+# server's own picture of the window). First, started without a project, the start screen is up
+# when F11 is pressed: the key goes through it, and the card stays. A screenshot of each stays
+# in <out> when given.
 # usage: fullscreen_e2e.sh <velmo> <sockbridge> <client> [out], on a display larger than 1200 x 800.
 set -euo pipefail
 . "$(dirname "$0")/../bridge_session.sh"
@@ -20,8 +22,6 @@ command -v xdotool > /dev/null || fail "xdotool is missing (scripts/setup-deps i
 command -v import > /dev/null || fail "ImageMagick's import is missing (scripts/setup-deps installs it)"
 out=${4:-}
 [ -z "$out" ] || { rm -rf "$out"; mkdir -p "$out"; }
-
-bridge_start --demo --size 1200x800
 
 # "x y w h" of the editor's window as the X server has it.
 server_window() {
@@ -64,7 +64,25 @@ stroke() {
   play "hand m $((hx + hw / 5)) $((hy + hh / 5)); d; m $((hx + hw / 2)) $((hy + hh / 3)); m $((hx + hw * 4 / 5)) $((hy + hh * 4 / 5)); u"
 }
 
+start_screen_is() { grep -q "\"startScreen\": $1" <<< "$(bridge state)"; }
 read -r screen_w screen_h <<< "$(xdotool getdisplaygeometry)"
+
+# Without a project the start screen comes up at launch, and F11 under it goes full screen.
+bridge_start --size 1200x800
+wait_for "the start screen at launch" start_screen_is true
+read -r x0 y0 _ _ <<< "$(server_window)"
+check_window "with the start screen up" "1200 800 $x0 $y0"
+play "k f11"
+wait_for "F11 under the start screen to take effect" fullscreen_is true
+check_window "after F11 under the start screen" "$screen_w $screen_h 0 0"
+start_screen_is true || fail "F11 closed the start screen"
+[ -z "$out" ] || bridge "shot $out/fullscreen-start-screen.png" > /dev/null
+play "k f11"
+wait_for "F11 under the start screen to take the window back" fullscreen_is false
+check_window "after the second F11 under the start screen" "1200 800 $x0 $y0"
+bridge_quit
+
+bridge_start --demo --size 1200x800
 read -r x0 y0 _ _ <<< "$(server_window)"
 check_window "before F11" "1200 800 $x0 $y0"
 play "k f11"

@@ -172,15 +172,16 @@ TEST_F(LessonRunnerTest, BackRetakesTheBaseline) {
   EXPECT_EQ(Step(), 7);  // never past the end
 }
 
-// "frame 1" asks for one step forward, wherever the playhead stood when the step began.
+// "frame 1" asks for one step, wherever the playhead stood when the step began: forward, or back
+// where forward has nowhere to go (the film's last frame).
 TEST_F(LessonRunnerTest, AFrameStepCountsFromWhereThePlayheadStood) {
   AppState& app = *app_;
   struct Case {
     std::int32_t from, to;
     bool done;
   };
-  const Case cases[] = {{0, 1, true}, {5, 6, true}, {10, 11, true}, {5, 1, false},
-                        {5, 4, false}, {5, 7, false}, {5, 5, false}};
+  const Case cases[] = {{0, 1, true}, {5, 6, true}, {10, 11, true}, {5, 1, false}, {5, 4, true},
+                        {11, 10, true}, {5, 7, false}, {5, 3, false}, {5, 5, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
     app.editor.playhead = c.from;

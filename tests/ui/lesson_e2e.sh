@@ -79,6 +79,37 @@ click tutorial.done
 [ "$(state "s['tutorial']['lesson']")" = "" ] || fail "Done did not end the lesson"
 expect_step -1 "after Done"
 
+# The same lesson picked with the playhead on the film's last frame: Next Frame has nowhere to go
+# there, so the card says to step back instead, and stepping back finishes the step. The lesson
+# runs to its end without Skip.
+last=$(($(state "s['doc']['frames']") - 1))
+[ "$(bridge "set frame $last")" = ok ] || fail "the playhead could not be put on the last frame"
+[ "$(bridge "set dialog.start-screen 1")" = ok ] || fail "the start screen could not be shown again"
+bridge_settle
+click start.tutorials
+click start.row0
+expect_step 0 "at the start on the last frame"
+stroke
+expect_step 1 "after the first pose on the last frame"
+bridge "hand k RightArrow" > /dev/null; bridge_settle
+expect_step 1 "after Next Frame on the last frame, where it has nowhere to go"
+wait_control tutorial.stephint
+bridge "shot $out/lesson-last-frame-hint.png" > /dev/null
+bridge "hand k LeftArrow" > /dev/null; bridge_settle
+expect_step 2 "after stepping back from the last frame"
+[ "$(state "s['playhead']['frame']")" = $((last - 1)) ] || fail "the playhead is not one frame back from the end"
+[ -z "$(state "s['chrome']['controls'].get('tutorial.stephint', '')")" ] || fail "the hint stayed after the step"
+stroke
+expect_step 3 "after the second pose, on the frame before the last"
+click tutorial.next
+bridge "hand k Space" > /dev/null; bridge_settle
+expect_step 5 "after Play from near the end"
+bridge "hand k Space" > /dev/null; bridge_settle
+expect_step 6 "after Stop from near the end"
+click tutorial.next
+expect_step 7 "after the last step, begun on the last frame"
+click tutorial.done
+
 # "Your First Drawing" at the default window size: every step that points at a control frames
 # it where the user can see it (inside the window and, for a tool, inside the dock), never a
 # control scrolled out of sight.

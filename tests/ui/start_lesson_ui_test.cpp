@@ -12,6 +12,7 @@
 #include "editor/stock_lessons.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "ui/dialogs/dialog_frame.h"
 #include "ui/import_pose_dialog.h"
 #include "ui/start_screen.h"
 #include "ui/toolbar.h"
@@ -109,6 +110,22 @@ TEST_F(StartLessonUi, AClickBesideTheStartScreenClosesItWithoutARequest) {
   EXPECT_FALSE(app_->requests.newProject.newDialogOpen);
   EXPECT_FALSE(app_->requests.file.openRequested);
   EXPECT_TRUE(app_->requests.file.openPath.empty());
+}
+
+// F11 goes through the card: the window it stands in grows or shrinks, and it stays centred.
+TEST_F(StartLessonUi, StartScreenStaysCentredWhenTheWindowChangesSize) {
+  ShowStartScreen();
+  for (const ImVec2 size : {ImVec2(1600, 1000), ImVec2(800, 600)}) {
+    ImGui::GetIO().DisplaySize = size;
+    Frame();
+    Frame();
+    std::string id;
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(FrontDialogFrame(id, x, y, w, h));
+    EXPECT_EQ(id, "start-screen");
+    EXPECT_NEAR(x + w / 2, size.x / 2, 1.0f) << size.x;
+    EXPECT_NEAR(y + h / 2, size.y / 2, 1.0f) << size.y;
+  }
 }
 
 TEST_F(StartLessonUi, StartScreenButtonsRaiseTheirRequestsAndLeave) {

@@ -1,0 +1,93 @@
+#include "editor/lesson_step_hint.h"
+
+#include <cstdint>
+
+#include "editor/tool_order.h"
+#include "io/text_lines.h"
+#include "model/layer.h"
+
+namespace velmo {
+namespace {
+
+std::string_view FirstWord(std::string_view until) { return until.substr(0, until.find(' ')); }
+
+// The step count of "frame N"; saturates rather than overflows, as the runner reads it.
+std::int64_t FrameSteps(std::string_view until) {
+  const std::size_t blank = until.find(' ');
+  if (blank == std::string_view::npos) return 0;
+  std::int64_t n = 0;
+  for (const char c : TrimBlanks(until.substr(blank + 1))) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+    if (n > INT32_MAX) return INT32_MAX;
+  }
+  return n;
+}
+
+std::string FramesText(std::int64_t n) { return n == 1 ? "one frame" : std::to_string(n) + " frames"; }
+
+LessonHint FrameHint(const AppState& app, std::string_view until, std::int32_t baseFrame) {
+  const std::int64_t steps = FrameSteps(until);
+  const std::int64_t length = app.editor.document.FilmFrameCount();
+  if (steps <= 0 || std::int64_t(baseFrame) + steps < length) return {};
+  if (std::int64_t(baseFrame) - steps >= 0)
+    return {LessonHintKind::kStepBack, "This is the film's last frame, so Next Frame has nowhere to go: step " +
+                                           FramesText(steps) +
+                                           " back instead, with Previous Frame or the Left arrow."};
+  return {LessonHintKind::kAddFrames,
+          "This film is only " + FramesText(length) +
+              " long, so there is nowhere to step to: make it longer with Cut > New Cut, then step forward."};
+}
+
+// Tools whose drag on the sheet records an edit of a drawing layer's cel; a linework layer takes
+// only the brush and the line, drawn with a pen.
+bool ToolDraws(Tool tool, bool linework) {
+  return tool == Tool::kBrush || tool == Tool::kLine || (!linework && tool == Tool::kFill);
+}
+
+LessonHint StrokeHint(const AppState& app) {
+  const Layer* layer = app.editor.document.LayerAt(app.editor.activeLayer);
+  if (layer != nullptr && layer->locked)
+    return {LessonHintKind::kUnlockLayer,
+            "The active layer \"" + layer->name +
+                "\" is locked: unlock it with the second box before its name in the dope sheet, or click another "
+                "layer's row."};
+  const bool linework = layer != nullptr && layer->kind == kLayerLinework;
+  const Tool tool = app.requests.tool.activeTool;
+  if (!ToolDraws(tool, linework))
+    return {LessonHintKind::kPickBrush, std::string("The ") + ToolInfoFor(std::int32_t(tool)).displayName +
+                                            " tool in hand draws nothing here: pick the Brush (B) first."};
+  if (linework && app.pen.mode != kBrushPen)
+    return {LessonHintKind::kPickPen,
+            "\"" + layer->name +
+                "\" is a linework layer, which only a pen brush draws on: pick Ink Pen in the Brush card, or click a "
+                "drawing layer's row in the dope sheet."};
+  return {};
+}
+
+LessonHint SelectionHint(const AppState& app) {
+  const Tool tool = app.requests.tool.activeTool;
+  if (tool == Tool::kMarquee || tool == Tool::kLasso || tool == Tool::kWand) return {};
+  return {LessonHintKind::kPickSelectTool, std::string("The ") + ToolInfoFor(std::int32_t(tool)).displayName +
+                                               " tool is in hand and selects nothing: pick the Marquee (M) first."};
+}
+
+LessonHint ClipHint(const AppState& app) {
+  const SheetBlock& b = app.requests.timeline.sheetBlock;
+  if ((b.layer1 > b.layer0 && b.frame1 > b.frame0) || app.requests.select.hasSelection) return {};
+  return {LessonHintKind::kSelectFirst,
+          "Nothing is selected to copy: hold Shift and drag across cells of the dope sheet first."};
+}
+
+}  // namespace
+
+LessonHint LessonStepHint(const AppState& app, std::string_view until, std::int32_t baseFrame) {
+  const std::string_view word = FirstWord(until);
+  if (word == "frame") return FrameHint(app, until, baseFrame);
+  if (word == "stroke") return StrokeHint(app);
+  if (word == "selection") return SelectionHint(app);
+  if (word == "clip") return ClipHint(app);
+  return {};
+}
+
+}  // namespace velmo
