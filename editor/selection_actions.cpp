@@ -114,6 +114,14 @@ void WandSelectAt(AppState& app, float x, float y, std::int32_t mode) {
   RefreshSelection(app);
 }
 
+const SelectionMask* PaintingSelection(const AppState& app) {
+  const SelectionMask& sel = app.requests.select.selection;
+  const Document& doc = app.editor.document;
+  if (!sel.HasSelection() || sel.width != doc.width || sel.height != doc.height) return nullptr;
+  if (sel.coverage.size() < std::size_t(doc.width) * std::size_t(doc.height)) return nullptr;
+  return &sel;
+}
+
 void RefreshSelection(AppState& app) {
   SelectionState& s = app.requests.select;
   const SelectionMask& mask = s.selection;

@@ -11,7 +11,7 @@
 
 namespace velmo {
 
-inline constexpr std::int32_t kStockLessonRevision = 7;
+inline constexpr std::int32_t kStockLessonRevision = 8;
 
 struct StockLesson {
   const char* fileName;  // "00 Your First Animation.ini"
