@@ -156,7 +156,9 @@ TEST(SelectionClip, AStrokeAcrossASelectionLandsOnlyInsideItAsItShowedAndRecolou
     for (std::size_t i = 0; i + 1 < events.size(); ++i) {
       HandleStrokeSamples(*app, events[i], kWindow);
       static_cast<void>(CompositeCanvas(*app, memory, nullptr));
-      ASSERT_EQ(ChangedOutside(sel, before, app->canvas), "") << "the live canvas after event " << i;
+      const std::string changed = ChangedOutside(sel, before, app->canvas);
+      EXPECT_EQ(changed, "") << "the live canvas after event " << i;
+      if (!changed.empty()) break;
     }
     const Image shown = app->canvas;
     HandleStrokeSamples(*app, events.back(), kWindow);
@@ -170,8 +172,10 @@ TEST(SelectionClip, AStrokeAcrossASelectionLandsOnlyInsideItAsItShowedAndRecolou
     EXPECT_EQ(ChangedOutside(sel, before, cel->raster), "") << "the cel";
     for (std::int32_t y = 0; y < kH; ++y) {
       for (std::int32_t x = 0; x < kW; ++x) {
-        if (sel.Get(x, y) != 0) continue;
-        ASSERT_EQ(SwatchAt(cel, x, y), idsBefore[std::size_t(y * kW + x)]) << "swatch id at " << x << "," << y;
+        if (sel.Get(x, y) != 0 || SwatchAt(cel, x, y) == idsBefore[std::size_t(y * kW + x)]) continue;
+        ADD_FAILURE() << "the swatch id at " << x << "," << y << " outside the selection changed";
+        y = kH;
+        break;
       }
     }
     if (c.exact) {
