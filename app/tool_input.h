@@ -24,7 +24,7 @@ std::int32_t InkSwatchOf(const AppState& app, const BrushPreset& preset);
 // the active layer holds linework and something is selected; true when armed.
 bool ArmLineworkSelectionNotice(AppState& app, float x, float y);
 // What that notice says beside its mark.
-inline constexpr const char* kLineworkSelectionNotice = "The selection doesn't limit linework";
+inline constexpr const char* kLineworkSelectionNotice = "Selection doesn't limit linework";
 // Arms the notice (padlock) when the active layer is locked; true when armed.
 bool ArmLockedLayerNotice(AppState& app, float x, float y);
 // Ages the notice by `seconds` of interface time; it is shown while younger than its lifetime.

@@ -122,6 +122,13 @@ const SelectionMask* PaintingSelection(const AppState& app) {
   return &sel;
 }
 
+const char* SelectionPaintNote(const AppState& app) {
+  if (PaintingSelection(app) == nullptr) return nullptr;
+  const Layer* layer = app.editor.document.LayerAt(app.editor.activeLayer);
+  if (layer != nullptr && layer->kind == kLayerLinework) return "Selection doesn't limit linework";
+  return "Painting stays in the selection";
+}
+
 void RefreshSelection(AppState& app) {
   SelectionState& s = app.requests.select;
   const SelectionMask& mask = s.selection;

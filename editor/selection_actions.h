@@ -37,6 +37,10 @@ void WandSelectAt(AppState& app, float x, float y, std::int32_t mode);
 // whole canvas then. The one place a tool asks; none reads the selection state on its own.
 const SelectionMask* PaintingSelection(const AppState& app);
 
+// What the status line says of the selection and the active layer: that painting keeps inside
+// it, or, on a linework layer, that it does not cut lines. Null with nothing selected.
+const char* SelectionPaintNote(const AppState& app);
+
 // Rebuilds the outline segments from the selection; never per frame.
 void RefreshSelection(AppState& app);
 

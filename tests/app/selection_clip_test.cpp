@@ -295,6 +295,16 @@ TEST(SelectionClip, OnLineworkTheLineIsKeptWholeAndTheNoticeSaysSo) {
   EXPECT_EQ(plain->requests.stroke.noticeAge, kLayerNoticeSeconds) << "without a selection there is nothing to say";
 }
 
+// The status line says what the selection does to painting on the active layer.
+TEST(SelectionClip, TheStatusLineSaysWhatTheSelectionLimits) {
+  auto app = ClipApp(false);
+  EXPECT_EQ(SelectionPaintNote(*app), nullptr) << "nothing selected, nothing to say";
+  Select(*app, false);
+  EXPECT_STREQ(SelectionPaintNote(*app), "Painting stays in the selection");
+  app->editor.document.LayerAt(0)->kind = kLayerLinework;
+  EXPECT_STREQ(SelectionPaintNote(*app), "Selection doesn't limit linework");
+}
+
 // The lesson that teaches the marquee tells what painting does with it, linework included.
 TEST(SelectionClip, TheMarqueeLessonSaysWhatTheSelectionLimits) {
   bool found = false;
