@@ -122,6 +122,10 @@ void Editor::EndStroke(Cel* cel, bool changedPixels, PixelRect rect, const char*
     EndLineworkStroke(cel, changedPixels, rect, label);
     return;
   }
+  // A stroke that changed no pixel (wholly outside the selection, ink over the same ink) is no
+  // edit: nothing may be stamped, or the stamp alone would give the cel a plane and a step.
+  if (changedPixels && cel && !CelDiffers(beforeImage, cel->raster, rect, nullptr, cel->indexPlane))
+    changedPixels = false;
   const SwatchIndexPlane* planeSnapshot = nullptr;
   if (changedPixels && cel && PendingLayerKind() == kLayerCel && (cel->indexPlane.HasStorage() || inkSwatch >= 0)) {
     beforePlane = cel->indexPlane;

@@ -222,6 +222,42 @@ TEST(SelectionClip, NoToolOrBrushChangesAnythingOutsideTheSelection) {
   }
 }
 
+// A stroke or line wholly outside the selection changes nothing: on an empty frame no step and
+// no cel; on a drawing no step and no swatch-id plane it did not have (which no undo would take
+// back again).
+TEST(SelectionClip, AStrokeWhollyOutsideTheSelectionIsNoEdit) {
+  for (const Tool tool : {Tool::kBrush, Tool::kEraser, Tool::kLine}) {
+    for (const bool drawing : {false, true}) {
+      SCOPED_TRACE(std::to_string(int(tool)) + (drawing ? " over a drawing" : " on an empty frame"));
+      auto app = ClipApp(false);
+      if (drawing) {  // ink of no swatch's colour: the cel has no plane
+        app->requests.tool.activeTool = Tool::kBrush;
+        app->pen.color = BrushColor{10, 120, 200, 255};
+        for (const PointerEvent& e : Across(false)) HandleStrokeSamples(*app, e, kWindow);
+        app->pen.color = BrushColorFromRgba(kRed);
+        ASSERT_NE(TheCel(*app), nullptr);
+        ASSERT_FALSE(TheCel(*app)->indexPlane.HasStorage());
+      }
+      app->requests.tool.activeTool = tool;
+      const std::int32_t steps = app->editor.history.Count();
+      const std::uint64_t changes = app->editor.changeCount;
+      Select(*app, false);
+      std::vector<PointerEvent> events = Across(false);
+      for (PointerEvent& e : events) e.y = 44;  // below the marquee
+      for (const PointerEvent& e : events) HandleStrokeSamples(*app, e, kWindow);
+      EXPECT_EQ(app->editor.history.Count(), steps);
+      EXPECT_EQ(app->editor.changeCount, changes);
+      if (drawing) {
+        ASSERT_NE(TheCel(*app), nullptr);
+        EXPECT_FALSE(TheCel(*app)->indexPlane.HasStorage()) << "a plane no step made";
+      } else {
+        EXPECT_EQ(TheCel(*app), nullptr);
+        EXPECT_EQ(app->editor.document.CelSlotCount(), 0) << "no blank cel is kept";
+      }
+    }
+  }
+}
+
 // A selection dropped or inverted while the pen is down does not move the stroke's edge: the
 // stroke keeps the selection it began with, live and in the cel.
 TEST(SelectionClip, AStrokeKeepsTheSelectionItBeganWith) {
