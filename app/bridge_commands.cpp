@@ -243,6 +243,10 @@ std::string State(BridgeContext& ctx) {
   const SheetBlock& b = r.timeline.sheetBlock;
   s += Format("  \"sheetSel\": { \"l0\": %d, \"l1\": %d, \"f0\": %d, \"f1\": %d },\n", b.layer0, b.layer1, b.frame0,
               b.frame1);
+  // The canvas selection's covered box in canvas pixels (x1 < x0 with nothing selected).
+  const PixelRect box = r.select.selection.HasSelection() ? r.select.selection.bounds : PixelRect{};
+  s += Format("  \"selectionBox\": { \"x0\": %d, \"y0\": %d, \"x1\": %d, \"y1\": %d },\n", box.x0, box.y0, box.x1,
+              box.y1);
   s += Format("  \"clip\": { \"layers\": %d, \"frames\": %d },\n", ed.clipLayers, ed.clipFrames);
   // The steps done, what Ctrl+Z and Ctrl+Y would take back or bring again ("" for nothing), and
   // the palette's size: an outside driver tells an artist's step from one the program made on

@@ -80,14 +80,21 @@ CompositeResult CompositeCanvas(AppState& app, CompositeMemory& memory, Composit
 
   LiveOverride live;
   const bool stroking = app.requests.stroke.strokeActive && app.strokePreviewValid && ed.strokeCel != nullptr;
+  // A ruled line being dragged shows in the cel it will land in (or where the empty frame's cel
+  // will be), laid as the release will lay it.
+  const bool lining = !stroking && app.requests.stroke.lineDragging && app.strokePreviewValid;
   if (stroking) {
     live.cel = &ed.strokeCel->raster;
+    live.replacement = &app.strokePreview;
+  } else if (lining) {
+    live.cel = app.linePreviewBase;
+    live.emptyLayer = app.linePreviewBase == nullptr ? ed.activeLayer : -1;
     live.replacement = &app.strokePreview;
   }
   const PixelRect* area = full ? nullptr : &rect;
   // With the onion skin the frame is composited aside and laid over the skin in the canvas.
   Image& target = onionKey != 0 ? memory.frameImage : app.canvas;
-  Status s = RenderFrameEx(doc, frame, target, area, stroking ? &live : nullptr, pool);
+  Status s = RenderFrameEx(doc, frame, target, area, stroking || lining ? &live : nullptr, pool);
   if (s == kOk && onionKey != 0) s = LayOnionUnder(app, memory.frameImage, frame, area);
   if (s != kOk) {
     // A canvas that cannot be composited (no memory for it) is tried whole on the next frame.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/tool_input.h"
+#include "editor/selection_actions.h"
 #include "model/layer.h"
 #include "model/palette.h"
 #include "platform/pen_trace.h"
@@ -54,13 +55,13 @@ void BeginStroke(AppState& app, const PointerEvent& e) {
   }
   ed.beforeImage = cel->raster;
   app.requests.stroke.undoLabel = erasing ? "Erase" : "Paint Stroke";
-  ed.inkSwatch = (!erasing && preset.mode == kBrushPen)
-                    ? FindSwatchByColor(ed.document.palette, BrushColorToRgba(preset.color), app.requests.tool.selectedSwatch)
-                    : -1;
+  ed.inkSwatch = InkSwatchOf(app, preset);
   ed.strokeCel = cel;
 
+  // On linework the line is kept whole, past the selection's edge: the notice says so.
+  static_cast<void>(ArmLineworkSelectionNotice(app, at.x, at.y));
   const StrokeSample first = SampleAt(app, e);
-  if (ed.engine.Begin(cel->raster, preset, first) != kOk) {
+  if (ed.BeginEngineStroke(cel->raster, preset, first, PaintingSelection(app)) != kOk) {
     // Nothing landed: the commit unwinds whatever CelForDrawing prepared.
     ed.EndStroke(cel, false, PixelRect{}, app.requests.stroke.undoLabel.c_str(), nullptr);
     return;
@@ -125,7 +126,7 @@ void FinishStroke(AppState& app) {
   std::int32_t r[4] = {0, 0, -1, -1};
   const bool drawn = ed.engine.End(r);
   const PixelRect rect = drawn ? PixelRect{r[0], r[1], r[2], r[3]} : PixelRect{};
-  ed.EndStroke(ed.strokeCel, drawn, rect, stroke.undoLabel.c_str(), nullptr);
+  ed.EndStroke(ed.strokeCel, drawn, rect, stroke.undoLabel.c_str(), ed.engine.clip);
   stroke.strokeActive = false;
   app.strokePreviewValid = false;
   ed.GrowDamage(rect);

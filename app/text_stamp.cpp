@@ -6,6 +6,7 @@
 #include "app/tool_input.h"
 #include "assets/text_font_files.h"
 #include "editor/file_jobs.h"
+#include "editor/selection_actions.h"
 #include "paint/selection_mask.h"
 #include "paint/text_rasterizer.h"
 
@@ -77,7 +78,7 @@ TextStampResult StampTextWithFont(AppState& app, const TextFont* font) {
   if (cel == nullptr) return TextStampResult::kNothing;
   ed.beforeImage = cel->raster;
   PixelRect touched;
-  const SelectionMask* selection = app.requests.select.hasSelection ? &app.requests.select.selection : nullptr;
+  const SelectionMask* selection = PaintingSelection(app);
   const bool changed = BlendCoverage(cel->raster, bitmap, left, top, tool.color, selection, touched);
   // Text is no swatch's colour: the commit clears the ids under the pixels it changed.
   const std::int32_t ink = ed.inkSwatch;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "editor/selection_actions.h"
 #include "model/layer.h"
@@ -53,28 +54,97 @@ void FillAt(AppState& app, CanvasPoint at) {
     if (RenderFrame(ed.document, ed.playhead, fill.composite) != kOk) return;
     source = &fill.composite;
   }
-  const SelectionMask* selection = app.requests.select.hasSelection ? &app.requests.select.selection : nullptr;
-  ed.Fill(at.x, at.y, FillSettingsOf(app), app.pen, selection, app.requests.tool.selectedSwatch, source);
+  ed.Fill(at.x, at.y, FillSettingsOf(app), app.pen, PaintingSelection(app), app.requests.tool.selectedSwatch, source);
+}
+
+// A drag shorter than a pixel on both axes lands no line.
+bool LineLongEnough(const StrokeState& s) {
+  return std::fabs(s.lineEnd.x - s.lineAnchor.x) >= 1.0f || std::fabs(s.lineEnd.y - s.lineAnchor.y) >= 1.0f;
+}
+
+// Lays the ruled line of the drag onto `target` through the editor's engine, exactly as it lands
+// in the cel: the preview and the commit both come here. The dirty box, empty when nothing landed.
+PixelRect LayRuledLine(AppState& app, Image& target, double time) {
+  const StrokeState& s = app.requests.stroke;
+  Editor& ed = app.editor;
+  const float pressure = std::max(kLineMinPressure, s.linePeakPressure);
+  if (ed.BeginEngineStroke(target, app.pen, {s.lineAnchor.x, s.lineAnchor.y, pressure, 0.0f, 0.0f, time},
+                           PaintingSelection(app)) != kOk)
+    return PixelRect{};
+  ed.engine.AddSample({s.lineEnd.x, s.lineEnd.y, pressure, 0.0f, 0.0f, time});
+  std::int32_t r[4] = {0, 0, -1, -1};
+  return ed.engine.End(r) ? PixelRect{r[0], r[1], r[2], r[3]} : PixelRect{};
 }
 
 void DrawLine(AppState& app, double time) {
   const StrokeState& s = app.requests.stroke;
-  if (std::fabs(s.lineEnd.x - s.lineAnchor.x) < 1.0f && std::fabs(s.lineEnd.y - s.lineAnchor.y) < 1.0f) return;
+  if (!LineLongEnough(s)) return;
   Editor& ed = app.editor;
   Cel* cel = ed.CelForDrawing();
   if (cel == nullptr) return ArmNotice(app, s.lineAnchor.x, s.lineAnchor.y, LayerNoticeIcon::kPadlock);
   ed.beforeImage = cel->raster;
-  const float pressure = std::max(kLineMinPressure, s.linePeakPressure);
-  if (ed.engine.Begin(cel->raster, app.pen, {s.lineAnchor.x, s.lineAnchor.y, pressure, 0.0f, 0.0f, time}) != kOk) {
-    ed.EndStroke(cel, false, PixelRect{}, "Line", nullptr);
-    return;
-  }
-  ed.engine.AddSample({s.lineEnd.x, s.lineEnd.y, pressure, 0.0f, 0.0f, time});
-  std::int32_t r[4] = {0, 0, -1, -1};
-  const bool drawn = ed.engine.End(r);
-  const PixelRect rect = drawn ? PixelRect{r[0], r[1], r[2], r[3]} : PixelRect{};
-  ed.EndStroke(cel, drawn, rect, "Line", nullptr);
+  // A line in a swatch's colour is that swatch's ink, as a stroke is: a recolour reaches it too.
+  ed.inkSwatch = InkSwatchOf(app, app.pen);
+  const PixelRect rect = LayRuledLine(app, cel->raster, time);
+  ed.EndStroke(cel, !rect.Empty(), rect, "Line", ed.engine.clip);
   ed.GrowDamage(rect);
+}
+
+// The picture a line previewed on the active layer lands on: the cel shown at the playhead, or
+// none when the frame is empty. False when no line can land there (no cut, a linework layer,
+// whose line is drawn over the canvas instead, or a cel of another size).
+bool LinePreviewBase(AppState& app, const Image*& base) {
+  Editor& ed = app.editor;
+  const Layer* layer = ActiveLayer(app);
+  if (layer == nullptr || layer->locked || layer->kind != kLayerCel || ed.CurrentTrack() == nullptr) return false;
+  const Cel* shown = ed.CurrentCel();
+  base = shown != nullptr ? &shown->raster : nullptr;
+  return base == nullptr || (base->width == ed.document.width && base->height == ed.document.height);
+}
+
+// Rebuilds the live preview of the line being dragged: the shown cel with the line laid as the
+// commit will lay it. Only the boxes of the previous and the new line are redrawn.
+void RefreshLinePreview(AppState& app, double time) {
+  Editor& ed = app.editor;
+  const Image* base = nullptr;
+  if (!LinePreviewBase(app, base)) return;
+  Image& preview = app.strokePreview;
+  PixelRect old = app.linePreviewRect;
+  // A film changed under the drag (an undo) or another cel shown is built again whole.
+  if (!app.strokePreviewValid || preview.width != ed.document.width || preview.height != ed.document.height ||
+      app.linePreviewBase != base || app.linePreviewChange != ed.changeCount) {
+    if (base != nullptr) {
+      preview = *base;
+    } else if (preview.Resize(ed.document.width, ed.document.height) != kOk) {
+      return;
+    } else {
+      std::fill(preview.pixels.begin(), preview.pixels.end(), std::uint8_t{0});
+    }
+    // A stale preview was on show: all of it goes; a new one shows only where its line lies.
+    old = app.strokePreviewValid ? PixelRect{0, 0, ed.document.width - 1, ed.document.height - 1} : PixelRect{};
+    app.strokePreviewValid = true;
+    app.linePreviewBase = base;
+    app.linePreviewChange = ed.changeCount;
+  } else if (!old.Empty()) {
+    const std::size_t rowBytes = std::size_t(old.x1 - old.x0 + 1) * 4;
+    for (std::int32_t y = old.y0; y <= old.y1; ++y) {
+      std::uint8_t* row = preview.Row(y) + std::size_t(old.x0) * 4;
+      if (base != nullptr)
+        std::memcpy(row, base->Row(y) + std::size_t(old.x0) * 4, rowBytes);
+      else
+        std::memset(row, 0, rowBytes);
+    }
+  }
+  app.linePreviewRect = LineLongEnough(app.requests.stroke) ? LayRuledLine(app, preview, time) : PixelRect{};
+  old.Include(app.linePreviewRect);
+  ed.GrowDamage(old);
+}
+
+void EndLinePreview(AppState& app) {
+  if (!app.strokePreviewValid || app.requests.stroke.strokeActive) return;
+  app.strokePreviewValid = false;
+  app.editor.GrowDamage(app.linePreviewRect);
+  app.linePreviewRect = PixelRect{};
 }
 
 void FollowLine(AppState& app, const PointerEvent& e, CanvasPoint at, const ToolKeys& keys) {
@@ -90,6 +160,18 @@ bool ArmPendingLayerAction(AppState& app, float x, float y) {
   const Layer* layer = ActiveLayer(app);
   if (layer == nullptr || layer->kind != kLayerLinework) return false;
   ArmNotice(app, x, y, LayerNoticeIcon::kOther);
+  return true;
+}
+
+std::int32_t InkSwatchOf(const AppState& app, const BrushPreset& preset) {
+  if (preset.mode != kBrushPen) return -1;
+  return FindSwatchByColor(app.editor.document.palette, BrushColorToRgba(preset.color), app.requests.tool.selectedSwatch);
+}
+
+bool ArmLineworkSelectionNotice(AppState& app, float x, float y) {
+  const Layer* layer = ActiveLayer(app);
+  if (layer == nullptr || layer->kind != kLayerLinework || PaintingSelection(app) == nullptr) return false;
+  ArmNotice(app, x, y, LayerNoticeIcon::kLineworkSelection);
   return true;
 }
 
@@ -145,9 +227,12 @@ bool ToolPointerDown(AppState& app, const PointerEvent& e, CanvasPoint at, const
     case Tool::kLine:
       if (ArmLockedLayerNotice(app, at.x, at.y)) return true;
       if (app.pen.mode != kBrushPen && ArmPendingLayerAction(app, at.x, at.y)) return true;
+      static_cast<void>(ArmLineworkSelectionNotice(app, at.x, at.y));
       s.lineDragging = true;
       s.lineAnchor = s.lineEnd = at;
       s.lineAnchorPressure = s.lineEndPressure = s.linePeakPressure = e.pressure;
+      app.strokePreviewValid = false;  // nothing of an earlier preview is on show
+      RefreshLinePreview(app, e.time);
       return true;
     case Tool::kText:
       if (ArmLockedLayerNotice(app, at.x, at.y) || ArmPendingLayerAction(app, at.x, at.y)) return true;
@@ -162,7 +247,10 @@ bool ToolPointerDown(AppState& app, const PointerEvent& e, CanvasPoint at, const
 }
 
 void ToolPointerMove(AppState& app, const PointerEvent& e, CanvasPoint at, const ToolKeys& keys) {
-  if (app.requests.stroke.lineDragging) FollowLine(app, e, at, keys);
+  if (app.requests.stroke.lineDragging) {
+    FollowLine(app, e, at, keys);
+    RefreshLinePreview(app, e.time);
+  }
   SelectionState& sel = app.requests.select;
   if (!sel.selectDragging) return;
   sel.marqueeRect.x1 = at.x;
@@ -176,6 +264,7 @@ void ToolPointerUp(AppState& app, const PointerEvent& e, CanvasPoint at, const T
     FollowLine(app, e, at, keys);
     s.lineDragging = false;
     DrawLine(app, e.time);
+    EndLinePreview(app);
   }
   if (app.requests.select.selectDragging) {
     ToolPointerMove(app, e, at, keys);
@@ -184,6 +273,7 @@ void ToolPointerUp(AppState& app, const PointerEvent& e, CanvasPoint at, const T
 }
 
 void AbandonToolDrags(AppState& app) {
+  if (app.requests.stroke.lineDragging) EndLinePreview(app);
   app.requests.stroke.lineDragging = false;
   SelectionState& sel = app.requests.select;
   sel.selectDragging = false;

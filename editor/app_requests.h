@@ -159,6 +159,7 @@ enum class NodeEditMode : std::int32_t {
 enum class LayerNoticeIcon : std::int32_t {
   kPadlock = 0,  // the layer is locked
   kOther = 1,    // the tool does not work on a linework layer
+  kLineworkSelection = 2,  // a line on a linework layer is kept whole: the selection does not cut it
 };
 
 // Export kinds: 0 and 1 are built in, 2 + i is the i-th exporter plug-in entry.
@@ -744,7 +745,8 @@ struct StrokeState {
   float linePeakPressure = 0.0f;
   bool textRequested = false;  // a text point was placed; set with the text tool's placing flag
   CanvasPoint textPoint;       // floored canvas point
-  CanvasPoint noticePoint;     // the layer notice: a locked or linework layer refused the tool
+  CanvasPoint noticePoint;     // the layer notice: a locked or linework layer refused the tool,
+                               // or a linework line went past the selection
   float noticeAge = kLayerNoticeSeconds;  // seconds since armed; shown while below kLayerNoticeSeconds
   LayerNoticeIcon noticeIcon = LayerNoticeIcon::kPadlock;
 };

@@ -47,6 +47,11 @@ struct AppState {
   ExportSettings requests;
   Image strokePreview;  // the drawn cel with the stroke so far, shown in its place
   bool strokePreviewValid = false;
+  // While a ruled line is dragged on a raster layer the preview holds the shown cel with the line
+  // as it would land; this is the box the line covers in it (empty when none).
+  PixelRect linePreviewRect;
+  const Image* linePreviewBase = nullptr;  // the cel picture it was built over (null: an empty frame)
+  std::uint64_t linePreviewChange = 0;     // the film's change count when it was built
   AudioOut audio;
 
   std::unique_ptr<SaveJob> saveJob;     // a running save, or none

@@ -60,6 +60,7 @@ void Editor::ResetPending() {
   pendingDetached = false;
   fillBehindCel = -1;
   pendingCel = -1;
+  strokeErases = false;
 }
 
 std::int32_t Editor::PendingLayerKind() const {
@@ -234,7 +235,23 @@ Cel* Editor::CelForDrawing() {
   engine.alphaLock = layerAlphaLock ? 1 : 0;
   engine.record = layerKind == kLayerLinework ? 1 : 0;
   engine.recorded.clear();  // nothing of an abandoned stroke may join this one
+  engine.clip = nullptr;    // only BeginEngineStroke clips, for the stroke it starts
   return result;
+}
+
+Status Editor::BeginEngineStroke(Image& target, const BrushPreset& preset, const StrokeSample& first,
+                                 const SelectionMask* selection) {
+  const Layer* layer = document.LayerAt(activeLayer);
+  const bool linework = layer != nullptr && layer->kind == kLayerLinework;
+  engine.alphaLock = layer != nullptr && layer->alphaLock ? 1 : 0;
+  engine.record = linework ? 1 : 0;
+  const bool clipped = !linework && selection != nullptr && selection->HasSelection() &&
+                       selection->width == target.width && selection->height == target.height &&
+                       selection->coverage.size() >= target.PixelCount();
+  if (clipped) strokeClip = *selection;
+  engine.clip = clipped ? &strokeClip : nullptr;
+  strokeErases = preset.mode == kBrushEraser;
+  return engine.Begin(target, preset, first);
 }
 
 }  // namespace velmo

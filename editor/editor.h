@@ -78,6 +78,12 @@ class Editor {
   std::int32_t playhead = 0;  // film frame over the cuts in the timeline
   Cel* strokeCel = nullptr;   // the cel stroke input draws on; not owned
   StrokeEngine engine;
+  // The selection the running raster stroke is clipped to, copied at pen-down so a selection
+  // changed mid-stroke does not move the stroke's edge. The engine's clip points here or is null.
+  SelectionMask strokeClip;
+  // The pending stroke is an eraser's: ink it only thinned keeps its swatch, so a recolour still
+  // reaches all of it. Set by BeginEngineStroke, cleared with the pending edit.
+  bool strokeErases = false;
   Image beforeImage;           // the cel raster before the pending edit
   SwatchIndexPlane beforePlane;  // the cel's plane before the pending edit
 
@@ -131,6 +137,13 @@ class Editor {
   std::int32_t CelUseCount(std::int32_t celId) const;
   std::int32_t CutIdAt(std::int32_t index) const;
   std::int32_t LayerIdAt(std::int32_t index) const;
+
+  // The one way the stroke engine starts (a brush or eraser stroke, a ruled line, and their live
+  // previews): on the active layer's terms, clipped to `selection` (null: the whole canvas) on a
+  // raster layer and never on a linework layer, whose strokes the selection does not cut. The
+  // engine's Begin status.
+  Status BeginEngineStroke(Image& target, const BrushPreset& preset, const StrokeSample& first,
+                           const SelectionMask* selection);
 
   // ---- Commits (stroke_commit.cpp) ----
   void EndStroke(Cel* cel, bool changedPixels, PixelRect rect, const char* label, const SelectionMask* selection);

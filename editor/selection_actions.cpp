@@ -114,6 +114,21 @@ void WandSelectAt(AppState& app, float x, float y, std::int32_t mode) {
   RefreshSelection(app);
 }
 
+const SelectionMask* PaintingSelection(const AppState& app) {
+  const SelectionMask& sel = app.requests.select.selection;
+  const Document& doc = app.editor.document;
+  if (!sel.HasSelection() || sel.width != doc.width || sel.height != doc.height) return nullptr;
+  if (sel.coverage.size() < std::size_t(doc.width) * std::size_t(doc.height)) return nullptr;
+  return &sel;
+}
+
+const char* SelectionPaintNote(const AppState& app) {
+  if (PaintingSelection(app) == nullptr) return nullptr;
+  const Layer* layer = app.editor.document.LayerAt(app.editor.activeLayer);
+  if (layer != nullptr && layer->kind == kLayerLinework) return "Selection doesn't limit linework";
+  return "Painting stays in the selection";
+}
+
 void RefreshSelection(AppState& app) {
   SelectionState& s = app.requests.select;
   const SelectionMask& mask = s.selection;

@@ -12,6 +12,7 @@
 namespace velmo {
 
 struct AppState;
+struct SelectionMask;
 
 // A drag (or a lasso's box) shorter than this on both axes, in screen pixels, was a click.
 inline constexpr float kSelectClickPixels = 8.0f;
@@ -30,6 +31,15 @@ void FinishSelectionDrag(AppState& app);
 // Selects the region around a canvas point of the drawing at the playhead (or the whole frame
 // with "sample all layers"), combined with `mode`.
 void WandSelectAt(AppState& app, float x, float y, std::int32_t mode);
+
+// The selection every painting path lands through (brush, eraser, ruled line, fill, text and
+// their previews), or null when nothing is selected or the mask is not at the canvas size: the
+// whole canvas then. The one place a tool asks; none reads the selection state on its own.
+const SelectionMask* PaintingSelection(const AppState& app);
+
+// What the status line says of the selection and the active layer: that painting keeps inside
+// it, or, on a linework layer, that it does not cut lines. Null with nothing selected.
+const char* SelectionPaintNote(const AppState& app);
 
 // Rebuilds the outline segments from the selection; never per frame.
 void RefreshSelection(AppState& app);

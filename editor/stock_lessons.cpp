@@ -139,7 +139,7 @@ point=tool.marquee
 until=tool marquee
 
 [step]
-say=Drag a rectangle on the canvas. Painting then stays inside the selection; Ctrl+D drops it.
+say=Drag a rectangle on the canvas. Brush, eraser, line, fill and text then land only inside the selection; a line on a linework layer is kept whole. Ctrl+D drops it.
 until=selection
 
 [step]

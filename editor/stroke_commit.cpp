@@ -56,6 +56,21 @@ bool CelDiffers(const Image& before, const Image& after, PixelRect rect, const S
   return false;
 }
 
+// Drops from the changed-pixel mask every pixel inside `rect` that still holds some ink.
+void KeepThinnedInk(const Image& after, PixelRect rect, std::vector<std::uint8_t>& mask) {
+  rect.x0 = std::max(rect.x0, 0);
+  rect.y0 = std::max(rect.y0, 0);
+  rect.x1 = std::min(rect.x1, after.width - 1);
+  rect.y1 = std::min(rect.y1, after.height - 1);
+  if (rect.Empty() || mask.size() < after.PixelCount()) return;
+  for (std::int32_t y = rect.y0; y <= rect.y1; ++y) {
+    const std::uint8_t* row = after.Row(y);
+    std::uint8_t* m = mask.data() + std::size_t(y) * std::size_t(after.width);
+    for (std::int32_t x = rect.x0; x <= rect.x1; ++x)
+      if (row[std::size_t(x) * 4 + 3] != 0) m[x] = 0;
+  }
+}
+
 float SampleReach(const BrushPreset& brush, float pressure) {
   return EvalDynamicsCurve(brush.sizeCurve, pressure) * brush.radius;
 }
@@ -107,11 +122,17 @@ void Editor::EndStroke(Cel* cel, bool changedPixels, PixelRect rect, const char*
     EndLineworkStroke(cel, changedPixels, rect, label);
     return;
   }
+  // A stroke that changed no pixel (wholly outside the selection, ink over the same ink) is no
+  // edit: nothing may be stamped, or the stamp alone would give the cel a plane and a step.
+  if (changedPixels && cel && !CelDiffers(beforeImage, cel->raster, rect, nullptr, cel->indexPlane))
+    changedPixels = false;
   const SwatchIndexPlane* planeSnapshot = nullptr;
   if (changedPixels && cel && PendingLayerKind() == kLayerCel && (cel->indexPlane.HasStorage() || inkSwatch >= 0)) {
     beforePlane = cel->indexPlane;
     workMask.assign(std::size_t(cel->raster.width) * std::size_t(cel->raster.height), 0);
     ChangedPixelMask(&beforeImage, cel->raster, rect, workMask);
+    // An eraser unlinks only the ink it took away: what it thinned is still the swatch's ink.
+    if (strokeErases) KeepThinnedInk(cel->raster, rect, workMask);
     SelectionCoverage coverage;
     if (selection) coverage = selection->View();
     StampSwatchIndex(cel->indexPlane, cel->raster.width, cel->raster.height, workMask, rect,

@@ -118,10 +118,13 @@ std::vector<LayerPlan> PlanLayers(const Document& doc, const Cut& cut, std::int3
       const ExposureTrack* track = cut.Track(i);
       const std::int32_t id = track != nullptr ? track->At(localFrame) : -1;
       const Cel* cel = id >= 0 ? doc.CelById(std::uint32_t(id)) : nullptr;
-      if (cel != nullptr) {
-        if (live != nullptr && live->cel == &cel->raster && live->replacement != nullptr &&
-            live->replacement->width == W && live->replacement->height == H &&
-            live->replacement->pixels.size() == canvasPixels * 4) {
+      const bool replacementFits = live != nullptr && live->replacement != nullptr && live->replacement->width == W &&
+                                   live->replacement->height == H &&
+                                   live->replacement->pixels.size() == canvasPixels * 4;
+      if (cel == nullptr && replacementFits && live->emptyLayer == i) {
+        source = live->replacement->pixels.data();
+      } else if (cel != nullptr) {
+        if (replacementFits && live->cel == &cel->raster) {
           source = live->replacement->pixels.data();  // overridden: no swatch colouring
         } else if (cel->raster.width == W && cel->raster.height == H && cel->raster.pixels.size() == canvasPixels * 4) {
           source = cel->raster.pixels.data();

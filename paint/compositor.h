@@ -18,10 +18,13 @@ namespace velmo {
 class CompositorPool;  // paint/compositor_pool.h
 
 // The cel being drawn on and its preview copy with the stroke so far: where a layer exposes
-// that cel, the replacement's pixels are composited instead (without swatch colouring).
+// that cel, the replacement's pixels are composited instead (without swatch colouring). A line
+// previewed on a frame that has no cel yet names its layer instead: where that layer shows no
+// cel, the replacement shows in its place.
 struct LiveOverride {
   const Image* cel = nullptr;
   const Image* replacement = nullptr;
+  std::int32_t emptyLayer = -1;
 };
 
 // RenderFrameEx over the whole canvas without an override.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editor/selection_actions.h"
 #include "ui/dock_settings.h"
 #include "ui/playback_clock.h"
 #include "ui/shortcut_dispatch.h"
@@ -145,6 +146,7 @@ void DrawTransport(AppState& app, float x, float y, float width) {
     float cx = Chip(dl, bx, ty, rightBlock, text);
     std::snprintf(text, sizeof text, "%d \xC3\x97 %d \xC2\xB7 RGBA8", int(doc.width), int(doc.height));
     cx = Chip(dl, cx, ty, rightBlock, text);
+    if (const char* note = SelectionPaintNote(app)) cx = Chip(dl, cx, ty, rightBlock, note);
     if (rightBlock > cx) {
       dl->AddText(ImVec2(rightBlock, ty), Theme().dimText, zoom);
       dl->AddText(ImVec2(x + width - 12.0f - fpsW, ty), Theme().dimText, fps);

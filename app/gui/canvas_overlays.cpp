@@ -72,7 +72,9 @@ void DrawSelectionDrag(ImDrawList* dl, const AppState& app) {
 
 void DrawLinePreview(ImDrawList* dl, const AppState& app) {
   const StrokeState& s = app.requests.stroke;
-  if (!s.lineDragging) return;
+  // On a raster layer the line shows in the canvas itself, as it will land; this guide is for
+  // a linework line, which the selection does not cut.
+  if (!s.lineDragging || app.strokePreviewValid) return;
   const ImVec2 a = Screen(app, s.lineAnchor.x, s.lineAnchor.y), b = Screen(app, s.lineEnd.x, s.lineEnd.y);
   const BrushColor c = app.pen.color;
   const float width = std::max(1.0f, 2.0f * app.pen.radius * app.View().zoom);
@@ -168,6 +170,15 @@ void DrawLayerNotice(ImDrawList* dl, AppState& app) {
     dl->AddRectFilled({p.x - 6, p.y - 1}, {p.x + 6, p.y + 8}, mark, 2.0f);
     dl->PathArcTo({p.x, p.y - 2}, 4.0f, 3.14159f, 6.28318f, 10);
     dl->PathStroke(mark, 0, 2.0f);
+  } else if (s.noticeIcon == LayerNoticeIcon::kLineworkSelection) {
+    // A dashed box with a line running through it, and the words beside it.
+    dl->AddRect({p.x - 6, p.y - 6}, {p.x + 6, p.y + 6}, mark, 0.0f, 0, 1.0f);
+    dl->AddLine({p.x - 10, p.y + 3}, {p.x + 10, p.y - 3}, mark, 2.0f);
+    const ImVec2 size = ImGui::CalcTextSize(kLineworkSelectionNotice);
+    const ImVec2 at{p.x + kNoticeRadius + 4.0f, p.y - size.y * 0.5f};
+    dl->AddRectFilled({at.x - 4.0f, at.y - 2.0f}, {at.x + size.x + 4.0f, at.y + size.y + 2.0f},
+                      IM_COL32(20, 20, 24, a), 4.0f);
+    dl->AddText(at, mark, kLineworkSelectionNotice);
   } else {
     // "Not here": a barred circle.
     dl->AddCircle(p, 7.0f, mark, 20, 2.0f);

@@ -320,7 +320,8 @@ TEST(BridgeCommands, StateIsOneLinePerField) {
     ASSERT_EQ(line.rfind("  \"", 0), 0u) << "a line that is no field: " << line;
     keys.push_back(line.substr(3, line.find('"', 3) - 3));
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"doc", "playhead", "shell", "chrome", "hole", "window", "sheetSel", "clip",
+  EXPECT_EQ(keys, (std::vector<std::string>{"doc", "playhead", "shell", "chrome", "hole", "window", "sheetSel",
+                                            "selectionBox", "clip",
                                             "history", "palette", "sequenceImport", "float", "tutorial", "brush",
                                             "camera", "audio",
                                             "memory", "plugins"}));
