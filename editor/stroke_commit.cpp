@@ -159,8 +159,10 @@ void Editor::EndLineworkStroke(Cel* cel, bool changedPixels, PixelRect rect, con
     CommitLineworkEdit(cel, false, rect, label, {}, nullptr);
     return;
   }
-  // The command's Apply sets the strokes and rebakes the raster over the engine's dabs.
+  // The command's Apply sets the strokes and rebakes the raster over the engine's dabs; its undo
+  // puts back the raster from before the stroke, which the dabs have covered by now.
   auto command = std::make_unique<LineworkCommand>(cel->id, cel->strokes, std::move(after), label ? label : "");
+  command->KeepRasterBefore(beforeImage);
   CommitThroughCommand(cel, std::move(command), rect, label);
 }
 
