@@ -104,7 +104,8 @@ void ImportAudio(AppState& app, void* window) {
   SoundFacts facts;
   Status read = kStatusNotFound;
   if (kind == PathKind::kFile) read = ReadSoundFile(path, rate, channels, samples, facts);
-  bool ok = read == kOk && !samples.empty();
+  const bool heard = read == kOk && !samples.empty();
+  bool ok = heard;
   if (ok) {
     app.requests.playback.playing = false;
     app.audio.Stop();
@@ -119,7 +120,10 @@ void ImportAudio(AppState& app, void* window) {
     }
   }
   Log(ok ? "[app] import audio ok <- %s\n" : "[app] import audio FAILED <- %s\n", path);
-  if (!ok) ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": " + SoundNotReadWhy(kind, read, facts) + ".");
+  if (!ok) {
+    const std::string why = heard ? "it could not be added to the film" : SoundNotReadWhy(kind, read, facts);
+    ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": " + why + ".");
+  }
   if (ok) {
     const std::string cutShort = SoundCutShortNote(FileNameOf(path), facts, rate);
     if (!cutShort.empty()) ShowImportNotice(app, cutShort);

@@ -29,24 +29,29 @@ PY
 notice_up() { bridge rects | grep -q '"dialogId": "import-notice"'; }
 tracks_are() { [ "$(field audio.tracks)" = "$1" ]; }
 logged() { grep -qF "$1" "$work/run.log"; }
+# The editor logs every import of a sound, read or not: the walk waits for that line.
+import_done() { logged "[app] import audio ok <- $1" || logged "[app] import audio FAILED <- $1"; }
+imported() {
+  [ "$(bridge "import audio $work/$1")" = ok ] || fail "the import of $1 was not taken"
+  wait_for "the import of $1 to be done" import_done "$work/$1"
+}
 
 bridge_start
 [ "$(bridge "set dialog.start-screen 0")" = ok ] || fail "the start screen could not be closed"
 wait_field chrome.startScreen false
 
-[ "$(bridge "import audio $work/take.mp3")" = ok ] || fail "the import of take.mp3 was not taken"
-wait_for "take.mp3 to become a sound track" tracks_are 1
-logged "[app] import audio ok <- $work/take.mp3" || fail "no log line for take.mp3"
-[ "$(bridge "import audio $work/tune.wav")" = ok ] || fail "the import of tune.wav was not taken"
-wait_for "tune.wav to become a sound track" tracks_are 2
-logged "[app] import audio ok <- $work/tune.wav" || fail "no log line for tune.wav"
+imported take.mp3
+logged "[app] import audio ok <- $work/take.mp3" || fail "take.mp3 was not read as the WAV it holds"
+imported tune.wav
+logged "[app] import audio ok <- $work/tune.wav" || fail "tune.wav was not read as the MP3 it holds"
 bridge_frames 2
+tracks_are 2 || fail "the two sounds are $(field audio.tracks) tracks"
 notice_up && fail "a sound read whole brought up a notice: $(bridge rects)"
 [ "$(field history.steps)" = 2 ] || fail "the two imports are not two steps: $(field history.steps)"
 
-[ "$(bridge "import audio $work/voice.wav")" = ok ] || fail "the import of voice.wav was not taken"
+imported voice.wav
+logged "[app] import audio FAILED <- $work/voice.wav" || fail "voice.wav was read"
 wait_for "the notice about voice.wav" notice_up
-logged "[app] import audio FAILED <- $work/voice.wav" || fail "no log line for voice.wav"
 tracks_are 2 || fail "the ADPCM file added a track: $(field audio.tracks)"
 shot sound-notice
 wait_control dialog.import-notice.OK

@@ -221,7 +221,10 @@ TEST_F(ImportActionsTest, SoundIsReadByWhatTheFileHoldsOrSaysWhatItIs) {
       EXPECT_EQ(app.editor.document.audioTracks.size(), tracks);
       continue;
     }
-    ASSERT_EQ(app.editor.document.audioTracks.size(), tracks + 1);
+    if (app.editor.document.audioTracks.size() != tracks + 1) {
+      ADD_FAILURE() << "no sound track was added";
+      continue;
+    }
     const AudioTrack& track = app.editor.document.audioTracks.back();
     EXPECT_EQ(track.FrameCount(), c.frames);
     EXPECT_EQ(track.rate, c.rate);
