@@ -49,21 +49,28 @@ Status LineworkCommand::Apply(Document& doc) {
   heldBefore_ = Image();
   cel->strokes = after_;
   Linework::Rasterize(cel->strokes, cel->raster);
-  if (recorded_) return kOk;
+  if (!recorded_) RecordRasters(before, cel->raster);
+  return kOk;
+}
+
+void LineworkCommand::RecordRasters(const Image& before, const Image& after) {
   recorded_ = true;
-  const Image& after = cel->raster;
+  heldBefore_ = Image();
+  rasterWidth_ = 0;
+  rasterHeight_ = 0;
+  changed_ = PixelRect{};
   if (!HasPixels(after) || !HasPixels(before) || before.width != after.width || before.height != after.height)
-    return kOk;  // nothing to compare with: Revert draws the old strokes
+    return;  // nothing to compare with: Revert draws the old strokes
   rasterWidth_ = after.width;
   rasterHeight_ = after.height;
   changed_ = DifferingBox(before, after);
-  if (changed_.Empty()) return kOk;
+  pixelsBefore_.clear();
+  if (changed_.Empty()) return;
   const std::size_t rowBytes = std::size_t(changed_.x1 - changed_.x0 + 1) * 4;
   pixelsBefore_.resize(rowBytes * std::size_t(changed_.y1 - changed_.y0 + 1));
   for (std::int32_t y = changed_.y0; y <= changed_.y1; ++y)
     std::memcpy(pixelsBefore_.data() + std::size_t(y - changed_.y0) * rowBytes,
                 before.Row(y) + std::size_t(changed_.x0) * 4, rowBytes);
-  return kOk;
 }
 
 Status LineworkCommand::Revert(Document& doc) {

@@ -23,10 +23,14 @@ class LineworkCommand : public Command {
   // raster the first Apply finds is the one before.
   void KeepRasterBefore(const Image& raster) { heldBefore_ = raster; }
 
+  // For a command pushed after the change was made: the cel's raster before and after it, as
+  // the first Apply would have recorded them.
+  void RecordRasters(const Image& before, const Image& after);
+
   // The first Apply records which pixels the change alters and what they were.
   Status Apply(Document& doc) override;
-  // Puts back the recorded pixels; a command pushed without an Apply (or a cel whose size has
-  // changed under it) has its old strokes drawn again instead.
+  // Puts back the recorded pixels; a command pushed with neither an Apply nor RecordRasters (or
+  // a cel whose size has changed under it) has its old strokes drawn again instead.
   Status Revert(Document& doc) override;
   const char* Label() const override { return label_.c_str(); }
   std::uint64_t Bytes() const override;

@@ -253,7 +253,7 @@ void Editor::CommitRasterEdit(Cel* cel, bool changedPixels, PixelRect rect, cons
 }
 
 void Editor::CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, const char* label,
-                                StrokeList beforeStrokes, BatchCommand* batch) {
+                                StrokeList beforeStrokes, BatchCommand* batch, const Image* rasterBefore) {
   StandDownWriter();
   if (cel) {
     // A linework cel's raster is the drawing of its strokes, whatever was painted into it.
@@ -272,6 +272,7 @@ void Editor::CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, c
   }
   auto command = std::make_unique<LineworkCommand>(cel->id, std::move(beforeStrokes), cel->strokes,
                                                    label ? label : "");
+  if (rasterBefore) command->RecordRasters(*rasterBefore, cel->raster);
   PushOrBatch(*this, std::move(command), cel->id, label, batch);
   GrowDamage(rect);
   MarkChanged();
