@@ -151,8 +151,9 @@ class Editor {
   void CommitRasterEdit(Cel* cel, bool changedPixels, PixelRect rect, const char* label,
                         const SwatchIndexPlane* planeBefore, BatchCommand* batch);
   // Rebakes the cel from its strokes; strokes equal to `beforeStrokes` count as unchanged.
+  // `rasterBefore`, when given, is the cel's picture before the edit, which its undo puts back.
   void CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, const char* label, StrokeList beforeStrokes,
-                          BatchCommand* batch);
+                          BatchCommand* batch, const Image* rasterBefore = nullptr);
   void MakeExposeCelCommand(BatchCommand& batch, std::int32_t celId);
   // Empties the frames a pending new cel was exposed on and shortens the track to what it was.
   void ResetPendingExposures();

@@ -12,12 +12,12 @@
 #include "editor/floating_pixels.h"
 #include "editor/import_landing.h"
 #include "editor/sequence_import.h"
+#include "editor/sound_import_words.h"
 #include "editor/utf8_cut.h"
 #include "editor/video_import.h"
 #include "io/gif_io.h"
-#include "io/mp3_io.h"
+#include "io/sound_file.h"
 #include "io/png_io.h"
-#include "io/wav_io.h"
 #include "model/swatch_index_plane.h"
 #include "paint/image_transform.h"
 #include "platform/file_ops.h"
@@ -88,25 +88,6 @@ void PushLanding(AppState& app, ImportLanding& landing) {
   }
 }
 
-// "22.05" for 22050 Hz, "8" for 8000.
-std::string KiloHertzText(std::int32_t hertz) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", double(hertz) / 1000.0);
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
-
-// Why a sound was not read, as its notice says it.
-std::string SoundNotReadWhy(const std::string& path, const Mp3Refused& refused) {
-  if (QueryPathTarget(path) == PathKind::kMissing) return "the file isn't there";
-  if (refused.version != 0)
-    return std::string("it is an ") + (refused.version == 2 ? "MPEG-2" : "MPEG-2.5") + " MP3 (" +
-           KiloHertzText(refused.sampleRate) + " kHz), and Velmo reads only MPEG-1 MP3s (32, 44.1 and 48 kHz)";
-  return "it isn't a WAV or MP3 file Velmo can read";
-}
-
 void ImportAudio(AppState& app, void* window) {
   ImportRequests& im = app.requests.imports;
   im.importAudioRequested = false;
@@ -115,11 +96,16 @@ void ImportAudio(AppState& app, void* window) {
   if (path.empty()) path = OpenFileDialog(window, AudioFileFilter(), "Import Audio");
   if (DialogStillUp()) im.importAudioRequested = true;  // asked again next frame
   if (path.empty()) return;
+  // Read by what the file holds, so a WAV named .mp3 or an MP3 named .wav comes in all the same.
+  // A folder, pipe or device is named before anything opens it: a pipe would block the read.
+  const PathKind kind = QueryPathTarget(path);
   std::int32_t rate = 0, channels = 0;
   std::vector<std::int16_t> samples;
-  Mp3Refused refused;
-  bool ok = (ExtensionOf(path) == ".mp3" ? ReadMp3(path, rate, channels, samples, &refused)
-                                          : ReadAudioFile(path, rate, channels, samples)) == kOk;
+  SoundFacts facts;
+  Status read = kStatusNotFound;
+  if (kind == PathKind::kFile) read = ReadSoundFile(path, rate, channels, samples, facts);
+  const bool heard = read == kOk && !samples.empty();
+  bool ok = heard;
   if (ok) {
     app.requests.playback.playing = false;
     app.audio.Stop();
@@ -134,8 +120,13 @@ void ImportAudio(AppState& app, void* window) {
     }
   }
   Log(ok ? "[app] import audio ok <- %s\n" : "[app] import audio FAILED <- %s\n", path);
-  if (!ok) ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": " + SoundNotReadWhy(path, refused) + ".");
+  if (!ok) {
+    const std::string why = heard ? "it could not be added to the film" : SoundNotReadWhy(kind, read, facts);
+    ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": " + why + ".");
+  }
   if (ok) {
+    const std::string cutShort = SoundCutShortNote(FileNameOf(path), facts, rate);
+    if (!cutShort.empty()) ShowImportNotice(app, cutShort);
     app.editor.MarkChanged();
     app.editor.MarkRedraw();
   }
@@ -533,12 +524,8 @@ const std::vector<DialogFilter>& GifFileFilter() {
 
 Status ReadAudioFile(const std::string& path, std::int32_t& sampleRate, std::int32_t& channels,
                      std::vector<std::int16_t>& samples) {
-  if (ExtensionOf(path) == ".mp3") return ReadMp3(path, sampleRate, channels, samples);
-  std::uint32_t rate = 0, count = 0;
-  const Status s = LoadWavFile(path, rate, count, samples);
-  sampleRate = std::int32_t(rate);
-  channels = std::int32_t(count);
-  return s;
+  SoundFacts facts;
+  return ReadSoundFile(path, sampleRate, channels, samples, facts);
 }
 
 Status LoadUprightPicture(const std::string& path, Image& out) {

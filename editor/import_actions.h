@@ -22,7 +22,7 @@ const std::vector<DialogFilter>& AudioFileFilter();
 const std::vector<DialogFilter>& ImageFileFilter();
 const std::vector<DialogFilter>& GifFileFilter();
 
-// ".mp3" (any case) through the MP3 decoder, anything else through the WAV reader; the reader's status.
+// A WAV or MP3 read by what the file holds (io/sound_file.h); ReadSoundFile's status.
 Status ReadAudioFile(const std::string& path, std::int32_t& sampleRate, std::int32_t& channels,
                      std::vector<std::int16_t>& samples);
 

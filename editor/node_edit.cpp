@@ -156,9 +156,11 @@ bool CommitNodeEdit(AppState& app) {
   rect.y0 = std::max(rect.y0, 0);
   rect.x1 = std::min(rect.x1, ed.document.width - 1);
   rect.y1 = std::min(rect.y1, ed.document.height - 1);
+  // The cel still shows the strokes before the drag: its undo puts this picture back.
+  const Image rasterBefore = cel->raster;
   cel->strokes = std::move(after);
   const std::uint32_t pushes = ed.history.PushCount();
-  ed.CommitLineworkEdit(cel, true, rect, LabelOf(edit.mode), std::move(before), nullptr);
+  ed.CommitLineworkEdit(cel, true, rect, LabelOf(edit.mode), std::move(before), nullptr, &rasterBefore);
   return ed.history.PushCount() != pushes;
 }
 

@@ -180,8 +180,10 @@ void Editor::EndLineworkStroke(Cel* cel, bool changedPixels, PixelRect rect, con
     CommitLineworkEdit(cel, false, rect, label, {}, nullptr);
     return;
   }
-  // The command's Apply sets the strokes and rebakes the raster over the engine's dabs.
+  // The command's Apply sets the strokes and rebakes the raster over the engine's dabs; its undo
+  // puts back the raster from before the stroke, which the dabs have covered by now.
   auto command = std::make_unique<LineworkCommand>(cel->id, cel->strokes, std::move(after), label ? label : "");
+  command->KeepRasterBefore(beforeImage);
   CommitThroughCommand(cel, std::move(command), rect, label);
 }
 
@@ -272,7 +274,7 @@ void Editor::CommitRasterEdit(Cel* cel, bool changedPixels, PixelRect rect, cons
 }
 
 void Editor::CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, const char* label,
-                                StrokeList beforeStrokes, BatchCommand* batch) {
+                                StrokeList beforeStrokes, BatchCommand* batch, const Image* rasterBefore) {
   StandDownWriter();
   if (cel) {
     // A linework cel's raster is the drawing of its strokes, whatever was painted into it.
@@ -291,6 +293,7 @@ void Editor::CommitLineworkEdit(Cel* cel, bool changedStrokes, PixelRect rect, c
   }
   auto command = std::make_unique<LineworkCommand>(cel->id, std::move(beforeStrokes), cel->strokes,
                                                    label ? label : "");
+  if (rasterBefore) command->RecordRasters(*rasterBefore, cel->raster);
   PushOrBatch(*this, std::move(command), cel->id, label, batch);
   GrowDamage(rect);
   MarkChanged();

@@ -139,6 +139,13 @@ Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sam
   return kOk;
 }
 
+bool StartsLikeMp3(const std::uint8_t* bytes, std::size_t count) {
+  if (bytes == nullptr) return false;
+  if (count >= 10 && std::memcmp(bytes, "ID3", 3) == 0) return true;
+  FrameHeader h;
+  return count >= 4 && mp3::ParseHeader(bytes, h);
+}
+
 Status ReadMp3(const std::string& path, std::int32_t& sampleRate, std::int32_t& channels,
                std::vector<std::int16_t>& samples, Mp3Refused* refused) {
   if (refused) *refused = Mp3Refused{};

@@ -30,6 +30,10 @@ struct Mp3Refused {
 Status DecodeMp3(const std::uint8_t* bytes, std::size_t count, std::int32_t& sampleRate,
                  std::int32_t& channels, std::vector<std::int16_t>& samples, Mp3Refused* refused = nullptr);
 
+// True when the bytes begin as an MP3 file does: an ID3v2 tag, or a Layer III frame header of any
+// MPEG version (DecodeMp3 still refuses all but MPEG-1, saying which it found).
+bool StartsLikeMp3(const std::uint8_t* bytes, std::size_t count);
+
 // kStatusNotFound when the file cannot be opened; kStatusBadFormat when it is larger than
 // kMaxMp3FileBytes; kStatusWriteFailed when it is empty or cannot be read whole; otherwise the
 // status of DecodeMp3 on its bytes.

@@ -1,5 +1,6 @@
 #include "io/wav_io.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,78 +12,167 @@
 namespace velmo {
 namespace {
 
-
-constexpr std::uint32_t kTagPcm = 1;
-constexpr std::uint32_t kTagFloat = 3;
 constexpr std::uint32_t kTagExtensible = 0xFFFE;
+// A data chunk of this size was written by a program that could not go back to fill it in:
+// the sound runs to the end of the file.
+constexpr std::uint64_t kSizeUnknown = 0xFFFFFFFFu;
 
-std::int16_t FloatToPcm16(float f) {
+std::int16_t FloatToPcm16(double f) {
   if (std::isnan(f)) return 0;  // NaN compares false against both bounds; it must not reach the cast
-  if (f > 1.0f) f = 1.0f;
-  if (f < -1.0f) f = -1.0f;
-  return std::int16_t(f * 32767.0f);
+  if (f > 1.0) f = 1.0;
+  if (f < -1.0) f = -1.0;
+  return std::int16_t(f * 32767.0);
+}
+
+// G.711: both laws expand an 8-bit code to at most 14 significant bits, so the values fit 16.
+std::int16_t MuLawToPcm16(std::uint8_t code) {
+  const std::uint32_t u = ~code & 0xFFu;
+  const std::int32_t magnitude = std::int32_t((((u & 0x0Fu) << 3) + 0x84u) << ((u & 0x70u) >> 4)) - 0x84;
+  return std::int16_t((u & 0x80u) ? -magnitude : magnitude);
+}
+
+std::int16_t ALawToPcm16(std::uint8_t code) {
+  const std::uint32_t a = code ^ 0x55u;
+  const std::uint32_t segment = (a & 0x70u) >> 4;
+  std::int32_t magnitude = std::int32_t((a & 0x0Fu) << 4);
+  if (segment == 0) magnitude += 8;
+  else magnitude = (magnitude + 0x108) << (segment - 1);
+  return std::int16_t((a & 0x80u) ? magnitude : -magnitude);
+}
+
+bool Decodable(std::uint32_t tag, std::uint32_t bits) {
+  switch (tag) {
+    case kWavTagPcm: return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    case kWavTagFloat: return bits == 32 || bits == 64;
+    case kWavTagALaw:
+    case kWavTagMuLaw: return bits == 8;
+    default: return false;
+  }
 }
 
 }  // namespace
 
+bool LooksLikeWav(const std::uint8_t* data, std::size_t size) {
+  return data && size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0;
+}
+
 Status DecodeWav(const std::uint8_t* data, std::size_t size, std::uint32_t& rate, std::uint32_t& channels,
-                 std::vector<std::int16_t>& samples) {
+                 std::vector<std::int16_t>& samples, WavFacts* facts) {
   rate = 0;
   channels = 0;
   samples.clear();
-  if (!data || size < 44 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
-    return kStatusBadFormat;
+  WavFacts local;
+  WavFacts& f = facts ? *facts : local;
+  f = WavFacts{};
+  if (!LooksLikeWav(data, size)) return kStatusBadFormat;
 
   std::uint32_t tag = 0, bits = 0;
+  bool haveFormat = false;
   const std::uint8_t* body = nullptr;
-  std::uint64_t body_size = 0;
+  std::uint64_t bodyNamed = 0, bodyHeld = 0;
+  bool cut = false;  // the walk ran into the end of the file inside a chunk
   // Chunk sizes come from the file: every sum in 64 bits.
   std::uint64_t pos = 12;
-  while (pos + 8 <= size) {
+  while (pos < size) {
+    if (size - pos < 8) {
+      cut = true;
+      break;
+    }
     const std::uint8_t* chunk = data + pos;
-    const std::uint64_t chunk_size = Get32(chunk + 4);
-    if (pos + 8 + chunk_size > size) break;  // a chunk that does not fit ends the walk
+    const std::uint64_t chunkSize = Get32(chunk + 4);
+    const std::uint64_t room = size - pos - 8;
     const std::uint8_t* b = chunk + 8;
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && chunk_size >= 16) {
-      tag = Get16(b);
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && chunkSize >= 16) {
+      if (room < 16) {
+        cut = true;
+        break;
+      }
+      std::uint32_t formatTag = Get16(b);
+      if (formatTag == kTagExtensible && chunkSize >= 26) {
+        if (room < 26) {
+          cut = true;
+          break;
+        }
+        formatTag = Get16(b + 24);
+      }
+      haveFormat = true;
+      tag = formatTag;
       channels = Get16(b + 2);
       rate = Get32(b + 4);
       bits = Get16(b + 14);
-      if (tag == kTagExtensible && chunk_size >= 26) tag = Get16(b + 24);
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       body = b;
-      body_size = chunk_size;
+      bodyNamed = chunkSize == kSizeUnknown ? room : chunkSize;
+      bodyHeld = std::min(bodyNamed, room);
     }
-    pos += 8 + chunk_size + (chunk_size & 1);
+    if (chunkSize > room) {
+      // A chunk that does not fit ends the walk; a data chunk that does not keeps what is there.
+      cut = true;
+      break;
+    }
+    pos += 8 + chunkSize + (chunkSize & 1);
   }
-  if (!body || std::int32_t(rate) < 1 || std::int32_t(channels) < 1) return kStatusBadFormat;
-
-  const bool pcm = tag == kTagPcm && (bits == 8 || bits == 16 || bits == 24);
-  const bool flt = tag == kTagFloat && bits == 32;
-  if (!pcm && !flt) {
+  // A RIFF size past the end says the file was cut, where a missing chunk alone could not.
+  cut = cut || std::uint64_t(Get32(data + 4)) + 8 > size;
+  f.formatTag = tag;
+  f.bits = bits;
+  if (!haveFormat) {
+    f.verdict = cut ? WavVerdict::kCutShort : WavVerdict::kDamaged;
+    return kStatusBadFormat;
+  }
+  if (std::int32_t(rate) < 1 || std::int32_t(channels) < 1) {
+    f.verdict = WavVerdict::kDamaged;
+    return kStatusBadFormat;
+  }
+  if (!Decodable(tag, bits)) {
     std::fprintf(stderr, "[wav_io] unsupported format %d / %d-bit\n", int(tag), int(bits));
+    f.verdict = WavVerdict::kUnreadEncoding;
+    return kStatusBadFormat;
+  }
+  if (!body) {
+    f.verdict = cut ? WavVerdict::kCutShort : WavVerdict::kNoSound;
     return kStatusBadFormat;
   }
   const std::uint64_t width = bits / 8;
-  std::uint64_t count = body_size / width;
-  count -= count % channels;  // whole frames only, so channels never drift apart
+  const std::uint64_t frameBytes = width * channels;
+  f.framesNamed = bodyNamed / frameBytes;
+  f.framesHeld = bodyHeld / frameBytes;
+  const bool cutShort = bodyHeld < bodyNamed;
+  if (cutShort && f.framesHeld == 0) {
+    f.verdict = WavVerdict::kCutShort;
+    return kStatusBadFormat;
+  }
+  f.verdict = cutShort ? WavVerdict::kReadCutShort : WavVerdict::kRead;
+  // Whole frames only, so channels never drift apart; never more samples than input bytes.
+  const std::uint64_t count = f.framesHeld * channels;
   samples.resize(std::size_t(count));
   std::int16_t* out = samples.data();
   const std::uint8_t* in = body;
-  if (bits == 16) {
+  if (tag == kWavTagMuLaw) {
+    for (std::uint64_t i = 0; i < count; ++i) out[i] = MuLawToPcm16(in[i]);
+  } else if (tag == kWavTagALaw) {
+    for (std::uint64_t i = 0; i < count; ++i) out[i] = ALawToPcm16(in[i]);
+  } else if (tag == kWavTagFloat && bits == 64) {
+    for (std::uint64_t i = 0; i < count; ++i, in += 8) {
+      const std::uint64_t word = std::uint64_t(Get32(in)) | std::uint64_t(Get32(in + 4)) << 32;
+      double d;
+      std::memcpy(&d, &word, 8);
+      out[i] = FloatToPcm16(d);
+    }
+  } else if (tag == kWavTagFloat) {
+    for (std::uint64_t i = 0; i < count; ++i, in += 4) {
+      const std::uint32_t word = Get32(in);
+      float v;
+      std::memcpy(&v, &word, 4);
+      out[i] = FloatToPcm16(v);
+    }
+  } else if (bits == 16) {
     for (std::uint64_t i = 0; i < count; ++i, in += 2) out[i] = std::int16_t(Get16(in));
   } else if (bits == 8) {
     for (std::uint64_t i = 0; i < count; ++i) out[i] = std::int16_t((int(in[i]) - 128) * 256);
-  } else if (bits == 24) {
-    // The low byte is dropped without rounding.
-    for (std::uint64_t i = 0; i < count; ++i, in += 3) out[i] = std::int16_t(Get16(in + 1));
   } else {
-    for (std::uint64_t i = 0; i < count; ++i, in += 4) {
-      const std::uint32_t word = Get32(in);
-      float f;
-      std::memcpy(&f, &word, 4);
-      out[i] = FloatToPcm16(f);
-    }
+    // 24 and 32-bit: the upper two bytes, the rest dropped without rounding.
+    for (std::uint64_t i = 0; i < count; ++i, in += width) out[i] = std::int16_t(Get16(in + width - 2));
   }
   return kOk;
 }
@@ -95,7 +185,7 @@ Status LoadWavFile(const std::string& path, std::uint32_t& rate, std::uint32_t& 
   std::vector<std::uint8_t> bytes;
   const ReadFileResult read = ReadWholeFile(path, kMaxWavFileBytes - 1, bytes);
   if (read == ReadFileResult::kCannotOpen) return kStatusNotFound;
-  if (read != ReadFileResult::kOk || bytes.size() < 44) return kStatusBadFormat;
+  if (read != ReadFileResult::kOk) return kStatusBadFormat;
   return DecodeWav(bytes.data(), bytes.size(), rate, channels, samples);
 }
 
@@ -112,7 +202,7 @@ Status EncodeWav16(std::vector<std::uint8_t>& out, std::uint32_t rate, std::uint
   Put32(h + 4, std::uint32_t(data_bytes + 36));
   std::memcpy(h + 8, "WAVEfmt ", 8);
   Put32(h + 16, 16);
-  Put16(h + 20, kTagPcm);
+  Put16(h + 20, kWavTagPcm);
   Put16(h + 22, channels);
   Put32(h + 24, rate);
   Put32(h + 28, std::uint32_t(byte_rate));

@@ -144,6 +144,94 @@ TEST_F(ImportActionsTest, SoundThatIsNotReadSaysWhy) {
   EXPECT_EQ(Steps(), 0);
 }
 
+// A WAV of `frames` frames (mono, 8 kHz) in the given encoding, its data chunk naming
+// `namedBytes` when that is not zero.
+std::string WavFile(std::uint32_t tag, std::uint32_t bits, std::uint32_t frames, std::uint32_t namedBytes = 0) {
+  const std::uint32_t dataBytes = frames * bits / 8;
+  std::string b = "RIFF";
+  const auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  put(36 + dataBytes, 4);
+  b += "WAVEfmt ";
+  put(16, 4);
+  put(tag, 2);
+  put(1, 2);
+  put(8000, 4);
+  put(8000 * bits / 8, 4);
+  put((bits + 7) / 8, 2);
+  put(bits, 2);
+  b += "data";
+  put(namedBytes ? namedBytes : dataBytes, 4);
+  for (std::uint32_t i = 0; i < dataBytes; ++i) b.push_back(char(i * 7));
+  return b;
+}
+
+// Four silent MPEG-1 frames (128 kbit/s, 44.1 kHz, mono): 4608 samples.
+std::string Mp3File() {
+  const std::uint8_t header[4] = {0xFF, 0xFB, 0x90, 0xC4};
+  mp3::FrameHeader h;
+  EXPECT_TRUE(mp3::ParseHeader(header, h));
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) {
+    bytes.append(reinterpret_cast<const char*>(header), 4);
+    bytes.append(h.frameLength - 4, '\0');
+  }
+  return bytes;
+}
+
+// Sound files whose name or encoding once made Import Audio say only "it isn't a WAV or MP3 file
+// Velmo can read": each is read by what it holds, or its notice says what it is.
+TEST_F(ImportActionsTest, SoundIsReadByWhatTheFileHoldsOrSaysWhatItIs) {
+  ASSERT_TRUE(MakeFolder(dir.File("folder.wav")));
+  const struct {
+    const char* name;
+    std::string bytes;  // written unless the name is the folder's
+    std::int32_t frames;  // of the track imported; 0 when none is
+    std::int32_t rate;
+    const char* says;  // the notice, or "" for none
+  } cases[] = {
+      {"int32.wav", WavFile(1, 32, 800), 800, 8000, ""},
+      {"double.wav", WavFile(3, 64, 800), 800, 8000, ""},
+      {"mulaw.wav", WavFile(7, 8, 800), 800, 8000, ""},
+      {"adpcm.wav", WavFile(0x11, 4, 800), 0, 0,
+       "Couldn't import adpcm.wav: it is a WAV file whose sound is compressed as IMA ADPCM; Velmo reads WAV files "
+       "of 8-, 16-, 24- or 32-bit integer, 32- or 64-bit float, mu-law or A-law samples, and MP3 files."},
+      {"cut.wav", WavFile(1, 16, 2400, 16000), 2400, 8000,
+       "cut.wav is cut short: its header names 1.0 s of sound but the file holds only the first 0.3 s, which Velmo "
+       "imported."},
+      {"silent.wav", WavFile(1, 16, 0), 0, 0, "Couldn't import silent.wav: it holds no sound."},
+      {"take.mp3", WavFile(1, 16, 400), 400, 8000, ""},
+      {"tune.wav", Mp3File(), 4 * 1152, 44100, ""},
+      {"folder.wav", "", 0, 0, "Couldn't import folder.wav: it is a folder."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(testing::WriteWhole(path, c.bytes));
+    }
+    app.requests.imports.importNotice.clear();
+    app.requests.imports.importNoticeOpen = false;
+    const std::size_t tracks = app.editor.document.audioTracks.size();
+    Import(&ImportRequests::importAudioRequested, path);
+    EXPECT_EQ(app.requests.imports.importNotice, c.says);
+    EXPECT_EQ(app.requests.imports.importNoticeOpen, *c.says != '\0');
+    if (c.frames == 0) {
+      EXPECT_EQ(app.editor.document.audioTracks.size(), tracks);
+      continue;
+    }
+    if (app.editor.document.audioTracks.size() != tracks + 1) {
+      ADD_FAILURE() << "no sound track was added";
+      continue;
+    }
+    const AudioTrack& track = app.editor.document.audioTracks.back();
+    EXPECT_EQ(track.FrameCount(), c.frames);
+    EXPECT_EQ(track.rate, c.rate);
+  }
+  EXPECT_EQ(Steps(), 6) << "one step per sound read";
+}
+
 TEST_F(ImportActionsTest, AWidePictureIsScaledIntoTheCelCentredAsOneUndoStep) {
   NEED_TOOL("convert");
   const std::string png = Make("wide.png", "convert -size 128x48 xc:'#FF0000'");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "editor/editor.h"
+#include "model/commands/canvas_size_command.h"
 #include "paint/linework.h"
 #include "tests/editor/editor_film.h"
 
@@ -108,6 +110,69 @@ TEST(LineworkCommit, MarkerAndAirbrushHaveNoVerbOnLinework) {
     EXPECT_EQ(film.ed.history.Count(), 1);
     EXPECT_EQ(cel->raster.pixels, before);
   }
+}
+
+// A generated cel cropped, drawn on and both steps undone is the picture it was, bit for bit:
+// the undo puts back its pixels instead of drawing its strokes again at the cropped place, where
+// the rasteriser's float arithmetic lands a few edge pixels one step apart.
+TEST(LineworkCommit, UndoOfAStrokeAfterACropGivesBackTheCelExactly) {
+  Editor ed;
+  BuildFilm(ed, {"lines"}, {8}, 900, 600);
+  ed.document.LayerAt(0)->kind = kLayerLinework;
+  const auto wavy = [](float phase) {
+    StrokeList strokes(3);
+    for (int k = 0; k < 3; ++k)
+      for (int i = 0; i <= 80; ++i)
+        strokes[std::size_t(k)].points.push_back({300.3f + float(i) * 3.17f,
+                                                  260.7f + 40.0f * float(k) + 37.3f * std::sin(float(i) * 0.23f + phase),
+                                                  1.6f + 0.9f * std::sin(float(i) * 0.5f)});
+    return strokes;
+  };
+  const std::int32_t keyA = PutCel(ed, 0, 0, {0}, "A1");
+  const std::int32_t keyB = PutCel(ed, 0, 0, {4}, "A5");
+  ed.document.CelAt(keyA)->strokes = wavy(0.0f);
+  ed.document.CelAt(keyB)->strokes = wavy(1.3f);
+  ASSERT_EQ(ed.Tween(1), nullptr);
+  const std::int32_t generated = Shown(ed, 0, 0, 2);
+  ASSERT_GE(generated, 0);
+  const Image held = ed.document.CelAt(generated)->raster;
+  const StrokeList heldStrokes = ed.document.CelAt(generated)->strokes;
+  const std::int32_t steps = ed.history.Count();
+
+  // Crop to a 320 x 200 selection at (331, 207), as Crop to Selection does.
+  ASSERT_EQ(ed.ApplyAndPush(std::make_unique<CanvasSizeCommand>(320, 200, -331, -207)), kOk);
+  ed.playhead = 2;
+  ed.activeLayer = 0;
+  Cel* cel = ed.CelForDrawing();
+  ASSERT_NE(cel, nullptr);
+  ASSERT_EQ(cel->id, std::uint32_t(generated)) << "the stroke lands on the generated cel";
+  ed.beforeImage = cel->raster;
+  ed.engine.brush = BrushPreset{};
+  ed.engine.brush.radius = 3.0f;
+  ed.engine.recorded = Line(20, 150, 40, 1);
+  cel->raster.SetPixel(60, 40, 0xFFFFFFFFu);  // the engine's dabs
+  ed.EndStroke(cel, true, {0, 0, 319, 199}, "Line", nullptr);
+  ASSERT_EQ(ed.history.Count(), steps + 2);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
+
+  const Cel* back = ed.document.CelAt(generated);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->strokes.size() == heldStrokes.size() && back->strokes[0].points.size() == heldStrokes[0].points.size() &&
+              back->strokes[0].points[0].x == heldStrokes[0].points[0].x);
+  ASSERT_EQ(back->raster.width, held.width);
+  ASSERT_EQ(back->raster.height, held.height);
+  std::int32_t differing = 0;
+  for (std::int32_t y = 0; y < held.height; ++y)
+    for (std::int32_t x = 0; x < held.width; ++x) differing += back->raster.GetPixel(x, y) != held.GetPixel(x, y);
+  EXPECT_EQ(differing, 0) << "pixels that differ from the cel before the crop";
+
+  // Redo of both and undo again still gives back the same picture.
+  EXPECT_EQ(ed.history.Redo(ed.document), kOk);
+  EXPECT_EQ(ed.history.Redo(ed.document), kOk);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
+  EXPECT_EQ(ed.history.Undo(ed.document), kOk);
+  EXPECT_TRUE(ed.document.CelAt(generated)->raster.pixels == held.pixels) << "after redo and undo again";
 }
 
 }  // namespace

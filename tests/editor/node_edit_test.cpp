@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "editor/app_state.h"
 #include "editor/undo_requests.h"
+#include "model/commands/canvas_size_command.h"
 #include "paint/linework.h"
 #include "tests/editor/editor_film.h"
 
@@ -160,6 +162,47 @@ TEST(NodeEdit, TheRedrawCoversTheStrokeBeforeAndAfterInsideTheCanvas) {
   EXPECT_EQ(f.app->damage.y0, 7);
   EXPECT_EQ(f.app->damage.x1, 103);
   EXPECT_LE(f.app->damage.y1, kH - 1);
+}
+
+// A node moved on a cropped in-between and both steps undone give back the picture the cel
+// had, bit for bit: the undo puts back its pixels rather than drawing the old strokes again at
+// the cropped place, where the rasteriser's float arithmetic lands a few edge pixels apart.
+TEST(NodeEdit, UndoAfterACropGivesBackTheCelExactly) {
+  const auto wavy = [](float phase) {
+    StrokeList strokes(3);
+    for (int k = 0; k < 3; ++k) {
+      for (int i = 0; i <= 80; ++i)
+        strokes[std::size_t(k)].points.push_back({300.3f + float(i) * 3.17f,
+                                                  260.7f + 40.0f * float(k) + 37.3f * std::sin(float(i) * 0.23f + phase),
+                                                  1.6f + 0.9f * std::sin(float(i) * 0.5f)});
+      strokes[std::size_t(k)].SetRgba(0xFF203040u);
+    }
+    return strokes;
+  };
+  NodeFilm f;
+  test::BuildFilm(f.ed, {"lines"}, {4}, 900, 600);
+  f.ed.document.LayerAt(0)->kind = kLayerLinework;
+  Cel* cel = f.ed.document.NewCel("A");
+  BlendLinework(cel->strokes, wavy(0.0f), wavy(1.3f), 0.5f);
+  Linework::Rasterize(cel->strokes, cel->raster);
+  f.celId = std::int32_t(cel->id);
+  f.ed.document.CutAt(0)->Track(0)->Expose(0, cel->id);
+  f.ed.activeLayer = 0;
+  const Image held = cel->raster;
+
+  ASSERT_EQ(f.ed.ApplyAndPush(std::make_unique<CanvasSizeCommand>(320, 200, -331, -207)), kOk);
+  const LinePoint node = f.Strokes()[1].points[20];
+  ASSERT_TRUE(f.Gesture({node.x, node.y}, {node.x + 6.0f, node.y + 4.0f}));
+  ASSERT_EQ(f.ed.history.Count(), 2);
+  ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
+  ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
+  const Image& back = f.ed.document.CelAt(f.celId)->raster;
+  ASSERT_EQ(back.width, held.width);
+  ASSERT_EQ(back.height, held.height);
+  std::int32_t differing = 0;
+  for (std::int32_t y = 0; y < held.height; ++y)
+    for (std::int32_t x = 0; x < held.width; ++x) differing += back.GetPixel(x, y) != held.GetPixel(x, y);
+  EXPECT_EQ(differing, 0) << "pixels that differ from the cel before the crop";
 }
 
 TEST(NodeEdit, DragsUnderAQuarterPixelRecordNothing) {

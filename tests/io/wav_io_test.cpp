@@ -68,6 +68,17 @@ Bytes Chunk(const char* id, const Bytes& body) {
   return c;
 }
 
+Bytes Doubles(std::initializer_list<double> values) {
+  Bytes b;
+  for (double v : values) {
+    std::uint64_t w;
+    std::memcpy(&w, &v, 8);
+    Append32(b, std::uint32_t(w));
+    Append32(b, std::uint32_t(w >> 32));
+  }
+  return b;
+}
+
 Bytes Floats(std::initializer_list<float> values) {
   Bytes b;
   for (float v : values) {
@@ -117,22 +128,54 @@ TEST(WavIo, DecodeTable) {
        kOk, 9000, 1, {5, 6}},
       {"no data chunk", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16)), Chunk("LIST", Bytes(30, 0))}), kStatusBadFormat, 8000,
        1, {}},
-      {"data runs past the end",
+      {"data runs past the end: what is there is read",
        [] {
          Bytes b = Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16))});
          AppendChunk(b, "data", {1, 0, 2, 0}, 0xFFFFFFF0u);
          return b;
        }(),
-       kStatusBadFormat, 8000, 1, {}},
+       kOk, 8000, 1, {1, 2}},
       {"zero channels", Riff({Chunk("fmt ", Fmt(1, 0, 8000, 16)), Chunk("data", {1, 0})}), kStatusBadFormat, 8000, 0,
        {}},
       {"rate negative as signed", Riff({Chunk("fmt ", Fmt(1, 1, 0x80000000u, 16)), Chunk("data", {1, 0})}),
        kStatusBadFormat, 0x80000000u, 1, {}},
       {"adpcm", Riff({Chunk("fmt ", Fmt(2, 1, 8000, 4)), Chunk("data", Bytes(40, 0))}), kStatusBadFormat, 8000, 1, {}},
-      {"32-bit pcm", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 32)), Chunk("data", Bytes(40, 0))}), kStatusBadFormat, 8000, 1,
-       {}},
-      {"64-bit float", Riff({Chunk("fmt ", Fmt(3, 1, 8000, 64)), Chunk("data", Bytes(40, 0))}), kStatusBadFormat, 8000,
-       1, {}},
+      {"32-bit pcm keeps the upper two bytes",
+       Riff({Chunk("fmt ", Fmt(1, 1, 8000, 32)), Chunk("data", {0xFF, 0xFF, 0x34, 0x12, 0, 0, 0, 0x80})}), kOk, 8000,
+       1, {0x1234, -32768}},
+      {"extensible 32-bit pcm", Riff({Chunk("fmt ", Fmt(0xFFFE, 2, 8000, 32, 1)), Chunk("data", Bytes(8, 0xFF))}), kOk,
+       8000, 2, {-1, -1}},
+      {"64-bit float clamps and truncates", Riff({Chunk("fmt ", Fmt(3, 1, 8000, 64)), Chunk("data", Doubles({0.5, -3.0, nan}))}),
+       kOk, 8000, 1, {16383, -32767, 0}},
+      // G.711's code points: silence, the loudest of each sign and one step from silence.
+      {"mu-law", Riff({Chunk("fmt ", Fmt(7, 1, 8000, 8)), Chunk("data", {0xFF, 0x7F, 0x80, 0x00, 0xFE})}), kOk, 8000, 1,
+       {0, 0, 32124, -32124, 8}},
+      {"A-law", Riff({Chunk("fmt ", Fmt(6, 1, 8000, 8)), Chunk("data", {0xD5, 0x55, 0xAA, 0x2A})}), kOk, 8000, 1,
+       {8, -8, 32256, -32256}},
+      {"16-bit mu-law is refused", Riff({Chunk("fmt ", Fmt(7, 1, 8000, 16)), Chunk("data", Bytes(8, 0))}),
+       kStatusBadFormat, 8000, 1, {}},
+      {"data size unknown runs to the end",
+       [] {
+         Bytes b = Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16))});
+         AppendChunk(b, "data", {3, 0, 4, 0, 5, 0}, 0xFFFFFFFFu);
+         return b;
+       }(),
+       kOk, 8000, 1, {3, 4, 5}},
+      {"data cut inside the first frame",
+       [] {
+         Bytes b = Riff({Chunk("fmt ", Fmt(1, 2, 8000, 16))});
+         AppendChunk(b, "data", {1, 0}, 400);
+         return b;
+       }(),
+       kStatusBadFormat, 8000, 2, {}},
+      {"cut inside the format chunk",
+       [] {
+         Bytes b = Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16))});
+         b.resize(30);
+         return b;
+       }(),
+       kStatusBadFormat, 0, 0, {}},
+      {"only the RIFF header", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, kStatusBadFormat, 0, 0, {}},
       {"not RIFF", Bytes(64, 'x'), kStatusBadFormat, 0, 0, {}},
       {"short", Bytes(43, 0), kStatusBadFormat, 0, 0, {}},
   };
@@ -148,13 +191,72 @@ TEST(WavIo, DecodeTable) {
   }
 }
 
+// What the reader says a file is, for the words the user is shown: each malformed or unread
+// kind has its own verdict, and a file cut short in its sound says how much it names and holds.
+TEST(WavIo, FactsTellWhatTheFileIs) {
+  const Bytes whole = Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16)), Chunk("data", Bytes(8, 0))});
+  const Bytes cutHeader(whole.begin(), whole.begin() + 20);
+  const struct {
+    const char* what;
+    Bytes file;
+    WavVerdict verdict;
+    std::uint32_t tag, bits;
+    std::uint64_t named, held;
+  } cases[] = {
+      {"whole", whole, WavVerdict::kRead, 1, 16, 4, 4},
+      {"empty data chunk", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16)), Chunk("data", {})}), WavVerdict::kRead, 1, 16, 0, 0},
+      {"sound cut short",
+       [] {
+         Bytes b = Riff({Chunk("fmt ", Fmt(1, 2, 8000, 16))});
+         AppendChunk(b, "data", Bytes(10, 0), 4000);
+         return b;
+       }(),
+       WavVerdict::kReadCutShort, 1, 16, 1000, 2},
+      {"cut inside the first frame",
+       [] {
+         Bytes b = Riff({Chunk("fmt ", Fmt(1, 2, 8000, 16))});
+         AppendChunk(b, "data", Bytes(2, 0), 4000);
+         return b;
+       }(),
+       WavVerdict::kCutShort, 1, 16, 1000, 0},
+      {"cut inside the header", cutHeader, WavVerdict::kCutShort, 0, 0, 0, 0},
+      {"cut after the format", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16)), Bytes{'d', 'a', 't'}}), WavVerdict::kCutShort, 1,
+       16, 0, 0},
+      {"no data chunk", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16)), Chunk("LIST", Bytes(6, 0))}), WavVerdict::kNoSound, 1,
+       16, 0, 0},
+      {"no format chunk", Riff({Chunk("data", Bytes(8, 0))}), WavVerdict::kDamaged, 0, 0, 0, 0},
+      {"no channels", Riff({Chunk("fmt ", Fmt(1, 0, 8000, 16)), Chunk("data", Bytes(8, 0))}), WavVerdict::kDamaged, 1, 16,
+       0, 0},
+      {"ima adpcm", Riff({Chunk("fmt ", Fmt(0x11, 1, 8000, 4)), Chunk("data", Bytes(8, 0))}), WavVerdict::kUnreadEncoding,
+       0x11, 4, 0, 0},
+      {"extensible 12-bit", Riff({Chunk("fmt ", Fmt(0xFFFE, 1, 8000, 12, 1)), Chunk("data", Bytes(8, 0))}),
+       WavVerdict::kUnreadEncoding, 1, 12, 0, 0},
+      {"not RIFF", Bytes(64, 'x'), WavVerdict::kNotWav, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::uint32_t rate = 0, channels = 0;
+    std::vector<std::int16_t> samples;
+    WavFacts facts;
+    facts.framesHeld = 99;  // set afresh by every call
+    ::testing::internal::CaptureStderr();
+    static_cast<void>(DecodeWav(c.file.data(), c.file.size(), rate, channels, samples, &facts));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(facts.verdict, c.verdict) << c.what;
+    EXPECT_EQ(facts.formatTag, c.tag) << c.what;
+    EXPECT_EQ(facts.bits, c.bits) << c.what;
+    EXPECT_EQ(facts.framesNamed, c.named) << c.what;
+    EXPECT_EQ(facts.framesHeld, c.held) << c.what;
+    EXPECT_EQ(samples.size(), std::size_t(c.held * channels)) << c.what;
+  }
+}
+
 TEST(WavIo, UnsupportedFormatNamesTagAndDepth) {
-  const Bytes file = Riff({Chunk("fmt ", Fmt(0xFFFE, 1, 8000, 64, 3)), Chunk("data", Bytes(8, 0))});
+  const Bytes file = Riff({Chunk("fmt ", Fmt(0xFFFE, 1, 8000, 16, 3)), Chunk("data", Bytes(8, 0))});
   std::uint32_t rate, channels;
   std::vector<std::int16_t> samples;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(DecodeWav(file.data(), file.size(), rate, channels, samples), kStatusBadFormat);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[wav_io] unsupported format 3 / 64-bit\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[wav_io] unsupported format 3 / 16-bit\n");
 }
 
 TEST(WavIo, EncodeWritesTheFixedHeaderAndDecodesBack) {
@@ -215,13 +317,18 @@ TEST(WavIoInterop, FilesFfmpegWritesReadBack) {
   GTEST_SKIP() << "interop runs on the Linux build";
 #else
   if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg not installed";
+  // `raw` is the sample format ffmpeg reads each file back in; the laws come back as the 16-bit
+  // values they stand for, which must match ours exactly.
   struct Format {
     const char* codec;
     const char* raw;
     int width;
+    bool isFloat;
   };
-  const Format formats[] = {{"pcm_s16le", "s16le", 2}, {"pcm_u8", "u8", 1}, {"pcm_s24le", "s24le", 3},
-                            {"pcm_f32le", "f32le", 4}};
+  const Format formats[] = {{"pcm_s16le", "s16le", 2, false}, {"pcm_u8", "u8", 1, false},
+                            {"pcm_s24le", "s24le", 3, false}, {"pcm_f32le", "f32le", 4, true},
+                            {"pcm_s32le", "s32le", 4, false}, {"pcm_f64le", "f64le", 8, true},
+                            {"pcm_mulaw", "s16le", 2, false}, {"pcm_alaw", "s16le", 2, false}};
   const std::string dir = ::testing::TempDir();
   // One ffmpeg run writes every format, a second reads each file back raw: the reference is
   // ffmpeg's own reading of the file, in the file's sample format. Three channels make ffmpeg
@@ -231,15 +338,15 @@ TEST(WavIoInterop, FilesFfmpegWritesReadBack) {
     std::string make = "ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=11025:duration=0.2'";
     std::string read = "ffmpeg -v error -y";
     for (const Format& f : formats) {
-      make += " -af volume=1.5 -ac " + std::to_string(channels) + " -c:a " + f.codec + " '" + stem + f.raw + ".wav'";
-      read += std::string(" -i '") + stem + f.raw + ".wav'";
+      make += " -af volume=1.5 -ac " + std::to_string(channels) + " -c:a " + f.codec + " '" + stem + f.codec + ".wav'";
+      read += std::string(" -i '") + stem + f.codec + ".wav'";
     }
     for (std::size_t i = 0; i < std::size(formats); ++i)
-      read += " -map " + std::to_string(i) + ":a -f " + formats[i].raw + " '" + stem + formats[i].raw + ".raw'";
+      read += " -map " + std::to_string(i) + ":a -f " + formats[i].raw + " '" + stem + formats[i].codec + ".raw'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     ASSERT_EQ(std::system(read.c_str()), 0) << read;
     for (const Format& f : formats) {
-      const std::string base = stem + f.raw;
+      const std::string base = stem + f.codec;
       std::ifstream in(base + ".raw", std::ios::binary);
       const Bytes raw((std::istreambuf_iterator<char>(in)), {});
       std::vector<std::int16_t> expected;
@@ -248,11 +355,18 @@ TEST(WavIoInterop, FilesFfmpegWritesReadBack) {
         if (f.width == 1) expected.push_back(std::int16_t((p[0] - 128) * 256));
         if (f.width == 2) expected.push_back(std::int16_t(p[0] | p[1] << 8));
         if (f.width == 3) expected.push_back(std::int16_t(p[1] | p[2] << 8));
-        if (f.width == 4) {
+        if (f.width == 4 && !f.isFloat) expected.push_back(std::int16_t(p[2] | p[3] << 8));
+        if (f.width == 4 && f.isFloat) {
           float v;
           std::memcpy(&v, p, 4);
           v = std::fmax(-1.0f, std::fmin(1.0f, v));
           expected.push_back(std::int16_t(v * 32767.0f));
+        }
+        if (f.width == 8) {
+          double v;
+          std::memcpy(&v, p, 8);
+          v = std::fmax(-1.0, std::fmin(1.0, v));
+          expected.push_back(std::int16_t(v * 32767.0));
         }
       }
       std::uint32_t rate, ch;
