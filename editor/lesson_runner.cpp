@@ -18,8 +18,6 @@ constexpr std::array<std::string_view, kToolCount> kLessonToolNames = {
 constexpr std::array<std::string_view, 9> kActionWords = {"tool",      "frame",    "playing", "stopped", "selection",
                                                           "sheetsel",  "clip",     "stroke",  "did"};
 
-std::string_view FirstWord(std::string_view until) { return until.substr(0, until.find(' ')); }
-
 std::string_view Argument(std::string_view until) {
   const std::size_t blank = until.find(' ');
   if (blank == std::string_view::npos) return {};
@@ -138,7 +136,7 @@ bool PointIsOnToolbar(std::string_view point) {
 }
 
 bool StepWaitsForAction(std::string_view until) {
-  const std::string_view word = FirstWord(until);
+  const std::string_view word = LessonStepWord(until);
   for (const std::string_view w : kActionWords)
     if (word == w) return true;
   return false;
@@ -146,7 +144,7 @@ bool StepWaitsForAction(std::string_view until) {
 
 bool EvalLessonCondition(const AppState& app, std::string_view until) {
   if (!StepWaitsForAction(until)) return false;
-  const std::string_view word = FirstWord(until);
+  const std::string_view word = LessonStepWord(until);
   const std::string_view arg = Argument(until);
   const ExportSettings& r = app.requests;
   const History& history = app.editor.history;
@@ -217,5 +215,7 @@ void LessonStepNext(AppState& app) {
   StepForward(app, *lesson);
   Publish(app);
 }
+
+std::string_view LessonStepWord(std::string_view until) { return until.substr(0, until.find(' ')); }
 
 }  // namespace velmo

@@ -26,6 +26,9 @@ struct LessonRunner {
 // The process-wide runner (UI thread only).
 LessonRunner& Runner();
 
+// What a step waits for, as its first word ("frame" of "frame 1", "tool" of "tool brush").
+std::string_view LessonStepWord(std::string_view until);
+
 // False for an index outside the list or a lesson with an error; else the lesson starts at its
 // first step (replacing any running lesson).
 bool StartLesson(AppState& app, std::int32_t index);

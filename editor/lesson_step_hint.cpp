@@ -2,14 +2,13 @@
 
 #include <cstdint>
 
+#include "editor/lesson_runner.h"
 #include "editor/tool_order.h"
 #include "io/text_lines.h"
 #include "model/layer.h"
 
 namespace velmo {
 namespace {
-
-std::string_view FirstWord(std::string_view until) { return until.substr(0, until.find(' ')); }
 
 // The step count of "frame N"; saturates rather than overflows, as the runner reads it.
 std::int64_t FrameSteps(std::string_view until) {
@@ -82,7 +81,7 @@ LessonHint ClipHint(const AppState& app) {
 }  // namespace
 
 LessonHint LessonStepHint(const AppState& app, std::string_view until, std::int32_t baseFrame) {
-  const std::string_view word = FirstWord(until);
+  const std::string_view word = LessonStepWord(until);
   if (word == "frame") return FrameHint(app, until, baseFrame);
   if (word == "stroke") return StrokeHint(app);
   if (word == "selection") return SelectionHint(app);

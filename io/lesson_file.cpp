@@ -11,20 +11,7 @@
 namespace velmo {
 namespace {
 
-// Longest key or section quoted back in a warning or error; the rest is cut.
-constexpr std::size_t kQuotedBytes = 40;
 constexpr std::int32_t kRevisionCap = 1000000;
-
-void Warn(std::vector<std::string>* warnings, std::size_t lineNumber, const std::string& what) {
-  if (warnings) warnings->push_back("line " + std::to_string(lineNumber) + ": " + what);
-}
-
-std::string Quoted(std::string_view s) {
-  // Appended in place: gcc 12 warns, wrongly, about a temporary string grown with operator+.
-  std::string out(s.substr(0, kQuotedBytes));
-  if (s.size() > kQuotedBytes) out += "...";
-  return out;
-}
 
 }  // namespace
 
@@ -35,11 +22,11 @@ void ParseLessonText(std::string_view text, Lesson& lesson, std::vector<std::str
     std::string_view raw = lines[n];
     if (n == 0) raw = DropByteOrderMark(raw);
     if (raw.size() > kLessonLineMaxBytes) {
-      Warn(warnings, lineNumber, "longer than " + std::to_string(kLessonLineMaxBytes) + " bytes - skipped");
+      WarnAtLine(warnings, lineNumber, "longer than " + std::to_string(kLessonLineMaxBytes) + " bytes - skipped");
       continue;
     }
     if (!IsPlainTextLine(raw)) {
-      Warn(warnings, lineNumber, "not text - skipped");
+      WarnAtLine(warnings, lineNumber, "not text - skipped");
       continue;
     }
     const std::string_view line = TrimBlanks(raw);
@@ -49,18 +36,18 @@ void ParseLessonText(std::string_view text, Lesson& lesson, std::vector<std::str
       continue;
     }
     if (line.front() == '[') {
-      Warn(warnings, lineNumber, "unknown section " + Quoted(line) + " - skipped");
+      WarnAtLine(warnings, lineNumber, "unknown section " + QuotedForWarning(line) + " - skipped");
       continue;
     }
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
-      Warn(warnings, lineNumber, "no '=' - skipped");
+      WarnAtLine(warnings, lineNumber, "no '=' - skipped");
       continue;
     }
     const std::string_view key = TrimBlanks(line.substr(0, eq));
     const std::string_view value = TrimBlanks(line.substr(eq + 1));
     if (key.empty()) {
-      Warn(warnings, lineNumber, "no key before '=' - skipped");
+      WarnAtLine(warnings, lineNumber, "no key before '=' - skipped");
       continue;
     }
     if (key == "name") {
@@ -71,7 +58,7 @@ void ParseLessonText(std::string_view text, Lesson& lesson, std::vector<std::str
     // Before the first step no other key means anything: a misspelt or misplaced one would
     // otherwise lose its text without a word, so the lesson says why it cannot run.
     if (lesson.steps.empty()) {
-      lesson.error = Quoted(key) + "= before the first [step]";
+      lesson.error = QuotedForWarning(key) + "= before the first [step]";
       return;
     }
     LessonStep& step = lesson.steps.back();
@@ -82,7 +69,7 @@ void ParseLessonText(std::string_view text, Lesson& lesson, std::vector<std::str
     } else if (key == "until") {
       step.until = std::string(value);
     } else {
-      Warn(warnings, lineNumber, "unknown key " + Quoted(key) + " - skipped");
+      WarnAtLine(warnings, lineNumber, "unknown key " + QuotedForWarning(key) + " - skipped");
     }
   }
   if (lesson.steps.empty()) {

@@ -6,16 +6,6 @@
 #include "io/text_lines.h"
 
 namespace velmo {
-namespace {
-
-constexpr std::size_t kQuotedBytes = 40;
-
-void Warn(std::vector<std::string>* warnings, std::size_t lineNumber, const std::string& what) {
-  if (warnings) warnings->push_back("line " + std::to_string(lineNumber) + ": " + what);
-}
-
-}  // namespace
-
 void ParsePoseIniText(std::string_view text, PoseIni& out, std::vector<std::string>* warnings) {
   const std::vector<std::string_view> lines = SplitTextLines(text);
   for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -24,18 +14,18 @@ void ParsePoseIniText(std::string_view text, PoseIni& out, std::vector<std::stri
     if (n == 0) line = DropByteOrderMark(line);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() > kPoseIniLineMaxBytes) {
-      Warn(warnings, lineNumber, "longer than " + std::to_string(kPoseIniLineMaxBytes) + " bytes - skipped");
+      WarnAtLine(warnings, lineNumber, "longer than " + std::to_string(kPoseIniLineMaxBytes) + " bytes - skipped");
       continue;
     }
     if (!IsPlainTextLine(line)) {
-      Warn(warnings, lineNumber, "not text - skipped");
+      WarnAtLine(warnings, lineNumber, "not text - skipped");
       continue;
     }
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
       const std::string_view trimmed = TrimBlanks(line);
       if (!trimmed.empty() && trimmed.front() != ';' && trimmed.front() != '#' && trimmed.front() != '[')
-        Warn(warnings, lineNumber, "no '=' - skipped");
+        WarnAtLine(warnings, lineNumber, "no '=' - skipped");
       continue;
     }
     const std::string_view key = line.substr(0, eq);
@@ -46,9 +36,7 @@ void ParsePoseIniText(std::string_view text, PoseIni& out, std::vector<std::stri
       out.hasCredit = true;
       out.credit = std::string(value);
     } else {
-      std::string quoted(key.substr(0, kQuotedBytes));
-      if (key.size() > kQuotedBytes) quoted += "...";
-      Warn(warnings, lineNumber, "unknown key '" + quoted + "' - skipped");
+      WarnAtLine(warnings, lineNumber, "unknown key '" + QuotedForWarning(key) + "' - skipped");
     }
   }
 }

@@ -46,4 +46,16 @@ bool IsPlainTextLine(std::string_view line) {
   return true;
 }
 
+void WarnAtLine(std::vector<std::string>* warnings, std::size_t lineNumber, const std::string& what) {
+  if (warnings) warnings->push_back("line " + std::to_string(lineNumber) + ": " + what);
+}
+
+std::string QuotedForWarning(std::string_view s) {
+  constexpr std::size_t kQuotedBytes = 40;
+  // Appended in place: gcc 12 warns, wrongly, about a temporary string grown with operator+.
+  std::string out(s.substr(0, kQuotedBytes));
+  if (s.size() > kQuotedBytes) out += "...";
+  return out;
+}
+
 }  // namespace velmo

@@ -2,6 +2,8 @@
 // Small helpers for the line-based text files users write by hand (lessons, pose.ini): splitting
 // into lines, trimming, and telling text from binary junk.
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,5 +22,11 @@ std::string_view DropByteOrderMark(std::string_view s);
 // True when the line is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF) holding no control character other than tab and CR.
 bool IsPlainTextLine(std::string_view line);
+
+// The readers' warnings about a settings file's lines: "line <n>: <what>", added when `warnings`
+// is given.
+void WarnAtLine(std::vector<std::string>* warnings, std::size_t lineNumber, const std::string& what);
+// A key or section quoted back in a warning: its first 40 bytes, and "..." when it is longer.
+std::string QuotedForWarning(std::string_view s);
 
 }  // namespace velmo
