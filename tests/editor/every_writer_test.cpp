@@ -40,30 +40,30 @@
 namespace velmo {
 namespace {
 
-struct Written {
+struct DoorResult {
   Status status = kOk;
   SaveFault fault = SaveFault::kNone;
 };
 
-struct Writer {
+struct DoorWriter {
   const char* name;
-  std::function<Written(const std::string& target)> write;
+  std::function<DoorResult(const std::string& target)> write;
   bool folder = false;  // writes a folder of files at the target (a PNG sequence)
 };
 
 // A scratch folder of the test's own: a parameterised test's name holds a '/', so ScratchDir's
 // name from it would not do.
-class Scratch {
+class DoorScratch {
  public:
-  Scratch() {
+  DoorScratch() {
     static int count = 0;
     path_ = TempFolder() + PathSeparator() + "velmo-writers-" + testing::RunToken() + "-" + std::to_string(count++);
     static_cast<void>(RemoveTree(path_));
     static_cast<void>(MakeFolders(path_));
   }
-  ~Scratch() { static_cast<void>(RemoveTree(path_)); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
+  ~DoorScratch() { static_cast<void>(RemoveTree(path_)); }
+  DoorScratch(const DoorScratch&) = delete;
+  DoorScratch& operator=(const DoorScratch&) = delete;
   std::string File(const std::string& name) const { return path_ + PathSeparator() + name; }
   const std::string& path() const { return path_; }
 
@@ -71,39 +71,39 @@ class Scratch {
   std::string path_;
 };
 
-std::string ParentFolder(const std::string& path) {
+std::string DoorParent(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");
   return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
 }
 
-Document SmallFilm() {
+Document DoorFilm() {
   Document doc(16, 8);
   doc.AddLayer("line");
   return doc;
 }
 
-std::vector<Writer> Writers() {
+std::vector<DoorWriter> DoorWriters() {
   return {
       {"whole_file",
        [](const std::string& t) {
          const WriteOutcome o = WriteWholeFile(t, "bytes");
-         return Written{o.status, o.fault};
+         return DoorResult{o.status, o.fault};
        }},
       {"replace_file",
        [](const std::string& t) {
-         Written w;
+         DoorResult w;
          w.status = ReplaceFileContents(t, "text\n", true, &w.fault) == ReplaceResult::kOk ? kOk : kStatusWriteFailed;
          return w;
        }},
       {"project",
        [](const std::string& t) {
-         Written w;
-         w.status = SaveProject(SmallFilm(), t, nullptr, &w.fault);
+         DoorResult w;
+         w.status = SaveProject(DoorFilm(), t, nullptr, &w.fault);
          return w;
        }},
       {"preferences",
        [](const std::string& t) {
-         Written w;
+         DoorResult w;
          w.status = SavePrefsFile(Prefs{}, t, &w.fault);
          return w;
        }},
@@ -111,26 +111,26 @@ std::vector<Writer> Writers() {
        [](const std::string& t) {
          Palette p("Cast");
          p.Add("ink", 0xFF101010u, 0);
-         Written w;
+         DoorResult w;
          w.status = SavePaletteFile(p, t, &w.fault);
          return w;
        }},
       {"brush_preset",
        [](const std::string& t) {
-         Written w;
+         DoorResult w;
          w.status = WriteBrushIni(t, BrushPreset{}, &w.fault);
          return w;
        }},
       {"sound",
        [](const std::string& t) {
-         Written w;
+         DoorResult w;
          w.status = SaveWavFile(t, 8000, 1, std::vector<std::int16_t>(64, 0), &w.fault);
          return w;
        }},
       {"picture",
        [](const std::string& t) {
          std::vector<std::uint8_t> png;
-         Written w;
+         DoorResult w;
          w.status = EncodePng(Image(4, 4), png);
          if (w.status == kOk) w.status = WritePngFile(t, png, &w.fault);
          return w;
@@ -138,7 +138,7 @@ std::vector<Writer> Writers() {
       {"archive",
        [](const std::string& t) {
          ZipWriter zip;
-         Written w;
+         DoorResult w;
          w.status = zip.Open(t);
          if (w.status == kOk) w.status = zip.AddEntry("a.txt", "a", 1);
          if (w.status == kOk) w.status = zip.Finish();
@@ -149,7 +149,7 @@ std::vector<Writer> Writers() {
       {"gif",
        [](const std::string& t) {
          GifExporter gif;
-         Written w;
+         DoorResult w;
          w.status = gif.Begin(t, 4, 4, 12.0);
          if (w.status == kOk) w.status = gif.AddFrame(Image(4, 4));
          if (w.status == kOk) w.status = gif.Finish();
@@ -159,14 +159,14 @@ std::vector<Writer> Writers() {
        }},
       {"exposure_sheet",
        [](const std::string& t) {
-         Written w;
-         w.status = ExportExposureSheetPdf(SmallFilm(), "Film", SheetOptions{}, t, &w.fault);
+         DoorResult w;
+         w.status = ExportExposureSheetPdf(DoorFilm(), "Film", SheetOptions{}, t, &w.fault);
          return w;
        }},
       {"png_sequence",
        [](const std::string& t) {
          PngSequenceExporter seq;
-         Written w;
+         DoorResult w;
          w.status = seq.Begin(t, 4, 4, 12.0);
          if (w.status == kOk) w.status = seq.AddFrame(Image(4, 4));
          w.fault = seq.Fault();
@@ -179,27 +179,27 @@ std::vector<Writer> Writers() {
        [](const std::string& t) {
          // A library of one preset, its file written as a fixture (not through the writer, so a
          // fault made for the writer leaves it be).
-         static const Scratch root;
+         static const DoorScratch root;
          const std::string ini = root.File("Ink.ini");
          std::ofstream(ini) << "[brush]\nname=Ink\n";
          BrushLibrary lib;
          lib.root = root.path();
          lib.presets.push_back(BrushPreset{});
          lib.paths.push_back(ini);
-         Written w;
+         DoorResult w;
          w.status = lib.ExportPack(0, t, &w.fault);
          return w;
        }},
       {"recent_list",
        [](const std::string& t) {
          std::vector<std::string> list;
-         Written w;
+         DoorResult w;
          w.status = AddRecentProject(list, "/films/walk.velmo", t);
          return w;
        }},
       {"doctor_report",
        [](const std::string& t) {
-         Written w;
+         DoorResult w;
          w.status = WriteDoctorReport("report\n", t, &w.fault) ? kOk : kStatusWriteFailed;
          return w;
        }},
@@ -207,81 +207,85 @@ std::vector<Writer> Writers() {
 }
 
 // The recent list says no cause (it is rewritten at the next open); every other writer does.
-bool NamesItsCause(const std::string& writer) { return writer != "recent_list"; }
+bool DoorNamesCause(const std::string& writer) { return writer != "recent_list"; }
 
-struct Row {
-  Writer writer;
+struct DoorRow {
+  DoorWriter writer;
   testing::UnwritableCase place;
 };
 
-std::vector<Row> Rows() {
-  std::vector<Row> rows;
-  for (const Writer& w : Writers())
+std::vector<DoorRow> DoorRows() {
+  std::vector<DoorRow> rows;
+  for (const DoorWriter& w : DoorWriters())
     for (const testing::UnwritableCase& c : testing::UnwritableCases()) rows.push_back({w, c});
   return rows;
 }
 
-class EveryWriter : public ::testing::TestWithParam<Row> {};
+class EveryWriter : public ::testing::TestWithParam<DoorRow> {};
 
 TEST_P(EveryWriter, FailsInABadPlaceNamingTheCauseAndLeavingNothing) {
-  const Row& row = GetParam();
+  const DoorRow& row = GetParam();
   const std::string name = row.writer.folder ? "frames" : "out.bin";
   testing::UnwritablePlace place(row.place.why, name);
   if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
   std::vector<std::string> before;
-  static_cast<void>(ListFolder(ParentFolder(place.Target()), before));
+  static_cast<void>(ListFolder(DoorParent(place.Target()), before));
 
-  const Written w = row.writer.write(place.Target());
+  const DoorResult w = row.writer.write(place.Target());
   EXPECT_NE(w.status, kOk);
-  if (NamesItsCause(row.writer.name)) EXPECT_EQ(SaveFaultText(w.fault), row.place.words);
+  if (DoorNamesCause(row.writer.name)) {
+    EXPECT_EQ(SaveFaultText(w.fault), row.place.words);
+  }
   std::vector<std::string> after;
-  static_cast<void>(ListFolder(ParentFolder(place.Target()), after));
+  static_cast<void>(ListFolder(DoorParent(place.Target()), after));
   EXPECT_EQ(after, before) << "the writer left something of its own beside the target";
 }
 
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+std::string DoorRowName(const ::testing::TestParamInfo<DoorRow>& info) {
   return std::string(info.param.writer.name) + "_" + info.param.place.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, EveryWriter, ::testing::ValuesIn(Rows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Places, EveryWriter, ::testing::ValuesIn(DoorRows()), DoorRowName);
 
-std::vector<std::uint8_t> Bytes(const std::string& path) {
+std::vector<std::uint8_t> DoorBytes(const std::string& path) {
   std::vector<std::uint8_t> b;
   static_cast<void>(ReadWholeFile(path, 1u << 20, b));
   return b;
 }
 
-class EveryFileWriter : public ::testing::TestWithParam<Writer> {};
+class EveryFileWriter : public ::testing::TestWithParam<DoorWriter> {};
 
 // A disk that refuses the bytes (as a full one does): the earlier file is kept byte for byte.
 TEST_P(EveryFileWriter, KeepsTheEarlierFileWhenTheDiskFills) {
-  const Writer& writer = GetParam();
+  const DoorWriter& writer = GetParam();
   if (writer.folder) GTEST_SKIP() << "a sequence writes new files in its folder";
-  const Scratch dir;
+  const DoorScratch dir;
   const std::string target = dir.File("out.bin");
   ASSERT_TRUE(WriteWholeFile(target, "the earlier file").ok());
-  const std::vector<std::uint8_t> earlier = Bytes(target);
+  const std::vector<std::uint8_t> earlier = DoorBytes(target);
   {
     testing::TemporaryFaultScope full(TemporaryFault::kDiskFull);
     if (!full.ok()) GTEST_SKIP() << "this system cannot make a full disk";
-    const Written w = writer.write(target);
+    const DoorResult w = writer.write(target);
     EXPECT_NE(w.status, kOk);
-    if (NamesItsCause(writer.name)) EXPECT_EQ(w.fault, SaveFault::kDiskFull);
+    if (DoorNamesCause(writer.name)) {
+      EXPECT_EQ(w.fault, SaveFault::kDiskFull);
+    }
   }
-  EXPECT_EQ(Bytes(target), earlier);
+  EXPECT_EQ(DoorBytes(target), earlier);
   EXPECT_FALSE(testing::TemporaryLeftBeside(target));
 }
 
 // The open project is replaced by its own save alone: every other writer refuses it, through a
 // link too, and says it is the open project.
 TEST_P(EveryFileWriter, RefusesTheOpenProject) {
-  const Writer& writer = GetParam();
-  const Scratch dir;
+  const DoorWriter& writer = GetParam();
+  const DoorScratch dir;
   const std::string project = dir.File("T.velmo");
-  ASSERT_EQ(SaveProject(SmallFilm(), project, nullptr), kOk);
-  const std::vector<std::uint8_t> saved = Bytes(project);
+  ASSERT_EQ(SaveProject(DoorFilm(), project, nullptr), kOk);
+  const std::vector<std::uint8_t> saved = DoorBytes(project);
   SetOpenProjectPath(project);
-  const Written w = writer.write(writer.folder ? project + "-frames" : project);
+  const DoorResult w = writer.write(writer.folder ? project + "-frames" : project);
   SetOpenProjectPath({});
   if (std::string(writer.name) == "project") {
     EXPECT_EQ(w.status, kOk) << "the project's own save replaces it";
@@ -289,20 +293,22 @@ TEST_P(EveryFileWriter, RefusesTheOpenProject) {
   }
   if (writer.folder) return;  // a new folder beside it is no harm
   EXPECT_NE(w.status, kOk);
-  if (NamesItsCause(writer.name)) EXPECT_EQ(w.fault, SaveFault::kOpenProject);
-  EXPECT_EQ(Bytes(project), saved) << "the open project was replaced";
+  if (DoorNamesCause(writer.name)) {
+    EXPECT_EQ(w.fault, SaveFault::kOpenProject);
+  }
+  EXPECT_EQ(DoorBytes(project), saved) << "the open project was replaced";
 }
 
-std::string WriterName(const ::testing::TestParamInfo<Writer>& info) { return info.param.name; }
+std::string DoorWriterName(const ::testing::TestParamInfo<DoorWriter>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Writers, EveryFileWriter, ::testing::ValuesIn(Writers()), WriterName);
+INSTANTIATE_TEST_SUITE_P(DoorWriters, EveryFileWriter, ::testing::ValuesIn(DoorWriters()), DoorWriterName);
 
 #if !defined(_WIN32)
 // Through a link to the open project, and inside the folder of a folder project.
 TEST(OpenProject, IsKnownThroughALinkAndInsideAFolderProject) {
   testing::ScratchDir dir("open-link");
   const std::string project = dir.File("T.velmo");
-  ASSERT_EQ(SaveProject(SmallFilm(), project, nullptr), kOk);
+  ASSERT_EQ(SaveProject(DoorFilm(), project, nullptr), kOk);
   ASSERT_EQ(symlink(project.c_str(), dir.File("link.velmo").c_str()), 0);
   SetOpenProjectPath(project);
   EXPECT_TRUE(IsOpenProject(dir.File("link.velmo")));

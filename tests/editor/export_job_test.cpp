@@ -93,10 +93,11 @@ TEST(ExportTargetWarning, SaysWhatIsTrueOfTheTarget) {
   EXPECT_EQ(ExportTargetWarning(plain), "That file already exists and will be replaced.");
   {
     testing::TemporaryFaultScope refused(TemporaryFault::kCannotCreate);
-    if (refused.ok())
+    if (refused.ok()) {
       EXPECT_EQ(ExportTargetWarning(plain),
                 "That file can't be replaced: the folder can't be written: Velmo has no permission to write there (the "
                 "folder or file is protected, or the disk or folder is read-only).");
+    }
   }
   SetOpenProjectPath({});
   EXPECT_EQ(ExportTargetWarning(open), "That file is a Velmo project, and the export will replace it with a picture or video.");
