@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "editor/plugin_options.h"
 #include "editor/utf8_cut.h"
@@ -143,6 +144,7 @@ void DrawFormatCombo(ExportDialogState& d, const PluginMenus& menus) {
     for (std::int32_t k = 0; k < kinds; ++k) {
       ImGui::PushID(k);
       if (ImGui::Selectable(ExportKindLabel(k, menus).c_str(), k == d.exportKind)) ChooseExportKind(d, k, menus);
+      PublishDialogItem(("Format." + std::to_string(k)).c_str());  // a walk picks a format by its place
       ImGui::PopID();
     }
     ImGui::EndCombo();
