@@ -239,10 +239,13 @@ bool Played(const std::string& socket) {
   return false;
 }
 
+// Clicks a control once it has been drawn for a few frames (a window that has just appeared
+// takes no click on its first frame, and may still settle where it stands).
 bool Press(const std::string& socket, const std::string& name) {
   double x = 0, y = 0;
   for (const double until = Now() + 30.0; !Control(socket, name, x, y); Sleep(0.01))
     if (Now() > until) return false;
+  if (Send(socket, "hand w 3").rfind("queued", 0) != 0 || !Played(socket) || !Control(socket, name, x, y)) return false;
   char steps[96];
   std::snprintf(steps, sizeof steps, "hand m %.0f %.0f; d; u", x, y);
   return Send(socket, steps).rfind("queued", 0) == 0 && Played(socket);

@@ -84,9 +84,9 @@ TEST(MoviqYuv, RefusesOddEmptyAndShortRows) {
 
 // A frame as the exporter sends one: paper with a few dark strokes and a coloured patch. The
 // encoder used to convert such rows itself with its scale filter; the plug-in's planes must give
-// the same luma (within one step of rounding) and, wherever the picture is flat around a chroma
-// sample, the same chroma. The filter weighs chroma over a few rows at an edge, the plug-in over
-// its block of four: there they may differ by a little.
+// the same luma and, wherever the picture is flat around a chroma sample, the same chroma, each
+// within one step of rounding (the two round their fixed-point weights apart). The filter weighs
+// chroma over a few rows at an edge, the plug-in over its block of four: there they may differ more.
 TEST(MoviqYuv, MatchesTheEncodersOwnConversionOfAFrameOnPaper) {
   if (!testing::ToolAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
   const std::int32_t w = 96, h = 64;
@@ -103,8 +103,8 @@ TEST(MoviqYuv, MatchesTheEncodersOwnConversionOfAFrameOnPaper) {
   const std::string in = dir.File("frame.rgba"), out = dir.File("frame.yuv");
   std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(rgba.data()), std::streamsize(rgba.size()));
   ASSERT_TRUE(testing::RunQuiet("ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s 96x64 -i '" + in +
-                                "' -vf scale=trunc(iw/2)*2:trunc(ih/2)*2:out_color_matrix=bt709:out_range=tv,"
-                                "format=yuv420p -f rawvideo -pix_fmt yuv420p '" + out + "'"));
+                                "' -vf 'scale=trunc(iw/2)*2:trunc(ih/2)*2:out_color_matrix=bt709:out_range=tv,"
+                                "format=yuv420p' -f rawvideo -pix_fmt yuv420p '" + out + "'"));
   std::ifstream file(out, std::ios::binary);
   const Bytes theirs((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   Bytes ours;
@@ -127,8 +127,8 @@ TEST(MoviqYuv, MatchesTheEncodersOwnConversionOfAFrameOnPaper) {
       if (!flatAround(cx, cy)) continue;
       ++compared;
       const std::size_t at = std::size_t(cy) * std::size_t(w / 2) + std::size_t(cx);
-      ASSERT_EQ(ours[lumaSize + at], theirs[lumaSize + at]) << "U at " << cx << "," << cy;
-      ASSERT_EQ(ours[lumaSize + chromaSize + at], theirs[lumaSize + chromaSize + at]) << "V at " << cx << "," << cy;
+      ASSERT_NEAR(ours[lumaSize + at], theirs[lumaSize + at], 1) << "U at " << cx << "," << cy;
+      ASSERT_NEAR(ours[lumaSize + chromaSize + at], theirs[lumaSize + chromaSize + at], 1) << "V at " << cx << "," << cy;
     }
   EXPECT_GT(compared, int(chromaSize / 2));
 }
