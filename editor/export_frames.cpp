@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "io/ordered_pipeline.h"
@@ -31,6 +33,14 @@ bool CameraAt(const Document& doc, std::int32_t filmFrame, CameraKey& out) {
   return out.w > 0.0f;
 }
 
+// Whether two film frames are seen through the same camera (or both through none).
+bool SameCamera(const Document& doc, std::int32_t a, std::int32_t b) {
+  CameraKey ca, cb;
+  const bool hasA = CameraAt(doc, a, ca), hasB = CameraAt(doc, b, cb);
+  if (hasA != hasB) return false;
+  return !hasA || (ca.x == cb.x && ca.y == cb.y && ca.w == cb.w && ca.h == cb.h);
+}
+
 // Paper under every pixel: c + (1 - a/255) x paper, rounded. Since c is whole and the added part
 // never negative, the rounding of the sum is c plus the rounded paper share, one table per channel.
 struct PaperTables {
@@ -46,7 +56,25 @@ void FlattenOntoPaper(Image& image) {
   static const PaperTables tables;
   std::uint8_t* p = image.pixels.data();
   const std::size_t n = image.PixelCount();
-  for (std::size_t i = 0; i < n; ++i, p += 4) {
+  // Most of a frame is bare paper: four transparent pixels (16 zero bytes) at a time become it.
+  std::uint8_t paper[16];
+  for (int i = 0; i < 16; i += 4)
+    paper[i] = kPaperRed, paper[i + 1] = kPaperGreen, paper[i + 2] = kPaperBlue, paper[i + 3] = 255;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4, p += 16) {
+    std::uint64_t half[2];
+    std::memcpy(half, p, 16);
+    if ((half[0] | half[1]) == 0) {
+      std::memcpy(p, paper, 16);
+      continue;
+    }
+    for (std::uint8_t* q = p; q < p + 16; q += 4) {
+      const std::size_t a = q[3];
+      for (int c = 0; c < 3; ++c) q[c] = std::uint8_t(std::min(255, int(q[c]) + int(tables.add[c][a])));
+      q[3] = 255;
+    }
+  }
+  for (; i < n; ++i, p += 4) {
     const std::size_t a = p[3];
     for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(std::min(255, int(p[c]) + int(tables.add[c][a])));
     p[3] = 255;
@@ -54,8 +82,9 @@ void FlattenOntoPaper(Image& image) {
 }
 
 // The compositing of one film frame: render, the camera's rectangle scaled to the output, paper.
+// A camera that frames the whole canvas at the output's size shows it one to one: the frame is
+// rendered straight into the output, which is what the resampling would copy there.
 Status ComposeFrame(const Document& doc, std::int32_t f, Image& canvas, Image& out) {
-  if (const Status s = RenderFrameOnThisThread(doc, f, canvas); s != kOk) return s;
   CameraKey cam;
   float x = 0, y = 0, w = float(doc.width), h = float(doc.height);
   if (CameraAt(doc, f, cam)) {
@@ -64,7 +93,13 @@ Status ComposeFrame(const Document& doc, std::int32_t f, Image& canvas, Image& o
     w = cam.w;
     h = cam.h;
   }
-  if (const Status s = ResampleRegion(canvas, x, y, w, h, out); s != kOk) return s;
+  if (x == 0.0f && y == 0.0f && w == float(out.width) && h == float(out.height) && out.width == doc.width &&
+      out.height == doc.height) {
+    if (const Status s = RenderFrameOnThisThread(doc, f, out); s != kOk) return s;
+  } else {
+    if (const Status s = RenderFrameOnThisThread(doc, f, canvas); s != kOk) return s;
+    if (const Status s = ResampleRegion(canvas, x, y, w, h, out); s != kOk) return s;
+  }
   FlattenOntoPaper(out);
   return kOk;
 }
@@ -97,10 +132,19 @@ Status ExportFilmFrames(const Document& doc, Exporter& exporter, const ExportRan
   const std::int32_t window = std::min(std::max(DefaultPipelineHelpers(), 1) + 2, byMemory);
   const std::int32_t helpers = std::min(DefaultPipelineHelpers(), window - 1);
   std::vector<FrameSlot> slots(static_cast<std::size_t>(window));
+  // A frame showing what the one before it showed (a drawing held on twos, a still) is that
+  // picture again: it is neither composited nor prepared, and the exporter is handed the earlier
+  // frame, kept aside for as long as it repeats.
+  std::vector<std::uint8_t> repeats(static_cast<std::size_t>(range.count), 0);
+  for (std::int32_t i = 1; i < range.count; ++i)
+    repeats[std::size_t(i)] = SameComposite(doc, range.first + i - 1, range.first + i) &&
+                              SameCamera(doc, range.first + i - 1, range.first + i);
+  FrameSlot held;
   std::atomic<std::int64_t> composeNanos{0}, prepareNanos{0};
   std::int64_t addNanos = 0;
   PipelineStep step;
   step.produce = [&](std::int32_t i) -> Status {
+    if (repeats[std::size_t(i)]) return kOk;
     FrameSlot& slot = slots[std::size_t(i % window)];
     if (slot.out.width != W || slot.out.height != H) {
       if (const Status s = slot.out.Resize(W, H); s != kOk) return s;
@@ -117,11 +161,17 @@ Status ExportFilmFrames(const Document& doc, Exporter& exporter, const ExportRan
   };
   step.consume = [&](std::int32_t i, Status produced) -> Status {
     if (produced != kOk) return produced;
-    FrameSlot& slot = slots[std::size_t(i % window)];
+    const bool repeat = repeats[std::size_t(i)] != 0;
+    FrameSlot& slot = repeat ? held : slots[std::size_t(i % window)];
     const Clock::time_point t0 = Clock::now();
     const Status s = exporter.AddPreparedFrame(slot.out, slot.prepared);
     addNanos += NanosSince(t0);
     if (s != kOk) return s;
+    // The slot's next frame is produced only after this call: its picture can move aside unseen.
+    if (!repeat && i + 1 < range.count && repeats[std::size_t(i + 1)]) {
+      std::swap(slot.out, held.out);
+      std::swap(slot.prepared, held.prepared);
+    }
     ++stats.framesWritten;
     if (progress) progress->done.fetch_add(1);
     return kOk;

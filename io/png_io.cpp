@@ -119,22 +119,38 @@ bool SmallerPngFiles() { return gSmallerFiles.load(); }
 
 namespace {
 
-// Straight alpha from premultiplied, for `count` pixels.
-void StraightenPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
-  for (std::size_t i = 0; i < count * 4; i += 4) {
-    const unsigned a = src[i + 3];
-    if (a == 0 || a == 255) {
-      dst[i + 0] = src[i + 0];
-      dst[i + 1] = src[i + 1];
-      dst[i + 2] = src[i + 2];
-    } else {
-      for (int c = 0; c < 3; ++c) {
-        const unsigned v = (src[i + c] * 255u + a / 2) / a;
-        dst[i + c] = std::uint8_t(v > 255u ? 255u : v);  // a colour byte above its alpha is invalid input
-      }
+// Straight alpha from premultiplied for one pixel.
+inline void StraightenPixel(const std::uint8_t* src, std::uint8_t* dst) {
+  const unsigned a = src[3];
+  if (a == 0 || a == 255) {
+    dst[0] = src[0];
+    dst[1] = src[1];
+    dst[2] = src[2];
+  } else {
+    for (int c = 0; c < 3; ++c) {
+      const unsigned v = (src[c] * 255u + a / 2) / a;
+      dst[c] = std::uint8_t(v > 255u ? 255u : v);  // a colour byte above its alpha is invalid input
     }
-    dst[i + 3] = std::uint8_t(a);
   }
+  dst[3] = std::uint8_t(a);
+}
+
+inline bool ClearOrOpaque(std::uint8_t a) { return a == 0 || a == 255; }
+
+// Straight alpha from premultiplied, for `count` pixels. Four pixels that are each clear or
+// opaque (a frame on paper, the bare parts of a cel) stay as they are: copied whole.
+void StraightenPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const std::uint8_t* s = src + i * 4;
+    std::uint8_t* d = dst + i * 4;
+    if (ClearOrOpaque(s[3]) && ClearOrOpaque(s[7]) && ClearOrOpaque(s[11]) && ClearOrOpaque(s[15])) {
+      std::memcpy(d, s, 16);
+    } else {
+      for (int k = 0; k < 16; k += 4) StraightenPixel(s + k, d + k);
+    }
+  }
+  for (; i < count; ++i) StraightenPixel(src + i * 4, dst + i * 4);
 }
 
 // Straight alpha from premultiplied, into `dst` of width x height x 4 bytes. Pages of a cel that

@@ -109,22 +109,21 @@ struct Lanes {
   }
 };
 
-// The bytes the vector loops leave to the scalar code at the end of a row.
-std::size_t VectorEnd(std::size_t n) { return n < kBpp + kLanes ? kBpp : kBpp + (n - kBpp) / kLanes * kLanes; }
-
-void FilterRowBody(int filter, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::uint8_t* o) {
-  FilterRowScalar(filter, cur, prev, 0, kBpp, o);
-  const std::size_t end = VectorEnd(n);
-  for (std::size_t i = kBpp; i < end; i += kLanes)
+// Bytes [from, to) of the row filtered, kBpp <= from <= to <= n.
+void FilterBetween(int filter, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t from, std::size_t to,
+                   std::uint8_t* o) {
+  const std::size_t end = to - from < kLanes ? from : from + (to - from) / kLanes * kLanes;
+  for (std::size_t i = from; i < end; i += kLanes)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), Lanes(cur, prev, i).Filtered(filter));
-  FilterRowScalar(filter, cur, prev, end, n, o);
+  FilterRowScalar(filter, cur, prev, end, to, o);
 }
 
-void RowCosts(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::uint64_t cost[5]) {
-  AddCostsScalar(cur, prev, 0, kBpp, cost);
-  const std::size_t end = VectorEnd(n);
+// The five estimates over bytes [from, to), kBpp <= from <= to <= n.
+void AddCostsBetween(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t from, std::size_t to,
+                     std::uint64_t cost[5]) {
+  const std::size_t end = to - from < kLanes ? from : from + (to - from) / kLanes * kLanes;
   __m128i sum[5] = {};
-  for (std::size_t i = kBpp; i < end; i += kLanes) {
+  for (std::size_t i = from; i < end; i += kLanes) {
     const Lanes l(cur, prev, i);
     for (int f = 0; f < 5; ++f) sum[f] = AddCost(sum[f], l.Filtered(f));
   }
@@ -133,38 +132,102 @@ void RowCosts(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, 
     _mm_store_si128(reinterpret_cast<__m128i*>(halves), sum[f]);
     cost[f] += halves[0] + halves[1];
   }
-  AddCostsScalar(cur, prev, end, n, cost);
+  AddCostsScalar(cur, prev, end, to, cost);
 }
 
-#else
-
-void FilterRowBody(int filter, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::uint8_t* o) {
-  FilterRowScalar(filter, cur, prev, 0, n, o);
+// The unfiltered estimate alone over bytes [from, to).
+std::uint64_t UnfilteredCost(const std::uint8_t* cur, std::size_t from, std::size_t to) {
+  const std::size_t end = to - from < kLanes ? from : from + (to - from) / kLanes * kLanes;
+  __m128i sum = _mm_setzero_si128();
+  for (std::size_t i = from; i < end; i += kLanes)
+    sum = AddCost(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i)));
+  alignas(16) std::uint64_t halves[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(halves), sum);
+  std::uint64_t total = halves[0] + halves[1];
+  for (std::size_t i = end; i < to; ++i) total += Cost(cur[i]);
+  return total;
 }
 
-void RowCosts(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::uint64_t cost[5]) {
-  AddCostsScalar(cur, prev, 0, n, cost);
+// Whether the 16 bytes at i are all flat (see FlatSpan).
+inline bool FlatLanes(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t i) {
+  const Lanes l(cur, prev, i);
+  const __m128i eq = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(l.x, l.a), _mm_cmpeq_epi8(l.x, l.b)),
+                                   _mm_cmpeq_epi8(l.a, l.c));
+  return _mm_movemask_epi8(eq) == 0xFFFF;
 }
 
 #endif
 
-void FilterRow(int filter, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::uint8_t* out) {
-  out[0] = std::uint8_t(filter);
-  if (filter == 0) {
-    std::memcpy(out + 1, cur, n);
-  } else {
-    FilterRowBody(filter, cur, prev, n, out + 1);
-  }
+// A byte i >= kBpp is flat when it, its left neighbour and the two above them are one value:
+// filters 1 to 4 predict it exactly, so it adds nothing to their estimates and only its own
+// distance from 0 to filter 0's. [lo, hi) holds every byte past the first pixel that is not flat
+// (lo == hi when none is); the bytes around it are flat.
+inline bool FlatByte(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t i) {
+  return cur[i] == cur[i - kBpp] && cur[i] == prev[i] && cur[i - kBpp] == prev[i - kBpp];
 }
 
-// The filter of least cost for one row (the lowest on a tie).
-int ChooseFilter(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n) {
+void FlatSpan(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::size_t& lo, std::size_t& hi) {
+  lo = kBpp;
+#if defined(__SSE2__)
+  while (lo + kLanes <= n && FlatLanes(cur, prev, lo)) lo += kLanes;
+#endif
+  while (lo < n && FlatByte(cur, prev, lo)) ++lo;
+  hi = n;
+  if (lo == n) return;
+#if defined(__SSE2__)
+  while (hi > lo + kLanes && FlatLanes(cur, prev, hi - kLanes)) hi -= kLanes;
+#endif
+  while (hi > lo + 1 && FlatByte(cur, prev, hi - 1)) --hi;
+}
+
+#if !defined(__SSE2__)
+
+void FilterBetween(int filter, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t from, std::size_t to,
+                   std::uint8_t* o) {
+  FilterRowScalar(filter, cur, prev, from, to, o);
+}
+
+void AddCostsBetween(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t from, std::size_t to,
+                     std::uint64_t cost[5]) {
+  AddCostsScalar(cur, prev, from, to, cost);
+}
+
+std::uint64_t UnfilteredCost(const std::uint8_t* cur, std::size_t from, std::size_t to) {
+  std::uint64_t total = 0;
+  for (std::size_t i = from; i < to; ++i) total += Cost(cur[i]);
+  return total;
+}
+
+#endif
+
+// The filter of least cost for one row (the lowest on a tie), and the span FlatSpan gives. The
+// flat bytes count toward filter 0 only, so the sums are the same as over every byte one by one.
+int ChooseFilter(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::size_t& lo, std::size_t& hi) {
+  FlatSpan(cur, prev, n, lo, hi);
   std::uint64_t cost[5] = {};
-  RowCosts(cur, prev, n, cost);
+  AddCostsScalar(cur, prev, 0, kBpp, cost);
+  cost[0] += UnfilteredCost(cur, kBpp, lo) + UnfilteredCost(cur, hi, n);
+  AddCostsBetween(cur, prev, lo, hi, cost);
   int best = 0;
   for (int f = 1; f < 5; ++f)
     if (cost[f] < cost[best]) best = f;
   return best;
+}
+
+// The filter byte and the filtered row; filters 1 to 4 give 0 on the flat bytes outside [lo, hi).
+void FilterRow(int filter, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::size_t lo,
+               std::size_t hi, std::uint8_t* out) {
+  out[0] = std::uint8_t(filter);
+  std::uint8_t* o = out + 1;
+  if (filter == 0) {
+    std::memcpy(o, cur, n);
+    return;
+  }
+  FilterRowScalar(filter, cur, prev, 0, std::min(kBpp, n), o);
+  if (n <= kBpp) return;
+  std::memset(o + kBpp, 0, lo - kBpp);
+  FilterBetween(filter, cur, prev, lo, hi, o);
+  std::memset(o + hi, 0, n - hi);
 }
 
 }  // namespace
@@ -183,7 +246,21 @@ void FilterPngRows(const std::uint8_t* rgba, std::int32_t width, std::int32_t he
       std::memset(row, 0, n + 1);  // filter 0 and the row's zeros, without reading it again
       continue;
     }
-    FilterRow(filters == PngRowFilters::kNone ? 0 : ChooseFilter(cur, prev, n), cur, prev, n, row);
+    if (filters == PngRowFilters::kNone) {
+      FilterRow(0, cur, prev, n, n, n, row);
+      continue;
+    }
+    // A row the same as the one above (the paper between drawings) costs 0 with filter 2 alone: its
+    // unfiltered bytes are not all 0 (it is not blank), nor its filter-1 bytes (the first pixel
+    // is not 0, or the row would repeat it to its end and be blank).
+    if (y > 0 && std::memcmp(cur, prev, n) == 0) {
+      row[0] = 2;
+      std::memset(row + 1, 0, n);
+      continue;
+    }
+    std::size_t lo = 0, hi = 0;
+    const int filter = ChooseFilter(cur, prev, n, lo, hi);
+    FilterRow(filter, cur, prev, n, lo, hi, row);
   }
 }
 

@@ -309,6 +309,20 @@ Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target,
   return Render(doc, filmFrame, target, rect, live, pool, true);
 }
 
+bool SameComposite(const Document& doc, std::int32_t filmFrameA, std::int32_t filmFrameB) {
+  const auto plansAt = [&doc](std::int32_t filmFrame) {
+    std::int32_t local = 0;
+    const std::int32_t cutIndex = doc.CutAtFrame(filmFrame, &local);
+    const Cut* cut = cutIndex >= 0 ? doc.CutAt(cutIndex) : nullptr;
+    return cut != nullptr ? PlanLayers(doc, *cut, local, nullptr) : std::vector<LayerPlan>();
+  };
+  const std::vector<LayerPlan> a = plansAt(filmFrameA), b = plansAt(filmFrameB);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const LayerPlan& p, const LayerPlan& q) {
+    return p.source == q.source && p.base == q.base && p.plane == q.plane && p.opacity == q.opacity &&
+           p.blend == q.blend;
+  });
+}
+
 Status ResolveCel(const Cel& cel, const Palette& palette, Image& out) {
   const Image& raster = cel.raster;
   if (raster.width < 1 || raster.height < 1 || raster.Empty()) return kStatusInvalid;

@@ -40,6 +40,10 @@ Status RenderFrameOnThisThread(const Document& doc, std::int32_t filmFrame, Imag
 Status RenderFrameEx(const Document& doc, std::int32_t filmFrame, Image& target, const PixelRect* rect = nullptr,
                      const LiveOverride* live = nullptr, CompositorPool* pool = nullptr);
 
+// Whether two film frames render the same picture: every layer shows the same pixels (the same
+// cel, or none) in the same way. Pictures of different cels that happen to match count as different.
+bool SameComposite(const Document& doc, std::int32_t filmFrameA, std::int32_t filmFrameB);
+
 // Source-over of premultiplied s onto d at opacity o with a blend mode. Non-normal modes blend
 // on straight colour so partial opacity never wraps or darkens.
 void BlendPixel(const std::uint8_t s[4], std::uint8_t d[4], float opacity, std::int32_t mode);

@@ -193,6 +193,20 @@ Status ResampleRegionInto(const Image& source, float x, float y, float width, fl
   const std::int32_t bw = into.x1 - into.x0 + 1, bh = into.y1 - into.y0 + 1;
   const double sx = double(width) / double(bw), sy = double(height) / double(bh);
   const std::int32_t sw = source.width, sh = source.height;
+  if (sx == 1.0 && sy == 1.0 && x == std::floor(x) && y == std::floor(y) && std::fabs(x) < 1e9f && std::fabs(y) < 1e9f) {
+    // One to one at whole pixels: every sample lands on a source pixel with weights 1 and 0, so
+    // the blend gives that pixel (the edge one outside the source): a copy.
+    const std::int64_t ox = std::int64_t(x), oy = std::int64_t(y);
+    const std::int64_t inFrom = std::clamp<std::int64_t>(-ox, 0, bw), inTo = std::clamp<std::int64_t>(sw - ox, inFrom, bw);
+    for (std::int32_t j = 0; j < bh; ++j) {
+      const std::uint8_t* in = source.Row(std::int32_t(std::clamp<std::int64_t>(oy + j, 0, sh - 1)));
+      std::uint8_t* out = target.Row(into.y0 + j) + std::size_t(into.x0) * 4;
+      for (std::int64_t i = 0; i < inFrom; ++i) std::memcpy(out + i * 4, in, 4);
+      if (inTo > inFrom) std::memcpy(out + inFrom * 4, in + (ox + inFrom) * 4, std::size_t(inTo - inFrom) * 4);
+      for (std::int64_t i = inTo; i < bw; ++i) std::memcpy(out + i * 4, in + std::size_t(sw - 1) * 4, 4);
+    }
+    return kOk;
+  }
   // Every row samples the same columns: work them out once.
   const std::size_t columns = std::size_t(bw);
   std::vector<std::size_t> left(columns), right(columns);

@@ -18,6 +18,9 @@ struct EncoderCommand {
   const char* codec;     // "libx264" or "libx265"
   std::int32_t crf;      // 0..51
   const char* outPath;
+  // True: the frames come as BT.709 limited-range YUV 4:2:0 planes (yuv420_frame.h), which the
+  // encoder takes as they are; false: as RGBA rows, which it converts itself the same way.
+  bool yuv420Input = false;
 };
 
 // A plugcommon::StartChild status, the child in `out` when it is kChildStarted.

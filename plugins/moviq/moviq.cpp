@@ -1,15 +1,18 @@
 // moviq: the video-export plug-in. It encodes nothing itself: each export starts ffmpeg with the
-// frame size, rate and option values, and streams every frame's raw RGBA rows into ffmpeg's
-// standard input; ffmpeg writes the MP4 or MKV. It reaches the program only through the host
-// table given to VelmoPluginInit and links against nothing of it.
+// frame size, rate and option values, and streams every frame into ffmpeg's standard input,
+// converted here to the YUV 4:2:0 planes the encoder takes (an odd size goes as raw RGBA rows for
+// ffmpeg to crop and convert); ffmpeg writes the MP4 or MKV. It reaches the program only through
+// the host table given to VelmoPluginInit and links against nothing of it.
 
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "encoder_process.h"
 #include "option_text.h"
 #include "plugin_api.h"
+#include "yuv420_frame.h"
 
 namespace {
 
@@ -37,6 +40,8 @@ struct MoviqSession {
   plugcommon::ChildProcess* process = nullptr;
   std::int32_t width = 0;
   std::int32_t height = 0;
+  bool yuv = false;                 // frames go converted (an even size)
+  std::vector<std::uint8_t> planes;  // one frame's, reused
 };
 
 const PluginInfo kInfo = {sizeof(PluginInfo), velmo::kPluginApiVersion, velmo::kPluginExporter, 0,
@@ -68,11 +73,13 @@ std::int32_t MoviqBegin(const char* path, std::int32_t width, std::int32_t heigh
     if (count >= 3 && values[2].text[0] != '\0') plugcommon::CopyOptionText(program, values[2]);
     if (count >= 4 && values[3].text[0] != '\0') plugcommon::CopyOptionText(wav, values[3]);
   }
-  const moviq::EncoderCommand command{program, width, height, double(fps), wav, codec, crf, path};
+  const bool yuv = width % 2 == 0 && height % 2 == 0;
+  const moviq::EncoderCommand command{program, width, height, double(fps), wav, codec, crf, path, yuv};
   auto* session = new (std::nothrow) MoviqSession;
   if (!session) return Fail("out of memory", 1);
   session->width = width;
   session->height = height;
+  session->yuv = yuv;
   const char* why = "bad arguments";
   const int started = moviq::StartEncoder(command, &session->process, &why);
   if (started != plugcommon::kChildStarted) {
@@ -92,6 +99,17 @@ std::int32_t MoviqWriteFrame(void* handle, const PluginFrame* frame) {
   const std::size_t rowBytes = std::size_t(frame->width) * 4;
   // A stride shorter than a row would send overlapping rows and read past the last one.
   if (frame->stride < 0 || std::size_t(frame->stride) < rowBytes) return Fail("bad session or frame", 2);
+  if (s->yuv) {
+    try {
+      if (!moviq::RgbaToYuv420Bt709(frame->pixels, frame->width, frame->height, frame->stride, s->planes))
+        return Fail("bad session or frame", 2);
+    } catch (const std::bad_alloc&) {
+      return Fail("out of memory", 1);
+    }
+    if (!plugcommon::WriteToChild(s->process, s->planes.data(), s->planes.size()))
+      return Fail("pipe to ffmpeg broke - it likely rejected the settings", 6);
+    return 0;
+  }
   for (std::int32_t y = 0; y < frame->height; ++y) {
     const std::uint8_t* row = frame->pixels + std::size_t(y) * std::size_t(frame->stride);
     if (!plugcommon::WriteToChild(s->process, row, rowBytes))

@@ -1,6 +1,7 @@
 // The frame driver and the sound mixdown over tiny films and an exporter that records frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "io/png_sequence_exporter.h"
 #include "io/wav_io.h"
 #include "model/camera_key.h"
+#include "paint/compositor.h"
 #include "platform/paths.h"
 #include "tests/io/external_tools.h"
 #include "tests/io/scratch_dir.h"
@@ -206,6 +208,84 @@ TEST(ExportFrames, PngSequenceWritesEveryFrameUnderItsOwnNumber) {
     Image back;
     ASSERT_EQ(LoadPng(folder + PathSeparator() + name, back), kOk) << name;
     EXPECT_EQ(DotAt(back), f) << name;
+  }
+}
+
+// Film frame f's canvas as the compositor renders it, seen through the camera the plain way:
+// every output pixel blended from the four canvas pixels around its sample (edges repeated),
+// then laid on the paper, c + (1 - a/255) x paper rounded.
+Image ExpectedFrame(const Document& doc, std::int32_t f, std::int32_t W, std::int32_t H) {
+  Image canvas;
+  EXPECT_EQ(RenderFrame(doc, f, canvas), kOk);
+  std::int32_t local = 0;
+  CameraKey cam = EvaluateCamera(*doc.CutAt(doc.CutAtFrame(f, &local)), local);
+  if (!(cam.w > 0.0f)) cam = {0, 0.0f, 0.0f, float(doc.width), float(doc.height)};
+  const double sx = double(cam.w) / W, sy = double(cam.h) / H;
+  const auto at = [](double v, std::int32_t n) { return std::int32_t(std::clamp(v, 0.0, double(n - 1))); };
+  const double paper[3] = {251, 251, 249};
+  Image out(W, H);
+  for (std::int32_t j = 0; j < H; ++j)
+    for (std::int32_t i = 0; i < W; ++i) {
+      const double fx = (i + 0.5) * sx + cam.x - 0.5, fy = (j + 0.5) * sy + cam.y - 0.5;
+      const double flX = std::floor(fx), flY = std::floor(fy);
+      const float ax = float(fx - flX), ay = float(fy - flY);
+      const std::uint8_t* p00 = canvas.Row(at(flY, canvas.height)) + at(flX, canvas.width) * 4;
+      const std::uint8_t* p01 = canvas.Row(at(flY, canvas.height)) + at(flX + 1, canvas.width) * 4;
+      const std::uint8_t* p10 = canvas.Row(at(flY + 1, canvas.height)) + at(flX, canvas.width) * 4;
+      const std::uint8_t* p11 = canvas.Row(at(flY + 1, canvas.height)) + at(flX + 1, canvas.width) * 4;
+      std::uint8_t px[4];
+      for (int k = 0; k < 4; ++k) {
+        const float upper = float(p00[k]) * (1.0f - ax) + float(p01[k]) * ax;
+        const float lower = float(p10[k]) * (1.0f - ax) + float(p11[k]) * ax;
+        px[k] = std::uint8_t(upper * (1.0f - ay) + lower * ay + 0.5f);
+      }
+      for (int k = 0; k < 3; ++k)
+        px[k] = std::uint8_t(std::min(255, px[k] + int((1.0 - px[3] / 255.0) * paper[k] + 0.5)));
+      out.SetPixel(i, j, PackRgba(px[0], px[1], px[2], 255));
+    }
+  return out;
+}
+
+// The PNGs of a sequence decode to exactly the composite on paper, frame by frame: a drawing of
+// soft and solid ink with bare paper between; the same drawing held on the next frame; the
+// canvas without a camera, under a camera that frames it one to one, one moved by whole pixels
+// past the canvas's edge, and one off by half a pixel, which blends.
+TEST(ExportFrames, PngSequenceDecodesToTheCompositeOnPaper) {
+  const std::int32_t W = 40, H = 12;
+  Document doc(W, H);
+  doc.AddLayer("ink");
+  doc.AddScene("SCENE 1");
+  const CameraKey cameras[] = {{0, 0.0f, 0.0f, 0.0f, 0.0f},      // none: the canvas
+                               {0, 0.0f, 0.0f, float(W), float(H)},  // the canvas, one to one
+                               {0, 3.0f, -2.0f, float(W), float(H)}, // whole pixels, past the edge
+                               {0, 1.5f, 0.5f, float(W), float(H)}};  // half a pixel off
+  Cel* held = nullptr;
+  for (std::int32_t c = 0; c < 4; ++c) {
+    Cut* cut = doc.AddCut("0" + std::to_string(c + 1), 2, 0);
+    if (cameras[c].w > 0.0f) SetCameraKey(cut->cameraKeys, cameras[c]);
+    for (std::int32_t f = 0; f < 2; ++f) {
+      if (f == 0 || c % 2 == 1) {
+        held = doc.NewCel("drawing");
+        for (std::int32_t y = 1; y < H - 1; ++y)
+          for (std::int32_t x = 5 + c + y; x < 5 + c + y + 9; ++x) {
+            const std::uint8_t a = std::uint8_t(x % 3 == 0 ? 255 : 40 + 50 * (x % 4));
+            held->raster.SetPixel(x, y, PackRgba(std::uint8_t(a * 3 / 4), std::uint8_t(a / 5), std::uint8_t(a / 2), a));
+          }
+      }
+      cut->Track(0)->Expose(f, held->id);  // on the even cuts the second frame holds the first's drawing
+    }
+  }
+  doc.RecountFrames();
+  testing::ScratchFolder dir("velmo-export-pixels");
+  const std::string folder = dir.File("frames");
+  PngSequenceExporter seq;
+  ASSERT_EQ(ExportFrames(doc, seq, folder, {}, nullptr, 100, 0, -1), kOk);
+  for (std::int32_t f = 0; f < 8; ++f) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.png", int(f) + 1);
+    Image back;
+    ASSERT_EQ(LoadPng(folder + PathSeparator() + name, back), kOk) << name;
+    EXPECT_EQ(back.pixels, ExpectedFrame(doc, f, W, H).pixels) << name;
   }
 }
 

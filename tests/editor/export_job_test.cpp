@@ -219,21 +219,36 @@ TEST_F(MoviqTest, TablesInfoAndInit) {
 }
 
 TEST_F(MoviqTest, ArgumentsGoAsAVectorWithClampedQualityAndAudioAfterTheInput) {
-  const std::string args = Scratch("args.txt");
-  const std::string program = Script("record_args.sh", ("printf '%s\\n' \"$@\" > '" + args + "'; cat > /dev/null").c_str());
-  std::vector<PluginOptionValue> v = Values(program, "/tmp/a b \"c\".wav");
-  v[0].intValue = 1;
-  v[1].intValue = 60;
-  void* h = nullptr;
-  ASSERT_EQ(table->begin("/tmp/out \"x\".mp4", 4, 2, 24.0f, v.data(), 4, &h), 0);
-  EXPECT_EQ(table->finish(h), 0);
-  std::ifstream in(args);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(all,
-            "-y\n-loglevel\nerror\n-xerror\n-f\nrawvideo\n-pix_fmt\nrgba\n-s\n4x2\n-r\n24.00000\n-i\n-\n-i\n/tmp/a b \"c\".wav\n"
-            "-c:a\naac\n-b:a\n192k\n-map\n0:v:0\n-map\n1:a:0\n-shortest\n-c:v\nlibx265\n-crf\n51\n-pix_fmt\nyuv420p\n"
-            "-vf\nscale=trunc(iw/2)*2:trunc(ih/2)*2:out_color_matrix=bt709:out_range=tv,format=yuv420p\n"
-            "-colorspace\nbt709\n-color_primaries\nbt709\n-color_trc\nbt709\n-color_range\ntv\n/tmp/out \"x\".mp4\n");
+  // An even size goes as the YUV planes the plug-in converts; an odd one as RGBA rows that
+  // ffmpeg crops to even and converts with the same matrix and range.
+  struct Case {
+    std::int32_t w, h;
+    const char* input;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {4, 2, "-pix_fmt\nyuv420p\n-s\n4x2\n", ""},
+      {5, 3, "-pix_fmt\nrgba\n-s\n5x3\n",
+       "-vf\nscale=trunc(iw/2)*2:trunc(ih/2)*2:out_color_matrix=bt709:out_range=tv,format=yuv420p\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string args = Scratch("args.txt");
+    const std::string program = Script("record_args.sh", ("printf '%s\\n' \"$@\" > '" + args + "'; cat > /dev/null").c_str());
+    std::vector<PluginOptionValue> v = Values(program, "/tmp/a b \"c\".wav");
+    v[0].intValue = 1;
+    v[1].intValue = 60;
+    void* h = nullptr;
+    ASSERT_EQ(table->begin("/tmp/out \"x\".mp4", c.w, c.h, 24.0f, v.data(), 4, &h), 0);
+    EXPECT_EQ(table->finish(h), 0);
+    std::ifstream in(args);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, std::string("-y\n-loglevel\nerror\n-xerror\n-f\nrawvideo\n") + c.input +
+                       "-r\n24.00000\n-i\n-\n-i\n/tmp/a b \"c\".wav\n"
+                       "-c:a\naac\n-b:a\n192k\n-map\n0:v:0\n-map\n1:a:0\n-shortest\n-c:v\nlibx265\n-crf\n51\n-pix_fmt\nyuv420p\n" +
+                       c.filter +
+                       "-colorspace\nbt709\n-color_primaries\nbt709\n-color_trc\nbt709\n-color_range\ntv\n/tmp/out \"x\".mp4\n")
+        << c.w << "x" << c.h;
+  }
 }
 
 TEST_F(MoviqTest, BadArgumentsAndAMissingProgram) {
@@ -252,15 +267,35 @@ TEST_F(MoviqTest, BadArgumentsAndAMissingProgram) {
 }
 
 TEST_F(MoviqTest, FrameChecksAndStrideSendOnlyTheRows) {
+  // An odd width: the frame goes as RGBA rows.
   const std::string bytes = Scratch("bytes.bin");
   const std::string program = Script("record_bytes.sh", ("cat > '" + bytes + "'").c_str());
+  std::vector<PluginOptionValue> v = Values(program);
+  void* h = nullptr;
+  ASSERT_EQ(table->begin("out.mp4", 3, 2, 24.0f, v.data(), 3, &h), 0);
+  std::vector<std::uint8_t> px(2 * 16);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = std::uint8_t(i);
+  PluginFrame wide{px.data(), 4, 2, 16, 0};
+  EXPECT_EQ(table->writeFrame(h, &wide), 7);
+  PluginFrame shortStride{px.data(), 3, 2, 8, 0};
+  EXPECT_EQ(table->writeFrame(h, &shortStride), 2);
+  PluginFrame padded{px.data(), 3, 2, 16, 0};
+  EXPECT_EQ(table->writeFrame(h, &padded), 0);
+  EXPECT_EQ(table->finish(h), 0);
+  std::ifstream in(bytes, std::ios::binary);
+  std::vector<char> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(got.size(), 24u);
+  EXPECT_EQ(std::uint8_t(got[12]), 16);  // the second row starts at the stride
+}
+
+TEST_F(MoviqTest, AnEvenFrameGoesAsYuvPlanesReadAtItsStride) {
+  const std::string bytes = Scratch("planes.bin");
+  const std::string program = Script("record_planes.sh", ("cat > '" + bytes + "'").c_str());
   std::vector<PluginOptionValue> v = Values(program);
   void* h = nullptr;
   ASSERT_EQ(table->begin("out.mp4", 2, 2, 24.0f, v.data(), 3, &h), 0);
   std::vector<std::uint8_t> px(2 * 12);
   for (std::size_t i = 0; i < px.size(); ++i) px[i] = std::uint8_t(i);
-  PluginFrame wide{px.data(), 3, 2, 12, 0};
-  EXPECT_EQ(table->writeFrame(h, &wide), 7);
   PluginFrame shortStride{px.data(), 2, 2, 4, 0};
   EXPECT_EQ(table->writeFrame(h, &shortStride), 2);
   PluginFrame padded{px.data(), 2, 2, 12, 0};
@@ -268,8 +303,11 @@ TEST_F(MoviqTest, FrameChecksAndStrideSendOnlyTheRows) {
   EXPECT_EQ(table->finish(h), 0);
   std::ifstream in(bytes, std::ios::binary);
   std::vector<char> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(got.size(), 16u);
-  EXPECT_EQ(std::uint8_t(got[8]), 12);  // the second row starts at the stride
+  ASSERT_EQ(got.size(), 6u);  // four Y, one U, one V
+  // Luma of (0, 1, 2) and of the second row's first pixel (12, 13, 14), read at the stride: 17
+  // and 27 by the BT.709 limited-range formula (the pixel 8 bytes on would give 24).
+  EXPECT_EQ(std::uint8_t(got[0]), 17);
+  EXPECT_EQ(std::uint8_t(got[2]), 27);
 }
 
 TEST_F(MoviqTest, EncoderThatFailsGivesStatus6) {

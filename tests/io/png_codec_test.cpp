@@ -188,6 +188,47 @@ TEST(PngRows, AutomaticChoiceMatchesThePlainFilterOfEveryByte) {
   }
 }
 
+// Frames flattened onto paper: rows of one colour, the same as the row above, and rows where a
+// drawing breaks the paper over a span that starts and ends at every byte offset around the
+// writer's 16-byte steps, near either end and in the middle; paper of a ramp (repeated rows that
+// are not of one colour); a changed pixel in the first or the last place. The shortcuts over
+// paper must choose and write what the plain filter does.
+TEST(PngRows, AutomaticChoiceOverPaperMatchesThePlainFilter) {
+  const std::uint8_t paper[4] = {251, 251, 249, 255};
+  for (const std::int32_t w : {1, 2, 5, 9, 16, 40, 67}) {
+    const std::size_t n = std::size_t(w) * 4;
+    std::vector<Bytes> rows;
+    const auto paperRow = [&] {
+      Bytes r(n);
+      for (std::size_t i = 0; i < n; ++i) r[i] = paper[i % 4];
+      return r;
+    };
+    rows.push_back(paperRow());
+    rows.push_back(paperRow());
+    for (std::size_t from = 0; from < n; from += 3)
+      for (const std::size_t length : {std::size_t(1), std::size_t(4), std::size_t(13), std::size_t(21), n}) {
+        Bytes r = paperRow();
+        for (std::size_t i = from; i < std::min(n, from + length); ++i) r[i] = std::uint8_t(40 + (i * 7) % 90);
+        rows.push_back(r);
+        rows.push_back(r);  // the same again: repeated ink
+        rows.push_back(paperRow());
+      }
+    Bytes ramp(n);
+    for (std::size_t i = 0; i < n; ++i) ramp[i] = std::uint8_t(i * 5 + 1);
+    rows.push_back(ramp);
+    rows.push_back(ramp);
+    Bytes lastPixel = paperRow();
+    lastPixel[n - 1] = 7;
+    rows.push_back(lastPixel);
+    Bytes rgba;
+    for (const Bytes& r : rows) rgba.insert(rgba.end(), r.begin(), r.end());
+    const std::int32_t h = std::int32_t(rows.size());
+    Bytes filtered(PngFilteredSize(w, h));
+    FilterPngRows(rgba.data(), w, h, PngRowFilters::kAutomatic, filtered.data());
+    EXPECT_EQ(filtered, ReferenceFilteredRows(rgba, w, h)) << "width " << w;
+  }
+}
+
 // A PNG built chunk by chunk, so each case breaks exactly one thing.
 struct PngBuilder {
   Bytes bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -205,6 +205,29 @@ TEST(RenderFrame, FramesOutsideTheFilmAndEmptyCanvases) {
   EXPECT_EQ(RenderFrame(film.doc, 0, out), kStatusInvalid);
 }
 
+// Frames that show the same cels the same way are one picture; a new cel, a gap or a change of
+// cut that shows another drawing is not, nor a cel that only looks the same.
+TEST(SameComposite, SameCelsOnEveryLayerAreTheSamePicture) {
+  TinyFilm film(6);
+  film.AddLayer(PackRgba(10, 20, 30, 255));
+  film.AddLayer(PackRgba(0, 0, 90, 90), 0.5f);
+  const std::uint32_t under = std::uint32_t(film.cut->Track(0)->At(0));
+  const std::uint32_t over = std::uint32_t(film.cut->Track(1)->At(0));
+  Cel* twin = film.doc.NewCel();  // the top cel's pixels in a cel of its own
+  twin->raster = film.CelOf(1).raster;
+  for (std::int32_t f = 1; f < 4; ++f) film.cut->Track(0)->Expose(f, under);
+  film.cut->Track(1)->Expose(1, over);      // frame 1: both held
+  film.cut->Track(1)->Expose(2, twin->id);  // frame 2: a look-alike on top
+  // frame 3: nothing on top; frames 4 and 5: nothing at all
+  film.doc.RecountFrames();
+  EXPECT_TRUE(SameComposite(film.doc, 0, 1));
+  EXPECT_FALSE(SameComposite(film.doc, 1, 2));
+  EXPECT_FALSE(SameComposite(film.doc, 2, 3));
+  EXPECT_FALSE(SameComposite(film.doc, 3, 4));
+  EXPECT_TRUE(SameComposite(film.doc, 4, 5));
+  EXPECT_TRUE(SameComposite(film.doc, 5, 99));  // past the film: transparent, as a gap is
+}
+
 TEST(ColorizeIndexPlane, IgnoresMismatchedPlanesAndRefusesEmptyImages) {
   Palette palette;
   const std::uint32_t id = palette.Add("c", 0xFF00FF00u, 0);

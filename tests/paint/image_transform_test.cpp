@@ -224,6 +224,15 @@ TEST(ResampleRegion, GivesEveryPixelOfThePlainBilinearBlend) {
       {1, 1, 0, 0, 1, 1, {0, 0, 39, 29}},              // one pixel
       {40, 30, 0, 0, 40, 30, {0, 0, 39, 29}},          // the same size
       {13, 1, 0, 0, 13, 1, {5, 5, 5, 25}},             // one row, one column
+      // One to one at whole pixels (a copy), inside, past every edge, wholly outside, into a box;
+      // and half a pixel off, which blends.
+      {50, 40, 7, 5, 40, 30, {0, 0, 39, 29}},
+      {30, 20, -6, -4, 40, 30, {0, 0, 39, 29}},
+      {30, 20, 12, 9, 40, 30, {0, 0, 39, 29}},
+      {10, 10, 45, -20, 40, 30, {0, 0, 39, 29}},
+      {10, 10, -60, 3, 40, 30, {0, 0, 39, 29}},
+      {30, 20, -3, 2, 28, 20, {5, 5, 32, 24}},
+      {50, 40, 7.5f, 5, 40, 30, {0, 0, 39, 29}},
   };
   std::mt19937 rng(11);
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "editor/plugin_options.h"
 #include "editor/utf8_cut.h"
@@ -144,7 +145,9 @@ void DrawFormatCombo(ExportDialogState& d, const PluginMenus& menus) {
       ImGui::PushID(k);
       const std::string label = ExportKindLabel(k, menus);
       if (ImGui::Selectable(label.c_str(), k == d.exportKind)) ChooseExportKind(d, k, menus);
-      PublishDialogItem(label.c_str());  // the walks pick a format by its name
+      // A walk picks a format by its name or by its place.
+      PublishDialogItem(label.c_str());
+      PublishDialogItem(("Format." + std::to_string(k)).c_str());
       ImGui::PopID();
     }
     ImGui::EndCombo();
