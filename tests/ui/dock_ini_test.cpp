@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "editor/app_state.h"
+#include "editor/write_failure.h"
 #include "platform/path_ops.h"
 #include "ui/dock_settings.h"
 #include "ui_test_support.h"
@@ -202,12 +204,22 @@ TEST_F(DockFileTest, LoadReadsFromAFolderWithANonAsciiName) {
   EXPECT_EQ(Dock().timelineHeight, 400);
 }
 
-// A file that cannot be written says so in the log.
+// A file that cannot be written is told in the window at the next frame, with its cause, once
+// however often the layout is written meanwhile.
 TEST_F(DockFileTest, WriteFailureIsReported) {
+  AppState app;
+  TellPostedWriteFailures(app);  // what earlier tests left waiting
+  app.requests.imports = ImportRequests{};
   SetDockIniPathForTest(scratch.File("missing-folder/dock.ini"));
-  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(SaveDockIni());
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("[dock]"), std::string::npos);
+  EXPECT_FALSE(SaveDockIni());
+  ::testing::internal::CaptureStdout();
+  TellPostedWriteFailures(app);
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(app.requests.imports.importNotice,
+            "Couldn't save the layout of the cards to dock.ini: the folder it goes into isn't there any more. It "
+            "applies until Velmo quits; the earlier file, if any, is kept as it was.");
+  EXPECT_EQ(log, "[app] " + app.requests.imports.importNotice + "\n") << "told once";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "editor/app_state.h"
+#include "editor/write_failure.h"
 #include "platform/path_ops.h"
 #include "ui/line_reader.h"
 #include "ui_test_support.h"
@@ -191,15 +193,18 @@ TEST_F(KeymapTest, ReadsBackFromAFolderWithANonAsciiName) {
   EXPECT_TRUE(Is(kCmdCelOnion, kSlotPrimary, C(ImGuiKey_F10, true)));
 }
 
-// A file that cannot be written says so in the log and leaves no half-written file.
+// A file that cannot be written is told in the window at the next frame, with its cause.
 TEST_F(KeymapTest, WriteFailureIsReported) {
   test::Scratch scratch;
   const std::string path = scratch.File("no-such-folder/keys.ini");
-  ::testing::internal::CaptureStderr();
+  AppState app;
+  TellPostedWriteFailures(app);  // what earlier tests left waiting
   EXPECT_FALSE(Keymap::WriteFile(path.c_str()));
-  const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("[keymap]"), std::string::npos);
-  EXPECT_NE(log.find("keys.ini"), std::string::npos);
+  TellPostedWriteFailures(app);
+  EXPECT_TRUE(app.requests.imports.importNoticeOpen);
+  EXPECT_EQ(app.requests.imports.importNotice,
+            "Couldn't save the shortcuts to keys.ini: the folder it goes into isn't there any more. They apply until "
+            "Velmo quits; the earlier file, if any, is kept as it was.");
 }
 
 TEST_F(KeymapTest, MissingFileKeepsTheBindings) {
