@@ -107,6 +107,9 @@ TEST(RunEnd, TheSessionsEndKeepsTheWorkAsAStopFromOutsideDoes) {
   }
 }
 
+#if !defined(_WIN32)
+// A disk that fills is made by a file-size limit, which only POSIX systems have.
+
 // The bridge's "quit" keeps the work before it answers, through the run's end.
 TEST(RunEnd, TheBridgesQuitAnswersWithWhatBecameOfTheWork) {
   ScratchDir dir("run-end");
@@ -125,6 +128,7 @@ TEST(RunEnd, TheBridgesQuitAnswersWithWhatBecameOfTheWork) {
   EXPECT_TRUE(end.Settled());
   EXPECT_TRUE(ctx.quitRequested);
 }
+#endif
 
 // The recovery folder cannot hold the snapshot (the folder gone, its disk full): the user's own
 // folder takes it, and the next start offers it from there, the film whole, as kept at exit.
@@ -179,6 +183,7 @@ TEST(RunEnd, AnExitTheFolderCannotHoldKeepsTheWorkInTheUsersFolder) {
   }
 }
 
+#if !defined(_WIN32)
 // Neither folder can hold the snapshot: a note of it is left where it fits, and the next start
 // tells in the window what was lost and why, once; an autosave from before stays and is said so.
 TEST(RunEnd, WhatAnExitCouldNotKeepIsToldAtTheNextStart) {
@@ -232,6 +237,7 @@ TEST(RunEnd, WhatAnExitCouldNotKeepIsToldAtTheNextStart) {
     next->autosaver.ReleaseWaitingRoom();
   }
 }
+#endif
 
 // A notice already up at the start (a project that could not be opened) is not replaced: the
 // loss is told after its words, in the same notice.
