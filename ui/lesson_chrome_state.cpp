@@ -50,7 +50,8 @@ std::string StartAndLessonStateJson() {
   for (const char* answer : {"Overwrite", "Save As...", "Cancel"}) names.push_back(std::string("dialog.changed-on-disk.") + answer);
   names.push_back("dialog.file-dialog.Cancel");  // a file dialog program up beside the window
   // The export dialog, open: its path field and the button that starts the export.
-  for (const char* item : {"path", "Export", "Format"}) names.push_back(std::string("dialog.export-dialog.") + item);
+  for (const char* item : {"path", "Export", "Overwrite", "Close", "Format"})
+    names.push_back(std::string("dialog.export-dialog.") + item);
   // The entries of its open format list, by place (0 the PNG sequence, 1 the GIF, then the plug-ins').
   for (int k = 0; k < 8; ++k) names.push_back("dialog.export-dialog.Format." + std::to_string(k));
   // Preferences' answers, which must stay inside its frame at the window's smallest.

@@ -119,8 +119,8 @@ before=$(cksum < "$work/films/real.velmo")
 bridge "set dialog.export-dialog 1" > /dev/null
 wait_control dialog.export-dialog.Format
 press dialog.export-dialog.Format
-wait_control "dialog.export-dialog.Animated GIF"
-press "dialog.export-dialog.Animated GIF"
+wait_control dialog.export-dialog.Format.1  # Animated GIF
+press dialog.export-dialog.Format.1
 press dialog.export-dialog.path
 play "k ctrl+a; t $work/link.velmo"
 press dialog.export-dialog.Export
@@ -130,8 +130,11 @@ grep -qF "[app] export asks first: That is the project open in Velmo" "$work/run
 shot export-onto-open-project-asked
 press dialog.export-dialog.Overwrite
 wait_control dialog.import-notice.OK
-grep -qF "[app] Couldn't export link.velmo: it is the project open in Velmo" "$work/run.log" ||
-  fail "the refusal does not say it is the open project: $(grep 'export' "$work/run.log" | tail -2)"
+notice=$(field chrome.notice.text)
+[[ "$notice" == "Couldn't export link.velmo: it is the project open in Velmo, which only File > Save replaces"* ]] ||
+  fail "the refusal does not say it is the open project: $notice"
+grep -qF "[app] export FAILED: it is the project open in Velmo" "$work/run.log" ||
+  fail "the console line does not say it is the open project: $(grep 'export' "$work/run.log" | tail -2)"
 shot export-onto-open-project-refused
 [ "$(cksum < "$work/films/real.velmo")" = "$before" ] || fail "the export replaced the open project"
 [ "$(field shell.unsaved)" = false ] || fail "the film reads unsaved after the refused export"

@@ -143,11 +143,8 @@ void DrawFormatCombo(ExportDialogState& d, const PluginMenus& menus) {
     const std::int32_t kinds = kExportKindFirstPlugin + std::int32_t(menus.exporterEntries.size());
     for (std::int32_t k = 0; k < kinds; ++k) {
       ImGui::PushID(k);
-      const std::string label = ExportKindLabel(k, menus);
-      if (ImGui::Selectable(label.c_str(), k == d.exportKind)) ChooseExportKind(d, k, menus);
-      // A walk picks a format by its name or by its place.
-      PublishDialogItem(label.c_str());
-      PublishDialogItem(("Format." + std::to_string(k)).c_str());
+      if (ImGui::Selectable(ExportKindLabel(k, menus).c_str(), k == d.exportKind)) ChooseExportKind(d, k, menus);
+      PublishDialogItem(("Format." + std::to_string(k)).c_str());  // a walk picks a format by its place
       ImGui::PopID();
     }
     ImGui::EndCombo();
