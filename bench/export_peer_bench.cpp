@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bridge_send.h"
 #include "app/product.h"
 #include "bench/bench_film.h"
 #include "bench/drawn_cel.h"
@@ -179,23 +180,6 @@ bool CopyFile(const std::string& from, const std::string& to, bool executable) {
 
 // ---- The editor through its bridge ----
 
-std::string Send(const std::string& socketPath, const std::string& command) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return {};
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-  std::string reply;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-    const std::string line = command + "\n";
-    if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size())) {
-      char buffer[65536];
-      for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, std::size_t(n));
-    }
-  }
-  close(fd);
-  return reply;
-}
 
 // The editor's own program folder: a copy of the program with the bridge's service and the video
 // exporter beside it, and preferences that start it on the film with nothing in front.

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bridge_send.h"
+
 namespace {
 
 constexpr double kSampleSeconds = 10.0;
@@ -32,24 +34,7 @@ double Now() {
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// One command on its own connection, as the bridge client sends it; empty when unreachable.
-std::string Send(const std::string& socketPath, const std::string& command) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return {};
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
-  std::string reply;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-    const std::string line = command + "\n";
-    if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size())) {
-      char buffer[65536];
-      for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, std::size_t(n));
-    }
-  }
-  close(fd);
-  return reply;
-}
+using velmo::bench::Send;
 
 // utime + stime of the process, in seconds.
 double CpuSeconds(pid_t pid) {
