@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The lesson card in the running editor, where it once swung between two places from frame to
-# frame (1200 x 800 and 1240 x 800): it keeps one place over many frames, its buttons lie inside
-# it and inside the window, and its Skip moves the step on. Then what stood silently in a
+# frame (1200 x 800 and 1240 x 800), and in the smallest window: it keeps one place over many
+# frames, its buttons lie inside it and inside the window, and its Skip moves the step on. Then what stood silently in a
 # lesson's way: a selection made with the Lasso keeps the first pose out, and the card says how
 # to drop it; Esc with the Text tool's box open closes the box and leaves the lesson running, the
 # next Esc ends it. Screenshots stay in the output folder.
@@ -29,27 +29,36 @@ start_first_lesson() {
 }
 hint_shown() { [ -n "$(control tutorial.stephint)" ]; }
 
-for size in 1200x800 1240x800; do
+for size in 1200x800 1240x800 768x480; do
   bridge_start --size "$size"
   read -r wx wy < <(state "'%d %d' % (s['window']['w'], s['window']['h'])")
   [ "${wx}x$wy" = "$size" ] || fail "not the $size window: ${wx}x$wy"
   start_first_lesson
-  # The same place in 30 consecutive frames, with the Skip button inside the card and the window.
-  first=$(card)
-  for i in $(seq 30); do
-    bridge_frames 1
-    now=$(card)
-    [ "$now" = "$first" ] || { bridge "shot $out/card-$size-moved.png" > /dev/null; fail "at $size the card moved from [$first] to [$now] at frame $i"; }
-  done
-  verdict=$(bridge state | python3 -c "
-import json, sys
-c = json.load(sys.stdin)['chrome']['controls']
-kx, ky, kw, kh = c['tutorial.card']
+  # The same place in 30 consecutive frames (each look waits for one more frame drawn), with the
+  # Skip button inside the card and the window.
+  verdict=$(python3 - "$bridge_client" "$sock" "$wx" "$wy" "$E2E_WAIT" << 'PY'
+import json, subprocess, sys, time
+client, sock, wx, wy, bound = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
+def bridge(*commands):
+    return subprocess.run([client, '--socket', sock, *commands], capture_output=True, text=True).stdout.strip()
+def controls():
+    return json.loads(bridge('state'))['chrome']['controls']
+first = controls()['tutorial.card']
+for frame in range(1, 31):
+    if not bridge('hand w 1').startswith('queued '): sys.exit(print('the bridge refused a wait step'))
+    deadline = time.monotonic() + bound
+    while bridge('hand') != 'queued 0':  # the frame drawn: the program's own signal
+        if time.monotonic() > deadline: sys.exit(print('no frame was drawn'))
+    c = controls()
+    if c.get('tutorial.card') != first: sys.exit(print('the card moved from %s to %s at frame %d' % (first, c.get('tutorial.card'), frame)))
+kx, ky, kw, kh = first
 nx, ny, nw, nh = c['tutorial.next']
-if not (kx <= nx and ky <= ny and nx + nw <= kx + kw and ny + nh <= ky + kh): print('Skip %s lies outside the card %s' % (c['tutorial.next'], c['tutorial.card']))
-elif kx < 0 or ky < 0 or kx + kw > $wx or ky + kh > $wy: print('the card %s runs off the window' % c['tutorial.card'])
-else: print('ok')")
-  [ "$verdict" = ok ] || fail "at $size: $verdict"
+if not (kx <= nx and ky <= ny and nx + nw <= kx + kw and ny + nh <= ky + kh): print('Skip %s lies outside the card %s' % (c['tutorial.next'], first))
+elif kx < 0 or ky < 0 or kx + kw > wx or ky + kh > wy: print('the card %s runs off the window' % first)
+else: print('ok')
+PY
+)
+  [ "$verdict" = ok ] || { bridge "shot $out/card-$size-fault.png" > /dev/null; fail "at $size: $verdict"; }
   bridge "shot $out/card-$size.png" > /dev/null
   press tutorial.next
   [ "$(step)" = 1 ] || fail "at $size Skip did not move the lesson on: step $(step)"
