@@ -53,7 +53,7 @@ Window Laid(float physicalW, float physicalH, float scale, Paper paper) {
 }
 
 // The card's row of buttons with the frame's padding below it, at scale 1.
-constexpr float kFoot = 42.0f;
+constexpr float kCardFootAtScale1 = 42.0f;
 
 LessonCardInputs Inputs(const Window& w, float wideHeight, float narrowHeight, FloatRect pointed = {}) {
   LessonCardInputs in;
@@ -64,7 +64,7 @@ LessonCardInputs Inputs(const Window& w, float wideHeight, float narrowHeight, F
   in.pointed = pointed;
   in.wideHeight = wideHeight;
   in.narrowHeight = narrowHeight;
-  in.footHeight = kFoot;
+  in.footHeight = kCardFootAtScale1;
   return in;
 }
 
@@ -219,7 +219,7 @@ TEST(LessonCardPlace, KeepsOnePlaceFrameAfterFrameWithItsButtonsInside) {
             }
             const FloatRect& c = first.card;
             const FloatRect& f = first.foot;
-            ASSERT_TRUE(f.height == kFoot && f.x >= c.x && f.y >= c.y && f.x + f.width <= c.x + c.width &&
+            ASSERT_TRUE(f.height == kCardFootAtScale1 && f.x >= c.x && f.y >= c.y && f.x + f.width <= c.x + c.width &&
                         f.y + f.height <= c.y + c.height)
                 << physicalW << "x" << physicalH << " at scale " << scale << ": the buttons [" << f.x << ", " << f.y
                 << ", " << f.width << ", " << f.height << "] leave the card";
