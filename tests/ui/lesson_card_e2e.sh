@@ -49,6 +49,7 @@ for frame in range(1, 31):
     deadline = time.monotonic() + bound
     while bridge('hand') != 'queued 0':  # the frame drawn: the program's own signal
         if time.monotonic() > deadline: sys.exit(print('no frame was drawn'))
+        time.sleep(0.05)  # a pause between polls, as wait_for makes
     c = controls()
     if c.get('tutorial.card') != first: sys.exit(print('the card moved from %s to %s at frame %d' % (first, c.get('tutorial.card'), frame)))
 kx, ky, kw, kh = first
