@@ -262,6 +262,8 @@ std::string State(BridgeContext& ctx) {
               Bool(app.sequenceJob != nullptr), r.imports.sequenceCard.done, r.imports.sequenceCard.total);
   s += Format("  \"float\": { \"active\": %s, \"hold\": %s },\n", Bool(r.floating.floatActive),
               Bool(r.floating.floatHold));
+  // The Text tool's box at its anchor, open for typing.
+  s += Format("  \"textBox\": { \"open\": %s },\n", Bool(r.textTool.placing && r.tool.activeTool == Tool::kText));
   // Lesson names and plug-in ids come from users' files: written as JSON strings, escaped.
   s += "  \"tutorial\": { \"lesson\": " + JsonQuoted(r.lesson.lessonName) +
        ", \"step\": " + std::to_string(r.lesson.lessonStep) + " },\n";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editor/lesson_library.h"
+#include "editor/lesson_step_hint.h"
 #include "editor/tool_order.h"
 #include "io/text_lines.h"
 
@@ -187,10 +188,22 @@ bool AdvanceLesson(AppState& app) {
   const std::int32_t count = std::int32_t(lesson->steps.size());
   if (!r.entered && r.step >= 0 && r.step < count && DoneOnEntry(app, *lesson)) StepForward(app, *lesson);
   if (!r.entered) Enter(app);
-  if (r.step >= 0 && r.step < count && EvalLessonCondition(app, lesson->steps[std::size_t(r.step)].until))
-    StepForward(app, *lesson);
+  if (r.step >= 0 && r.step < count) {
+    const std::string& until = lesson->steps[std::size_t(r.step)].until;
+    // A stroke on a layer that shows nothing is not the one the step asks for: the count starts
+    // again from there, and the card says why (editor/lesson_step_hint.h).
+    if (LessonStepWord(until) == "stroke" && LessonStepHint(app, until, r.baseFrame).unseen)
+      r.baseline = app.editor.history.PushCount();
+    if (EvalLessonCondition(app, until)) StepForward(app, *lesson);
+  }
   Publish(app);
   return true;
+}
+
+bool EscapeTakenOverCanvas(const AppState& app) {
+  const ExportSettings& r = app.requests;
+  const Tool tool = r.tool.activeTool;
+  return (tool == Tool::kText && r.textTool.placing) || (tool == Tool::kTransform && r.floating.floatActive);
 }
 
 bool LessonComplete() {

@@ -68,8 +68,13 @@ bool EvalLessonCondition(const AppState& app, std::string_view until);
 // moves on when the step's condition holds, and publishes the lesson and step in the state.
 // False when no lesson runs. A step whose condition already holds as it is entered (it asks
 // for the brush, and the brush is the tool) is passed over at once, by every way of moving:
-// the card never shows it.
+// the card never shows it. A stroke step does not count a stroke made where it does not show (a
+// hidden or fully transparent layer): its card says why instead.
 bool AdvanceLesson(AppState& app);
+// Whether Esc goes to something open over the canvas before it may end a lesson: the Text tool's
+// box (Esc closes it) or pixels floating in the transform box (Esc puts them back). The nearer
+// thing closes first; the next Esc ends the lesson.
+bool EscapeTakenOverCanvas(const AppState& app);
 // True when the running lesson has no step left to show ("Lesson complete.").
 bool LessonComplete();
 // Back (never before the first step) and Next/Skip; each re-takes the new step's baseline. Back

@@ -1,8 +1,10 @@
 #include "editor/lesson_step_hint.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "editor/lesson_runner.h"
+#include "editor/selection_actions.h"
 #include "editor/tool_order.h"
 #include "io/text_lines.h"
 #include "model/layer.h"
@@ -44,13 +46,53 @@ bool ToolDraws(Tool tool, bool linework) {
   return tool == Tool::kBrush || tool == Tool::kLine || (!linework && tool == Tool::kFill);
 }
 
+// Whether any of the paper shows in the canvas area; true where the area is not known yet.
+bool PaperInSight(const AppState& app) {
+  const FloatRect& hole = app.requests.view.canvasRect;
+  const Document& doc = app.editor.document;
+  if (!(hole.width > 0.0f && hole.height > 0.0f) || doc.width <= 0 || doc.height <= 0) return true;
+  const CanvasView& view = app.View();
+  const float w = float(doc.width), h = float(doc.height);
+  const ViewPoint corners[4] = {view.CanvasToScreen({0.0f, 0.0f}), view.CanvasToScreen({w, 0.0f}),
+                                view.CanvasToScreen({0.0f, h}), view.CanvasToScreen({w, h})};
+  float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+  for (const ViewPoint& p : corners) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  return x1 > hole.x && x0 < hole.x + hole.width && y1 > hole.y && y0 < hole.y + hole.height;
+}
+
 LessonHint StrokeHint(const AppState& app) {
-  const Layer* layer = app.editor.document.LayerAt(app.editor.activeLayer);
+  const Document& doc = app.editor.document;
+  const std::int32_t active = app.editor.activeLayer;
+  const Layer* layer = doc.LayerAt(active);
+  const std::string orAnother = ", or click another layer's row.";
   if (layer != nullptr && layer->locked)
     return {LessonHintKind::kUnlockLayer,
             "The active layer \"" + layer->name +
-                "\" is locked: unlock it with the second box before its name in the dope sheet, or click another "
-                "layer's row."};
+                "\" is locked: unlock it with the second box before its name in the dope sheet" + orAnother};
+  // What lands on a hidden or fully transparent layer shows nowhere: the stroke does not count.
+  if (layer != nullptr && !layer->visible)
+    return {LessonHintKind::kShowLayer,
+            "The active layer \"" + layer->name +
+                "\" is hidden: show it with the first box before its name in the dope sheet" + orAnother,
+            true};
+  if (layer != nullptr && !doc.IsLayerVisible(active)) {
+    const LayerGroup* group = doc.LayerGroupById(layer->group);
+    return {LessonHintKind::kShowGroup,
+            "The active layer \"" + layer->name + "\" is in the hidden group \"" + (group ? group->name : "") +
+                "\": show the group with the box before its name in the dope sheet" + orAnother,
+            true};
+  }
+  if (layer != nullptr && layer->opacity <= 0.0f)
+    return {LessonHintKind::kLayerOpacity,
+            "The active layer \"" + layer->name +
+                "\" is at 0% opacity, so nothing drawn on it shows: right-click its name in the dope sheet and "
+                "raise Opacity" + orAnother,
+            true};
   const bool linework = layer != nullptr && layer->kind == kLayerLinework;
   const Tool tool = app.requests.tool.activeTool;
   if (!ToolDraws(tool, linework))
@@ -61,6 +103,17 @@ LessonHint StrokeHint(const AppState& app) {
             "\"" + layer->name +
                 "\" is a linework layer, which only a pen brush draws on: pick Ink Pen in the Brush card, or click a "
                 "drawing layer's row in the dope sheet."};
+  if (tool != Tool::kFill && (app.pen.opacity <= 0.0f || app.pen.flow <= 0.0f))
+    return {LessonHintKind::kBrushOpacity, std::string("The brush's ") +
+                                               (app.pen.opacity <= 0.0f ? "Opacity" : "Flow") +
+                                               " is at 0%, so a stroke lays nothing: raise it in the Brush card."};
+  // A linework layer keeps its lines whole past the selection's edge; on the others it clips.
+  if (!linework && PaintingSelection(app) != nullptr)
+    return {LessonHintKind::kDropSelection,
+            "Your selection keeps the stroke out beyond its edge: Select > Deselect (Ctrl+D) drops it."};
+  if (!PaperInSight(app))
+    return {LessonHintKind::kFindPaper,
+            "The paper is out of sight, so a stroke lands nowhere: View > Fit Canvas (0) brings it back."};
   return {};
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the lesson card adds to a step that cannot be done as its text says from where the user
-// stands: Next Frame at the film's last frame, a stroke with a tool that does not draw or on a
-// locked layer, a copy with nothing selected. Each hint names the one thing to do first; the
-// step's condition is then reachable. A plain function of the application state, so a test can
-// follow the hints as a user would.
+// stands: Next Frame at the film's last frame; a stroke with a tool that does not draw, on a
+// locked, hidden or fully transparent layer, with a brush at no opacity, outside a selection or
+// with the paper out of sight; a copy with nothing selected. Each hint names the one thing to do
+// first; the step's condition is then reachable. A plain function of the application state, so
+// a test can follow the hints as a user would.
 
 #include <string>
 #include <string_view>
@@ -17,8 +18,14 @@ enum class LessonHintKind {
   kStepBack,        // at the film's end: step the other way
   kAddFrames,       // the film is too short to step at all: make it longer
   kUnlockLayer,     // the active layer is locked
+  kShowLayer,       // the active layer is hidden: a stroke on it would not show
+  kShowGroup,       // the active layer's group is hidden
+  kLayerOpacity,    // the active layer is fully transparent
   kPickBrush,       // the tool in hand makes no stroke
   kPickPen,         // a linework layer takes only the pen
+  kBrushOpacity,    // the brush lays nothing: its opacity or flow is 0
+  kDropSelection,   // a selection keeps the stroke out beyond its edge
+  kFindPaper,       // the paper is panned out of the canvas area
   kPickSelectTool,  // the tool in hand makes no selection
   kSelectFirst,     // nothing is selected to copy
 };
@@ -26,6 +33,9 @@ enum class LessonHintKind {
 struct LessonHint {
   LessonHintKind kind = LessonHintKind::kNone;
   std::string text;  // one sentence for the card; empty for kNone
+  // A stroke made now would land where nobody sees it (a hidden or fully transparent layer): the
+  // step does not count it, so it moves on only once a stroke shows.
+  bool unseen = false;
 };
 
 // The hint for a step waiting on `until`, entered with the playhead at `baseFrame`.

@@ -54,54 +54,78 @@ float PaperShareCovered(const FloatRect& card, const FloatRect& paper, const Flo
   return area > 0.0f ? OverlapArea(card, shown) / area : 0.0f;
 }
 
-FloatRect PlaceLessonCard(const LessonCardInputs& in) {
+namespace {
+
+// The card on spot `spot`, kept inside the window below the menu bar as far as the window can
+// hold it; its height is its content's, cut to the room there is.
+FloatRect CardOnSpot(const LessonCardInputs& in, std::int32_t spot) {
   const FloatRect& hole = in.strips[kRectHole];
   const FloatRect& menu = in.strips[kRectMenu];
   const FloatRect& left = in.strips[kRectDockLeft];
   const FloatRect& right = in.strips[kRectDockRight];
   const FloatRect& sheet = in.strips[kRectTimeline];
+  const float top = menu.y + menu.height;
+  const bool wide = spot < 4;
+  const float w = wide ? kLessonCardWide : kLessonCardNarrow;
+  const float room = std::max(in.footHeight, in.windowHeight - top);
+  const float h = std::min(std::max(1.0f, wide ? in.wideHeight : in.narrowHeight), room);
+  const float m = kLessonCardMargin;
+  Spot at{};
+  if (spot == 4) {
+    at = {right.x + right.width - kColumnInset - w, right.y + kColumnHeader};
+  } else if (spot == 5) {
+    at = {left.x + kColumnInset, left.y + kColumnHeader};
+  } else if (spot == 6) {
+    at = {sheet.x + sheet.width - kSheetInset - w, sheet.y + sheet.height - kSheetInset - h};
+  } else {
+    const std::int32_t corner = wide ? spot : spot - 7;  // bottom right, top right, bottom left, top left
+    const bool atRight = corner < 2, atBottom = corner % 2 == 0;
+    at = {atRight ? hole.x + hole.width - m - w : hole.x + m, atBottom ? hole.y + hole.height - m - h : hole.y + m};
+  }
+  const float x = std::max(0.0f, std::min(at.x, in.windowWidth - w));
+  const float y = std::max(top, std::min(at.y, in.windowHeight - h));
+  return FloatRect{x, y, w, h};
+}
+
+// How much the card would be in the way there: 0 where it covers no more of the paper than it
+// may and nothing of the control the step points at, else the shares of both it covers.
+float CardInTheWay(const LessonCardInputs& in, const FloatRect& card, bool avoidPointed) {
+  const float share = PaperShareCovered(card, in.paper, in.strips[kRectHole]);
+  const float hidden = avoidPointed ? OverlapArea(card, in.pointed) / (in.pointed.width * in.pointed.height) : 0.0f;
+  return share <= kLessonCardPaperShare && hidden <= 0.0f ? 0.0f : share + hidden;
+}
+
+}  // namespace
+
+LessonCardPlace PlaceLessonCard(const LessonCardInputs& in) {
+  const FloatRect& hole = in.strips[kRectHole];
   // A strip pointed at as a whole that holds the canvas area is the canvas itself: the paper
   // speaks for it.
   const bool avoid = !Empty(in.pointed) && !(Contains(in.pointed, hole) && !Empty(hole));
-  const float top = menu.y + menu.height;
-
-  FloatRect best{};
+  auto placed = [&](std::int32_t spot) {
+    LessonCardPlace p;
+    p.card = CardOnSpot(in, spot);
+    const float foot = std::min(in.footHeight, p.card.height);
+    p.foot = FloatRect{p.card.x, p.card.y + p.card.height - foot, p.card.width, foot};
+    p.spot = spot;
+    return p;
+  };
+  // Where it stood, while that is still a good place: nothing it changes itself moves it.
+  if (in.previousSpot >= 0 && in.previousSpot < kLessonCardSpots) {
+    const LessonCardPlace kept = placed(in.previousSpot);
+    if (CardInTheWay(in, kept.card, avoid) <= 0.0f) return kept;
+  }
+  // Else the first good spot in order; nowhere clear of both (a step pointing at the dope sheet
+  // in the smallest window): as little of the paper and of the control as the spots allow.
+  LessonCardPlace best;
   float bestScore = 0.0f;
-  bool haveBest = false;
-  for (const bool wide : {true, false}) {
-    const float w = wide ? kLessonCardWide : kLessonCardNarrow;
-    const float h = std::max(1.0f, wide ? in.wideHeight : in.narrowHeight);
-    const float m = kLessonCardMargin;
-    const Spot inHole[4] = {{hole.x + hole.width - m - w, hole.y + hole.height - m - h},
-                            {hole.x + hole.width - m - w, hole.y + m},
-                            {hole.x + m, hole.y + hole.height - m - h},
-                            {hole.x + m, hole.y + m}};
-    // The canvas's corners first (its bottom right is the card's home); a narrow card then tries
-    // the right column, the left one and the dope sheet's far end before the canvas.
-    Spot spots[7];
-    int count = 0;
-    if (!wide) {
-      spots[count++] = {right.x + right.width - kColumnInset - w, right.y + kColumnHeader};
-      spots[count++] = {left.x + kColumnInset, left.y + kColumnHeader};
-      spots[count++] = {sheet.x + sheet.width - kSheetInset - w, sheet.y + sheet.height - kSheetInset - h};
-    }
-    for (const Spot& s : inHole) spots[count++] = s;
-    for (int i = 0; i < count; ++i) {
-      // Kept inside the window, below the menu bar, as far as the window can hold it.
-      const float x = std::max(0.0f, std::min(spots[i].x, in.windowWidth - w));
-      const float y = std::max(top, std::min(spots[i].y, in.windowHeight - h));
-      const FloatRect card{x, y, w, h};
-      const float share = PaperShareCovered(card, in.paper, hole);
-      const float hidden = avoid ? OverlapArea(card, in.pointed) / (in.pointed.width * in.pointed.height) : 0.0f;
-      if (share <= kLessonCardPaperShare && hidden <= 0.0f) return card;
-      // Nowhere clear of both (a step pointing at the dope sheet in the smallest window): as
-      // little of the paper and of the control as the spots allow.
-      const float score = share + hidden;
-      if (!haveBest || score < bestScore) {
-        best = card;
-        bestScore = score;
-        haveBest = true;
-      }
+  for (std::int32_t spot = 0; spot < kLessonCardSpots; ++spot) {
+    const LessonCardPlace p = placed(spot);
+    const float score = CardInTheWay(in, p.card, avoid);
+    if (score <= 0.0f) return p;
+    if (best.spot < 0 || score < bestScore) {
+      best = p;
+      bestScore = score;
     }
   }
   return best;

@@ -1,11 +1,19 @@
 #pragma once
-// Where the lesson card stands and how wide it is: a plain function of the window's strips, the
-// paper as it shows and the control the step points at, so a table can check it at every window
-// size and scale. The card keeps to the canvas's bottom right while it leaves most of the paper
-// free to draw on. Where the canvas is too small for that (a small window, a large interface
-// scale: the paper then fills the canvas) it narrows to a dock column's width and stands over
-// the right column, the left one or the dope sheet, whichever covers neither the paper nor the
-// control the step points at; a step that asks for a stroke can then be done without moving it.
+// Where the lesson card stands and how big it is: a plain function of the window's strips, the
+// paper as it shows, the control the step points at, the card's content and where it stood the
+// frame before, so a table can check it at every window size and scale. The card keeps to the
+// canvas's bottom right while it leaves most of the paper free to draw on. Where the canvas is
+// too small for that (a small window, a large interface scale: the paper then fills the canvas)
+// it narrows to a dock column's width and stands over the right column, the left one or the dope
+// sheet, whichever covers neither the paper nor the control the step points at; a step that asks
+// for a stroke can then be done without moving it.
+//
+// A card that still fits where it stood, covering no more of the paper than allowed and nothing
+// the step points at, stays there: its place never depends on anything it changes itself, so it
+// cannot swing between two places from one frame to the next. Its height is its content's, cut
+// to the room below the menu bar (its texts then scroll), so its buttons always show inside it.
+
+#include <cstdint>
 
 #include "editor/app_requests.h"
 #include "paint/canvas_view.h"
@@ -18,6 +26,10 @@ inline constexpr float kLessonCardNarrow = 221.0f;  // an open dock column less 
 inline constexpr float kLessonCardMargin = 16.0f;   // from the canvas area's edges
 // The most of the shown paper the card may cover where it chooses to stand.
 inline constexpr float kLessonCardPaperShare = 0.2f;
+// The places the card may stand on: the canvas's four corners wide, then the right column, the
+// left column, the dope sheet's far end and the canvas's four corners narrow.
+inline constexpr std::int32_t kLessonCardSpots = 11;
+inline constexpr std::int32_t kLessonCardNoSpot = -1;
 
 struct LessonCardInputs {
   float windowWidth = 0.0f;  // the display, logical pixels
@@ -25,8 +37,16 @@ struct LessonCardInputs {
   FloatRect strips[kChromeRectCount];  // the chrome's rects as shown (ComputeChromeLayout's `rects`)
   FloatRect paper;                     // the paper's bounding box on screen (PaperOnScreen)
   FloatRect pointed;                   // the control the step points at; empty for none
-  float wideHeight = 0.0f;             // the card's height at kLessonCardWide
+  float wideHeight = 0.0f;             // the whole card's height at kLessonCardWide, as its content asks
   float narrowHeight = 0.0f;           // and at kLessonCardNarrow
+  float footHeight = 0.0f;             // its row of buttons with the frame below it: always shown whole
+  std::int32_t previousSpot = kLessonCardNoSpot;  // where it stood the frame before
+};
+
+struct LessonCardPlace {
+  FloatRect card;  // width kLessonCardWide or kLessonCardNarrow
+  FloatRect foot;  // the row of buttons at the card's bottom edge
+  std::int32_t spot = kLessonCardNoSpot;
 };
 
 // The paper's bounding box on screen under the view (turned or mirrored), window pixels.
@@ -36,8 +56,8 @@ FloatRect PaperOnScreen(const CanvasView& view, float paperWidth, float paperHei
 // paper shows).
 float PaperShareCovered(const FloatRect& card, const FloatRect& paper, const FloatRect& hole);
 
-// The card's rect: its width is kLessonCardWide or kLessonCardNarrow and its height the matching
-// one of the inputs. Inside the window wherever the window can hold it.
-FloatRect PlaceLessonCard(const LessonCardInputs& in);
+// The card's place: inside the window wherever the window can hold its foot, the previous spot
+// kept while it is still good.
+LessonCardPlace PlaceLessonCard(const LessonCardInputs& in);
 
 }  // namespace velmo

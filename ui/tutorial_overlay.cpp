@@ -4,7 +4,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,9 +21,6 @@ namespace velmo {
 namespace {
 
 constexpr const char* kCardWindow = "Tutorial";
-// What the card's title bar, rule, buttons and padding add to its texts before it was first
-// measured.
-constexpr float kCardChromeGuess = 96.0f;
 
 // The texts the card shows, wrapped to its width.
 struct CardTexts {
@@ -36,10 +32,10 @@ struct CardTexts {
   std::string folded;  // where the toolbar's folded items went
 };
 
-// Where the card was put and how tall its texts leave it, from one frame to the next.
+// Where the card was put and how big, from one frame to the next.
 struct CardPlacement {
-  float width = kLessonCardWide;
-  float chrome = kCardChromeGuess;  // the card's height less its texts', as last drawn
+  FloatRect card{0.0f, 0.0f, kLessonCardWide, 0.0f};
+  std::int32_t spot = kLessonCardNoSpot;  // the spot it stands on, kept while it is still good
   ImVec2 placedAt{-1.0f, -1.0f};
   bool userPlaced = false;  // dragged by its title: it stays where the user put it
   std::int32_t lesson = -1;
@@ -72,8 +68,9 @@ bool Drawn(const std::string& name) {
   return LookUpUiRect(name, a, b);
 }
 
+// A wrapped text's height as laid out, rounded up: the layout rounds each line's place down.
 float WrappedHeight(const std::string& text, float wrap) {
-  return ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap).y;
+  return std::ceil(ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap).y);
 }
 
 // "step 2 of 7" stands beside the title when both fit on one line.
@@ -83,30 +80,59 @@ bool StepLabelBesideTitle(const CardTexts& t, float wrap) {
          wrap;
 }
 
-// The height the card's texts take at a wrap width, each with the spacing drawn after it.
+// The height of the card's texts at a wrap width, laid out as DrawCardTexts lays them out: the
+// title (and the step label below it where it does not fit beside), a rule, then each paragraph
+// and each hint with a blank line after it; items apart by the style's item spacing.
 float CardTextHeight(const CardTexts& t, float wrap) {
-  const float gap = ImGui::GetStyle().ItemSpacing.y;
   float h = WrappedHeight(t.title, wrap);
-  if (!t.stepLabel.empty() && !StepLabelBesideTitle(t, wrap)) h += ImGui::GetTextLineHeight() + gap;
-  for (const std::string& p : t.paragraphs) h += WrappedHeight(p, wrap) + 2.0f * gap;
-  for (const std::string* hint : {&t.hint, &t.hidden, &t.folded})
-    if (!hint->empty()) h += WrappedHeight(*hint, wrap) + 2.0f * gap;
-  return h;
+  std::int32_t items = 2;  // the title and the rule, which takes no height of its own
+  if (!t.stepLabel.empty() && !StepLabelBesideTitle(t, wrap)) {
+    h += std::ceil(ImGui::GetTextLineHeight());
+    ++items;
+  }
+  for (const std::string& p : t.paragraphs) {
+    h += WrappedHeight(p, wrap);
+    items += 2;
+  }
+  for (const std::string* hint : {&t.hint, &t.hidden, &t.folded}) {
+    if (hint->empty()) continue;
+    h += WrappedHeight(*hint, wrap);
+    items += 2;
+  }
+  return h + ImGui::GetStyle().ItemSpacing.y * float(items - 1);
 }
 
-// Sets the card's width and, unless the user dragged it, its place for this frame: clear of the
-// paper and of the control the step points at (ui/lesson_card_place.h).
+// What the card adds above its texts (the title bar and the frame's padding) and below them (a
+// blank line, the row of buttons and the padding).
+float CardHeadHeight() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return ImGui::GetFontSize() + 2.0f * style.FramePadding.y + style.WindowPadding.y;
+}
+float CardFootHeight() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return 2.0f * style.ItemSpacing.y + ImGui::GetFrameHeight() + style.WindowPadding.y;
+}
+
+// Sets the card's size and, unless the user dragged it, its place for this frame: clear of the
+// paper and of the control the step points at, where it stood while that is still so
+// (ui/lesson_card_place.h). Its height is its content's at its width, worked out before it is
+// drawn, so the place never waits on a measure of the card itself.
 void PlaceCard(const AppState& app, const CardTexts& texts, const std::string& point) {
   const ImGuiIO& io = ImGui::GetIO();
-  // A new lesson or a resized window places the card afresh.
-  if (g_card.lesson != Runner().lesson || g_card.display.x != io.DisplaySize.x ||
-      g_card.display.y != io.DisplaySize.y) {
-    g_card.userPlaced = false;
+  // A new lesson places the card afresh; a resized window too, unless its spot is still good.
+  if (g_card.lesson != Runner().lesson) {
+    g_card.spot = kLessonCardNoSpot;
     g_card.lesson = Runner().lesson;
+    g_card.userPlaced = false;
+  }
+  if (g_card.display.x != io.DisplaySize.x || g_card.display.y != io.DisplaySize.y) {
+    g_card.userPlaced = false;
     g_card.display = io.DisplaySize;
   }
   const ImGuiWindow* shown = ImGui::FindWindowByName(kCardWindow);
-  if (shown != nullptr && GImGui->MovingWindow == shown &&
+  // A drag that starts on the card's texts moves the card as well: the texts are a region of it.
+  const ImGuiWindow* moving = GImGui->MovingWindow;
+  if (shown != nullptr && moving != nullptr && moving->RootWindow == shown &&
       (std::fabs(shown->Pos.x - g_card.placedAt.x) > 0.5f || std::fabs(shown->Pos.y - g_card.placedAt.y) > 0.5f))
     g_card.userPlaced = true;
 
@@ -119,23 +145,60 @@ void PlaceCard(const AppState& app, const CardTexts& texts, const std::string& p
   UiPoint a, b;
   if (!point.empty() && LookUpUiRect(point, a, b)) in.pointed = FloatRect{a.x, a.y, b.x - a.x, b.y - a.y};
   const float pad = 2.0f * ImGui::GetStyle().WindowPadding.x;
-  in.wideHeight = g_card.chrome + CardTextHeight(texts, kLessonCardWide - pad);
-  in.narrowHeight = g_card.chrome + CardTextHeight(texts, kLessonCardNarrow - pad);
-  const FloatRect card = PlaceLessonCard(in);
-  g_card.width = card.width;
+  const float around = CardHeadHeight() + CardFootHeight();
+  in.wideHeight = around + CardTextHeight(texts, kLessonCardWide - pad);
+  in.narrowHeight = around + CardTextHeight(texts, kLessonCardNarrow - pad);
+  in.footHeight = CardFootHeight();
+  in.previousSpot = g_card.spot;
+  const LessonCardPlace place = PlaceLessonCard(in);
+  g_card.card = place.card;
+  g_card.spot = place.spot;
   if (!g_card.userPlaced) {
-    g_card.placedAt = ImVec2(card.x, card.y);
+    g_card.placedAt = ImVec2(place.card.x, place.card.y);
     ImGui::SetNextWindowPos(g_card.placedAt, ImGuiCond_Always);
   } else if (shown != nullptr) {
     // Where the user puts it, as far as a dialog may go: a card pulled past an edge of the work
     // area (or grown there on a later step) stops just inside, its title bar in reach.
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const DialogRect area{viewport->WorkPos.x, viewport->WorkPos.y, viewport->WorkSize.x, viewport->WorkSize.y};
-    const DialogRect at{shown->Pos.x, shown->Pos.y, shown->Size.x, shown->Size.y};
+    const DialogRect at{shown->Pos.x, shown->Pos.y, place.card.width, place.card.height};
     const DialogRect inside = KeepDialogInside(at, area);
     if (inside.x != at.x || inside.y != at.y) ImGui::SetNextWindowPos(ImVec2(inside.x, inside.y), ImGuiCond_Always);
   }
-  ImGui::SetNextWindowSizeConstraints(ImVec2(card.width, 0.0f), ImVec2(card.width, FLT_MAX));
+  ImGui::SetNextWindowSize(ImVec2(place.card.width, place.card.height), ImGuiCond_Always);
+}
+
+// The card's texts, as CardTextHeight counts them, wrapped to the region they stand in.
+void DrawCardTexts(const CardTexts& texts) {
+  const float wrap = ImGui::GetContentRegionAvail().x;
+  WrappedText(texts.title.c_str(), wrap);
+  if (!texts.stepLabel.empty()) {
+    if (StepLabelBesideTitle(texts, wrap)) ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
+    ImGui::TextUnformatted(texts.stepLabel.c_str());
+    ImGui::PopStyleColor();
+  }
+  ImGui::Separator();
+  for (const std::string& paragraph : texts.paragraphs) {
+    WrappedText(paragraph.c_str(), wrap);
+    ImGui::Spacing();
+  }
+  if (!texts.hint.empty()) {
+    // What stands in the step's way is the user's to act on: in the accent colour, not dim.
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(Theme().accent));
+    WrappedText(texts.hint.c_str(), wrap);
+    ImGui::PopStyleColor();
+    PublishLastItem(kTutorialStepHintRect);
+    ImGui::Spacing();
+  }
+  for (const std::string* hint : {&texts.hidden, &texts.folded}) {
+    if (hint->empty()) continue;
+    ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
+    WrappedText(hint->c_str(), wrap);
+    ImGui::PopStyleColor();
+    PublishLastItem(hint == &texts.hidden ? kTutorialHintRect : kTutorialFoldedRect);
+    ImGui::Spacing();
+  }
 }
 
 // Draws the frame around the step's control when it shows; false when it was drawn but is
@@ -212,8 +275,9 @@ void DrawTutorialOverlay(AppState& app) {
     g_card = CardPlacement{};
     return;
   }
+  // Nor may the press that closes the Text tool's box or puts a float back.
   if (ImGui::IsKeyPressed(ImGuiKey_Escape, true) && !popupBefore && !g_popupAtLastDraw &&
-      !ImGui::GetIO().WantTextInput) {
+      !ImGui::GetIO().WantTextInput && !EscapeTakenOverCanvas(app)) {
     StopLesson(app);
     return;
   }
@@ -247,44 +311,19 @@ void DrawTutorialOverlay(AppState& app) {
   PlaceCard(app, texts, framed);
 
   bool open = true;
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize |
-                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNavFocus;
+  // Sized by PlaceCard: its texts scroll in a window too short for them, its buttons stay below.
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
+                                 ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing |
+                                 ImGuiWindowFlags_NoNavFocus;
   if (ImGui::Begin(kCardWindow, &open, flags)) {
-    const float wrap = g_card.width - 2.0f * ImGui::GetStyle().WindowPadding.x;
-    WrappedText(texts.title.c_str(), wrap);
+    const float textsHeight = std::max(1.0f, g_card.card.height - CardHeadHeight() - CardFootHeight());
+    if (ImGui::BeginChild("##texts", ImVec2(0.0f, textsHeight))) DrawCardTexts(texts);
+    ImGui::EndChild();
+    ImGui::Spacing();
     if (done) {
-      ImGui::Separator();
-      WrappedText(texts.paragraphs.front().c_str(), wrap);
-      ImGui::Spacing();
       if (ImGui::Button("Done", ImVec2(90.0f, 0.0f))) StopLesson(app);
       PublishLastItem(kTutorialDoneRect);
     } else {
-      if (StepLabelBesideTitle(texts, wrap)) ImGui::SameLine();
-      ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
-      ImGui::TextUnformatted(texts.stepLabel.c_str());
-      ImGui::PopStyleColor();
-      ImGui::Separator();
-      for (const std::string& paragraph : texts.paragraphs) {
-        WrappedText(paragraph.c_str(), wrap);
-        ImGui::Spacing();
-      }
-      if (!texts.hint.empty()) {
-        // What stands in the step's way is the user's to act on: in the accent colour, not dim.
-        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(Theme().accent));
-        WrappedText(texts.hint.c_str(), wrap);
-        ImGui::PopStyleColor();
-        PublishLastItem(kTutorialStepHintRect);
-        ImGui::Spacing();
-      }
-      for (const std::string* hint : {&texts.hidden, &texts.folded}) {
-        if (hint->empty()) continue;
-        ImGui::PushStyleColor(ImGuiCol_Text, Theme().dimText);
-        WrappedText(hint->c_str(), wrap);
-        ImGui::PopStyleColor();
-        PublishLastItem(hint == &texts.hidden ? kTutorialHintRect : kTutorialFoldedRect);
-        ImGui::Spacing();
-      }
-      ImGui::Spacing();
       const bool first = Runner().step == 0;
       ImGui::BeginDisabled(first);
       if (ImGui::Button("Back", ImVec2(70.0f, 0.0f))) LessonStepBack(app);
@@ -296,9 +335,6 @@ void DrawTutorialOverlay(AppState& app) {
     }
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     RegisterUiRect(kTutorialCardRect, UiPoint{at.x, at.y}, UiPoint{at.x + size.x, at.y + size.y});
-    // What the card's frame, title bar, rule and buttons add to its texts, for the next frame's
-    // placement; a card just appearing has not been measured yet.
-    if (!ImGui::IsWindowAppearing()) g_card.chrome = size.y - CardTextHeight(texts, wrap);
   }
   ImGui::End();
   if (!open) StopLesson(app);

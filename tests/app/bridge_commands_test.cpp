@@ -322,7 +322,7 @@ TEST(BridgeCommands, StateIsOneLinePerField) {
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"doc", "playhead", "shell", "chrome", "hole", "window", "sheetSel",
                                             "selectionBox", "clip",
-                                            "history", "palette", "sequenceImport", "float", "tutorial", "brush",
+                                            "history", "palette", "sequenceImport", "float", "textBox", "tutorial", "brush",
                                             "camera", "audio",
                                             "memory", "plugins"}));
 }

@@ -1,7 +1,8 @@
 // Where the lesson card stands, as a plain function of the window's strips and the paper fitted
 // into the canvas: at every window size from the 768 x 480 minimum to 1920 x 1080, at scale 1
 // and 1.5, it covers at most a small part of the paper and leaves a large free piece of it for
-// the stroke a step asks for, and it keeps off the control a step points at.
+// the stroke a step asks for, and it keeps off the control a step points at. Frame after frame
+// it keeps one place, with its buttons inside it and inside the window.
 #include "ui/lesson_card_place.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,9 @@ Window Laid(float physicalW, float physicalH, float scale, Paper paper) {
   return w;
 }
 
+// The card's row of buttons with the frame's padding below it, at scale 1.
+constexpr float kCardFootAtScale1 = 42.0f;
+
 LessonCardInputs Inputs(const Window& w, float wideHeight, float narrowHeight, FloatRect pointed = {}) {
   LessonCardInputs in;
   in.windowWidth = w.width;
@@ -60,6 +64,7 @@ LessonCardInputs Inputs(const Window& w, float wideHeight, float narrowHeight, F
   in.pointed = pointed;
   in.wideHeight = wideHeight;
   in.narrowHeight = narrowHeight;
+  in.footHeight = kCardFootAtScale1;
   return in;
 }
 
@@ -111,15 +116,15 @@ TEST(LessonCardPlace, LeavesMostOfThePaperFreeAtEverySizeAndScale) {
           ASSERT_GT(shown.width * shown.height, 0.0f);
           // The step points at the canvas itself, as "Your First Animation" does when it asks for a pose.
           for (const FloatRect pointed : {FloatRect{}, hole}) {
-            const FloatRect card = PlaceLessonCard(Inputs(w, heights[0], heights[1], pointed));
+            const FloatRect card = PlaceLessonCard(Inputs(w, heights[0], heights[1], pointed)).card;
             EXPECT_TRUE(card.width == kLessonCardWide || card.width == kLessonCardNarrow) << card.width;
-            EXPECT_EQ(card.height, card.width == kLessonCardWide ? heights[0] : heights[1]);
+            // Its content's height, cut to the room below the menu bar in a window too short for it.
+            const float content = card.width == kLessonCardWide ? heights[0] : heights[1];
+            EXPECT_EQ(card.height, std::min(content, w.height - 21.0f));
             EXPECT_GE(card.x, 0.0f);
             EXPECT_GE(card.y, 0.0f);
             EXPECT_LE(card.x + card.width, w.width);
-            if (card.height <= w.height - 21.0f) {
-              EXPECT_LE(card.y + card.height, w.height);
-            }
+            EXPECT_LE(card.y + card.height, w.height);
             const float covered = PaperShareCovered(card, w.paper, hole);
             EXPECT_LE(covered, kLessonCardPaperShare)
                 << "the card [" << card.x << ", " << card.y << ", " << card.width << ", " << card.height
@@ -135,7 +140,7 @@ TEST(LessonCardPlace, LeavesMostOfThePaperFreeAtEverySizeAndScale) {
 // Where the canvas has room the card keeps its home at the canvas's bottom right, wide.
 TEST(LessonCardPlace, StandsAtTheCanvasBottomRightWhereThatLeavesThePaperFree) {
   const Window w = Laid(1600, 1000, 1.0f, Paper{1754, 1240});
-  const FloatRect card = PlaceLessonCard(Inputs(w, 150, 215));
+  const FloatRect card = PlaceLessonCard(Inputs(w, 150, 215)).card;
   const FloatRect& hole = w.layout.rects[kRectHole];
   EXPECT_EQ(card.width, kLessonCardWide);
   EXPECT_EQ(card.x + card.width, hole.x + hole.width - kLessonCardMargin);
@@ -159,7 +164,7 @@ TEST(LessonCardPlace, KeepsOffTheControlTheStepPointsAt) {
         SCOPED_TRACE(::testing::Message() << screen[0] << "x" << screen[1] << " at scale " << scale << ", pointing at ["
                                           << pointed.x << ", " << pointed.y << ", " << pointed.width << ", "
                                           << pointed.height << "]");
-        const FloatRect card = PlaceLessonCard(Inputs(w, 150, 215, pointed));
+        const FloatRect card = PlaceLessonCard(Inputs(w, 150, 215, pointed)).card;
         const FloatRect hidden = RectAnd(card, pointed);
         // Only a window too short for a card between the menu bar and the dope sheet leaves the
         // card a corner of the sheet to stand on.
@@ -169,6 +174,86 @@ TEST(LessonCardPlace, KeepsOffTheControlTheStepPointsAt) {
         EXPECT_LE(PaperShareCovered(card, w.paper, r[kRectHole]), kLessonCardPaperShare);
       }
     }
+}
+
+// Over window sizes from 768 x 480 to 1920 x 1200 in steps of 16 px, at four interface scales,
+// for a short and a long step pointing at nothing, at the canvas or at the right column: the card
+// placed frame after frame from where it stood keeps one place, and its row of buttons lies
+// inside it and inside the window. A card whose content is taller than the room there is keeps
+// its buttons in sight and lets its texts scroll.
+TEST(LessonCardPlace, KeepsOnePlaceFrameAfterFrameWithItsButtonsInside) {
+  AppState app;
+  Document doc;
+  ASSERT_EQ(BuildDefaultDocument(doc, 1754, 1240, 24.0f), kOk);
+  app.editor.AdoptDoc(std::move(doc));
+  constexpr float kContents[][2] = {{150, 215}, {250, 370}, {520, 760}};
+  int checked = 0;
+  for (const float scale : {1.0f, 1.25f, 1.5f, 2.0f})
+    for (float physicalW = 768; physicalW <= 1920; physicalW += 16)
+      for (float physicalH = 480; physicalH <= 1200; physicalH += 16) {
+        Window w;
+        w.width = physicalW / scale;
+        w.height = physicalH / scale;
+        ChromeInputs chrome;
+        chrome.width = w.width;
+        chrome.height = w.height;
+        chrome.menuHeight = 21.0f;
+        chrome.leftDock = kDockOpenWidth;
+        chrome.rightDock = kDockOpenWidth;
+        w.layout = ComputeChromeLayout(chrome);
+        app.requests.view.canvasRect = w.layout.rects[kRectHole];
+        static_cast<void>(HandleCanvasNavigation(app, NavigationMouse{}));
+        w.paper = PaperOnScreen(app.View(), 1754.0f, 1240.0f);
+        for (const auto& content : kContents)
+          for (const FloatRect pointed : {FloatRect{}, w.layout.rects[kRectHole], w.layout.rects[kRectDockRight]}) {
+            LessonCardInputs in = Inputs(w, content[0], content[1], pointed);
+            const LessonCardPlace first = PlaceLessonCard(in);
+            for (int frame = 1; frame <= 3; ++frame) {
+              in.previousSpot = first.spot;
+              const LessonCardPlace next = PlaceLessonCard(in);
+              const FloatRect &a = first.card, &b = next.card;
+              ASSERT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height)
+                  << physicalW << "x" << physicalH << " at scale " << scale << ", content " << content[0]
+                  << ": the card moved from [" << a.x << ", " << a.y << ", " << a.width << ", " << a.height
+                  << "] to [" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << "] at frame " << frame;
+            }
+            const FloatRect& c = first.card;
+            const FloatRect& f = first.foot;
+            ASSERT_TRUE(f.height == kCardFootAtScale1 && f.x >= c.x && f.y >= c.y && f.x + f.width <= c.x + c.width &&
+                        f.y + f.height <= c.y + c.height)
+                << physicalW << "x" << physicalH << " at scale " << scale << ": the buttons [" << f.x << ", " << f.y
+                << ", " << f.width << ", " << f.height << "] leave the card";
+            ASSERT_TRUE(f.x >= 0.0f && f.y >= 21.0f && f.x + f.width <= w.width && f.y + f.height <= w.height)
+                << physicalW << "x" << physicalH << " at scale " << scale << ", content " << content[0]
+                << ": the buttons [" << f.x << ", " << f.y << ", " << f.width << ", " << f.height
+                << "] leave the window " << w.width << "x" << w.height;
+            ++checked;
+          }
+      }
+  EXPECT_GT(checked, 10000);
+}
+
+// The card stays where it stood while that is still a good place, also off its home (a step
+// that pointed at the canvas's bottom right sent it to the top right); it leaves a place that
+// now covers what the step points at.
+TEST(LessonCardPlace, StaysWhereItStoodUntilItCoversThePointedControl) {
+  const Window w = Laid(1600, 1000, 1.0f, Paper{1754, 1240});
+  const FloatRect& hole = w.layout.rects[kRectHole];
+  const FloatRect homeCorner{hole.x + hole.width - 100, hole.y + hole.height - 100, 80, 80};
+  LessonCardInputs in = Inputs(w, 150, 215, homeCorner);
+  const LessonCardPlace away = PlaceLessonCard(in);
+  ASSERT_GT(away.spot, 0) << "the card stayed on the control at the canvas's bottom right";
+  in.pointed = FloatRect{};  // the next step points at nothing
+  in.previousSpot = away.spot;
+  const LessonCardPlace kept = PlaceLessonCard(in);
+  EXPECT_EQ(kept.spot, away.spot);
+  EXPECT_EQ(kept.card.x, away.card.x);
+  EXPECT_EQ(kept.card.y, away.card.y);
+  // A step pointing where it now stands sends it on.
+  in.pointed = FloatRect{away.card.x + 10, away.card.y + 10, 40, 20};
+  const LessonCardPlace moved = PlaceLessonCard(in);
+  EXPECT_NE(moved.spot, away.spot);
+  EXPECT_LE(PaperShareCovered(moved.card, w.paper, hole), kLessonCardPaperShare);
 }
 
 TEST(LessonCardPlace, PaperOnScreenBoundsATurnedPaper) {

@@ -12,10 +12,13 @@
 #include <string>
 
 #include "app/stroke_input.h"
+#include "editor/canvas_navigation.h"
 #include "editor/clipboards.h"
+#include "editor/layer_grouping.h"
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
 #include "editor/lesson_step_hint.h"
+#include "editor/selection_actions.h"
 #include "editor/stock_lessons.h"
 #include "editor/tool_order.h"
 #include "model/cut.h"
@@ -83,6 +86,22 @@ void SelectCell(AppState& app) {
   app.requests.timeline.sheetBlock = SheetBlock{l, l + 1, f, f + 1};
 }
 
+// A marquee round the canvas's top right corner, away from every drag DragOnSheet makes.
+void SelectCorner(AppState& app) {
+  SelectionMask& mask = app.requests.select.selection;
+  mask.Resize(kCanvasW, kCanvasH);
+  std::vector<std::uint8_t> shape;
+  SelectionMask::FillRect(shape, kCanvasW, kCanvasH, float(kCanvasW - 6), 0.0f, float(kCanvasW), 4.0f);
+  mask.Combine(shape.data(), kCanvasW, kCanvasH, kCombineReplace);
+  RefreshSelection(app);
+}
+
+// The active layer "color" put in a group of its own, and the group hidden.
+void HideInGroup(AppState& app) {
+  ASSERT_TRUE(NewGroupFromLayers(app.editor, 1, 2));
+  ASSERT_TRUE(SetLayerGroupVisible(app.editor, 0, false));
+}
+
 std::int32_t Count(std::string_view until) {
   const std::size_t blank = until.find(' ');
   return blank == std::string_view::npos ? 0 : std::atoi(std::string(until.substr(blank + 1)).c_str());
@@ -119,6 +138,26 @@ void FollowHint(AppState& app, LessonHintKind kind, std::string_view until) {
     case LessonHintKind::kPickBrush: Press(app, kCmdToolBrush); break;
     case LessonHintKind::kPickPen: app.pen.mode = kBrushPen; break;  // Ink Pen in the Brush card
     case LessonHintKind::kPickSelectTool: Press(app, kCmdToolMarquee); break;
+    case LessonHintKind::kShowLayer: Press(app, kCmdLayerVisible); break;
+    case LessonHintKind::kShowGroup: {  // the box before the group's name
+      const Layer* layer = app.editor.document.LayerAt(app.editor.activeLayer);
+      LayerGroup* group = app.editor.document.LayerGroupById(layer->group);
+      group->visible = true;
+      break;
+    }
+    case LessonHintKind::kLayerOpacity: app.editor.document.LayerAt(app.editor.activeLayer)->opacity = 1.0f; break;
+    case LessonHintKind::kBrushOpacity:  // the Brush card's sliders
+      app.pen.opacity = 1.0f;
+      app.pen.flow = 1.0f;
+      break;
+    case LessonHintKind::kDropSelection:
+      Press(app, kCmdSelNone);
+      ProcessSelectionRequests(app);
+      break;
+    case LessonHintKind::kFindPaper:
+      ApplyMenuCommand(app, MenuCommand::kFit);
+      static_cast<void>(HandleCanvasNavigation(app, NavigationMouse{}));
+      break;
     case LessonHintKind::kSelectFirst: SelectCell(app); break;
     case LessonHintKind::kNone: break;
   }
@@ -169,6 +208,16 @@ TEST_F(LessonStartStates, EveryLessonFinishesWithoutSkipFromEveryStart) {
        }},
       {"a locked layer active", 24, [](AppState& a) { a.editor.document.LayerAt(1)->locked = true; }},
       {"a hidden layer active", 24, [](AppState& a) { a.editor.document.LayerAt(1)->visible = false; }},
+      {"a hidden group", 24, [](AppState& a) { HideInGroup(a); }},
+      {"a fully transparent layer", 24, [](AppState& a) { a.editor.document.LayerAt(1)->opacity = 0.0f; }},
+      {"a brush at no opacity", 24, [](AppState& a) { a.pen.opacity = 0.0f; }},
+      {"a brush at no flow", 24, [](AppState& a) { a.pen.flow = 0.0f; }},
+      {"a selection away from the stroke", 24, [](AppState& a) { SelectCorner(a); }},
+      {"a hidden layer and a selection", 24,
+       [](AppState& a) {
+         a.editor.document.LayerAt(1)->visible = false;
+         SelectCorner(a);
+       }},
       {"a locked layer at the last frame", 24,
        [](AppState& a) {
          a.editor.document.LayerAt(1)->locked = true;
@@ -231,6 +280,7 @@ TEST_F(LessonStartStates, HintsSayWhatStandsInTheWay) {
     std::function<void(AppState&)> setUp;
     LessonHintKind kind;
     const char* says;
+    bool unseen = false;  // a stroke made now would not show
   };
   const Case cases[] = {
       {"a frame to go", 24, 22, "frame 1", {}, LessonHintKind::kNone, ""},
@@ -248,6 +298,61 @@ TEST_F(LessonStartStates, HintsSayWhatStandsInTheWay) {
          a.pen.mode = kBrushMarker;
        },
        LessonHintKind::kPickPen, "Ink Pen"},
+      {"a hidden layer", 24, 0, "stroke", [](AppState& a) { a.editor.document.LayerAt(1)->visible = false; },
+       LessonHintKind::kShowLayer, "\"color\" is hidden: show it with the first box before its name", true},
+      {"a hidden layer and the Lasso", 24, 0, "stroke",
+       [](AppState& a) {
+         a.editor.document.LayerAt(1)->visible = false;
+         a.requests.tool.activeTool = Tool::kLasso;
+       },
+       LessonHintKind::kShowLayer, "is hidden", true},
+      {"a hidden group", 24, 0, "stroke", [](AppState& a) { HideInGroup(a); }, LessonHintKind::kShowGroup,
+       "is in the hidden group", true},
+      {"a fully transparent layer", 24, 0, "stroke", [](AppState& a) { a.editor.document.LayerAt(1)->opacity = 0.0f; },
+       LessonHintKind::kLayerOpacity, "\"color\" is at 0% opacity", true},
+      {"a brush at no opacity", 24, 0, "stroke", [](AppState& a) { a.pen.opacity = 0.0f; },
+       LessonHintKind::kBrushOpacity, "Opacity is at 0%"},
+      {"a line at no flow", 24, 0, "stroke",
+       [](AppState& a) {
+         a.pen.flow = 0.0f;
+         a.requests.tool.activeTool = Tool::kLine;
+       },
+       LessonHintKind::kBrushOpacity, "Flow is at 0%"},
+      {"a fill at no brush opacity", 24, 0, "stroke",
+       [](AppState& a) {
+         a.pen.opacity = 0.0f;
+         a.requests.tool.activeTool = Tool::kFill;
+       },
+       LessonHintKind::kNone, ""},
+      {"a selection", 24, 0, "stroke", [](AppState& a) { SelectCorner(a); }, LessonHintKind::kDropSelection,
+       "Your selection keeps the stroke out beyond its edge: Select > Deselect (Ctrl+D) drops it."},
+      {"a selection and the Lasso", 24, 0, "stroke",
+       [](AppState& a) {
+         SelectCorner(a);
+         a.requests.tool.activeTool = Tool::kLasso;
+       },
+       LessonHintKind::kPickBrush, "The Lasso tool"},
+      {"a selection on linework with the pen", 24, 0, "stroke",
+       [](AppState& a) {
+         SelectCorner(a);
+         a.editor.document.LayerAt(1)->kind = kLayerLinework;
+         a.pen.mode = kBrushPen;
+       },
+       LessonHintKind::kNone, ""},
+      {"the paper panned out of sight", 24, 0, "stroke",
+       [](AppState& a) {
+         a.requests.view.canvasRect = {0.0f, 0.0f, 64.0f, 48.0f};
+         a.requests.view.setPanRequested = true;
+         a.requests.view.setPanX = 500.0f;
+         static_cast<void>(HandleCanvasNavigation(a, NavigationMouse{}));
+       },
+       LessonHintKind::kFindPaper, "View > Fit Canvas (0)"},
+      {"the paper in sight", 24, 0, "stroke",
+       [](AppState& a) {
+         a.requests.view.canvasRect = {0.0f, 0.0f, 64.0f, 48.0f};
+         static_cast<void>(HandleCanvasNavigation(a, NavigationMouse{}));
+       },
+       LessonHintKind::kNone, ""},
       {"the brush for a selection", 24, 0, "selection", {}, LessonHintKind::kPickSelectTool, "Marquee (M)"},
       {"the lasso for a selection", 24, 0, "selection", [](AppState& a) { a.requests.tool.activeTool = Tool::kLasso; },
        LessonHintKind::kNone, ""},
@@ -263,6 +368,45 @@ TEST_F(LessonStartStates, HintsSayWhatStandsInTheWay) {
     EXPECT_EQ(hint.kind, c.kind);
     EXPECT_NE(hint.text.find(c.says), std::string::npos) << hint.text;
     EXPECT_EQ(hint.text.empty(), c.kind == LessonHintKind::kNone);
+    EXPECT_EQ(hint.unseen, c.unseen);
+  }
+}
+
+// A stroke on a hidden layer lands where nobody sees it: the step does not count it, also once the
+// layer shows again, and the card says the layer is hidden. The next stroke, which shows, counts.
+TEST_F(LessonStartStates, AStrokeThatDoesNotShowDoesNotFinishTheStep) {
+  struct Unseen {
+    const char* says;
+    void (*setUp)(AppState&);
+  };
+  const Unseen cases[] = {
+      {"is hidden", [](AppState& a) { a.editor.document.LayerAt(1)->visible = false; }},
+      {"is in the hidden group", [](AppState& a) { HideInGroup(a); }},
+      {"is at 0% opacity", [](AppState& a) { a.editor.document.LayerAt(1)->opacity = 0.0f; }},
+  };
+  for (const Unseen& c : cases) {
+    const char* how = c.says;
+    SCOPED_TRACE(how);
+    auto app = FilmOf(24);
+    Layer* color = app->editor.document.LayerAt(1);
+    c.setUp(*app);
+    ASSERT_TRUE(StartLesson(*app, 0));  // "Your First Animation": a stroke first
+    AdvanceLesson(*app);
+    ASSERT_EQ(Runner().step, 0);
+    DragOnSheet(*app);
+    AdvanceLesson(*app);
+    EXPECT_EQ(Runner().step, 0) << "a stroke that does not show finished the step";
+    const LessonHint hint = LessonStepHint(*app, "stroke", Runner().baseFrame);
+    EXPECT_NE(hint.text.find(how), std::string::npos) << hint.text;
+    color->visible = true;
+    color->opacity = 1.0f;
+    if (LayerGroup* group = app->editor.document.LayerGroupById(color->group)) group->visible = true;
+    AdvanceLesson(*app);
+    EXPECT_EQ(Runner().step, 0) << "the unseen stroke counted once the layer showed";
+    DragOnSheet(*app);
+    AdvanceLesson(*app);
+    EXPECT_EQ(Runner().step, 1);
+    StopLesson(*app);
   }
 }
 

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/canvas_navigation.h"
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
 #include "editor/stock_lessons.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "ui/chrome_layout.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/import_pose_dialog.h"
 #include "ui/start_screen.h"
@@ -255,6 +257,86 @@ TEST_F(StartLessonUi, EscapeWhileTypingLeavesTheLessonRunning) {
   ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
   typing();
   EXPECT_EQ(app_->requests.lesson.lessonStep, 0);
+}
+
+// Esc with the Text tool's box open (its field not taking keys: the user clicked beside it) goes
+// to the box, which closes first; the lesson runs on until the next Esc. So does Esc with pixels
+// floating in the transform box, which it puts back.
+TEST_F(StartLessonUi, EscapeGoesToTheBoxOverTheCanvasBeforeTheLesson) {
+  app_->requests.view.canvasRect = {0, 0, 800, 600};
+  for (const Tool tool : {Tool::kText, Tool::kTransform}) {
+    SCOPED_TRACE(tool == Tool::kText ? "the Text tool's box" : "a float in the transform box");
+    ASSERT_TRUE(StartLesson(*app_, 0));
+    app_->requests.tool.activeTool = tool;
+    app_->requests.textTool.placing = tool == Tool::kText;
+    app_->requests.floating.floatActive = tool == Tool::kTransform;
+    Frame();
+    Key(ImGuiKey_Escape);
+    EXPECT_EQ(app_->requests.lesson.lessonStep, 0) << "Esc ended the lesson past the box in front of it";
+    // What the box does with the key (app/gui): it is gone, and the next Esc ends the lesson.
+    app_->requests.textTool.placing = false;
+    app_->requests.floating.floatActive = false;
+    Key(ImGuiKey_Escape);
+    EXPECT_EQ(app_->requests.lesson.lessonStep, -1);
+  }
+  app_->requests.tool.activeTool = Tool::kBrush;
+}
+
+// At every window width from 900 to 1500 px (in steps of 10) and three heights, with the chrome
+// laid out as the editor lays it out and the paper fitted into the canvas, "Your First Animation"
+// keeps its card in one place frame after frame, and the card's buttons lie inside it and inside
+// the window.
+TEST_F(StartLessonUi, TheLessonCardKeepsOnePlaceWithItsButtonsInside) {
+  Lesson first;
+  for (const StockLesson& stock : StockLessons())
+    if (std::string(stock.fileName) == "00 Your First Animation.ini") ParseLessonText(stock.text, first, nullptr);
+  ASSERT_FALSE(first.steps.empty());
+  Lessons().lessons = {first};
+  FloatRect before[kChromeRectCount];
+  GetChromeRects(before);
+  auto rectOf = [](const char* name) {
+    UiPoint a, b;
+    EXPECT_TRUE(LookUpUiRect(name, a, b)) << name;
+    return FloatRect{a.x, a.y, b.x - a.x, b.y - a.y};
+  };
+  for (const float height : {700.0f, 800.0f, 900.0f})
+    for (float width = 900.0f; width <= 1500.0f; width += 10.0f) {
+      SCOPED_TRACE(::testing::Message() << width << " x " << height);
+      ImGui::GetIO().DisplaySize = ImVec2(width, height);
+      ChromeInputs chrome;
+      chrome.width = width;
+      chrome.height = height;
+      chrome.menuHeight = 21.0f;
+      chrome.leftDock = kDockOpenWidth;
+      chrome.rightDock = kDockOpenWidth;
+      const ChromeLayout layout = ComputeChromeLayout(chrome);
+      SetChromeRects(layout.rects);
+      SetSheetRect(layout.rects[kRectTimeline]);
+      app_->requests.view.canvasRect = layout.rects[kRectHole];
+      static_cast<void>(HandleCanvasNavigation(*app_, NavigationMouse{}));
+      ASSERT_TRUE(StartLesson(*app_, 0));
+      for (int i = 0; i < 3; ++i) Frame();
+      const FloatRect card = rectOf(kTutorialCardRect);
+      for (int frame = 1; frame <= 4; ++frame) {
+        Frame();
+        const FloatRect now = rectOf(kTutorialCardRect);
+        ASSERT_TRUE(now.x == card.x && now.y == card.y && now.width == card.width && now.height == card.height)
+            << "the card moved from [" << card.x << ", " << card.y << ", " << card.width << ", " << card.height
+            << "] to [" << now.x << ", " << now.y << ", " << now.width << ", " << now.height << "] at frame " << frame;
+      }
+      for (const char* button : {kTutorialBackRect, kTutorialNextRect}) {
+        const FloatRect b = rectOf(button);
+        EXPECT_TRUE(b.x >= card.x && b.y >= card.y && b.x + b.width <= card.x + card.width &&
+                    b.y + b.height <= card.y + card.height)
+            << button << " [" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << "] lies outside the card ["
+            << card.x << ", " << card.y << ", " << card.width << ", " << card.height << "]";
+        EXPECT_TRUE(b.y + b.height <= height && b.x + b.width <= width) << button << " runs off the window";
+      }
+      StopLesson(*app_);
+      Frame();
+    }
+  SetChromeRects(before);  // the other cases lay out no chrome
+  SetSheetRect(before[kRectTimeline]);
 }
 
 // The card keeps to its place in the layout until the user drags it by its title; from then on

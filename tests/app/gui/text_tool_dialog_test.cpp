@@ -1,6 +1,6 @@
 // The Text window in a private interface context fed synthetic input: it opens with the text box
 // focused, "Place" does nothing while the box is empty and stamps once it holds text, "Cancel"
-// ends placing and leaves the cel alone.
+// ends placing and leaves the cel alone, and so does Esc unless a popup in front takes it.
 #include "app/gui/text_tool_dialog.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +117,63 @@ TEST(TextToolDialog, CancelEndsPlacingAndChangesNothing) {
   EXPECT_FALSE(app->requests.textTool.placing);
   EXPECT_EQ(app->editor.history.Count(), 0);
   EXPECT_FALSE(Inked(*app));
+}
+
+// Esc closes the box as Cancel does, while its field takes the keys (the text typed is kept for
+// the next placement, not taken back) and after a click beside it; a popup open in front of it
+// takes the press instead, and the box stays.
+TEST(TextToolDialog, EscapeClosesTheBoxUnlessAPopupTakesIt) {
+  struct Case {
+    const char* name;
+    bool typing, popup;
+  };
+  for (const Case c : {Case{"typing", true, false}, Case{"after a click beside it", false, false},
+                       Case{"under a popup", false, true}}) {
+    SCOPED_TRACE(c.name);
+    test::ImGuiScope scope;
+    auto app = PlacingApp("");
+    bool popup = false;
+    auto frame = [&] {
+      test::Frame([&] {
+        if (popup) {
+          ImGui::OpenPopup("in front");
+          popup = false;
+        }
+        if (ImGui::BeginPopup("in front")) {
+          ImGui::TextUnformatted("a menu");
+          ImGui::EndPopup();
+        }
+        TextToolDialog(*app);
+      });
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    ImGuiIO& io = ImGui::GetIO();
+    if (c.typing) {
+      io.AddInputCharactersUTF8("Hg");
+      frame();
+      ASSERT_TRUE(io.WantTextInput);
+    } else if (!c.popup) {
+      io.AddMousePosEvent(700.0f, 500.0f);
+      frame();
+      io.AddMouseButtonEvent(0, true);
+      frame();
+      io.AddMouseButtonEvent(0, false);
+      frame();
+      frame();
+      ASSERT_FALSE(io.WantTextInput);
+    } else {
+      popup = true;  // opened once the box stands, as a menu opened over it is
+      frame();
+      frame();
+    }
+    io.AddKeyEvent(ImGuiKey_Escape, true);
+    frame();
+    io.AddKeyEvent(ImGuiKey_Escape, false);
+    frame();
+    EXPECT_EQ(app->requests.textTool.placing, c.popup);
+    EXPECT_EQ(app->requests.textTool.text, c.typing ? "Hg" : "");
+    EXPECT_EQ(app->editor.history.Count(), 0);
+  }
 }
 
 TEST(TextToolDialog, ShownOnlyWithTheTextToolWhilePlacing) {
