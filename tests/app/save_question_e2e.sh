@@ -143,7 +143,9 @@ for meanwhile in "chmod 600" touch; do
 done
 
 # Two editors on the project, each with a change of its own: a sound track long enough that the
-# two saves are under way together (the file is written and flushed while the other's lands).
+# two saves are often under way together (the file is written and flushed while the other's
+# lands). Whichever lands first, the other is asked, at its first look or at its move: what is
+# checked does not depend on how the two interleave.
 sock_a=$sock pid_a=$pid sock_b="$work/b.sock"
 use() { local s="sock_$1" p="pid_$1"; sock=${!s}; pid=${!p}; }
 VELMO_BRIDGE_SOCKET=$sock_b "$work/velmo" --bridge "$work/film.velmo" >> "$work/b.log" 2>&1 &
