@@ -10,6 +10,7 @@
 #include "editor/import_actions.h"
 #include "editor/inbetween_action.h"
 #include "editor/palette_edits.h"
+#include "editor/project_stamp.h"
 #include "editor/retired_film.h"
 #include "editor/selection_actions.h"
 #include "editor/video_import.h"
@@ -135,8 +136,8 @@ void StartSave(AppState& app, void* window) {
   file.saveRequested = false;
   file.saveAsRequested = false;
   // Every save lands only over the file it expects: the project as this run last read or wrote
-  // it, the file as it stood when Overwrite was pressed, or what stood at a Save As name when the
-  // dialog returned (nothing, or the file the dialog agreed to replace). Anything else there was
+  // it, the file as it stood when its question came up, or what stood at a Save As name when the
+  // dialog opened (nothing, or the file the dialog agreed to replace). Anything else there was
   // written by someone else since, and writing over it would lose their work without a word: the
   // question comes first, holding what was to follow the save.
   ProjectStamp expected;
@@ -178,9 +179,18 @@ void StartSave(AppState& app, void* window) {
   }
   // Overwrite expects the file the question showed: when several runs answer Overwrite at once,
   // the first to land makes the others ask again instead of replacing it unseen.
-  const bool questionedHere = overwrite && app.questionedStamp.path == path;
-  if ((ask || overwrite) && expected.path.empty())
-    expected = questionedHere ? app.questionedStamp : TakeProjectIdentity(path);
+  if (overwrite && expected.path.empty() && app.questionedStamp.path == path) expected = app.questionedStamp;
+  if ((ask || overwrite) && expected.path.empty()) {
+    expected = TakeProjectIdentity(path);
+    // Any other name expects what stood there while the user chose: nothing, or the file the
+    // dialog agreed to replace. One put there or written since the dialog opened (another run's
+    // Save As onto the same new name, landing even after the answer) is a change the user has
+    // not seen, and the question comes first.
+    if (ask && WrittenAfter(expected, LastAnswerOpenedAt())) {
+      AskChangedOnDisk(app, path);
+      return;
+    }
+  }
   // What is saved is what the history holds: a box up on a cel is baked in first, rather than
   // its preview written while the film still counts it as unsaved.
   CommitFloatBeforeFilmChange(app);

@@ -71,6 +71,10 @@ bool SaveAsksBeforeOverwrite(const ProjectStamp& recorded, const std::string& pa
   return verdict == ProjectOnDisk::kChanged;
 }
 
+bool WrittenAfter(const ProjectStamp& stamp, std::int64_t moment) {
+  return stamp.look == FileLook::kFound && ChangedAfter(stamp.identity, moment);
+}
+
 ProjectStamp StampOfSameFile(const ProjectStamp& stamp, const std::string& path) {
   if (stamp.path.empty() || path.empty()) return {};
   if (stamp.path == path) return stamp;

@@ -49,6 +49,10 @@ enum class ContentLook { kRead, kSkip };
 bool SaveAsksBeforeOverwrite(const ProjectStamp& recorded, const std::string& path,
                              ContentLook content = ContentLook::kRead);
 
+// Whether `stamp` found a file there written, put in place or changed in its record after
+// `moment` (platform/file_identity.h FileClockNow).
+bool WrittenAfter(const ProjectStamp& stamp, std::int64_t moment);
+
 // `stamp` as a stamp of `path` when both name one file (the same path, or one spelt another way:
 // through "." or "..", or a link to it); none otherwise.
 ProjectStamp StampOfSameFile(const ProjectStamp& stamp, const std::string& path);

@@ -4,6 +4,7 @@
 // answers an empty result when cancelled or when no dialog program can be started. Tests put a
 // stand-in in front of all of them.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ const char* DialogProgramToInstall();
 // answers at once. UI thread only.
 // True when the last dialog call answered nothing because its dialog is still up.
 bool DialogStillUp();
+// When the dialog whose answer the last call returned was opened, on the file clock
+// (platform/file_identity.h FileClockNow): a file at the name chosen in it that changed after
+// this is one the user never saw in it. 0 before any dialog answered.
+std::int64_t LastAnswerOpenedAt();
 // The title of the dialog up now; empty when none is.
 std::string DialogUpTitle();
 // Ends the dialog up now as though cancelled: its program is ended, and the next call for its

@@ -13,6 +13,7 @@
 
 #include "platform/file_dialog_backend.h"
 #include "platform/file_dialogs.h"
+#include "platform/file_identity.h"
 #include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
 
@@ -56,6 +57,7 @@ std::vector<ShellOpenFailure>& ShellOpenFailures() {
 struct DialogUp {
   DialogKind kind = DialogKind::kOpenFile;
   std::string title;
+  std::int64_t opened = 0;  // on the file clock, before its program started
   DialogRun run;
   std::vector<std::string> answer;  // the thread's, until `done`
   std::atomic<bool> done{false};
@@ -82,6 +84,11 @@ bool& StillUp() {
   return stillUp;
 }
 
+std::int64_t& AnswerOpenedAt() {
+  static std::int64_t opened = 0;
+  return opened;
+}
+
 std::vector<std::string> AskBeside(const DialogRequest& request) {
   std::unique_ptr<DialogUp>& up = Up();
   // An answer no one came back for (its request was dropped meanwhile) gives way to a new one.
@@ -97,6 +104,7 @@ std::vector<std::string> AskBeside(const DialogRequest& request) {
       return {};
     }
     up->thread.join();
+    AnswerOpenedAt() = up->opened;
     std::vector<std::string> answer = std::move(up->answer);
     up.reset();
     return answer;
@@ -105,6 +113,7 @@ std::vector<std::string> AskBeside(const DialogRequest& request) {
   up = std::make_unique<DialogUp>();
   up->kind = request.kind;
   up->title = request.title;
+  up->opened = FileClockNow();
   DialogUp* raw = up.get();
   up->thread = std::thread([raw, request] {
     raw->answer = RunSystemDialog(nullptr, request, &raw->run);
@@ -124,6 +133,7 @@ std::vector<std::string> Ask(void* owner, const DialogRequest& request) {
   }
   if (!standIn && SystemDialogRunsBeside()) return AskBeside(request);
   LastHadNoProgram().store(false);
+  AnswerOpenedAt() = FileClockNow();
   return standIn ? standIn(request) : RunSystemDialog(owner, request);
 }
 
@@ -152,6 +162,8 @@ std::string InitialSaveName(const std::string& defaultName, const std::string& e
 bool LastDialogHadNoProgram() { return LastHadNoProgram().load(); }
 
 bool DialogStillUp() { return StillUp(); }
+
+std::int64_t LastAnswerOpenedAt() { return AnswerOpenedAt(); }
 
 std::string DialogUpTitle() { return Up() && !Up()->done.load() ? Up()->title : std::string(); }
 

@@ -33,4 +33,16 @@ enum class FileLook {
 // device or pipe.
 FileLook QueryFileIdentity(const std::string& path, FileIdentity& out);
 
+// The system's time now, in the unit of FileIdentity's times: a moment to tell later which files
+// were written after it (ChangedAfter). Never earlier than the change time of a file written
+// before the call.
+std::int64_t FileClockNow();
+
+// Whether `file` was written, put in place or had its record changed after `moment` (FileClockNow).
+// A file system that keeps whole seconds (FAT keeps even ones) rounds a later write down, so a time
+// on a whole second counts as changed after when it falls within two seconds before `moment`. A
+// file system stamps from a coarser clock than FileClockNow reads: a write within one of its ticks
+// (a few milliseconds) after `moment` may not count, a gap no person choosing a name can use.
+bool ChangedAfter(const FileIdentity& file, std::int64_t moment);
+
 }  // namespace velmo

@@ -39,4 +39,22 @@ FileLook QueryFileIdentity(const std::string& path, FileIdentity& out) {
   return FileLook::kFound;
 }
 
+namespace {
+constexpr std::int64_t kTicksPerSecond = 10000000;  // 100 ns ticks
+}  // namespace
+
+std::int64_t FileClockNow() {
+  // The clock the file systems stamp from: every stamp given so far is at or before it.
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return std::int64_t((std::uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
+bool ChangedAfter(const FileIdentity& file, std::int64_t moment) {
+  // The change time where the file system keeps one (FAT keeps none): no program can set it back.
+  const std::int64_t when = file.changed != 0 ? file.changed : file.modified;
+  if (when % kTicksPerSecond == 0) return when + 2 * kTicksPerSecond > moment;
+  return when > moment;
+}
+
 }  // namespace velmo

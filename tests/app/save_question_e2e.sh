@@ -6,7 +6,8 @@
 # was, Overwrite writes the film. A file deleted meanwhile is just saved. Two editors on one
 # project pressing Ctrl+S at one moment: each that reads saved has its own film in the file, and
 # the other is asked; so too when the one asked presses Overwrite while the other saves again,
-# when two Save As onto one new name at once, and when three asked press Overwrite at once. A change of
+# when three asked press Overwrite at once, and when another editor's Save As takes a new name
+# while an editor's Save As dialog for that name is up (held until then). A change of
 # the file's permissions or times alone asks nothing; a film kept at a run's end and restored
 # after another run saved the project asks, on Ctrl+S and on Save As onto its own name; the
 # state tells the notice and the question in their own words. Every wait is on the editor's own replies or the files it writes;
@@ -142,7 +143,9 @@ for meanwhile in "chmod 600" touch; do
 done
 
 # Two editors on the project, each with a change of its own: a sound track long enough that the
-# two saves are under way together (the file is written and flushed while the other's lands).
+# two saves are often under way together (the file is written and flushed while the other's
+# lands). Whichever lands first, the other is asked, at its first look or at its move: what is
+# checked does not depend on how the two interleave.
 sock_a=$sock pid_a=$pid sock_b="$work/b.sock"
 use() { local s="sock_$1" p="pid_$1"; sock=${!s}; pid=${!p}; }
 VELMO_BRIDGE_SOCKET=$sock_b "$work/velmo" --bridge "$work/film.velmo" >> "$work/b.log" 2>&1 &
@@ -299,24 +302,62 @@ use c
 bridge_quit
 pid_c=""
 
-# Two editors Save As onto one new name at one moment; the dialog program answers both once both
-# are up.
+# Two editors Save As onto one new name: editor b's save lands there after editor a's dialog
+# opened and before a looks at its answer (a's dialog program holds the answer until then). a does
+# not write over b's film: it asks about the name, in the question's own words, and b reads saved
+# with its film in the file.
 for e in a b; do
   use $e
   [ -z "$(control dialog.changed-on-disk.Cancel)" ] || press dialog.changed-on-disk.Cancel
 done
+# The dialog program answers the new name. The one started while "hold-dialog" is there tells
+# "dialog-held" once a file written from then on is stamped after it started, and answers only
+# once "release-dialog" is there.
 cat > "$work/opener/zenity" <<FAKE
 #!/bin/sh
-touch "$work/dialog-up.\$\$"
-n=0
-while [ "\$(ls "$work" | grep -c '^dialog-up')" -lt 2 ] && [ \$n -lt 600 ]; do sleep 0.05; n=\$((n + 1)); done
+if mv "$work/hold-dialog" "$work/holding" 2>/dev/null; then
+  python3 - "$work" "$E2E_WAIT" <<'HOLD' || exit 1
+import os, sys, time
+work, bound = sys.argv[1], int(sys.argv[2])
+started = time.time_ns()
+probe = os.path.join(work, "clock-probe")
+while True:
+    with open(probe, "w") as f:
+        f.write("tick")
+    stamped = os.stat(probe).st_ctime_ns
+    os.remove(probe)
+    if stamped > started:
+        break
+open(os.path.join(work, "dialog-held"), "w").close()
+deadline = time.monotonic() + bound
+while not os.path.exists(os.path.join(work, "release-dialog")) and time.monotonic() < deadline:
+    time.sleep(0.05)
+HOLD
+fi
 echo "$work/new.velmo"
 FAKE
 chmod 755 "$work/opener/zenity"
 new_sound a 480000
 new_sound b 500000
-at_once "a:hand k ctrl+shift+s" "b:hand k ctrl+shift+s"
+: > "$work/hold-dialog"
+use a
+bridge "hand k ctrl+shift+s" > /dev/null
+dialog_held() { [ -e "$work/dialog-held" ]; }
+wait_for "editor a's Save As dialog to open" dialog_held
+use b
+bridge "hand k ctrl+shift+s" > /dev/null
+wait_for "editor b to save or ask" done_saving
+[ "$(save_state)" = "false false" ] || fail "editor b's Save As onto a new name reads $(save_state) (unsaved, asked)"
+: > "$work/release-dialog"
 judge "two Save As onto one new name" "$work/new.velmo" a:480000 b:500000
+use a
+[ "$(save_state)" = "true true" ] || fail "editor a, whose dialog opened before b took the name, reads $(save_state) (unsaved, asked)"
+[ "$(words question)" = "changed-on-disk|Save|Overwrite,Save As...,Cancel" ] ||
+  fail "the state tells the question about the new name as $(words question)"
+[ "$(field chrome.question.text)" = "new.velmo was changed by another program since you opened it.
+Overwrite replaces what it wrote with the film on screen." ] ||
+  fail "the state tells the question's words about the new name as $(field chrome.question.text)"
+grep -q "save ok -> $work/new.velmo" "$work/run.log" && fail "editor a logged a save onto the name b took"
 rm "$work/opener/zenity"
 use $([ "$holder" = a ] && echo b || echo a)
 shot save-as-changed-on-disk

@@ -653,5 +653,152 @@ TEST(SaveQuestion, SaveAsOntoTheProjectsOwnFileAsksWhenAnotherRunSavedItSince) {
   }
 }
 
+// Every way into a save that asks for a name in the file dialog, with the other runs' saves that
+// land on the chosen name while the dialog is up (after it opened, before the editor looks at
+// the answer): the film is not written over theirs, and the question comes as for any file
+// another program wrote, about the chosen name, holding what was to follow the save. Overwrite
+// then saves there and lets it follow; Cancel writes nothing and drops it. Nothing landing, or a
+// taken name left as it was when the dialog opened, just saves.
+TEST(SaveQuestion, AFileThatLandsAtTheChosenNameWhileTheDialogIsUpIsAskedAbout) {
+  enum class Entry { kSaveAs, kSaveAsRestored, kSaveOfNeverSaved, kQuestionsSaveAs, kUnsavedChanges };
+  enum class Meanwhile { kNothing, kOtherRunSaves };
+  const struct {
+    const char* what;
+    Entry entry;
+    SaveFollowUp followUp;  // for kUnsavedChanges: what the Save was to be followed by
+    bool nameTaken;         // a file stood at the name before the dialog opened
+    Meanwhile meanwhile;
+    Answer answer;
+  } cases[] = {
+      {"Save As, a new name", Entry::kSaveAs, SaveFollowUp::kNone, false, Meanwhile::kNothing, Answer::kNoneAsked},
+      {"Save As, a taken name", Entry::kSaveAs, SaveFollowUp::kNone, true, Meanwhile::kNothing, Answer::kNoneAsked},
+      {"Save As, a new name another run took, Overwrite", Entry::kSaveAs, SaveFollowUp::kNone, false,
+       Meanwhile::kOtherRunSaves, Answer::kOverwrite},
+      {"Save As, a new name another run took, Cancel", Entry::kSaveAs, SaveFollowUp::kNone, false,
+       Meanwhile::kOtherRunSaves, Answer::kCancel},
+      {"Save As, a taken name another run wrote again, Overwrite", Entry::kSaveAs, SaveFollowUp::kNone, true,
+       Meanwhile::kOtherRunSaves, Answer::kOverwrite},
+      {"Save As of a restored film, a new name another run took, Overwrite", Entry::kSaveAsRestored,
+       SaveFollowUp::kNone, false, Meanwhile::kOtherRunSaves, Answer::kOverwrite},
+      {"Save As of a restored film, a new name", Entry::kSaveAsRestored, SaveFollowUp::kNone, false,
+       Meanwhile::kNothing, Answer::kNoneAsked},
+      {"Ctrl+S of a film never saved, another run took the name, Cancel", Entry::kSaveOfNeverSaved,
+       SaveFollowUp::kNone, false, Meanwhile::kOtherRunSaves, Answer::kCancel},
+      {"Ctrl+S of a film never saved", Entry::kSaveOfNeverSaved, SaveFollowUp::kNone, false, Meanwhile::kNothing,
+       Answer::kNoneAsked},
+      {"the question's Save As..., another run took the name, Overwrite", Entry::kQuestionsSaveAs,
+       SaveFollowUp::kNone, false, Meanwhile::kOtherRunSaves, Answer::kOverwrite},
+      {"the question's Save As..., a new name", Entry::kQuestionsSaveAs, SaveFollowUp::kNone, false,
+       Meanwhile::kNothing, Answer::kNoneAsked},
+      {"Save before Exit, another run took the name, Overwrite", Entry::kUnsavedChanges, SaveFollowUp::kQuit, false,
+       Meanwhile::kOtherRunSaves, Answer::kOverwrite},
+      {"Save before Exit, another run took the name, Cancel", Entry::kUnsavedChanges, SaveFollowUp::kQuit, false,
+       Meanwhile::kOtherRunSaves, Answer::kCancel},
+      {"Save before New, another run took the name, Overwrite", Entry::kUnsavedChanges,
+       SaveFollowUp::kNewDocument, false, Meanwhile::kOtherRunSaves, Answer::kOverwrite},
+      {"Save before New, another run wrote the taken name again, Cancel", Entry::kUnsavedChanges,
+       SaveFollowUp::kNewDocument, true, Meanwhile::kOtherRunSaves, Answer::kCancel},
+      {"Save before Open, another run took the name, Overwrite", Entry::kUnsavedChanges, SaveFollowUp::kOpenPath,
+       false, Meanwhile::kOtherRunSaves, Answer::kOverwrite},
+      {"Save before Exit, a taken name", Entry::kUnsavedChanges, SaveFollowUp::kQuit, true, Meanwhile::kNothing,
+       Answer::kNoneAsked},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchDir scratch("save-question");
+    const std::string project = scratch.File("film.velmo");
+    const std::string name = scratch.File("copy.velmo");
+    const std::string other = scratch.File("other.velmo");  // what a follow-up Open opens
+    ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), project, nullptr), kOk);
+    ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), other, nullptr), kOk);
+    if (c.nameTaken) {
+      ASSERT_EQ(SaveProject(SmallFilm(0xFF000000u), name, nullptr), kOk);
+    }
+    std::unique_ptr<AppState> app;
+    const bool named = c.entry == Entry::kSaveAs || c.entry == Entry::kQuestionsSaveAs;
+    if (named) {
+      app = RunWithFilmOpen(scratch, project);
+    } else if (c.entry == Entry::kSaveAsRestored) {
+      app = RunThatRestored(scratch, project, [] {});
+    } else {
+      app = std::make_unique<AppState>();
+      app->recentProjectsFile = scratch.File("recent.txt");
+      ASSERT_EQ(ReplaceDocument(*app, SmallFilm(0xFF000000u)), true);
+      app->requests.document.unsavedChanges = 1;
+    }
+    app->editor.document.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
+    const std::string before = app->projectPath;
+    FileRequests& file = app->requests.file;
+    UnsavedPrompt& prompt = app->requests.unsavedPrompt;
+    if (c.entry == Entry::kQuestionsSaveAs) {  // another program wrote the project: Ctrl+S asks
+      ASSERT_TRUE(testing::WriteWhole(project, "another program's film"));
+      PressSave(*app);
+      ASSERT_TRUE(file.changedOnDiskOpen);
+      file.changedOnDiskOpen = false;
+    }
+    // The dialog answers the name; another run's save lands there after it opened.
+    SetDialogStandIn([&](const DialogRequest&) {
+      if (c.meanwhile == Meanwhile::kOtherRunSaves) {
+        EXPECT_NO_FATAL_FAILURE(testing::WaitForChangeTimePast(name, FileClockNow()));
+        EXPECT_EQ(SaveProject(SmallFilm(0xFF00FF00u), name, nullptr), kOk);
+      }
+      return std::vector<std::string>{name};
+    });
+    switch (c.entry) {
+      case Entry::kSaveAs:
+      case Entry::kSaveAsRestored:
+      case Entry::kQuestionsSaveAs: file.saveAsRequested = true; break;
+      case Entry::kSaveOfNeverSaved: file.saveRequested = true; break;
+      case Entry::kUnsavedChanges:  // the question's Save, as its button sets it
+        prompt.followUp = c.followUp;
+        if (c.followUp == SaveFollowUp::kOpenPath) prompt.followUpPath = other;
+        prompt.promptSave = true;
+        file.saveRequested = true;
+        break;
+    }
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    HandleOpenSaveRequests(*app, nullptr);
+    SetDialogStandIn(nullptr);
+    const std::uint32_t theirs = c.meanwhile == Meanwhile::kOtherRunSaves ? 0xFF00FF00u : 0xFF000000u;
+    const bool asked = c.answer != Answer::kNoneAsked;
+    if (file.changedOnDiskOpen != asked) {  // each row told: the rest of it follows from this
+      ADD_FAILURE() << (asked ? "read saved over another run's file" : "asked about a file the user saw");
+      if (c.entry == Entry::kSaveAsRestored) app->autosaver.Clear();
+      continue;
+    }
+    if (asked) {
+      EXPECT_EQ(file.changedOnDiskPath, name) << "the question is about another file than the one met";
+      EXPECT_TRUE(app->Unsaved());
+      EXPECT_EQ(app->projectPath, before);
+      Document onDisk;
+      ASSERT_EQ(LoadProject(name, onDisk, nullptr), kOk);
+      EXPECT_EQ(onDisk.CelById(0)->raster.GetPixel(3, 3), theirs) << "the other run's film was written over";
+      EXPECT_EQ(prompt.followUp, c.followUp) << "what was to follow was not kept for the answer";
+      EXPECT_FALSE(file.quitConfirmed || file.newRequested) << "followed a save that did not land";
+      AnswerTheQuestion(*app, c.answer);
+    }
+    const bool saved = c.answer != Answer::kCancel;
+    EXPECT_FALSE(file.changedOnDiskOpen);
+    if (saved) {
+      EXPECT_EQ(InkOnDisk(name), 0xFF0000FFu) << "the film is not in the file it was saved to";
+    } else {
+      Document onDisk;
+      ASSERT_EQ(LoadProject(name, onDisk, nullptr), kOk);
+      EXPECT_EQ(onDisk.CelById(0)->raster.GetPixel(3, 3), theirs) << "Cancel wrote over the other run's film";
+    }
+    EXPECT_EQ(file.quitConfirmed, saved && c.followUp == SaveFollowUp::kQuit);
+    EXPECT_EQ(file.newRequested, saved && c.followUp == SaveFollowUp::kNewDocument);
+    if (c.followUp == SaveFollowUp::kOpenPath) {
+      EXPECT_EQ(app->projectPath, saved ? other : before) << "the Open the save carried";
+    } else {
+      EXPECT_EQ(app->Unsaved(), !saved);
+      EXPECT_EQ(app->projectPath, saved ? name : before);
+    }
+    EXPECT_FALSE(prompt.promptSave);
+    if (c.entry == Entry::kSaveAsRestored) app->autosaver.Clear();
+  }
+}
+
 }  // namespace
 }  // namespace velmo::save_question
