@@ -37,13 +37,19 @@
 namespace velmo {
 namespace {
 
+int RunHelp(const CommandLine&) {
+  std::fputs(UsageText(OptionAvailable).c_str(), stdout);
+  return 0;
+}
+
 int RunVersion(const CommandLine&) {
   std::printf("%s\n", BuildId().c_str());
   return 0;
 }
 
-// One row per mode in dispatch order; a mode's issue fills in its run function.
+// One row per mode in dispatch order.
 const Mode kModes[] = {
+    {"--help", "-h", RunHelp},
     {"--version", nullptr, RunVersion},
     {"--selftest", "--selftest-record", [](const CommandLine& cl) { return harness::RunSelfTest(cl.selftestRecord); }},
     {"--structtest", nullptr, [](const CommandLine&) { return harness::RunStructTest(); }},
