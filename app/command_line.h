@@ -26,6 +26,7 @@ struct CommandLine {
   std::string exportFolder = "export_test";  // shared by the four export-folder switches
   std::string packFolder;      // empty: none
   std::string packOut;         // empty: none
+  std::string pluginFolder;    // a plugins folder for --plugin-test; empty: the program's own
   bool selftestRecord = false;
   std::vector<std::string> notes;  // lines the parse printed on standard output
 

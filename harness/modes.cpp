@@ -82,7 +82,7 @@ const Mode kModes[] = {
     {"--roundtrip", nullptr, [](const CommandLine& cl) { return harness::RunRoundTripTest(cl.roundtripPath); }},
     {"--pack", nullptr, [](const CommandLine& cl) { return RunPackCommand(cl.packFolder, cl.packOut); }},
     {"--seed", nullptr, [](const CommandLine&) { return RunSeed(); }},
-    {"--plugin-test", nullptr, [](const CommandLine&) { return harness::RunPluginTest(); }},
+    {"--plugin-test", nullptr, [](const CommandLine& cl) { return harness::RunPluginTest(cl.pluginFolder); }},
     {"--ai-test", nullptr, [](const CommandLine&) { return harness::RunAiTest(); }},
     {"--export", nullptr, [](const CommandLine& cl) { return harness::RunExportTest(cl.exportFolder); }},
 #if VELMO_GUI
