@@ -1,8 +1,10 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmo {
 
@@ -49,52 +51,91 @@ bool ParseSize(const std::string& text, std::int32_t* w, std::int32_t* h) {
 const std::vector<OptionSpec>& AllOptions() {
   using A = OptionArg;
   using C = CommandLine;
+  using K = OptionKind;
   static const std::vector<OptionSpec> kOptions = {
-      {"--headless", A::kNone, nullptr},
-      {"--selftest", A::kNone, nullptr},
-      {"--selftest-record", A::kNone, nullptr},
-      {"--screenshot", A::kScreenshot, &C::screenshotPath},
-      {"--size", A::kSize, nullptr},
-      {"--version", A::kNone, nullptr},
-      {"--doctor", A::kNone, nullptr},
-      {"--cowtest", A::kNone, nullptr},
-      {"--cliptest", A::kNone, nullptr},
-      {"--retimetest", A::kNone, nullptr},
-      {"--structtest", A::kNone, nullptr},
-      {"--autosavetest", A::kNone, nullptr},
-      {"--canvastest", A::kNone, nullptr},
-      {"--filltest", A::kNone, nullptr},
-      {"--seltest", A::kNone, nullptr},
-      {"--vbrushtest", A::kNone, nullptr},
-      {"--indextest", A::kNone, nullptr},
-      {"--recolortest", A::kNone, nullptr},
-      {"--fxindextest", A::kNone, nullptr},
-      {"--alphalocktest", A::kNone, nullptr},
-      {"--blendtest", A::kNone, nullptr},
-      {"--clipmasktest", A::kNone, nullptr},
-      {"--layeropstest", A::kNone, nullptr},
-      {"--touchtest", A::kNone, nullptr},
-      {"--lineworktest", A::kNone, nullptr},
-      {"--tweentest", A::kNone, nullptr},
-      {"--penlinktest", A::kNone, nullptr},
-      {"--recolorexport", A::kOptional, &C::exportFolder},
-      {"--penlinkexport", A::kOptional, &C::exportFolder},
-      {"--palettefile", A::kOptional, &C::exportFolder},
-      {"--tracetest", A::kNone, nullptr},
-      {"--mixtest", A::kNone, nullptr},
-      {"--mp3test", A::kOptional, &C::mp3Out},
-      {"--pentest", A::kOptional, &C::pentestOut},
-      {"--roundtrip", A::kOptional, &C::roundtripPath},
-      {"--pack", A::kPack, nullptr},
-      {"--seed", A::kNone, nullptr},
-      {"--demo", A::kNone, nullptr},
-      {"--bridge", A::kNone, nullptr},
-      {"--plugin-test", A::kNone, nullptr},
-      {"--ai-test", A::kNone, nullptr},
-      {"--keymaptest", A::kNone, nullptr},
-      {"--export", A::kOptional, &C::exportFolder},
+      {"--demo", A::kNone, nullptr, K::kEditor, "", "open the demo film: two scenes, two drawings, a camera move, a tone"},
+      {"--size", A::kSize, nullptr, K::kEditor, "WxH", "the window's size in logical pixels (at least 768x480)"},
+      {"--screenshot", A::kScreenshot, &C::screenshotPath, K::kEditor, "[out.png]",
+       "draw three frames, write the window to out.png (velmo_ui.png) and exit"},
+      {"--bridge", A::kNone, nullptr, K::kEditor, "", "answer text commands on the bridge socket"},
+      {"--help", A::kNone, nullptr, K::kConsole, "", "print this usage and exit"},
+      {"-h", A::kNone, nullptr, K::kConsole, "", "the same as --help"},
+      {"--version", A::kNone, nullptr, K::kConsole, "", "print the build line and exit"},
+      {"--doctor", A::kNone, nullptr, K::kConsole, "",
+       "print the start-up report and write it to velmo-doctor.txt in the data folder"},
+      {"--pack", A::kPack, nullptr, K::kConsole, "folder [out.velmo]",
+       "pack an unpacked project folder into one project file (folder.velmo)"},
+      {"--seed", A::kNone, nullptr, K::kConsole, "", "install the built-in brushes into the data folder"},
+      {"--headless", A::kNone, nullptr, K::kConsole, "",
+       "build a small film, ask for its in-between and print it frame by frame"},
+      {"--selftest", A::kNone, nullptr, K::kSelfTest, "", "the stroke engine against its golden strokes"},
+      {"--selftest-record", A::kNone, nullptr, K::kSelfTest, "", "print a new table of golden strokes"},
+      {"--pentest", A::kOptional, &C::pentestOut, K::kSelfTest, "[out.png]", "write the pen bands (pentest.png)"},
+      {"--structtest", A::kNone, nullptr, K::kSelfTest, "", "undo of cuts, scenes, layer order and camera eases"},
+      {"--canvastest", A::kNone, nullptr, K::kSelfTest, "", "crop, pad and trim of the paper, undone and redone"},
+      {"--autosavetest", A::kNone, nullptr, K::kSelfTest, "", "the autosave writer, in a folder of its own"},
+      {"--tracetest", A::kNone, nullptr, K::kSelfTest, "", "lifting the ink of a scanned drawing"},
+      {"--filltest", A::kNone, nullptr, K::kSelfTest, "", "the bucket fill and its gap closing"},
+      {"--seltest", A::kNone, nullptr, K::kSelfTest, "", "growing, shrinking and feathering a selection"},
+      {"--vbrushtest", A::kNone, nullptr, K::kSelfTest, "", "brush packs and re-seeding the built-in brushes"},
+      {"--indextest", A::kNone, nullptr, K::kSelfTest, "", "swatch ids: look-up, stamp, fill, undo"},
+      {"--recolortest", A::kNone, nullptr, K::kSelfTest, "", "tagged pixels shown in their swatch's colour"},
+      {"--fxindextest", A::kNone, nullptr, K::kSelfTest, "", "effects on swatch-linked cels"},
+      {"--alphalocktest", A::kNone, nullptr, K::kSelfTest, "", "alpha lock in strokes and fills"},
+      {"--blendtest", A::kNone, nullptr, K::kSelfTest, "", "the layer blend modes and their storage"},
+      {"--clipmasktest", A::kNone, nullptr, K::kSelfTest, "", "clipped layers"},
+      {"--layeropstest", A::kNone, nullptr, K::kSelfTest, "", "duplicate, merge down, groups"},
+      {"--touchtest", A::kNone, nullptr, K::kSelfTest, "", "finger pan, pinch, twist and taps"},
+      {"--penlinktest", A::kNone, nullptr, K::kSelfTest, "", "the pen's strokes tagged with its swatch"},
+      {"--penlinkexport", A::kOptional, &C::exportFolder, K::kSelfTest, "[folder]",
+       "swatch-tagged strokes exported and recoloured (export_test)"},
+      {"--recolorexport", A::kOptional, &C::exportFolder, K::kSelfTest, "[folder]",
+       "an indexed fill exported in its swatch's colour (export_test)"},
+      {"--palettefile", A::kOptional, &C::exportFolder, K::kSelfTest, "[folder]", "palette files (export_test)"},
+      {"--mixtest", A::kNone, nullptr, K::kSelfTest, "", "the sound mixer and its edge fade"},
+      {"--mp3test", A::kOptional, &C::mp3Out, K::kSelfTest, "[out.pcm]", "the MP3 decoder; with a path, its samples"},
+      {"--cowtest", A::kNone, nullptr, K::kSelfTest, "", "copy-on-write of shared drawings"},
+      {"--lineworktest", A::kNone, nullptr, K::kSelfTest, "", "a cel's linework record"},
+      {"--tweentest", A::kNone, nullptr, K::kSelfTest, "", "the stroke in-between and Tween"},
+      {"--cliptest", A::kNone, nullptr, K::kSelfTest, "", "the frame clipboard"},
+      {"--retimetest", A::kNone, nullptr, K::kSelfTest, "", "retiming on ones, twos and threes"},
+      {"--roundtrip", A::kOptional, &C::roundtripPath, K::kSelfTest, "[path]",
+       "the torture film saved, loaded back and compared (roundtrip.velmo)"},
+      {"--plugin-test", A::kOptional, &C::pluginFolder, K::kSelfTest, "[folder]",
+       "the test effects in a plugins folder (the program's own)"},
+      {"--ai-test", A::kNone, nullptr, K::kSelfTest, "", "the AI back ends"},
+      {"--export", A::kOptional, &C::exportFolder, K::kSelfTest, "[folder]", "the whole export path (export_test)"},
+      {"--keymaptest", A::kNone, nullptr, K::kSelfTest, "", "the keymap, driven by synthetic keys"},
   };
   return kOptions;
+}
+
+std::string UsageText(const std::function<bool(std::string_view)>& available) {
+  struct Heading {
+    OptionKind kind;
+    const char* title;
+  };
+  constexpr Heading kHeadings[] = {
+      {OptionKind::kEditor, "The editor:"},
+      {OptionKind::kConsole, "Console modes (each does its work and exits):"},
+      {OptionKind::kSelfTest, "Self-tests, for developers (each checks one part of the program and exits):"},
+  };
+  std::string text = "usage: velmo [option...] [project]\n";
+  text += "  project  a .velmo file or an unpacked project folder to open; without one, a new film\n";
+  std::size_t width = 0;
+  for (const OptionSpec& o : AllOptions())
+    width = std::max(width, std::strlen(o.name) + (o.value[0] ? 1 + std::strlen(o.value) : 0));
+  for (const Heading& h : kHeadings) {
+    std::string lines;
+    for (const OptionSpec& o : AllOptions()) {
+      if (o.kind != h.kind || (available && !available(o.name))) continue;
+      std::string head = o.name;
+      if (o.value[0]) head += std::string(" ") + o.value;
+      lines += "  " + head + std::string(width + 2 - head.size(), ' ') + o.what + "\n";
+    }
+    if (!lines.empty()) text += std::string("\n") + h.title + "\n" + lines;
+  }
+  return text;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args,

@@ -26,6 +26,7 @@ struct CommandLine {
   std::string exportFolder = "export_test";  // shared by the four export-folder switches
   std::string packFolder;      // empty: none
   std::string packOut;         // empty: none
+  std::string pluginFolder;    // a plugins folder for --plugin-test; empty: the program's own
   bool selftestRecord = false;
   std::vector<std::string> notes;  // lines the parse printed on standard output
 
@@ -40,14 +41,28 @@ enum class OptionArg {
   kPack,        // optional folder, then optional output
 };
 
+// Where an option's line stands in the usage.
+enum class OptionKind {
+  kEditor,    // starts the editor, or shapes how it starts
+  kConsole,   // a console mode: does its work and exits
+  kSelfTest,  // a self-test of one part of the program, for its developers
+};
+
 struct OptionSpec {
   const char* name;
   OptionArg arg;
   std::string CommandLine::*target;  // where an optional argument goes, or null
+  OptionKind kind;
+  const char* value;  // the argument as the usage shows it ("[folder]"), "" when none
+  const char* what;   // what the option does, for its one line in the usage
 };
 
-// Every option of the program in parse order.
+// Every option of the program, in the order the usage lists them. The parser and the usage both
+// read this table, so an option cannot be accepted without its line in the usage.
 const std::vector<OptionSpec>& AllOptions();
+
+// The usage `--help` prints: a line for each option `available` offers, under its kind's heading.
+std::string UsageText(const std::function<bool(std::string_view)>& available);
 
 // Parses argv[1..]. `available` says whether this build offers an option; an option it refuses
 // is handled like any other unknown option.

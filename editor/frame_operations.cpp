@@ -152,7 +152,8 @@ void Editor::DuplicateLayer(std::int32_t index) {
   }
 
   const std::int32_t target = index + 1;
-  if (ApplyAndPush(std::make_unique<LayerStackCommand>(true, target, std::move(layer), std::move(columns))) != kOk)
+  if (ApplyAndPush(std::make_unique<LayerStackCommand>(true, target, std::move(layer), std::move(columns),
+                                                      LayerAddedAs::kDuplicate)) != kOk)
     return;
   activeLayer = target;
   MarkRedraw();

@@ -33,7 +33,7 @@ int Main(const std::vector<std::string>& args) {
 
   if (!cl.unknownOption.empty()) {
     std::fprintf(stderr, "velmo: unknown option '%s'\n", cl.unknownOption.c_str());
-    std::fprintf(stderr, "       a bare path opens a project; the flags are the strcmp chain in main().\n");
+    std::fprintf(stderr, "       'velmo --help' lists the options; a bare path opens a project.\n");
     return 2;
   }
   for (const Mode& mode : Modes())

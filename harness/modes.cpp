@@ -37,13 +37,19 @@
 namespace velmo {
 namespace {
 
+int RunHelp(const CommandLine&) {
+  std::fputs(UsageText(OptionAvailable).c_str(), stdout);
+  return 0;
+}
+
 int RunVersion(const CommandLine&) {
   std::printf("%s\n", BuildId().c_str());
   return 0;
 }
 
-// One row per mode in dispatch order; a mode's issue fills in its run function.
+// One row per mode in dispatch order.
 const Mode kModes[] = {
+    {"--help", "-h", RunHelp},
     {"--version", nullptr, RunVersion},
     {"--selftest", "--selftest-record", [](const CommandLine& cl) { return harness::RunSelfTest(cl.selftestRecord); }},
     {"--structtest", nullptr, [](const CommandLine&) { return harness::RunStructTest(); }},
@@ -76,7 +82,7 @@ const Mode kModes[] = {
     {"--roundtrip", nullptr, [](const CommandLine& cl) { return harness::RunRoundTripTest(cl.roundtripPath); }},
     {"--pack", nullptr, [](const CommandLine& cl) { return RunPackCommand(cl.packFolder, cl.packOut); }},
     {"--seed", nullptr, [](const CommandLine&) { return RunSeed(); }},
-    {"--plugin-test", nullptr, [](const CommandLine&) { return harness::RunPluginTest(); }},
+    {"--plugin-test", nullptr, [](const CommandLine& cl) { return harness::RunPluginTest(cl.pluginFolder); }},
     {"--ai-test", nullptr, [](const CommandLine&) { return harness::RunAiTest(); }},
     {"--export", nullptr, [](const CommandLine& cl) { return harness::RunExportTest(cl.exportFolder); }},
 #if VELMO_GUI

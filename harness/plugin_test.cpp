@@ -48,10 +48,10 @@ bool InvertMatches(const Image& src, const Image& dst) {
   return true;
 }
 
-int PluginTestBody(PluginRegistry& registry, std::int32_t accepted) {
+int PluginTestBody(PluginRegistry& registry, std::int32_t accepted, const std::string& folder) {
   const PluginRecord* invert = registry.FindById("zav.sample_invert");
   if (!invert) {
-    std::printf("FAILED - sample_invert did not load\n");
+    std::printf("FAILED - the test effect zav.sample_invert did not load from %s\n", folder.c_str());
     return 1;
   }
   const auto* table = static_cast<const EffectTable*>(invert->table);
@@ -90,13 +90,14 @@ int PluginTestBody(PluginRegistry& registry, std::int32_t accepted) {
 
 }  // namespace
 
-int RunPluginTest() {
+int RunPluginTest(const std::string& folder) {
   PrintTitle("plugin ABI test");
   const PluginHostTable host = TestHost();
   PluginRegistry registry;
-  const std::int32_t accepted = registry.LoadAll(PluginsFolder(), &host, false);
+  const std::string from = folder.empty() ? PluginsFolder() : folder;
+  const std::int32_t accepted = registry.LoadAll(from, &host, false);
   std::printf("plugins accepted: %d\n", int(accepted));
-  const int result = PluginTestBody(registry, accepted);
+  const int result = PluginTestBody(registry, accepted, from);
   registry.UnloadAll();
   return result;
 }

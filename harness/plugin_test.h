@@ -1,11 +1,15 @@
 #pragma once
-// --plugin-test and --ai-test: the plug-ins beside the program. The first checks an effect
-// plug-in byte for byte against a reference and that a broken plug-in was turned away; the second
-// lists the AI back ends, checks the built-in one offline and runs a plug-in end to end when ready.
+// --plugin-test [folder] and --ai-test. The first checks the test effect in a plugins folder (the
+// tests give theirs; the program's own holds no fixture) byte for byte against a reference and
+// that a broken plug-in beside it was turned away; the second lists the AI back ends beside the
+// program, checks the built-in one offline and runs a plug-in end to end when ready.
+
+#include <string>
 
 namespace velmo::harness {
 
-int RunPluginTest();
+// `folder` empty: the plugins folder beside the program.
+int RunPluginTest(const std::string& folder);
 int RunAiTest();
 
 }  // namespace velmo::harness

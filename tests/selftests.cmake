@@ -28,7 +28,7 @@ velmo_selftest(--tweentest)
 velmo_selftest(--cliptest)
 velmo_selftest(--retimetest)
 velmo_selftest(--roundtrip)
-velmo_selftest(--plugin-test)
+velmo_selftest(--plugin-test ../../test_plugins/plugin_test)  # from scratch/plugin-test
 velmo_selftest(--ai-test)
 velmo_selftest(--export)
 if(VELMO_GUI)

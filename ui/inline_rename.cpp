@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/gui/fresh_text_field.h"
 #include "editor/utf8_cut.h"
 
 namespace velmo {
@@ -49,7 +50,10 @@ bool DrawInlineRename(const char* id, float x, float y, float width) {
   ImGui::SetCursorScreenPos(ImVec2(x, y));
   ImGui::SetNextItemWidth(width);
   const bool focusing = g_rename.wantFocus;
-  if (focusing) ImGui::SetKeyboardFocusHere();
+  if (focusing) {
+    ForgetIdleTextEdit();
+    ImGui::SetKeyboardFocusHere();
+  }
   g_rename.wantFocus = false;
   const bool entered = ImGui::InputText(id, g_rename.text, sizeof g_rename.text,
                                         ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);

@@ -210,16 +210,25 @@ KeyCover CurrentKeyCover(const AppState& app) {
 void DispatchShortcuts(AppState& app) {
   const KeyCover cover = CurrentKeyCover(app);
   PressedCommands pressed{};
-  bool closePopups = false;
+  bool closePopups = false, acted = false, refused = false;
   for (std::int32_t c = 0; c < kCmdCount; ++c) {
     if (!Keymap::IsPressed(c)) continue;
     switch (RouteShortcut(c, cover, FunctionKeyPressed(c))) {
       case ShortcutRoute::kDispatchClosingPopups: closePopups = true; [[fallthrough]];
-      case ShortcutRoute::kDispatch: pressed[std::size_t(c)] = true; break;
-      case ShortcutRoute::kRefuse: ShowShortcutRefusal(RefusedShortcutText(c), ImGui::GetTime()); break;
+      case ShortcutRoute::kDispatch:
+        pressed[std::size_t(c)] = true;
+        acted = true;
+        break;
+      case ShortcutRoute::kRefuse:
+        ShowShortcutRefusal(RefusedShortcutText(c), ImGui::GetTime());
+        refused = true;
+        break;
       case ShortcutRoute::kToTextField: break;
     }
   }
+  // The line speaks of the last key pressed: once a later one has acted, it would name a key
+  // the user has moved on from.
+  if (acted && !refused) HideShortcutRefusal();
   if (closePopups) {
     // The dialog it opens would otherwise wait unseen behind the card or the menu.
     app.requests.startup.startScreenShown = false;

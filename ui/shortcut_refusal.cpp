@@ -22,6 +22,8 @@ Refusal g_refusal;
 
 void ShowShortcutRefusal(std::string text, double now) { g_refusal = Refusal{std::move(text), now}; }
 
+void HideShortcutRefusal() { g_refusal = Refusal{}; }
+
 std::string ShortcutRefusalShown(double now) {
   if (g_refusal.text.empty() || now - g_refusal.shownAt >= kShortcutRefusalSeconds || now < g_refusal.shownAt)
     return {};

@@ -14,6 +14,8 @@ inline constexpr double kShortcutRefusalSeconds = 3.0;
 
 // Replaces the line shown; `now` is the interface clock (ImGui::GetTime()).
 void ShowShortcutRefusal(std::string text, double now);
+// Takes the line down: a key that acted since has made it stale.
+void HideShortcutRefusal();
 // The line while it shows, else empty.
 std::string ShortcutRefusalShown(double now);
 // Draws the line over everything and asks for the frame that takes it down.

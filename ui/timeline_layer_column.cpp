@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/gui/fresh_text_field.h"
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
 #include "editor/layer_grouping.h"
@@ -87,6 +88,7 @@ void GroupNameField(AppState& app, const char* id, std::int32_t groupIndex) {
   char name[64];
   std::snprintf(name, sizeof name, "%s", g->name.c_str());
   ImGui::SetNextItemWidth(150);
+  if (ImGui::IsWindowAppearing()) ForgetIdleTextEdit();  // the popup that holds it has just opened
   const bool edited = ImGui::InputText(id, name, sizeof name) && !Busy(app);
   if (ImGui::IsItemActivated()) {
     g_nameBefore = CaptureGrouping(app.editor.document);

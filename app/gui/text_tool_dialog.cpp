@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/gui/fresh_text_field.h"
 #include "app/text_stamp.h"
 #include "assets/text_font_files.h"
 #include "editor/file_jobs.h"
@@ -109,7 +110,10 @@ void TextToolDialog(AppState& app, TextToolDialogItems* items) {
     drawn.shown = true;
     std::array<char, kTextToolBytes> buffer{};
     t.text.copy(buffer.data(), buffer.size() - 1);
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    if (ImGui::IsWindowAppearing()) {
+      ForgetIdleTextEdit();
+      ImGui::SetKeyboardFocusHere();
+    }
     if (ImGui::InputTextMultiline("##textbuf", buffer.data(), buffer.size(), ImVec2(250.0f, 76.0f)))
       t.text = buffer.data();
     g_textFieldActive = ImGui::IsItemActive();

@@ -6,8 +6,9 @@
 
 namespace velmo {
 
-LayerStackCommand::LayerStackCommand(bool add, std::int32_t index, Layer layer, std::vector<ExposureTrack> columns)
-    : add_(add), index_(index), layer_(std::move(layer)), columns_(std::move(columns)) {}
+LayerStackCommand::LayerStackCommand(bool add, std::int32_t index, Layer layer, std::vector<ExposureTrack> columns,
+                                     LayerAddedAs addedAs)
+    : add_(add), addedAs_(addedAs), index_(index), layer_(std::move(layer)), columns_(std::move(columns)) {}
 
 Status LayerStackCommand::TakeLayer(Document& doc) {
   const std::int32_t index = doc.LayerIndexById(layer_.id);

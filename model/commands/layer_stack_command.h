@@ -11,13 +11,20 @@
 
 namespace velmo {
 
+// What an added layer is to the user, for the name of its undo step.
+enum class LayerAddedAs { kNew, kDuplicate };
+
 class LayerStackCommand : public Command {
  public:
-  LayerStackCommand(bool add, std::int32_t index, Layer layer, std::vector<ExposureTrack> columns);
+  LayerStackCommand(bool add, std::int32_t index, Layer layer, std::vector<ExposureTrack> columns,
+                    LayerAddedAs addedAs = LayerAddedAs::kNew);
 
   Status Apply(Document& doc) override { return add_ ? PutLayer(doc) : TakeLayer(doc); }
   Status Revert(Document& doc) override { return add_ ? TakeLayer(doc) : PutLayer(doc); }
-  const char* Label() const override { return add_ ? "New Layer" : "Delete Layer"; }
+  const char* Label() const override {
+    if (!add_) return "Delete Layer";
+    return addedAs_ == LayerAddedAs::kDuplicate ? "Duplicate Layer" : "New Layer";
+  }
   std::uint64_t Bytes() const override;
   void CollectCelIds(std::vector<std::uint32_t>& out) const override;
 
@@ -27,6 +34,7 @@ class LayerStackCommand : public Command {
 
  private:
   bool add_;
+  LayerAddedAs addedAs_;
   std::int32_t index_;
   Layer layer_;
   std::vector<ExposureTrack> columns_;

@@ -169,7 +169,7 @@ TEST(DuplicateLayer, OneCopyPerDrawingWithHoldsAndReuse) {
   EXPECT_EQ(ed.document.CelAt(dup)->name, "A");
   for (int f : {0, 1, 2, 3, 8}) EXPECT_EQ(Shown(ed, 0, 2, f), dup) << f;
   EXPECT_EQ(Shown(ed, 0, 2, 5), -1);
-  EXPECT_STREQ(ed.history.UndoLabel(), "New Layer");
+  EXPECT_STREQ(ed.history.UndoLabel(), "Duplicate Layer");
   EXPECT_EQ(ed.history.Undo(ed.document), kOk);
   EXPECT_EQ(ed.document.LayerCount(), 3);
 

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayerCase{"Delete", 3, 1, -1, [](LayerRequests& r) { r.deleteLayerRequested = true; }, 2, "Delete Layer", 1},
         LayerCase{"DeleteTop", 3, 2, -1, [](LayerRequests& r) { r.deleteLayerRequested = true; }, 2, "Delete Layer", 1},
         LayerCase{"DeleteTheOnlyLayer", 1, 0, -1, [](LayerRequests& r) { r.deleteLayerRequested = true; }, 1, nullptr, 0},
-        LayerCase{"Duplicate", 2, 0, -1, [](LayerRequests& r) { r.duplicateLayerRequested = true; }, 3, "New Layer", 1},
+        LayerCase{"Duplicate", 2, 0, -1, [](LayerRequests& r) { r.duplicateLayerRequested = true; }, 3, "Duplicate Layer", 1},
         LayerCase{"DuplicateLocked", 2, 0, 0, [](LayerRequests& r) { r.duplicateLayerRequested = true; }, 2, nullptr, 0},
         LayerCase{"MergeDown", 2, 1, -1, [](LayerRequests& r) { r.mergeDownRequested = true; }, 1, "Merge Down", 0},
         LayerCase{"MergeDownBottom", 2, 0, -1, [](LayerRequests& r) { r.mergeDownRequested = true; }, 2, nullptr, 0},

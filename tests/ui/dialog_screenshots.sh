@@ -16,7 +16,7 @@ bridge_session "$exe" "$service" "$client" 'autosave=0
 whatsnew.build=348'
 rm -rf "$out"
 mkdir -p "$out"
-for category in effects exporters importers test_plugins/updater_newer/updater; do
+for category in test_plugins/plugin_test/effects exporters importers test_plugins/updater_newer/updater; do
   folder=$build/plugins/$category
   case "$category" in test_plugins/*) folder=$build/$category ;; esac
   [ -d "$folder" ] || continue

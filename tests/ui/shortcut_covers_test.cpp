@@ -153,6 +153,33 @@ TEST_F(ShortcutCovers, EveryShortcutIsDoneOrRefusedInSight) {
   }
 }
 
+// The refusal line names the last key that did nothing: a view key that then acts under the same
+// dialog takes it down, and a refused key after that brings it back.
+TEST_F(ShortcutCovers, AKeyThatActsTakesTheRefusalDown) {
+  auto app = test::ShortcutStartApp();
+  ShowShortcutRefusal("", 0.0);
+  Show(*app, Over::kDialog, true);
+  auto press = [&](std::int32_t command) {
+    const velmo::Chord chord = Keymap::GetChord(command, kSlotPrimary);
+    ASSERT_TRUE(chord.Bound()) << command;
+    Chord(chord, true);
+    Frame(*app, Over::kDialog, true);
+    Chord(chord, false);
+    Frame(*app, Over::kDialog, true);
+  };
+  UiPoint a, b;
+  press(kCmdEditUndo);
+  EXPECT_NE(ShortcutRefusalShown(ImGui::GetTime()).find("Undo"), std::string::npos);
+  app->requests.view.viewRequest = ViewRequest::kNone;
+  press(kCmdViewFit);
+  EXPECT_EQ(app->requests.view.viewRequest, ViewRequest::kFit) << "the view key did not act";
+  EXPECT_EQ(ShortcutRefusalShown(ImGui::GetTime()), "");
+  EXPECT_FALSE(LookUpUiRect(kShortcutRefusalRect, a, b)) << "the stale line is still drawn";
+  press(kCmdEditRedo);
+  EXPECT_NE(ShortcutRefusalShown(ImGui::GetTime()).find("Redo"), std::string::npos);
+  EXPECT_TRUE(LookUpUiRect(kShortcutRefusalRect, a, b));
+}
+
 // A text field that has the keys types them, all but the function keys: F11 still goes through,
 // B does not pick the Brush.
 TEST_F(ShortcutCovers, ATextFieldKeepsItsKeysButTheFunctionKeys) {

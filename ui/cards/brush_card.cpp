@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/fresh_text_field.h"
 #include "editor/brush_card_edits.h"
 #include "editor/curve_points.h"
 #include "editor/palette_edits.h"
@@ -208,7 +209,10 @@ void DrawBrushBox(AppState& app) {
     ImGui::OpenPopup("Rename brush");
   }
   if (ImGui::BeginPopupModal("Rename brush", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    if (ImGui::IsWindowAppearing()) {
+      ForgetIdleTextEdit();
+      ImGui::SetKeyboardFocusHere();
+    }
     ImGui::SetNextItemWidth(220.0f);
     bool commit = ImGui::InputText("##rn", g_brush.renameBuffer, sizeof g_brush.renameBuffer,
                                    ImGuiInputTextFlags_EnterReturnsTrue);

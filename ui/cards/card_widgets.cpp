@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/gui/fresh_text_field.h"
 #include "editor/colour_values.h"
 #include "editor/curve_points.h"
 #include "ui/theme.h"
@@ -90,7 +91,10 @@ bool DrawLabeledSlider(const char* label, float& value, float minimum, float max
     ImGui::SetCursorScreenPos(a);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 1));
     ImGui::SetNextItemWidth(w);
-    if (g_typing.focus) ImGui::SetKeyboardFocusHere();
+    if (g_typing.focus) {
+      ForgetIdleTextEdit();
+      ImGui::SetKeyboardFocusHere();
+    }
     char editId[48];
     std::snprintf(editId, sizeof editId, "##ed%s", label);
     const bool enter = ImGui::InputText(editId, g_typing.text, sizeof g_typing.text,
@@ -175,7 +179,10 @@ bool DrawValueSlider(const char* label, std::int32_t& value, std::int32_t maximu
   ImGui::SetCursorScreenPos(box);
   if (typing) {
     ImGui::SetNextItemWidth(30.0f);
-    if (g_valueTyping.focus) ImGui::SetKeyboardFocusHere();
+    if (g_valueTyping.focus) {
+      ForgetIdleTextEdit();
+      ImGui::SetKeyboardFocusHere();
+    }
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2, 0));
     if (ImGui::InputInt("##num", &g_valueTyping.typed, 0, 0, ImGuiInputTextFlags_AutoSelectAll)) {
       const std::int32_t v = TypedSliderValue(g_valueTyping.typed, maximum, wrap);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/fresh_text_field.h"
 #include "editor/file_jobs.h"
 #include "editor/palette_edits.h"
 #include "io/palette_ini.h"
@@ -317,6 +318,7 @@ void DrawPaletteCard(AppState& app) {
   // Group rename.
   if (st.openRename) {
     st.openRename = false;
+    ForgetIdleTextEdit();
     ImGui::OpenPopup("##palgrprename");
   }
   ImGui::SetNextWindowPos(ImVec2(top.x, boxBottom + 4.0f), ImGuiCond_Appearing);

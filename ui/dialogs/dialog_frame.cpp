@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/gui/fresh_text_field.h"
 #include "editor/utf8_cut.h"
 #include "ui/dialogs/dialog_fit.h"
 #include "ui/dialogs/dialog_words.h"
@@ -170,6 +171,7 @@ bool BeginDialog(bool& open, const char* windowName, float width, float maxHeigh
   }
   CurrentId() = DialogIdOf(windowName);
   BeginDialogWords(windowName);
+  if (ImGui::IsWindowAppearing()) ForgetIdleTextEdit();  // its fields open afresh with it
   // The body is drawn in the frame as it is while the whole dialog fits; once its content (as
   // measured in the frame before) would push the frame past the most height, it goes into a
   // region of the height that is left, which scrolls. A dialog that fits keeps its one window,

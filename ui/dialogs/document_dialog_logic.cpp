@@ -183,8 +183,8 @@ const char* RecoveryNote(SnapshotStory story) {
       return "This is the last thing saved automatically before the app went down. Restoring opens it unsaved, so "
              "you can look it over before you keep it.";
     case SnapshotStory::kKeptAtExit:
-      return "This is the last thing saved automatically before the app was closed. Restoring opens it unsaved, so "
-             "you can look it over before you keep it.";
+      // Written by the close itself, with every change: not an autosave the close came after.
+      return "This was kept as Velmo closed. Restoring opens it unsaved, so you can look it over before you keep it.";
     case SnapshotStory::kExitUnfinished:
       return "This is the last thing saved automatically before the app was closed. The changes made after that "
              "time could not be written at the close and are lost. Restoring opens it unsaved, so you can look it "

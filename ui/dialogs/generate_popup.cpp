@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/gui/fresh_text_field.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/keymap.h"
 #include "ui/theme.h"
@@ -162,6 +163,7 @@ void DrawGeneratePopup(AppState& app) {
     return;
   }
   BeginDialogCard(kPopup);
+  if (ImGui::IsWindowAppearing()) ForgetIdleTextEdit();  // the prompt opens afresh with the popup
   // Escape and the key that opened it shut it again (not in the frame that key opened it);
   // typing in the prompt keeps both for the text (the first Escape there leaves the field).
   if (!ImGui::IsWindowAppearing() && !ImGui::GetIO().WantTextInput &&

@@ -189,5 +189,40 @@ TEST(TextToolDialog, ShownOnlyWithTheTextToolWhilePlacing) {
   EXPECT_TRUE(ui.items.shown);
 }
 
+// The box of a new placing starts its undo from the text it opened with: Ctrl+Z there must not
+// bring back what a placing given up before typed (the interface keeps the last field's undo
+// steps for a field of the same id entered on the same text).
+TEST(TextToolDialog, ABoxOpenedAgainDoesNotUndoIntoTheTextGivenUp) {
+  test::ImGuiScope scope;
+  ImGuiIO& io = ImGui::GetIO();
+  auto app = PlacingApp("");
+  TextDialogDriver ui(*app);
+  auto press = [&](ImGuiKey key, bool ctrl) {
+    if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddKeyEvent(key, true);
+    ui.Frame();
+    io.AddKeyEvent(key, false);
+    if (ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    ui.Frame();
+  };
+  TextToolState& t = app->requests.textTool;
+  ui.Frames(3);
+  ASSERT_TRUE(io.WantTextInput);
+  io.AddInputCharactersUTF8("xyz");
+  ui.Frame();
+  ASSERT_EQ(t.text, "xyz");
+  press(ImGuiKey_Escape, false);  // the box gives back what it opened with and lets go
+  ASSERT_EQ(t.text, "");
+  t.placing = false;
+  ui.Frames(2);
+  ASSERT_FALSE(ui.items.shown);
+
+  t.placing = true;
+  ui.Frames(3);
+  ASSERT_TRUE(io.WantTextInput);
+  press(ImGuiKey_Z, true);
+  EXPECT_EQ(t.text, "") << "Ctrl+Z brought back the text given up";
+}
+
 }  // namespace
 }  // namespace velmo

@@ -177,5 +177,26 @@ TEST(DocumentDialogTexts, PurgeUnsavedAndRecovery) {
   EXPECT_STREQ(ModifyModeWord(ModifyMode(7)), "Feather");
 }
 
+// The card tells a snapshot the close itself kept (its ".closed" mark) from the last autosave
+// before a crash or before a close that could not write: only those are "saved automatically".
+TEST(DocumentDialogTexts, RecoveryNoteTellsAnExitSnapshotFromAnAutosave) {
+  struct Case {
+    SnapshotStory story;
+    bool lastAutosave;
+  };
+  const Case cases[] = {
+      {SnapshotStory::kCrash, true},
+      {SnapshotStory::kKeptAtExit, false},
+      {SnapshotStory::kExitUnfinished, true},
+  };
+  for (const Case& c : cases) {
+    const std::string note = RecoveryNote(c.story);
+    EXPECT_EQ(note.find("last thing saved automatically") != std::string::npos, c.lastAutosave) << note;
+    EXPECT_EQ(note.find("kept as Velmo closed") != std::string::npos, !c.lastAutosave) << note;
+  }
+  EXPECT_STREQ(RecoveryNote(SnapshotStory::kKeptAtExit),
+               "This was kept as Velmo closed. Restoring opens it unsaved, so you can look it over before you keep it.");
+}
+
 }  // namespace
 }  // namespace velmo
