@@ -48,6 +48,9 @@ WriteOutcome RemoveTreeOutcome(const std::string& path) {
   if (path.empty()) return MovesFailed(kStatusInvalid, SaveFault::kOther);
   if (MovesTouchOpenProject(path)) return MovesFailed(kStatusBadFormat, SaveFault::kOpenProject);
   errno = 0;
+  // Nothing seen there may still be a path that cannot be looked through (a file on the way, a
+  // circle of links): removing it as a file says which.
+  if (QueryPath(path) == PathKind::kMissing) return RemoveFileOutcome(path);
   if (RemoveTree(path)) return {};
   return MovesFailedAt(path, errno);
 }
