@@ -9,6 +9,7 @@
 
 #include "app/product.h"
 #include "io/recent_projects.h"
+#include "editor/brush_card_edits.h"
 #include "editor/default_film.h"
 #include "editor/demo_film.h"
 #include "editor/export_job.h"
@@ -57,8 +58,13 @@ Status BuildFirstDocument(AppState& app, bool demo) {
 }
 
 void SetUpBrushes(AppState& app, const std::string& brushFolder) {
-  if (BrushLibrary::InstallDefaults(brushFolder, false) != kOk)
-    std::fprintf(stderr, "[app] cannot create the brush folders in %s\n", brushFolder.c_str());
+  // A built-in brush that cannot be written is told with its cause; it is written again at the next start.
+  BrushFileFailure failure;
+  const Status installed = BrushLibrary::InstallDefaults(brushFolder, false, &failure);
+  TellBrushFileFailure(app, failure,
+                       installed == kStatusInvalid
+                           ? "Velmo's own brushes are missing this time; they are written at the next start."
+                           : "The other brushes are in place; this one is written again at the next start.");
   static_cast<void>(app.brushes.Load(brushFolder));  // always kOk; missing folders read as empty
   app.requests.brushes.penPresetIndex = -1;
   app.requests.brushes.eraserPresetIndex = -1;

@@ -119,8 +119,11 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
   return true;
 }
 
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok();
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, SaveFault* fault) {
+  const WriteOutcome written =
+      WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (fault) *fault = written.fault;
+  return written.ok();
 }
 
 }  // namespace velmo

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "io/save_fault.h"
+
 namespace velmo {
 
 // Longest file read whole by the library (preset files, tip and paper images of a pack).
@@ -45,8 +47,8 @@ bool FileNameTaken(const std::filesystem::path& folder, const std::string& name)
 // is larger than `limit` bytes.
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes,
                    std::uintmax_t limit = kMaxBrushFileBytes);
-// Creates or truncates a file and writes the bytes; false when it cannot be created, a write
-// comes up short or closing fails.
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Writes the bytes as the whole new file, through the writer; false when it cannot be created, a
+// write comes up short or closing fails, with `fault`, when given, saying why.
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, SaveFault* fault = nullptr);
 
 }  // namespace velmo

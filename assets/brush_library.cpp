@@ -9,6 +9,7 @@
 #include "assets/brush_tip_io.h"
 #include "assets/brush_files.h"
 #include "assets/brush_ini.h"
+#include "io/file_moves.h"
 
 namespace velmo {
 namespace fs = std::filesystem;
@@ -53,10 +54,16 @@ std::vector<fs::path> FilesWithExtension(const fs::path& folder, const char* ext
 
 std::string StemOf(const std::string& path) { return PathToUtf8(PathFromUtf8(path).stem()); }
 
-bool Rename(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  return !ec;
+// Through the door: a rename that fails says why, and never replaces a file at `to`.
+WriteOutcome RenameBrushFile(const fs::path& from, const fs::path& to) {
+  return RenameOutcome(PathToUtf8(from), PathToUtf8(to));
+}
+
+// Makes a folder of the library, telling `failure` why it could not be made.
+bool MakeBrushFolder(const fs::path& folder, BrushFileFailure* failure) {
+  const WriteOutcome made = MakeFoldersOutcome(PathToUtf8(folder));
+  if (!made.ok()) NoteBrushFileFailure(failure, BrushFileAct::kMakeFolder, PathToUtf8(folder), made.fault);
+  return made.ok();
 }
 
 void LoadRasters(const fs::path& folder, BrushTipMap& map) {
@@ -95,7 +102,8 @@ std::vector<std::string> RecoverReorderTemporaries(const std::string& presetsFol
       continue;
     }
     const std::string name = FreeFileName(folder, OrderPrefixFor(static_cast<int>(n)) + SafeFileName(preset.name), ".ini");
-    if (name.empty() || !Rename(temp, folder / PathFromUtf8(name))) stranded.push_back(tempPath);
+    // One that cannot be moved is still read from its temporary name, and moved at a later load.
+    if (name.empty() || !RenameBrushFile(temp, folder / PathFromUtf8(name)).ok()) stranded.push_back(tempPath);
   }
   return stranded;
 }
@@ -139,49 +147,63 @@ std::string BrushLibrary::UniquePresetName(const std::string& base, int ignore) 
   return candidate;
 }
 
-int BrushLibrary::AddPreset(const BrushPreset& preset) {
+int BrushLibrary::AddPreset(const BrushPreset& preset, BrushFileFailure* failure) {
+  if (failure) *failure = {};
   if (root.empty()) return -1;
   BrushPreset copy = preset;
   copy.name = UniquePresetName(preset.name.empty() ? std::string("Brush") : preset.name, -1);
   const int n = Count();
   const fs::path folder = PathFromUtf8(PresetsFolder());
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  if (!MakeBrushFolder(folder, failure)) return -1;
   const std::string fileName = FreeFileName(folder, OrderPrefixFor(n) + SafeFileName(copy.name), ".ini", paths);
-  if (fileName.empty()) return -1;
+  if (fileName.empty()) {
+    NoteBrushFileFailure(failure, BrushFileAct::kWrite, PathToUtf8(folder), SaveFault::kOther);
+    return -1;
+  }
   const std::string path = PathToUtf8(folder / PathFromUtf8(fileName));
-  if (WriteBrushIni(path, copy) != kOk) return -1;
+  SaveFault fault = SaveFault::kNone;
+  if (WriteBrushIni(path, copy, &fault) != kOk) {
+    NoteBrushFileFailure(failure, BrushFileAct::kWrite, path, fault);
+    return -1;
+  }
   ResolveAssets(copy);
   presets.push_back(std::move(copy));
   paths.push_back(path);
   return n;
 }
 
-int BrushLibrary::DuplicatePreset(int index) {
+int BrushLibrary::DuplicatePreset(int index, BrushFileFailure* failure) {
+  if (failure) *failure = {};
   if (!ValidIndex(index)) return -1;
   BrushPreset copy = presets[index];
   copy.name += " copy";
-  const int added = AddPreset(copy);
+  const int added = AddPreset(copy, failure);
   if (added < 0) return -1;
-  if (added != index + 1 && Reorder(added, index + 1) != kOk) return added;  // the copy stays at the end
+  if (added != index + 1 && Reorder(added, index + 1, failure) != kOk) return added;  // the copy stays at the end
   return index + 1;
 }
 
-Status BrushLibrary::DeletePreset(int index) {
+Status BrushLibrary::DeletePreset(int index, BrushFileFailure* failure) {
+  if (failure) *failure = {};
   if (!ValidIndex(index)) return kStatusUnavailable;
-  std::error_code ec;
-  fs::remove(PathFromUtf8(paths[index]), ec);
+  // A preset whose file stays would come back at the next start: it stays in the library too.
+  if (const WriteOutcome removed = RemoveFileOutcome(paths[index]); !removed.ok()) {
+    NoteBrushFileFailure(failure, BrushFileAct::kRemove, paths[index], removed.fault);
+    return kStatusWriteFailed;
+  }
   presets.erase(presets.begin() + index);
   paths.erase(paths.begin() + index);
   return kOk;
 }
 
-Status BrushLibrary::RenamePreset(int index, const std::string& newName) {
+Status BrushLibrary::RenamePreset(int index, const std::string& newName, BrushFileFailure* failure) {
+  if (failure) *failure = {};
   if (!ValidIndex(index)) return kStatusUnavailable;
   std::string trimmed = newName;
   TrimWhitespace(trimmed);
   if (trimmed.empty()) return kStatusInvalid;
   BrushPreset& preset = presets[index];
+  const std::string oldName = preset.name;
   preset.name = UniquePresetName(trimmed, index);
 
   const fs::path oldPath = PathFromUtf8(paths[index]);
@@ -191,19 +213,38 @@ Status BrushLibrary::RenamePreset(int index, const std::string& newName) {
   others.erase(others.begin() + index);
   // The preset's own file may be rewritten in place (same name, or only its case changed).
   const std::string fileName = FreeFileName(folder, prefix + SafeFileName(preset.name), ".ini", others, oldPath);
-  if (fileName.empty()) return kStatusInvalid;
+  if (fileName.empty()) {
+    preset.name = oldName;
+    return kStatusInvalid;
+  }
   const fs::path newPath = folder / PathFromUtf8(fileName);
-  if (WriteBrushIni(PathToUtf8(newPath), preset) != kOk) return kStatusInvalid;
+  SaveFault fault = SaveFault::kNone;
+  if (WriteBrushIni(PathToUtf8(newPath), preset, &fault) != kOk) {
+    NoteBrushFileFailure(failure, BrushFileAct::kWrite, PathToUtf8(newPath), fault);
+    preset.name = oldName;
+    return kStatusInvalid;
+  }
   if (newPath != oldPath) {
     std::error_code ec;
     const bool same = fs::equivalent(oldPath, newPath, ec);
-    if (!ec && !same) fs::remove(oldPath, ec);
+    if (!ec && !same) {
+      // Both files would load at the next start: the old one must go, or the new one does.
+      if (const WriteOutcome removed = RemoveFileOutcome(PathToUtf8(oldPath)); !removed.ok()) {
+        NoteBrushFileFailure(failure, BrushFileAct::kRemove, PathToUtf8(oldPath), removed.fault);
+        preset.name = oldName;
+        static_cast<void>(RemoveFileOutcome(PathToUtf8(newPath)));  // the old file's failure is the one told; a new one kept loads as a copy
+        return kStatusInvalid;
+      }
+    }
   }
   paths[index] = PathToUtf8(newPath);
   return kOk;
 }
 
-Status BrushLibrary::Reorder(int from, int to) {
+Status BrushLibrary::Reorder(int from, int to, BrushFileFailure* failure) {
+  BrushFileFailure own;
+  if (failure == nullptr) failure = &own;  // a caller that tells nothing still gets the order rolled back
+  *failure = {};
   if (!ValidIndex(from) || !ValidIndex(to)) return kStatusUnavailable;
   if (from == to) return kOk;
   BrushPreset moved = std::move(presets[from]);
@@ -237,10 +278,23 @@ Status BrushLibrary::Reorder(int from, int to) {
     finalStem[i] = OrderPrefixFor(i) + StemWithoutOrderPrefix(StemOf(paths[i]));
     while (existing.count(ReorderTempName(next)) != 0) ++next;
     const fs::path temp = folder / ReorderTempName(next++);
-    if (Rename(PathFromUtf8(paths[i]), temp)) {
-      paths[i] = PathToUtf8(temp);
-      parked[i] = true;
+    if (const WriteOutcome parkedHere = RenameBrushFile(PathFromUtf8(paths[i]), temp); !parkedHere.ok()) {
+      // A file that cannot move keeps its number, so the order cannot be what was asked: every
+      // file goes back to its name and the library to its order, as the next start would read it.
+      NoteBrushFileFailure(failure, BrushFileAct::kRename, paths[i], parkedHere.fault);
+      for (int j = 0; j < i; ++j)
+        if (parked[j] && RenameBrushFile(PathFromUtf8(paths[j]), PathFromUtf8(original[j])).ok()) paths[j] = original[j];
+      // One that could not go back stays parked under its new number; Load takes it back there.
+      BrushPreset back = std::move(presets[to]);
+      std::string backPath = std::move(paths[to]);
+      presets.erase(presets.begin() + to);
+      paths.erase(paths.begin() + to);
+      presets.insert(presets.begin() + from, std::move(back));
+      paths.insert(paths.begin() + from, std::move(backPath));
+      return kStatusWriteFailed;
     }
+    paths[i] = PathToUtf8(temp);
+    parked[i] = true;
   }
 
   // Second pass: each parked file goes to its final name, else back to its original name, else
@@ -255,15 +309,20 @@ Status BrushLibrary::Reorder(int from, int to) {
     const std::string finalName = FreeFileName(folder, finalStem[i], ".ini", others);
     if (!finalName.empty()) candidates.push_back(finalName);
     if (!FileNameTaken(folder, originalName)) candidates.push_back(originalName);
+    // Anything but the final name leaves the file out of the order asked for: that is told.
+    if (candidates.empty() || candidates.front() != finalName)
+      NoteBrushFileFailure(failure, BrushFileAct::kRename, original[i], SaveFault::kOther);
     for (const std::string& name : candidates) {
       const fs::path target = folder / PathFromUtf8(name);
-      if (Rename(temp, target)) {
+      const WriteOutcome moved = RenameBrushFile(temp, target);
+      if (moved.ok()) {
         paths[i] = PathToUtf8(target);
         break;
       }
+      NoteBrushFileFailure(failure, BrushFileAct::kRename, original[i], moved.fault);
     }
   }
-  return kOk;
+  return kOk;  // the library is in its new order; `failure` tells a file that did not follow
 }
 
 Status BrushLibrary::GetPreset(int index, BrushPreset& out) const {
@@ -349,29 +408,40 @@ const BrushTip* BrushLibrary::FindTexture(const std::string& name) const {
   return it == textures.end() ? nullptr : &it->second;
 }
 
-std::string BrushLibrary::ImportRaster(const std::string& pngPath, const char* folderName, BrushTipMap& map) {
+std::string BrushLibrary::ImportRaster(const std::string& pngPath, const char* folderName, BrushTipMap& map,
+                                       BrushFileFailure* failure) {
+  if (failure) *failure = {};
   if (root.empty()) return {};
   BrushTip raster;
   if (OpenBrushTipPng(pngPath, raster) != kOk) return {};
   const fs::path folder = PathFromUtf8(root) / folderName;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  if (!MakeBrushFolder(folder, failure)) return {};
   // Unique among the loaded names and, ignoring case, among the files of the folder.
   std::vector<std::string> owned;
   for (const auto& [key, value] : map) owned.push_back(key + ".png");
   const std::string fileName =
       FreeFileName(folder, SafeFileName(PathToUtf8(PathFromUtf8(pngPath).stem())), ".png", owned);
-  if (fileName.empty()) return {};
+  if (fileName.empty()) {
+    NoteBrushFileFailure(failure, BrushFileAct::kWrite, PathToUtf8(folder), SaveFault::kOther);
+    return {};
+  }
   const std::string name = fileName.substr(0, fileName.size() - 4);
-  if (SaveBrushTipPng(raster, PathToUtf8(folder / PathFromUtf8(name + ".png"))) != kOk) return {};
+  const std::string file = PathToUtf8(folder / PathFromUtf8(name + ".png"));
+  SaveFault fault = SaveFault::kNone;
+  if (SaveBrushTipPng(raster, file, &fault) != kOk) {
+    NoteBrushFileFailure(failure, BrushFileAct::kWrite, file, fault);
+    return {};
+  }
   map[name] = std::move(raster);
   return name;
 }
 
-std::string BrushLibrary::ImportTip(const std::string& pngPath) { return ImportRaster(pngPath, "tips", tips); }
+std::string BrushLibrary::ImportTip(const std::string& pngPath, BrushFileFailure* failure) {
+  return ImportRaster(pngPath, "tips", tips, failure);
+}
 
-std::string BrushLibrary::ImportTexture(const std::string& pngPath) {
-  return ImportRaster(pngPath, "textures", textures);
+std::string BrushLibrary::ImportTexture(const std::string& pngPath, BrushFileFailure* failure) {
+  return ImportRaster(pngPath, "textures", textures, failure);
 }
 
 }  // namespace velmo

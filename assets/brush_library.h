@@ -23,6 +23,30 @@ namespace velmo {
 
 using BrushTipMap = std::map<std::string, BrushTip>;
 
+// What the library did to a file when it failed.
+enum class BrushFileAct {
+  kNone,
+  kWrite,       // writing a preset, tip or paper file
+  kRemove,      // taking a preset file away
+  kRename,      // moving a preset file to its new name or number
+  kMakeFolder,  // making the presets, tips or textures folder
+};
+
+// A file the library could not write, remove, rename or make a folder for, and why: for the
+// caller to tell the user as it tells any failed write.
+struct BrushFileFailure {
+  BrushFileAct act = BrushFileAct::kNone;
+  std::string path;
+  SaveFault fault = SaveFault::kNone;
+  bool failed() const { return act != BrushFileAct::kNone; }
+};
+
+// Keeps the first failure of an operation (the one the user is told); a fault with no cause the
+// user can act on reads as kOther.
+inline void NoteBrushFileFailure(BrushFileFailure* failure, BrushFileAct act, const std::string& path, SaveFault fault) {
+  if (failure && !failure->failed()) *failure = {act, path, fault == SaveFault::kNone ? SaveFault::kOther : fault};
+}
+
 // A name that is not a key of the map: base, else "base 2", "base 3"...
 std::string UniqueMapName(const BrushTipMap& map, const std::string& base);
 
@@ -34,14 +58,26 @@ class BrushLibrary {
   // every tip and paper). Missing folders read as empty. Always kOk.
   Status Load(const std::string& rootFolder);
 
+  // Each operation that writes, removes or renames a file or makes a folder says, in `failure`
+  // when given, which file failed it and why (left empty when none did).
+
   // Adds a copy under a unique name with the next order prefix and writes it; index or -1.
-  int AddPreset(const BrushPreset& preset);
-  // Adds "<name> copy" right after the preset; index + 1 or -1.
-  int DuplicatePreset(int index);
-  Status DeletePreset(int index);                                   // kOk, kStatusUnavailable
-  Status RenamePreset(int index, const std::string& newName);       // kOk, kStatusInvalid, kStatusUnavailable
+  int AddPreset(const BrushPreset& preset, BrushFileFailure* failure = nullptr);
+  // Adds "<name> copy" right after the preset; index + 1, or -1 when no copy was made. A copy
+  // that could not be moved after its source stays last (its index, with `failure` set).
+  int DuplicatePreset(int index, BrushFileFailure* failure = nullptr);
+  // Removes the preset and its file. kOk; kStatusUnavailable bad index; kStatusWriteFailed when
+  // the file cannot be removed: the preset stays, so the library shows what the next start reads.
+  Status DeletePreset(int index, BrushFileFailure* failure = nullptr);
+  // kOk, kStatusInvalid (a blank name, or a file that cannot be written or moved: the preset keeps
+  // its name and file), kStatusUnavailable.
+  Status RenamePreset(int index, const std::string& newName, BrushFileFailure* failure = nullptr);
   // Moves a preset and renumbers every preset file through temporary names; kOk, kStatusUnavailable.
-  Status Reorder(int from, int to);
+  // kStatusWriteFailed when a file cannot be moved aside: the files go back to their names and the
+  // order stays as it was. kOk with `failure` set when the order changed but a file could not take
+  // its new number: it keeps its earlier name (or its temporary one, which Load takes back), so
+  // the next start may show it in its earlier place.
+  Status Reorder(int from, int to, BrushFileFailure* failure = nullptr);
 
   Status GetPreset(int index, BrushPreset& out) const;              // kOk, kStatusUnavailable
   // Takes every setting of source but its name, mode and colour; memory only. kOk, kStatusUnavailable.
@@ -60,17 +96,18 @@ class BrushLibrary {
   const BrushTip* FindTip(const std::string& name) const;
   const BrushTip* FindTexture(const std::string& name) const;
   // Store a PNG as a new grey tip or paper under a unique name; the name, or empty on failure.
-  std::string ImportTip(const std::string& pngPath);
-  std::string ImportTexture(const std::string& pngPath);
+  std::string ImportTip(const std::string& pngPath, BrushFileFailure* failure = nullptr);
+  std::string ImportTexture(const std::string& pngPath, BrushFileFailure* failure = nullptr);
 
   // base, or "base 2", "base 3"... : a name no preset but the one at `ignore` has.
   std::string UniquePresetName(const std::string& base, int ignore) const;
 
   // Writes the fifteen built-in presets and their three generated rasters into root, each only
   // when neither a preset of its name nor a file of its file name is there; with force, built-in
-  // presets found by name are put back to their stock values. kOk, or kStatusInvalid when the
-  // folders cannot be created. Loads nothing.
-  static Status InstallDefaults(const std::string& rootFolder, bool force);
+  // presets found by name are put back to their stock values. kOk; kStatusInvalid when the
+  // folders cannot be created; kStatusWriteFailed when a file could not be written (the others
+  // are; a missing one is written again at the next start). Loads nothing.
+  static Status InstallDefaults(const std::string& rootFolder, bool force, BrushFileFailure* failure = nullptr);
 
   // A .vbrush pack (stored ZIP of "brush.ini", "tip.png", "paper.png") of the preset's file.
   // kOk; kStatusUnavailable bad index; kStatusInvalid no file, the archive cannot be created or written;
@@ -80,8 +117,10 @@ class BrushLibrary {
   Status ExportPack(int index, const std::string& out, SaveFault* fault = nullptr);
   // The file a preset is kept in; empty for an index out of range.
   const std::string& PresetPath(int index) const;
-  // Adds the pack's preset with its tip and paper; the new index, or -1.
-  int ImportPack(const std::string& packPath);
+  // Adds the pack's preset with its tip and paper; the new index, or -1. The pack is unpacked in a
+  // folder of this import's own (PrivateFolder, io/file_moves.h) inside scratchParent, removed
+  // afterwards, so two imports at once, or a folder or link someone else made there, never touch it.
+  int ImportPack(const std::string& packPath, BrushFileFailure* failure = nullptr);
 
   // Read by callers; changed only through the operations above. presets and paths are parallel.
   std::string root;
@@ -95,11 +134,12 @@ class BrushLibrary {
  private:
   struct DefaultsInstall;
   static void InstallDefaultPreset(const DefaultsInstall& install, const std::string& fileName,
-                                   const BrushPreset& preset);
+                                   const BrushPreset& preset, BrushFileFailure* failure);
 
   std::string PresetsFolder() const;
   bool ValidIndex(int index) const { return index >= 0 && index < Count(); }
-  std::string ImportRaster(const std::string& pngPath, const char* folder, BrushTipMap& map);
+  std::string ImportRaster(const std::string& pngPath, const char* folder, BrushTipMap& map,
+                           BrushFileFailure* failure);
 };
 
 // Renames the "__reorder_N.tmp" files an interrupted reorder left in a presets folder back to

@@ -10,6 +10,7 @@
 #include "assets/brush_ini.h"
 #include "assets/brush_files.h"
 #include "assets/brush_library.h"
+#include "io/file_moves.h"
 #include "platform/paths.h"
 
 // .vbrush packs: a stored ZIP of "brush.ini" (the preset file as saved), "tip.png" and
@@ -24,7 +25,8 @@ namespace {
 inline constexpr const char* kPackIni = "brush.ini";
 inline constexpr const char* kPackTip = "tip.png";
 inline constexpr const char* kPackPaper = "paper.png";
-inline constexpr const char* kImportFolderName = "velmo_vbrush_import";
+// The start of the name of an import's own scratch folder; a random part follows.
+inline constexpr const char* kImportFolderPrefix = "velmo-vbrush-import-";
 
 // A pack's entries are exactly the expected names, each at most once.
 bool PackEntriesValid(const std::vector<std::string>& names) {
@@ -37,15 +39,6 @@ bool PackEntriesValid(const std::vector<std::string>& names) {
   }
   return seen[0] == 1 && seen[1] <= 1 && seen[2] <= 1;
 }
-
-// Removes the import's scratch folder on every way out.
-struct ScratchFolder {
-  fs::path path;
-  ~ScratchFolder() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
 
 // A tip or paper the preset names but the folder lacks is simply left out of the pack.
 Status AddRasterEntry(ZipWriter& zip, const fs::path& file, const char* entry) {
@@ -91,7 +84,8 @@ Status BrushLibrary::ExportPack(int index, const std::string& out, SaveFault* fa
   return kOk;
 }
 
-int BrushLibrary::ImportPack(const std::string& packPath) {
+int BrushLibrary::ImportPack(const std::string& packPath, BrushFileFailure* failure) {
+  if (failure) *failure = {};
   if (root.empty()) return -1;
   std::vector<std::uint8_t> packBytes;
   if (!ReadFileBytes(packPath, packBytes)) return -1;
@@ -101,15 +95,26 @@ int BrushLibrary::ImportPack(const std::string& packPath) {
   std::vector<std::uint8_t> ini;
   if (!zip.ReadStored(kPackIni, ini)) return -1;
 
-  ScratchFolder scratch;
-  std::error_code ec;
-  const fs::path dir = PathFromUtf8(scratchParent.empty() ? TempFolder() : scratchParent) / kImportFolderName;
-  fs::remove_all(dir, ec);
-  if (!fs::create_directories(dir, ec) || ec) return -1;
-  scratch.path = dir;
+  // A folder of this import's own, removed on every way out: a shared name in a shared folder
+  // would let two imports delete each other's files, and another user's folder or link take it.
+  PrivateFolder scratch;
+  const std::string parent = scratchParent.empty() ? TempFolder() : scratchParent;
+  // A parent of the caller's choosing is made when missing; the system's temporary folder is there.
+  WriteOutcome made = scratchParent.empty() ? WriteOutcome{} : MakeFoldersOutcome(parent);
+  if (made.ok()) made = scratch.Make(parent, kImportFolderPrefix);
+  if (!made.ok()) {
+    NoteBrushFileFailure(failure, BrushFileAct::kMakeFolder, PathToUtf8(PathFromUtf8(parent) / kImportFolderPrefix),
+                         made.fault);
+    return -1;
+  }
+  const fs::path dir = PathFromUtf8(scratch.path());
 
   const std::string iniPath = PathToUtf8(dir / kPackIni);
-  if (!WriteFileBytes(iniPath, ini)) return -1;
+  SaveFault iniFault = SaveFault::kNone;
+  if (!WriteFileBytes(iniPath, ini, &iniFault)) {
+    NoteBrushFileFailure(failure, BrushFileAct::kWrite, iniPath, iniFault);
+    return -1;
+  }
   BrushPreset preset;
   if (ParseBrushIni(iniPath, preset) != kOk) return -1;
 
@@ -121,12 +126,26 @@ int BrushLibrary::ImportPack(const std::string& packPath) {
     if (!zip.Has(entry) || !zip.ReadStored(entry, bytes)) return {};
     const std::string stem = named.empty() ? std::string(fallback) : SafeFileName(named);
     const std::string file = PathToUtf8(dir / PathFromUtf8(stem + ".png"));
-    if (!WriteFileBytes(file, bytes)) return {};
-    return asTip ? ImportTip(file) : ImportTexture(file);
+    SaveFault rasterFault = SaveFault::kNone;
+    if (!WriteFileBytes(file, bytes, &rasterFault)) {
+      NoteBrushFileFailure(failure, BrushFileAct::kWrite, file, rasterFault);
+      return {};
+    }
+    BrushFileFailure rasterFailure;
+    const std::string name = asTip ? ImportTip(file, &rasterFailure) : ImportTexture(file, &rasterFailure);
+    if (rasterFailure.failed())
+      NoteBrushFileFailure(failure, rasterFailure.act, rasterFailure.path, rasterFailure.fault);
+    return name;
   };
   preset.tip = importRaster(kPackTip, preset.tip, "tip", true);
   preset.texture = importRaster(kPackPaper, preset.texture, "paper", false);
-  return AddPreset(preset);
+  // A tip or paper that could not be kept is told, and the preset comes in without it.
+  BrushFileFailure added;
+  const int index = AddPreset(preset, &added);
+  if (added.failed()) {
+    if (failure) *failure = added;  // the preset itself is what failed
+  }
+  return index;
 }
 
 }  // namespace velmo

@@ -24,7 +24,7 @@ Status OpenBrushTipPng(const std::string& path, BrushTip& tip) {
   return kOk;
 }
 
-Status SaveBrushTipPng(const BrushTip& tip, const std::string& path) {
+Status SaveBrushTipPng(const BrushTip& tip, const std::string& path, SaveFault* fault) {
   if (tip.Empty()) return kStatusInvalid;
   Image image(tip.width, tip.height);
   if (image.Empty()) return kStatusInvalid;
@@ -34,7 +34,7 @@ Status SaveBrushTipPng(const BrushTip& tip, const std::string& path) {
     px[0] = px[1] = px[2] = t;
     px[3] = 255;
   }
-  return SavePng(path, image);
+  return SavePng(path, image, fault);
 }
 
 }  // namespace velmo

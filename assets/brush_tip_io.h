@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "io/save_fault.h"
 #include "model/status.h"
 #include "paint/brush_tip.h"
 
@@ -12,6 +13,7 @@ namespace velmo {
 // The PNG reader's status on failure, leaving the tip unchanged.
 Status OpenBrushTipPng(const std::string& path, BrushTip& tip);
 // kStatusInvalid for an empty tip; else the PNG writer's status. Each texel t becomes (t, t, t, 255).
-Status SaveBrushTipPng(const BrushTip& tip, const std::string& path);
+// `fault`, when given, says why a failed write failed.
+Status SaveBrushTipPng(const BrushTip& tip, const std::string& path, SaveFault* fault = nullptr);
 
 }  // namespace velmo

@@ -9,6 +9,7 @@
 #include "assets/brush_files.h"
 #include "assets/brush_ini.h"
 #include "assets/brush_library.h"
+#include "io/file_moves.h"
 #include "paint/brush_tip.h"
 
 namespace velmo {
@@ -145,12 +146,17 @@ struct BrushLibrary::DefaultsInstall {
   std::map<std::string, std::string> pathByName;  // the folder's presets, first file of a name
 };
 
-Status BrushLibrary::InstallDefaults(const std::string& rootFolder, bool force) {
+Status BrushLibrary::InstallDefaults(const std::string& rootFolder, bool force, BrushFileFailure* failure) {
+  BrushFileFailure own;
+  if (failure == nullptr) failure = &own;  // the status says whether a file failed, told or not
+  *failure = {};
   const fs::path base = PathFromUtf8(rootFolder);
   for (const char* sub : {"presets", "tips", "textures"}) {
-    std::error_code ec;
-    fs::create_directories(base / sub, ec);
-    if (ec || !fs::is_directory(base / sub, ec)) return kStatusInvalid;
+    const std::string folder = PathToUtf8(base / sub);
+    if (const WriteOutcome made = MakeFoldersOutcome(folder); !made.ok()) {
+      NoteBrushFileFailure(failure, BrushFileAct::kMakeFolder, folder, made.fault);
+      return kStatusInvalid;
+    }
   }
 
   for (const GeneratedRaster& g : GeneratedRasters()) {
@@ -158,7 +164,9 @@ Status BrushLibrary::InstallDefaults(const std::string& rootFolder, bool force) 
     // case-folding file system would open the user's file.
     if (FileNameTaken(base / g.folder, g.fileName)) continue;
     // A raster that cannot be written is written at the next start, when it is still missing.
-    static_cast<void>(SaveBrushTipPng(Generate(g), PathToUtf8(base / g.folder / g.fileName)));
+    const std::string file = PathToUtf8(base / g.folder / g.fileName);
+    SaveFault fault = SaveFault::kNone;
+    if (SaveBrushTipPng(Generate(g), file, &fault) != kOk) NoteBrushFileFailure(failure, BrushFileAct::kWrite, file, fault);
   }
 
   DefaultsInstall install;
@@ -183,20 +191,24 @@ Status BrushLibrary::InstallDefaults(const std::string& rootFolder, bool force) 
     if (ParseBrushIni(path, preset) == kOk) install.pathByName.emplace(preset.name, path);
   }
 
-  for (const BuiltinBrush& b : BuiltinBrushes()) InstallDefaultPreset(install, b.fileName, b.preset);
-  return kOk;
+  for (const BuiltinBrush& b : BuiltinBrushes()) InstallDefaultPreset(install, b.fileName, b.preset, failure);
+  return failure->failed() ? kStatusWriteFailed : kOk;
 }
 
 void BrushLibrary::InstallDefaultPreset(const DefaultsInstall& install, const std::string& fileName,
-                                        const BrushPreset& preset) {
+                                        const BrushPreset& preset, BrushFileFailure* failure) {
+  std::string path;
   if (const auto it = install.pathByName.find(preset.name); it != install.pathByName.end()) {
-    // Single preset writes may fail quietly: a missing built-in is written again at the next start.
-    if (install.force) static_cast<void>(WriteBrushIni(it->second, preset));
-    return;
+    if (!install.force) return;
+    path = it->second;
+  } else {
+    // A file of that name (in any case) holds some other preset: leave it alone.
+    if (FileNameTaken(install.presetsFolder, fileName)) return;
+    path = PathToUtf8(install.presetsFolder / fileName);
   }
-  // A file of that name (in any case) holds some other preset: leave it alone.
-  if (FileNameTaken(install.presetsFolder, fileName)) return;
-  static_cast<void>(WriteBrushIni(PathToUtf8(install.presetsFolder / fileName), preset));
+  // The others go on; a missing built-in is written again at the next start, and this one is told.
+  SaveFault fault = SaveFault::kNone;
+  if (WriteBrushIni(path, preset, &fault) != kOk) NoteBrushFileFailure(failure, BrushFileAct::kWrite, path, fault);
 }
 
 }  // namespace velmo

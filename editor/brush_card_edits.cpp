@@ -5,6 +5,7 @@
 
 #include "editor/app_state.h"
 #include "editor/palette_edits.h"
+#include "editor/write_failure.h"
 
 namespace velmo {
 
@@ -45,10 +46,34 @@ Status StoreSlot(AppState& app, bool eraser) {
   // The library keeps its own name and mode; the tip and paper are taken as names.
   app.brushes.presets[std::size_t(slot)].tip = live.tip;
   app.brushes.presets[std::size_t(slot)].texture = live.texture;
-  return app.brushes.SavePreset(slot);
+  SaveFault fault = SaveFault::kNone;
+  const Status saved = app.brushes.SavePreset(slot, &fault);
+  // A library with no folder (no settings folder to keep it in) keeps its presets in memory only.
+  if (saved != kOk && !app.brushes.root.empty() && !app.brushes.PresetPath(slot).empty()) {
+    BrushFileFailure failure;
+    NoteBrushFileFailure(&failure, BrushFileAct::kWrite, app.brushes.PresetPath(slot), fault);
+    TellBrushFileFailure(app, failure, "The brush keeps these settings until Velmo quits; its earlier file is kept as it was.");
+  }
+  return saved;
+}
+
+const char* BrushActWords(BrushFileAct act) {
+  switch (act) {
+    case BrushFileAct::kWrite: return "save the brush file";
+    case BrushFileAct::kRemove: return "delete the brush file";
+    case BrushFileAct::kRename: return "move the brush file";
+    case BrushFileAct::kMakeFolder: return "make the brushes folder";
+    case BrushFileAct::kNone: break;
+  }
+  return "write";
 }
 
 }  // namespace
+
+void TellBrushFileFailure(AppState& app, const BrushFileFailure& failure, const std::string& kept) {
+  if (!failure.failed()) return;
+  TellWriteFailure(app, WriteFailureText(BrushActWords(failure.act), failure.path, failure.fault, kept), "Brushes");
+}
 
 Status StoreActivePreset(AppState& app) { return StoreSlot(app, app.requests.tool.activeTool == Tool::kEraser); }
 
@@ -128,22 +153,31 @@ void ServeBrushCardRequests(AppState& app) {
   }
   if (r.presetMoveFrom >= 0 && r.presetMoveTo >= 0) {
     const std::int32_t from = r.presetMoveFrom, to = r.presetMoveTo;
-    if (from != to && lib.Reorder(from, to) == kOk) {
+    BrushFileFailure failure;
+    const Status moved = from != to ? lib.Reorder(from, to, &failure) : kStatusUnavailable;
+    if (moved == kOk) {
       FollowMove(r.penPresetIndex, from, to);
       FollowMove(r.eraserPresetIndex, from, to);
     }
+    TellBrushFileFailure(app, failure,
+                         moved == kOk ? "The brush is moved until Velmo quits; the next start may show it in its earlier place."
+                                      : "The brushes keep their earlier order.");
   }
   r.presetMoveFrom = r.presetMoveTo = -1;
   if (r.addPresetRequested) {
     r.addPresetRequested = false;
     // "Add" keeps the pen's settings as a new preset, whichever tool is in hand.
-    static_cast<void>(StoreSlot(app, false));
-    const int index = lib.AddPreset(app.pen);
+    static_cast<void>(StoreSlot(app, false));  // a failure is told in a notice; the new preset is written apart
+    BrushFileFailure failure;
+    const int index = lib.AddPreset(app.pen, &failure);
     if (index >= 0) SelectPreset(app, index);
+    TellBrushFileFailure(app, failure, "No brush was added.");
   }
   if (r.duplicatePresetRequested >= 0) {
-    const int index = lib.DuplicatePreset(r.duplicatePresetRequested);
+    BrushFileFailure failure;
+    const int index = lib.DuplicatePreset(r.duplicatePresetRequested, &failure);
     r.duplicatePresetRequested = -1;
+    TellBrushFileFailure(app, failure, index < 0 ? "No copy was made." : "The copy is at the end of the brushes.");
     if (index >= 0) {
       // The copy went in right after its source: later slots moved down by one.
       if (r.penPresetIndex >= index) ++r.penPresetIndex;
@@ -153,17 +187,22 @@ void ServeBrushCardRequests(AppState& app) {
   }
   if (r.renamePresetRequested >= 0) {
     const std::int32_t index = r.renamePresetRequested;
-    if (!r.renameText.empty() && lib.RenamePreset(index, r.renameText) == kOk) {
+    BrushFileFailure failure;
+    if (!r.renameText.empty() && lib.RenamePreset(index, r.renameText, &failure) == kOk) {
       if (index == r.penPresetIndex) app.pen.name = lib.presets[std::size_t(index)].name;
       if (index == r.eraserPresetIndex) app.eraser.name = lib.presets[std::size_t(index)].name;
     }
     r.renamePresetRequested = -1;
     r.renameText.clear();
+    TellBrushFileFailure(app, failure, "The brush keeps its name and its file.");
   }
   if (r.deletePresetRequested >= 0) {
     const std::int32_t index = r.deletePresetRequested;
     r.deletePresetRequested = -1;
-    if (lib.DeletePreset(index) == kOk) {
+    BrushFileFailure failure;
+    const Status deleted = lib.DeletePreset(index, &failure);
+    TellBrushFileFailure(app, failure, "The brush stays in the library.");
+    if (deleted == kOk) {
       for (const bool eraser : {false, true}) {
         std::int32_t& slot = eraser ? r.eraserPresetIndex : r.penPresetIndex;
         if (slot > index) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "assets/brush_library.h"
 #include "model/status.h"
 #include "paint/brush_preset.h"
 
@@ -29,13 +30,20 @@ bool BrushChipActive(std::int32_t presetMode, std::int32_t activeTool, std::int3
 
 // The library slot the active preset came from (-1 none).
 std::int32_t ActivePresetSlot(const AppState& app);
-// Copies the active preset's settings into its library slot and writes its file.
+// Copies the active preset's settings into its library slot and writes its file. A file that
+// cannot be written is told (TellWriteFailure) before the status comes back.
 Status StoreActivePreset(AppState& app);
-// Sets the tip ("" the round dab) or paper ("" none), resolves the rasters and stores the preset.
+// Sets the tip ("" the round dab) or paper ("" none), resolves the rasters and stores the preset,
+// telling a failed write as StoreActivePreset does.
 Status SetActiveTip(AppState& app, const std::string& name);
 Status SetActivePaper(AppState& app, const std::string& name);
 
-// Serves and clears the select, reorder, new, duplicate, rename and delete requests.
+// Serves and clears the select, reorder, new, duplicate, rename and delete requests. A file the
+// library could not write, remove, rename or make a folder for is told with its cause.
 void ServeBrushCardRequests(AppState& app);
+
+// Tells a failure of the brush library as any failed write is told (editor/write_failure.h): the
+// file, why, and `kept` (what stayed as it was). Nothing when `failure` holds none.
+void TellBrushFileFailure(AppState& app, const BrushFileFailure& failure, const std::string& kept);
 
 }  // namespace velmo

@@ -27,15 +27,18 @@ void ImportRaster(AppState& app, void* window, bool paper) {
       OpenFileDialog(window, ImageFileFilter(), paper ? "Import Paper Texture (PNG)" : "Import Brush Tip (PNG)");
   if (DialogStillUp()) (paper ? app.requests.brushes.importPaperRequested : app.requests.brushes.importTipRequested) = true;
   if (path.empty()) return;
-  const std::string name = paper ? app.brushes.ImportTexture(path) : app.brushes.ImportTip(path);
+  BrushFileFailure failure;
+  const std::string name = paper ? app.brushes.ImportTexture(path, &failure) : app.brushes.ImportTip(path, &failure);
   const char* what = paper ? "paper" : "tip";
-  if (name.empty()) {
+  if (failure.failed()) {
+    TellBrushFileFailure(app, failure, paper ? "No paper texture was added." : "No brush tip was added.");
+  } else if (name.empty()) {
     std::printf("[app] import %s FAILED <- %s\n", what, path.c_str());
     ShowImportNotice(app, "Couldn't use " + FileNameOf(path) + (paper ? " as a paper texture" : " as a brush tip") +
                               " - it needs to be a PNG picture Velmo can read.");
   } else {
     // The preset keeps the raster by name even when it has no library slot to be stored in.
-    static_cast<void>(paper ? SetActivePaper(app, name) : SetActiveTip(app, name));
+    static_cast<void>(paper ? SetActivePaper(app, name) : SetActiveTip(app, name));  // a failed write is told in a notice
     std::printf("[app] import %s ok <- %s (as \"%s\")\n", what, path.c_str(), name.c_str());
   }
   std::fflush(stdout);
@@ -79,8 +82,12 @@ void ImportPack(AppState& app, void* window) {
   const std::string path = OpenFileDialog(window, BrushFileFilter(), "Import Brush (.vbrush)");
   if (DialogStillUp()) app.requests.brushes.importPackRequested = true;
   if (path.empty()) return;
-  const int index = app.brushes.ImportPack(path);
+  BrushFileFailure failure;
+  const int index = app.brushes.ImportPack(path, &failure);
+  TellBrushFileFailure(app, failure,
+                       index < 0 ? "No brush was added." : "The brush came in without its tip or paper.");
   BrushPreset loaded;
+  if (index < 0 && failure.failed()) return;
   if (index < 0 || app.brushes.GetPreset(index, loaded) != kOk) {
     std::printf("[app] import brush FAILED <- %s\n", path.c_str());
     std::fflush(stdout);

@@ -102,7 +102,7 @@ std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app) {
         // A name of its own beside the target: a file the user keeps there is never written over.
         StagedFile reserved;
         const std::string wav = reserved.Create(target + ".audio.wav") == kOk ? reserved.path() : std::string();
-        if (!wav.empty()) static_cast<void>(reserved.CloseFile());
+        if (!wav.empty()) static_cast<void>(reserved.CloseFile());  // the mixdown writes the file afresh by name, and its own failure is checked below
         // A mixdown that fails drops the sound; the video still exports.
         if (!wav.empty() && WriteExportMixdown(doc, card, range.first, range.count, wav)) {
           SetOptionText(values[audioIndex], wav.c_str());

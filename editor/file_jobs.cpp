@@ -86,8 +86,7 @@ void Remember(AppState& app, const std::string& path, ProjectStamp stamp = {}) {
   SetProjectStamp(app, std::move(stamp));
   app.displayName = ProjectDisplayName(path);
   const std::string& listFile = app.recentProjectsFile.empty() ? RecentProjectsFile() : app.recentProjectsFile;
-  // The recent list is a convenience: a file that cannot be written keeps it for this run only.
-  static_cast<void>(AddRecentProject(app.recentProjects, path, listFile));
+  static_cast<void>(AddRecentProject(app.recentProjects, path, listFile));  // a convenience: unwritten, it lasts this run
 }
 
 // The job's progress into its card, and the card's Cancel on to the job.

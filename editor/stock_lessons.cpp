@@ -10,6 +10,7 @@
 #include "editor/write_failure.h"
 #include "io/lesson_file.h"
 #include "io/png_sequence_exporter.h"
+#include "io/file_moves.h"
 #include "io/staged_file.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -324,7 +325,14 @@ std::string StockLessonHeader() {
 }
 
 void InstallStockLessons(const std::string& folder) {
-  if (!MakeFolders(folder) || QueryPath(folder) != PathKind::kFolder) return;
+  if (const WriteOutcome made = MakeFoldersOutcome(folder); !made.ok()) {
+    std::fprintf(stderr, "[lesson] could not make %s\n", folder.c_str());
+    PostWriteFailure(WriteFailureText("make the lessons folder", folder, made.fault,
+                                      "No lesson was installed; the lessons menu keeps what it had."),
+                     "Lessons");
+    return;
+  }
+  if (QueryPath(folder) != PathKind::kFolder) return;  // a link the user made: not ours to write through
   const std::string header = StockLessonHeader();
   for (const StockLesson& lesson : kStock) {
     const std::string target = folder + PathSeparator() + lesson.fileName;
@@ -341,14 +349,20 @@ void InstallStockLessons(const std::string& folder) {
     }
     // A file of the user's own under a stock name is moved aside to ".bak" in one step, so an
     // earlier backup is replaced only by a complete one; if it cannot be moved it stays.
-    if (revision < 0 && !ReplaceFileWith(target, target + ".bak")) {
-      static_cast<void>(RemoveFile(fresh));
-      continue;
+    if (revision < 0) {
+      if (const WriteOutcome kept = ReplaceOutcome(target, target + ".bak"); !kept.ok()) {
+        static_cast<void>(RemoveFileOutcome(fresh));  // a stray stock text is written afresh at the next start
+        std::fprintf(stderr, "[lesson] could not move %s aside\n", target.c_str());
+        PostWriteFailure(WriteFailureText("keep your own lesson as", target + ".bak", kept.fault,
+                                          "Your " + FileNameOf(target) +
+                                              " is kept as it was, and the stock lesson was not installed over it."),
+                         "Lessons");
+        continue;
+      }
     }
-    if (!ReplaceFileWith(fresh, target)) {
-      const SaveFault fault = SaveFaultOfSystemError(errno, target);
-      static_cast<void>(RemoveFile(fresh));
-      TellNotInstalled(target, fault);
+    if (const WriteOutcome placed = ReplaceOutcome(fresh, target); !placed.ok()) {
+      static_cast<void>(RemoveFileOutcome(fresh));  // a stray stock text is written afresh at the next start
+      TellNotInstalled(target, placed.fault);
     }
   }
 }

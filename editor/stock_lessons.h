@@ -25,7 +25,8 @@ std::string StockLessonHeader();
 
 // Creates the folder (and its parents) and installs every stock lesson that is missing or out of
 // date. Files are written with CR LF line ends. A folder that cannot be made installs nothing; a
-// file that cannot be moved aside or written is skipped.
+// file that cannot be moved aside or written is skipped. Each failure is posted with its cause
+// (PostWriteFailure) for the next frame to tell.
 void InstallStockLessons(const std::string& folder);
 
 }  // namespace velmo

@@ -181,7 +181,7 @@ std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 void CaseGif(const Reporter& r, const Document& doc, const std::string& dir) {
   const std::string path = Join(dir, "export_test.gif");
-  static_cast<void>(RemoveFile(path));
+  static_cast<void>(RemoveFile(path));  // the self-test's own output, cleared before it is written again
   GifExporter gif;
   ReportCheck(r, ExportFrames(doc, gif, path, TitleCardSettings{}, nullptr, 100, 0, -1) == kOk, "gif export");
   std::vector<std::uint8_t> b;
@@ -283,7 +283,7 @@ void CaseVideo(const Reporter& r, Document& doc, const std::string& dir) {
   ReportCheck(r, moviq != nullptr, "ffmpeg dll loads");
   if (!moviq) return;
   const std::string mp4 = Join(dir, "export_test.mp4");
-  static_cast<void>(RemoveFile(mp4));
+  static_cast<void>(RemoveFile(mp4));  // the self-test's own output, cleared before it is written again
   Status s = kOk;
   {
     PluginExporter exporter(moviq, VideoValues());
@@ -301,10 +301,10 @@ void CaseVideo(const Reporter& r, Document& doc, const std::string& dir) {
   AudioTrack tone;
   if (tone.SetPcm("tone", 48000, 1, MakeTone(48000)) == kOk) doc.AddAudioTrack(std::move(tone));
   const std::string wav = Join(dir, "mux.wav");
-  static_cast<void>(RemoveFile(wav));
+  static_cast<void>(RemoveFile(wav));  // the self-test's own output, cleared before it is written again
   const bool mixed = WriteExportMixdown(doc, TitleCardSettings{}, 0, doc.FilmFrameCount(), wav);
   const std::string withAudio = Join(dir, "export_audio.mp4");
-  static_cast<void>(RemoveFile(withAudio));
+  static_cast<void>(RemoveFile(withAudio));  // the self-test's own output, cleared before it is written again
   if (mixed) {
     std::vector<PluginOptionValue> values = VideoValues();
     values.push_back(PluginOptionValue{});
@@ -320,7 +320,7 @@ void CaseVideo(const Reporter& r, Document& doc, const std::string& dir) {
     ReportCheck(r, s == kOk && bytes > silent, "mp4 carries the audio");
     if (s == kOk) std::printf("  mp4+audio bytes:   %llu\n", static_cast<unsigned long long>(bytes));
   }
-  static_cast<void>(RemoveFile(wav));
+  static_cast<void>(RemoveFile(wav));  // the self-test's own output, cleared before it is written again
   registry.UnloadAll();
 }
 
@@ -336,7 +336,7 @@ std::int32_t ListPngFiles(const std::string& folder) {
 }
 
 void ClearFolder(const std::string& folder) {
-  if (QueryPath(folder) != PathKind::kMissing) static_cast<void>(RemoveTree(folder));
+  if (QueryPath(folder) != PathKind::kMissing) static_cast<void>(RemoveTree(folder));  // the self-test's own output, cleared before it is written again
 }
 
 bool ExportToFolder(const ExportContext& context, const std::string& name) {

@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "io/file_moves.h"
+
 namespace velmo::harness {
 
 class ScratchFolder {
  public:
-  // Creates "<temp>/<name>-<unique>" empty; Path() is empty when it could not be created.
+  // Creates "<temp>/<name>-<unique>" empty (a PrivateFolder); Path() is empty when it could not be created.
   explicit ScratchFolder(const std::string& name);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
@@ -20,6 +22,7 @@ class ScratchFolder {
   std::string File(const std::string& name) const;
 
  private:
+  PrivateFolder folder_;
   std::string path_;
 };
 

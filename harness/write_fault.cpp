@@ -30,7 +30,7 @@ bool OutputFolderWritable(const std::string& folder) {
   const std::uint8_t byte = 0;
   SaveFault fault = SaveFault::kNone;
   const bool written = WriteFileWhole(probe, &byte, 1, &fault) == kOk;
-  static_cast<void>(RemoveFile(probe));
+  static_cast<void>(RemoveFile(probe));  // a probe of one byte: one left behind is harmless, and the answer is the write's
   if (!written) PrintWriteFault(folder, fault);
   return written;
 }

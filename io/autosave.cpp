@@ -146,7 +146,7 @@ bool FolderThere(const std::string& folder) { return QueryPathTarget(folder) == 
 // A file moved along with its snapshot; a missing one leaves nothing stale at the target.
 void MoveSideFile(const std::string& from, const std::string& to) {
   RemoveFile(to);
-  if (QueryPath(from) == PathKind::kFile) static_cast<void>(ReplaceFileWith(from, to));
+  if (QueryPath(from) == PathKind::kFile) static_cast<void>(ReplaceFileWith(from, to));  // a side note only: a missing one reads as none, and the snapshot itself is what restores the work
 }
 
 }  // namespace
@@ -377,7 +377,7 @@ void Autosaver::KeepSlot() {
   // The lock goes with the archive, so no other run sees it unheld on the way.
   if (snapshot.Names(archive) && ReplaceFileWith(archive, archive_)) {
     archiveLock_ = std::move(snapshot);
-    if (QueryPath(pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile, pathFile_));
+    if (QueryPath(pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile, pathFile_));  // a side note only: the archive moved, and it is what restores the work
   } else {
     dirty_ = 1;  // the film is written to the new slot after the next pause
   }
@@ -435,8 +435,8 @@ bool Autosaver::SetAside(const std::string& archive, const std::string& pathFile
     return PendingRecoveryExists();
   }
   RemoveFile(pendingPathFile_);
-  if (QueryPath(pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile, pendingPathFile_));
-  if (QueryPath(closedFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(closedFile, pendingClosedFile_));
+  if (QueryPath(pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile, pendingPathFile_));  // a side note only: the archive moved, and it is what restores the work
+  if (QueryPath(closedFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(closedFile, pendingClosedFile_));  // a side note only: the archive moved, and it is what restores the work
   return true;
 }
 
@@ -480,7 +480,7 @@ void Autosaver::AdoptSnapshot(const RecoverySnapshot& snapshot) {
     stray_.markFile.clear();
     return;
   }
-  if (QueryPath(snapshot.pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(snapshot.pathFile, pathFile_));
+  if (QueryPath(snapshot.pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(snapshot.pathFile, pathFile_));  // a side note only: the archive moved, and it is what restores the work
   RemoveFile(snapshot.markFile);  // from here on the film is this run's: a crash is a crash
   RemoveFile(closedFile_);
 }
@@ -494,7 +494,7 @@ void Autosaver::DropSnapshot(const RecoverySnapshot& snapshot) {
 void Autosaver::MarkSnapshot(const RecoverySnapshot& snapshot, SnapshotStory story) {
   if (snapshot.markFile.empty() || QueryPath(snapshot.archive) != PathKind::kFile) return;
   for (const StoryWords& w : kStoryWords)
-    if (w.story == story) static_cast<void>(ReplaceFileContents(snapshot.markFile, std::string(w.words) + "\n"));
+    if (w.story == story) static_cast<void>(ReplaceFileContents(snapshot.markFile, std::string(w.words) + "\n"));  // the mark's words only: a mark that keeps its earlier words still marks the snapshot
   if (story == SnapshotStory::kCrash) RemoveFile(snapshot.markFile);
 }
 

@@ -268,7 +268,7 @@ Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCo
   return s;
 }
 
-Status SavePng(const std::string& path, const Image& image) {
+Status SavePng(const std::string& path, const Image& image, SaveFault* fault) {
   if (image.width <= 0 || image.height <= 0 || image.Empty()) return kStatusInvalid;
   const auto straight = StraightRgba(image);
   std::vector<std::uint8_t> png;
@@ -276,7 +276,7 @@ Status SavePng(const std::string& path, const Image& image) {
     std::fprintf(stderr, "[png_io] encode failed: %s\n", path.c_str());
     return kStatusBadFormat;
   }
-  return WritePngFile(path, png);
+  return WritePngFile(path, png, fault);
 }
 
 Status WritePngFile(const std::string& path, const std::vector<std::uint8_t>& png, SaveFault* fault) {

@@ -50,7 +50,7 @@ Status EncodePng(const Image& image, std::vector<std::uint8_t>& out, PngEncodeCo
 // kOk; kStatusInvalid for an image without pixels; kStatusBadFormat when encoding fails or the file
 // cannot be created or put in place; kStatusWriteFailed on a short write or a failing close (the
 // earlier file stays as it was, and nothing is left beside it).
-Status SavePng(const std::string& path, const Image& image);
+Status SavePng(const std::string& path, const Image& image, SaveFault* fault = nullptr);
 // Writes encoded PNG bytes to a file through the writer (io/staged_file.h): statuses as SavePng's
 // ("[png_io] write failed: %s"); `fault`, when given, says why a failed write failed.
 Status WritePngFile(const std::string& path, const std::vector<std::uint8_t>& png, SaveFault* fault = nullptr);

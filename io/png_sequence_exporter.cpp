@@ -110,7 +110,7 @@ void PngSequenceExporter::RemoveFoldersMadeIfEmpty() {
   for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
     std::vector<std::string> names;
     if (!ListFolder(*it, names) || !names.empty()) break;  // something of someone's: it stays, and so do its parents
-    static_cast<void>(RemoveTree(*it));
+    static_cast<void>(RemoveTree(*it));  // an empty folder of the export's own: one left behind holds nothing
   }
   made_.clear();
 }

@@ -188,7 +188,7 @@ Status StagedFile::Commit(bool toDisk) {
   }
   // What a killed export of this file left behind goes now; a running one's is held and stays.
   // A file one of thousands (a numbered frame) skips it: each sweep reads the whole folder.
-  if (toDisk) static_cast<void>(RemoveStaleTemporariesBeside(destination_, extension_));
+  if (toDisk) static_cast<void>(RemoveStaleTemporariesBeside(destination_, extension_));  // a sweep of what killed writers left: what stays is swept at the next write
   path_.clear();
   destination_.clear();
   extension_.clear();

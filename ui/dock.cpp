@@ -59,7 +59,7 @@ void EndDockDragOnRelease() {
   if (drag.card < 0 || ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
   g_dragEnd = DragEnd{ImGui::GetFrameCount(), drag.card};
   drag = DockDrag{};
-  static_cast<void>(SaveDockIni());
+  static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
 }
 
 void DrawCardHeader(AppState& app, std::int32_t card) {
@@ -74,7 +74,7 @@ void DrawCardHeader(AppState& app, std::int32_t card) {
   const bool justDragged = g_dragEnd.card == card && g_dragEnd.frame == ImGui::GetFrameCount();
   if (clicked && drag.card != card && !justDragged) {
     dock.folded[std::size_t(card)] = !dock.folded[std::size_t(card)];
-    static_cast<void>(SaveDockIni());
+    static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
   }
   if (ImGui::IsItemActive() && drag.card < 0 && !ImGui::IsItemHovered()) {
     const ImVec2 d = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f);
@@ -153,7 +153,7 @@ void DrawDockColumn(AppState& app, float x, float y, float width, float height, 
                       false, "Expand panel",
                       left ? Glyph::kExpand : Glyph::kCollapse)) {
         dock.collapsed[std::size_t(side)] = false;
-        static_cast<void>(SaveDockIni());
+        static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
       }
     }
     ImGui::End();
@@ -166,7 +166,7 @@ void DrawDockColumn(AppState& app, float x, float y, float width, float height, 
                       left ? x + width - 22 : x + 2, y + 1, 20, false, "Collapse panel",
                       left ? Glyph::kCollapse : Glyph::kExpand)) {
         dock.collapsed[std::size_t(side)] = true;
-        static_cast<void>(SaveDockIni());
+        static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
       }
       ImGui::SetCursorScreenPos(ImVec2(x + 6, y + 27));
       std::vector<CardSpan> spans;

@@ -12,7 +12,7 @@ bool& Loaded() {
   return loaded;
 }
 
-void Rewrite() { static_cast<void>(SaveDockIni()); }  // a failure is reported in the log
+void Rewrite() { static_cast<void>(SaveDockIni()); }  // a failure is told in a notice at the next frame
 
 }  // namespace
 

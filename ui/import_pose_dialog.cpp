@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "editor/pose_packs.h"
+#include "editor/write_failure.h"
+#include "io/file_moves.h"
 #include "io/png_sequence_exporter.h"
 #include "platform/file_dialogs.h"
 #include "platform/paths.h"
@@ -74,10 +76,12 @@ void DrawImportPoseDialog(AppState& app) {
   }
   DialogFooter();
   if (DialogButton("Open the poses folder", 160.0f)) {
-    // A folder that cannot be made cannot be opened either: the notice names it all the same.
     const std::string folder = DataFilePath("poses");
-    static_cast<void>(MakeFolders(folder));
-    static_cast<void>(ShellOpen(folder));
+    // A folder that cannot be made is told with its cause; there is nothing to open then.
+    if (const WriteOutcome made = MakeFoldersOutcome(folder); !made.ok())
+      TellWriteFailure(app, WriteFailureText("make the poses folder", folder, made.fault, ""), "Poses");
+    else
+      static_cast<void>(ShellOpen(folder));
   }
   ImGui::SameLine();
   if (DialogButton("Rescan", 80.0f)) g_scanned = false;

@@ -244,7 +244,7 @@ void Save() {
 
 void SaveTo(const char* path) {
   if (path == nullptr || path[0] == '\0') return;
-  static_cast<void>(WriteFile(path));  // a failure is already reported in the log
+  static_cast<void>(WriteFile(path));  // a failure is told in a notice at the next frame (PostWriteFailure)
 }
 
 bool IsPressed(std::int32_t command) {

@@ -160,7 +160,7 @@ void DrawViewMenu(AppState& app) {
     ImGui::Separator();
     ImGui::TextUnformatted("Color");
     ImGui::ColorEdit4("##sheetcolor", dock.sheetFrameColor.data(), ImGuiColorEditFlags_NoInputs);
-    if (ImGui::IsItemDeactivatedAfterEdit()) static_cast<void>(SaveDockIni());
+    if (ImGui::IsItemDeactivatedAfterEdit()) static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
     ImGui::EndMenu();
   }
   ImGui::Separator();
@@ -246,7 +246,7 @@ void DrawAnimationMenu(AppState& app) {
       changed = true;
     }
     Item(app, "All Layers", kNoKey, MenuCommand::kOnionAllLayers, true, dock.onionAllLayers);
-    if (changed) static_cast<void>(SaveDockIni());
+    if (changed) static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
     ImGui::EndMenu();
   }
   ImGui::Separator();

@@ -14,7 +14,7 @@ namespace {
 
 void ToggleOption(bool& option) {
   option = !option;
-  static_cast<void>(SaveDockIni());  // a failure is reported in the log
+  static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
 }
 
 // New Cut and New Scene: the same structure steps as the Scenes card's buttons.
@@ -90,7 +90,7 @@ void ApplyMenuCommand(AppState& app, MenuCommand command, float value) {
     case MenuCommand::kCameraFrame: ToggleOption(dock.cameraFrame); break;
     case MenuCommand::kSheetFrame:
       dock.sheetFrameKind = value < 0.0f ? 0 : value > 3.0f ? 3 : std::int32_t(value);
-      static_cast<void>(SaveDockIni());
+      static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
       break;
     case MenuCommand::kFullscreen: r.view.fullscreenRequested = true; break;
     case MenuCommand::kCanvasSize:

@@ -205,7 +205,7 @@ void DrawHeader(AppState& app, TimelineLayout& layout, TimelineView& view) {
   flip |= StripButton("##tlfold2", "timeline.fold2", at.fold2X, layout.y, 18, false, foldTip, glyph);
   if (flip) {
     dock.timelineFolded = !dock.timelineFolded;
-    static_cast<void>(SaveDockIni());
+    static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
   }
   // The title gives way to the controls: shortened with "...", left out when not even that fits.
   const std::string shown = EllipsizeText(title, at.titleWidth);
@@ -306,7 +306,7 @@ void DrawStripSeam(float x, float y, float w) {
   // The strips are laid out at the window's minimum height at least (ui/chrome_layout.h).
   const float height = std::max(ImGui::GetIO().DisplaySize.y, kChromeMinHeight);
   if (now) dock.timelineHeight = TimelineHeightForSeam(height, ImGui::GetIO().MousePos.y);
-  if (held && !now) static_cast<void>(SaveDockIni());
+  if (held && !now) static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
   held = now;
 }
 

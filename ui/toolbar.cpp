@@ -112,7 +112,7 @@ void DrawToolbarItem(AppState& app, std::int32_t item, float x, float y) {
     case kTbDim:
       if (StripButton("##tbdim", "toolbar.dim", x, y, 24, Dock().dim, "Dim canvas", Glyph::kDim)) {
         Dock().dim = !Dock().dim;
-        static_cast<void>(SaveDockIni());
+        static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
       }
       break;
     case kTbRotateLeft:

@@ -70,7 +70,7 @@ void DrawTransport(AppState& app, float x, float y, float width) {
                     locked ? "Unlock the transport" : "Lock the transport - ignores the mouse",
                     locked ? Glyph::kLock : Glyph::kUnlock)) {
       dock.transportLock = !dock.transportLock;
-      static_cast<void>(SaveDockIni());
+      static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
     }
     bx += 35.0f;
     if (StripButton("##onion", "transport.onion", bx, by, 24, r.onion.on, "Onion skin (O)", Glyph::kOnion, nullptr, locked))
@@ -79,7 +79,7 @@ void DrawTransport(AppState& app, float x, float y, float width) {
     if (StripButton("##onionall", nullptr, bx, by, 24, dock.onionAllLayers,
                     "Onion all layers - ghost every visible layer, not just this one", Glyph::kOnionAll, nullptr, locked)) {
       dock.onionAllLayers = !dock.onionAllLayers;
-      static_cast<void>(SaveDockIni());
+      static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
     }
     bx += 38.0f;
     if (StripButton("##first", "transport.first", bx, by, 24, false, "First frame (Home)", Glyph::kFirst, nullptr, locked))

@@ -51,13 +51,23 @@ bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ||
 
 bool RenamePath(const std::string& from, const std::string& to) {
   // rename() would silently replace an empty folder or a file at `to`.
-  if (QueryPath(to) != PathKind::kMissing) return false;
+  if (QueryPath(to) != PathKind::kMissing) {
+    errno = EEXIST;
+    return false;
+  }
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool MakeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   return errno == EEXIST && QueryPath(path) == PathKind::kFolder;
+}
+
+bool MakeOwnFolder(const std::string& path) {
+  // mkdir never follows a link at its last part: a link planted there fails it with EEXIST.
+  if (::mkdir(path.c_str(), 0700) != 0) return false;
+  // The umask may only take bits away; no other user may enter whatever it left.
+  return ::chmod(path.c_str(), 0700) == 0;
 }
 
 bool RemoveTree(const std::string& path) {

@@ -104,12 +104,24 @@ PathKind QueryPathTarget(const std::string& path) {
 bool RemoveFile(const std::string& path) {
   if (DeleteFileW(WidenUtf8(path).c_str())) return true;
   const DWORD err = GetLastError();
-  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return true;
+  errno = ErrnoOfSystemError(err);
+  return false;
 }
 
 bool RenamePath(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
-  return MoveFileExW(WidenUtf8(from).c_str(), WidenUtf8(to).c_str(), 0) != 0;
+  if (MoveFileExW(WidenUtf8(from).c_str(), WidenUtf8(to).c_str(), 0) != 0) return true;
+  errno = ErrnoOfSystemError(GetLastError());
+  return false;
+}
+
+bool MakeOwnFolder(const std::string& path) {
+  // CreateDirectory never opens what stands at the path: a folder, file or junction there fails
+  // it. The new folder takes the user's own temporary folder's permissions.
+  if (CreateDirectoryW(WidenUtf8(path).c_str(), nullptr)) return true;
+  errno = ErrnoOfSystemError(GetLastError());
+  return false;
 }
 
 bool MakeFolder(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "editor/file_jobs.h"
 #include "editor/write_failure.h"
 #include "io/exposure_sheet_pdf.h"
+#include "io/file_moves.h"
 #include "io/gif_exporter.h"
 #include "io/palette_io.h"
 #include "io/png_io.h"
@@ -246,6 +247,82 @@ std::string DoorRowName(const ::testing::TestParamInfo<DoorRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, EveryWriter, ::testing::ValuesIn(DoorRows()), DoorRowName);
+
+// Removing, renaming and making folders, behind the same door, against the same bad places: each
+// answers with the cause in the same words, or goes through where the place is no obstacle to it
+// (a full disk takes a remove and a new folder, which need no room; a link is removed or replaced,
+// never followed), and leaves nothing of its own behind. A rename onto another disk (the full and
+// the read-only one are disks of their own) cannot be one step and fails as such; a rename never
+// replaces what stands at its name, even a link that leads nowhere.
+constexpr const char* kGoesThrough = nullptr;
+constexpr const char* kCannotMoveThere = "";  // the words of a failure with no cause the user can act on
+
+struct MoveRow {
+  const char* op;
+  testing::UnwritableCase place;
+  const char* words;  // kGoesThrough, or the cause as the notices say it
+};
+
+WriteOutcome DoorMove(const std::string& op, const std::string& target, const std::string& own) {
+  if (op == "make_folders") return MakeFoldersOutcome(target);
+  if (op == "rename_into") return RenameOutcome(own, target);
+  if (op == "replace_into") return ReplaceOutcome(own, target);
+  if (op == "remove_file") return RemoveFileOutcome(target + "/gone.bin");
+  return RemoveTreeOutcome(target + "/gone");
+}
+
+std::vector<MoveRow> MoveRows() {
+  // Which places stop which move: by place, in UnwritableCases() order (full disk, link circle,
+  // through a file, read-only).
+  const auto& places = testing::UnwritableCases();
+  const char* circle = places[1].words;
+  const char* throughAFile = places[2].words;
+  const char* readOnly = places[3].words;
+  const struct {
+    const char* op;
+    const char* words[4];
+  } table[] = {
+      {"make_folders", {kGoesThrough, circle, throughAFile, readOnly}},
+      {"rename_into", {kCannotMoveThere, kCannotMoveThere, throughAFile, kCannotMoveThere}},
+      {"replace_into", {kCannotMoveThere, kGoesThrough, throughAFile, kCannotMoveThere}},
+      {"remove_file", {kGoesThrough, circle, throughAFile, kGoesThrough}},
+      {"remove_tree", {kGoesThrough, circle, throughAFile, kGoesThrough}},
+  };
+  std::vector<MoveRow> rows;
+  for (const auto& t : table)
+    for (std::size_t i = 0; i < places.size(); ++i) rows.push_back({t.op, places[i], t.words[i]});
+  return rows;
+}
+
+class EveryMove : public ::testing::TestWithParam<MoveRow> {};
+
+TEST_P(EveryMove, FailsInABadPlaceNamingTheCauseOrGoesThrough) {
+  const MoveRow& row = GetParam();
+  testing::UnwritablePlace place(row.place.why, "moved");
+  if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+  const DoorScratch own;
+  ASSERT_TRUE(WriteWholeFile(own.File("own.bin"), "mine").ok());
+  std::vector<std::string> before;
+  static_cast<void>(ListFolder(DoorParent(place.Target()), before));  // a listing to compare: none is none
+
+  const WriteOutcome o = DoorMove(row.op, place.Target(), own.File("own.bin"));
+  std::vector<std::string> after;
+  static_cast<void>(ListFolder(DoorParent(place.Target()), after));  // a listing to compare: none is none
+  if (row.words == kGoesThrough) {
+    EXPECT_TRUE(o.ok()) << SaveFaultText(o.fault);
+    return;
+  }
+  EXPECT_FALSE(o.ok());
+  EXPECT_EQ(SaveFaultText(o.fault), row.words);
+  EXPECT_EQ(after, before) << "the move left something beside the target";
+  EXPECT_EQ(FileSize(own.File("own.bin")), 4) << "the file to move stays where it was";
+}
+
+std::string MoveRowName(const ::testing::TestParamInfo<MoveRow>& info) {
+  return std::string(info.param.op) + "_" + info.param.place.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, EveryMove, ::testing::ValuesIn(MoveRows()), MoveRowName);
 
 std::vector<std::uint8_t> DoorBytes(const std::string& path) {
   std::vector<std::uint8_t> b;

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/app_state.h"
 #include "editor/stock_lessons.h"
+#include "editor/write_failure.h"
 #include "platform/path_ops.h"
 #include "tests/io/scratch_dir.h"
 
@@ -195,6 +197,49 @@ TEST(StockLessons, AStockTextThatCannotBeWrittenLeavesTheUsersFileAndItsBackup) 
   // The other lessons went in whole, with no temporary left behind.
   EXPECT_EQ(ReadStockLessonRevision(folder + "/01 The Workspace.ini"), kStockLessonRevision);
   EXPECT_EQ(QueryPath(folder + "/01 The Workspace.ini.new"), PathKind::kMissing);
+}
+
+// The installer's two quiet ways out, now told at the next frame with the cause: a lessons
+// folder that cannot be made, and a user's own lesson that cannot be moved aside to ".bak".
+TEST(StockLessons, AFolderThatCannotBeMadeOrABackupThatCannotBeKeptIsTold) {
+  struct Case {
+    const char* what;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"folder",
+       "Couldn't make the lessons folder tutorials: a file stands where a folder is needed on the way to it. No "
+       "lesson was installed; the lessons menu keeps what it had."},
+      {"backup",
+       "Couldn't keep your own lesson as 02 Your First Drawing.ini.bak: a folder of that name is in the way. Your 02 "
+       "Your First Drawing.ini is kept as it was, and the stock lesson was not installed over it."},
+  };
+  for (const Case& c : cases) {
+    testing::ScratchDir dir("lessons_told");
+    AppState app;
+    TellPostedWriteFailures(app);  // what earlier tests left waiting
+    app.requests.imports = ImportRequests{};
+    std::string folder = dir.path();
+    const std::string own = folder + "/02 Your First Drawing.ini";
+    if (c.what == std::string("folder")) {
+      WriteLessonFile(dir.File("notes.txt"), "notes\n");
+      folder = dir.File("notes.txt") + "/tutorials";
+    } else {
+      WriteLessonFile(own, "name=Users own\n[step]\nsay=hello\n");
+      ASSERT_TRUE(MakeFolder(own + ".bak"));
+      WriteLessonFile(own + ".bak/inside.txt", "keeps the folder from being replaced");
+    }
+    InstallStockLessons(folder);
+    ::testing::internal::CaptureStdout();
+    TellPostedWriteFailures(app);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(app.requests.imports.importNotice, c.notice) << c.what;
+    EXPECT_EQ(log, "[app] " + std::string(c.notice) + "\n") << c.what << ": told once";
+    if (c.what == std::string("backup")) {
+      EXPECT_EQ(Read(own), "name=Users own\n[step]\nsay=hello\n");
+      EXPECT_EQ(QueryPath(own + ".new"), PathKind::kMissing) << "no stock text left beside it";
+    }
+  }
 }
 
 TEST(LessonLibrary, ScanListsIniFilesInPathOrderWithTheirErrors) {

@@ -60,4 +60,31 @@ class SmallDisk {
   bool ok_ = false;
 };
 
+// An existing folder made read-only where it is, with what is in it: bound onto itself and the
+// binding made read-only, as a read-only disk refuses every new, removed or renamed file even to
+// root. Undone at the end. `ok()` is false where that is not allowed: the test then skips.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::string& at) : at_(at) {
+#if defined(__linux__)
+    if (::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+    bound_ = true;
+    ok_ = ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+#endif
+  }
+  ~ReadOnlyFolder() {
+#if defined(__linux__)
+    if (bound_) ::umount2(at_.c_str(), MNT_DETACH);
+#endif
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string at_;
+  bool bound_ = false;
+  bool ok_ = false;
+};
+
 }  // namespace velmo::testing

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The writers check catches a writer planted outside the door, one of each kind, and passes the
-# reads, the comments and the door's own calls that look like them.
+# The writers check catches a writer planted outside the door, one of each kind (opening, removing,
+# renaming, making a folder, and a dropped outcome with no reason on its line), and passes the
+# reads, the comments, the reasoned drops and the door's own calls that look like them.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check="$here/../../scripts/check-writers"
@@ -32,6 +33,48 @@ void Clean(const std::string& p) {
   const WriteOutcome out = WriteWholeFile(p, "text");
 }
 CPP
+cat > "$tree/editor/planted_moves.cpp" <<'CPP'
+void PlantedMoves(const std::string& p, std::vector<int>& v) {
+  std::error_code ec;
+  fs::remove(p, ec);
+  std::filesystem::remove_all(p, ec);
+  fs::rename(p, p + ".old", ec);
+  fs::create_directories(p, ec);
+  std::remove(p.c_str());
+  std::rename(p.c_str(), "x");
+  ::unlink(p.c_str());
+  ::rmdir(p.c_str());
+  ::mkdir(p.c_str(), 0700);
+  DeleteFileW(L"x");
+  MoveFileExW(L"x", L"y", 0);
+  CreateDirectoryW(L"x", nullptr);
+  static_cast<void>(RemoveFileOutcome(p));
+  static_cast<void>(WriteWholeFile(p,
+                                   "x"));
+  static_cast<void>(RenameOutcome(p, p + "x"));  //
+  static_cast<void>(MakeFoldersOutcome(p));  /* a block comment is no reason on the line */
+}
+CPP
+cat > "$tree/editor/clean_moves.cpp" <<'CPP'
+// fs::remove(p) and static_cast<void>(RemoveFileOutcome(p)) in a comment are nothing.
+void CleanMoves(const std::string& p, std::vector<int>& v, Doc& doc, Lib& list) {
+  v.erase(std::remove(v.begin(), v.end(), 3), v.end());
+  static_cast<void>(RemoveFileOutcome(p));  // scratch only: the next run's name differs
+  static_cast<void>(WriteWholeFile(p,
+                                   "x"));  // a reason on the statement's last line
+  static_cast<void>(RemoveSwatch(doc, 1));
+  list.remove(3);
+  const WriteOutcome gone = RemoveTreeOutcome(p);
+}
+CPP
+# The door may remove and rename as it likes, but its own drops need their reasons too.
+cat > "$tree/io/file_moves.cpp" <<'CPP'
+void Door(const std::string& p) {
+  ::unlink(p.c_str());
+  static_cast<void>(RemoveTree(p));
+  static_cast<void>(RemoveTree(p));  // a sweep: what stays is swept next time
+}
+CPP
 # Tests may write their fixtures as they like: the check reads the program's folders only.
 echo 'void T() { std::FILE* f = std::fopen("x", "wb"); }' > "$tree/tests/fixture.cpp"
 
@@ -44,7 +87,16 @@ for line in 2 3 4 5 6 8 10 11 12; do
 done
 n=$(grep -c '^editor/planted.cpp:' <<< "$out")
 [ "$n" -eq 9 ] || { echo "FAIL: $n findings in the planted file, not 9"; exit 1; }
-grep -q 'clean.cpp\|fixture.cpp' <<< "$out" && { echo "FAIL: a read, a comment or a test was reported"; exit 1; }
+for line in 3 4 5 6 7 8 9 10 11 12 13 14 15 16 18 19; do
+  grep -q "^editor/planted_moves.cpp:$line: " <<< "$out" || { echo "FAIL: editor/planted_moves.cpp:$line was not reported"; exit 1; }
+done
+n=$(grep -c '^editor/planted_moves.cpp:' <<< "$out")
+[ "$n" -eq 16 ] || { echo "FAIL: $n findings in the planted moves, not 16"; exit 1; }
+grep -q '^editor/planted_moves.cpp:15: the outcome of RemoveFileOutcome dropped' <<< "$out" || { echo "FAIL: the drop is not named"; exit 1; }
+grep -q '^io/file_moves.cpp:3: the outcome of RemoveTree dropped' <<< "$out" || { echo "FAIL: the door's own unreasoned drop was not reported"; exit 1; }
+n=$(grep -c '^io/file_moves.cpp:' <<< "$out")
+[ "$n" -eq 1 ] || { echo "FAIL: $n findings in the door, not 1"; exit 1; }
+grep -q 'clean.cpp\|clean_moves.cpp\|fixture.cpp' <<< "$out" && { echo "FAIL: a read, a comment, a reasoned drop or a test was reported"; exit 1; }
 
 # The tree as it is: nothing writes around the door.
 python3 "$check" || { echo "FAIL: the program writes around the door"; exit 1; }

@@ -180,7 +180,7 @@ void DrawBrushBox(AppState& app) {
   if (held)
     dock.brushBox = std::min(std::max(io.MousePos.y - top.y, box.chipH + 10.0f),
                              std::max(box.contentHeight, box.defaultHeight));
-  if (g_brush.gripHeld && !held) static_cast<void>(SaveDockIni());
+  if (g_brush.gripHeld && !held) static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
   g_brush.gripHeld = held;
   ImGui::SetCursorScreenPos(ImVec2(top.x, bottom + 8.0f));
   if (ImGui::SmallButton("Import brush...")) req.importPackRequested = true;
@@ -245,11 +245,11 @@ void DrawTipAndPaper(AppState& app, BrushPreset& preset, bool& stored) {
     ImGui::SetNextItemWidth(std::max(20.0f, w - 60 - 4));
     if (ImGui::BeginCombo(paper ? "##tex" : "##tip", name.empty() ? none : name.c_str())) {
       if (ImGui::Selectable(none, name.empty())) {
-        static_cast<void>(paper ? SetActivePaper(app, "") : SetActiveTip(app, ""));
+        static_cast<void>(paper ? SetActivePaper(app, "") : SetActiveTip(app, ""));  // a failed write is told in a notice
       }
       for (const std::string& item : paper ? lib.TextureNames() : lib.TipNames()) {
         if (ImGui::Selectable(item.c_str(), item == name))
-          static_cast<void>(paper ? SetActivePaper(app, item) : SetActiveTip(app, item));
+          static_cast<void>(paper ? SetActivePaper(app, item) : SetActiveTip(app, item));  // a failed write is told in a notice
       }
       ImGui::EndCombo();
     }
@@ -393,7 +393,7 @@ void DrawBrushCard(AppState& app) {
   } else {
     ImGui::TextDisabled("(%s has no settings)", ToolInfoFor(tool).displayName);
   }
-  if (stored) static_cast<void>(StoreActivePreset(app));
+  if (stored) static_cast<void>(StoreActivePreset(app));  // a failed write is told in a notice
 }
 
 }  // namespace velmo

@@ -110,11 +110,11 @@ void DrawValuesCard(AppState& app) {
   const ImVec2 p = ImGui::GetCursorScreenPos();
   if (ModeButton("##mrgb", "RGB", p, w / 2, !dock.colorHsv) && dock.colorHsv) {
     dock.colorHsv = false;
-    static_cast<void>(SaveDockIni());
+    static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
   }
   if (ModeButton("##mhsv", "HSV", ImVec2(p.x + w / 2, p.y), w / 2, dock.colorHsv) && !dock.colorHsv) {
     dock.colorHsv = true;
-    static_cast<void>(SaveDockIni());
+    static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
   }
   ImGui::SetCursorScreenPos(p);
   ImGui::Dummy(ImVec2(w, 21));

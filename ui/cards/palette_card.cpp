@@ -256,7 +256,7 @@ void DrawPaletteCard(AppState& app) {
   const bool held = DrawSeamGrip("##palboxseam", top.x, boxBottom, w, 6.0f, true);
   DrawBadge(dl, top.x + w / 2, boxBottom + 2.0f, held);
   if (held) dock.palBox = std::min(std::max(io.MousePos.y - top.y, 21.0f), std::max(content, kPaletteBoxMin));
-  if (st.gripHeld && !held) static_cast<void>(SaveDockIni());
+  if (st.gripHeld && !held) static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
   st.gripHeld = held;
   ImGui::SetCursorScreenPos(ImVec2(top.x, boxBottom + 8.0f));
   ImGui::Dummy(ImVec2(w, 1.0f));

@@ -156,7 +156,7 @@ void DrawToolsCard(AppState& app) {
         PickTool(app, value);
     } else if (target >= 0) {
       const std::int32_t to = slots[std::size_t(target)];
-      if (to != slot && RotateToolOrder(dock.toolOrder, slot, to)) static_cast<void>(SaveDockIni());
+      if (to != slot && RotateToolOrder(dock.toolOrder, slot, to)) static_cast<void>(SaveDockIni());  // a failure is told in a notice at the next frame
     }
     g_tools.pressedSlot = -1;
     g_tools.drag = false;
