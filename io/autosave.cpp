@@ -547,8 +547,8 @@ std::vector<RecoverySnapshot> Autosaver::WaitingHere() const {
 
 void Autosaver::ClearUnfinishedWrites() {
   // Every slot's, not only this run's: a live run's writes are held by it and stay (io/temporary_sweep.h).
-  static_cast<void>(SweepDeadTemporariesIn(folder_, IsRecoveryFileName));
-  if (spare_) static_cast<void>(SweepDeadTemporariesIn(spare_->folder_, IsRecoveryFileName));
+  static_cast<void>(SweepDeadTemporariesIn(folder_, IsRecoveryFileName));  // a count: each removal is logged
+  if (spare_) static_cast<void>(SweepDeadTemporariesIn(spare_->folder_, IsRecoveryFileName));  // a count: each removal is logged
 }
 
 Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait,

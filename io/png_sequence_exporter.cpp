@@ -72,7 +72,7 @@ Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width,
   }
   // The frames are written without a sweep each (one would read the folder per frame): what an
   // export stopped midway left among them goes once, here.
-  static_cast<void>(SweepDeadTemporariesIn(folder, IsSequenceFrameName));
+  static_cast<void>(SweepDeadTemporariesIn(folder, IsSequenceFrameName));  // a count: each removal is logged
   folder_ = folder;
   width_ = width;
   height_ = height;

@@ -122,7 +122,10 @@ Status StagedFile::Create(const std::string& target, const StageOptions& options
   }
   // A write of the target is where what a stopped writer of it left goes: before this one's
   // temporary is made, so a disk that those filled has the room again.
-  if (options.sweep) static_cast<void>(SweepDeadTemporaries(destination, options.keepExtension ? options.extension : std::string()));
+  if (options.sweep) {
+    const std::string named = options.keepExtension ? options.extension : std::string();
+    static_cast<void>(SweepDeadTemporaries(destination, named));  // a count: each removal is logged
+  }
   TemporaryNaming naming;
   naming.keepExtension = options.keepExtension;
   naming.extension = options.extension;

@@ -32,7 +32,7 @@
 namespace velmo {
 namespace {
 
-Document& TinyFilm() {
+Document& KilledWriterFilm() {
   static Document doc = [] {
     Document d;
     static_cast<void>(d.SetCanvasSize(8, 8));
@@ -42,7 +42,7 @@ Document& TinyFilm() {
   return doc;
 }
 
-Image TinyFrame() {
+Image KilledWriterFrame() {
   Image img;
   img.width = 8;
   img.height = 8;
@@ -51,7 +51,7 @@ Image TinyFrame() {
 }
 
 // A start of the editor as far as the snapshots go (app/startup.cpp OfferRecovery).
-void StartOver(const std::string& folder, const std::string& spare) {
+void StartOverAfterKill(const std::string& folder, const std::string& spare) {
   Autosaver saver(folder);
   if (!spare.empty()) saver.UseSpareFolder(spare);
   const bool room = saver.HoldWaitingRoom();
@@ -61,7 +61,7 @@ void StartOver(const std::string& folder, const std::string& spare) {
 }
 
 // A writer's part the program names a temporary for: one row.
-struct WriterKind {
+struct KilledWriterKind {
   const char* name;
   const char* stopAt;  // the child stops at the first temporary whose name holds this
   // The write, in `dir`: run by the child, which stops in it, and again as "the next" one.
@@ -70,20 +70,20 @@ struct WriterKind {
   std::function<void(const std::string& dir)> next;
 };
 
-std::vector<WriterKind> Kinds() {
+std::vector<KilledWriterKind> KilledWriterKinds() {
   const auto same = [](std::function<void(const std::string&)> f) { return f; };
-  const auto start = [](const std::string& dir) { StartOver(dir + "/program", dir + "/state"); };
+  const auto start = [](const std::string& dir) { StartOverAfterKill(dir + "/program", dir + "/state"); };
   const auto exitSnapshot = [](const std::string& dir) {
     Autosaver saver(dir + "/program");
     static_cast<void>(saver.HoldRunFiles(true));
-    static_cast<void>(saver.WriteBeforeExit(TinyFilm(), "/films/a.velmo"));
+    static_cast<void>(saver.WriteBeforeExit(KilledWriterFilm(), "/films/a.velmo"));
   };
   const auto keptInState = [](const std::string& dir) {
     Autosaver saver(dir + "/program");
     saver.UseSpareFolder(dir + "/state");
     static_cast<void>(saver.HoldRunFiles(true));
     std::string keptAt;
-    static_cast<void>(saver.KeepInSpareAtExit(TinyFilm(), "/films/a.velmo", {}, keptAt));
+    static_cast<void>(saver.KeepInSpareAtExit(KilledWriterFilm(), "/films/a.velmo", {}, keptAt));
   };
   const auto keptMark = [](const std::string& dir) {
     RecoverySnapshot kept;
@@ -94,14 +94,14 @@ std::vector<WriterKind> Kinds() {
   };
   const auto gif = [](const std::string& dir) {
     GifExporter gif;
-    if (gif.Begin(dir + "/walk.gif", 8, 8, 12.0) == kOk && gif.AddFrame(TinyFrame()) == kOk)
+    if (gif.Begin(dir + "/walk.gif", 8, 8, 12.0) == kOk && gif.AddFrame(KilledWriterFrame()) == kOk)
       static_cast<void>(gif.Finish());
   };
   const auto sequence = [](const std::string& dir) {
     PngSequenceExporter seq;
     if (seq.Begin(dir + "/frames", 8, 8, 12.0) != kOk) return;
     for (int i = 0; i < 3; ++i)
-      if (seq.AddFrame(TinyFrame()) != kOk) return;
+      if (seq.AddFrame(KilledWriterFrame()) != kOk) return;
     static_cast<void>(seq.Finish());
   };
   const auto sheet = [](const std::string& dir) {
@@ -128,8 +128,8 @@ std::vector<WriterKind> Kinds() {
     text.text = true;
     static_cast<void>(WriteWholeFile(dir + "/prefs.ini", "[view]\nzoom=2\n", text));
   };
-  const auto shot = [](const std::string& dir) { static_cast<void>(SavePng(dir + "/shot.png", TinyFrame())); };
-  const auto save = [](const std::string& dir) { static_cast<void>(SaveProject(TinyFilm(), dir + "/film.velmo", nullptr)); };
+  const auto shot = [](const std::string& dir) { static_cast<void>(SavePng(dir + "/shot.png", KilledWriterFrame())); };
+  const auto save = [](const std::string& dir) { static_cast<void>(SaveProject(KilledWriterFilm(), dir + "/film.velmo", nullptr)); };
   return {
       {"project save", "film.velmo.", save, same(save)},
       {"exit snapshot, program folder (a second run: slot 2)", ".velmo.", exitSnapshot, start},
@@ -148,14 +148,14 @@ std::vector<WriterKind> Kinds() {
 }
 
 // Every writer's temporary under `dir`, a folder deep.
-std::vector<std::string> TemporariesUnder(const std::string& dir) {
+std::vector<std::string> KilledWriterLeftovers(const std::string& dir) {
   std::vector<std::string> found;
   std::vector<std::string> names;
   if (!ListFolder(dir, names)) return found;
   for (const std::string& name : names) {
     const std::string path = dir + "/" + name;
     if (QueryPath(path) == PathKind::kFolder) {
-      for (std::string& inner : TemporariesUnder(path)) found.push_back(std::move(inner));
+      for (std::string& inner : KilledWriterLeftovers(path)) found.push_back(std::move(inner));
     } else if (!TargetNameOfTemporary(name).empty()) {
       found.push_back(path);
     }
@@ -165,7 +165,7 @@ std::vector<std::string> TemporariesUnder(const std::string& dir) {
 
 // A child process that runs `kind.write` and stops, as a kill would find it, once it holds the
 // temporary it stops at. Its pid, and the temporary's path in `temporary`; -1 when it ended first.
-pid_t StartStoppedWriter(const WriterKind& kind, const std::string& dir, std::string& temporary) {
+pid_t StartWriterStoppedMidway(const KilledWriterKind& kind, const std::string& dir, std::string& temporary) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return -1;
   const pid_t child = ::fork();
@@ -195,12 +195,12 @@ pid_t StartStoppedWriter(const WriterKind& kind, const std::string& dir, std::st
 }
 
 // A stopped writer, killed at the latest when the test leaves it behind.
-class StoppedWriter {
+class WriterStoppedMidway {
  public:
-  StoppedWriter(const WriterKind& kind, const std::string& dir) : pid_(StartStoppedWriter(kind, dir, temporary_)) {}
-  ~StoppedWriter() { Kill(); }
-  StoppedWriter(const StoppedWriter&) = delete;
-  StoppedWriter& operator=(const StoppedWriter&) = delete;
+  WriterStoppedMidway(const KilledWriterKind& kind, const std::string& dir) : pid_(StartWriterStoppedMidway(kind, dir, temporary_)) {}
+  ~WriterStoppedMidway() { Kill(); }
+  WriterStoppedMidway(const WriterStoppedMidway&) = delete;
+  WriterStoppedMidway& operator=(const WriterStoppedMidway&) = delete;
   bool stopped() const { return pid_ > 0; }
   const std::string& temporary() const { return temporary_; }
   void Kill() {
@@ -217,15 +217,15 @@ class StoppedWriter {
 };
 
 TEST(KilledWriter, TheNextWriteOrStartTakesItsTemporaryAndLeavesALiveOnesAlone) {
-  for (const WriterKind& kind : Kinds()) {
+  for (const KilledWriterKind& kind : KilledWriterKinds()) {
     SCOPED_TRACE(kind.name);
     testing::ScratchDir dir("killed");
     ASSERT_TRUE(MakeFolder(dir.File("program")));
     ASSERT_TRUE(MakeFolder(dir.File("state")));
     // One writer still running, and one killed midway beside it.
-    StoppedWriter running(kind, dir.path());
+    WriterStoppedMidway running(kind, dir.path());
     ASSERT_TRUE(running.stopped()) << "the writer never made its temporary";
-    StoppedWriter killed(kind, dir.path());
+    WriterStoppedMidway killed(kind, dir.path());
     ASSERT_TRUE(killed.stopped());
     killed.Kill();
     ASSERT_EQ(QueryPath(killed.temporary()), PathKind::kFile);
@@ -236,7 +236,7 @@ TEST(KilledWriter, TheNextWriteOrStartTakesItsTemporaryAndLeavesALiveOnesAlone) 
 
     running.Kill();
     kind.next(dir.path());
-    EXPECT_EQ(TemporariesUnder(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(KilledWriterLeftovers(dir.path()), std::vector<std::string>{});
   }
 }
 
