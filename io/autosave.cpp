@@ -11,6 +11,7 @@
 #include "io/project_io.h"
 #include "io/replace_file.h"
 #include "io/staged_file.h"
+#include "io/temporary_sweep.h"
 #include "platform/file_ops.h"
 #include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
@@ -96,19 +97,10 @@ int NumberedName(const std::string& name, const std::string& prefix, const std::
   return n;
 }
 
-// Removes what a killed write left in `folder`: every file whose name begins with one of the
-// temporaries' stems ("<file>.saving", and anything a writer adds after it to make it unique).
-void RemoveUnfinished(const std::string& folder, const std::vector<std::string>& stems) {
-  std::vector<std::string> names;
-  if (!ListFolder(folder, names)) return;
-  for (const std::string& name : names)
-    for (const std::string& stem : stems) {
-      if (name.compare(0, stem.size(), stem) != 0) continue;
-      const std::string temp = folder + PathSeparator() + name;
-      if (QueryPath(temp) == PathKind::kFile && RemoveFile(temp))
-        std::printf("[autosave] removed an unfinished write: %s\n", temp.c_str());
-      break;
-    }
+// A file of a run slot's or of a waiting snapshot's ("recover.velmo", "recover-run-2.path",
+// "recover-kept-3.closed", ...): its unfinished writes are the start-up sweep's.
+bool IsRecoveryFileName(const std::string& name) {
+  return name.compare(0, 8, "recover.") == 0 || name.compare(0, 8, "recover-") == 0;
 }
 
 // The words of a mark file; a mark without known words is the oldest kind, a run kept at exit.
@@ -256,8 +248,6 @@ bool Autosaver::SetAsideEndedRuns() {
     // Held across the move, so the run cannot be a live one that lost its lock's file.
     FileLock snapshot;
     if (snapshot.TryHoldExisting(base + ".velmo") == LockOutcome::kBusy) continue;
-    const std::size_t cut = folder_.size() + 1;
-    RemoveUnfinished(folder_, {base.substr(cut) + ".velmo.saving", base.substr(cut) + ".path.saving"});
     pending = SetAside(base + ".velmo", base + ".path", base + ".closed") || pending;
   }
   return pending;
@@ -556,11 +546,9 @@ std::vector<RecoverySnapshot> Autosaver::WaitingHere() const {
 }
 
 void Autosaver::ClearUnfinishedWrites() {
-  // SaveProject and the side-file writer both build "<name>.saving..." beside the file; the
-  // slot is this run's, so nothing of the kind can be another live run's.
-  const std::size_t cut = folder_.size() + 1;
-  RemoveUnfinished(folder_, {archive_.substr(cut) + ".saving", pathFile_.substr(cut) + ".saving"});
-  if (spare_ && spare_->HoldsRunFiles()) spare_->ClearUnfinishedWrites();
+  // Every slot's, not only this run's: a live run's writes are held by it and stay (io/temporary_sweep.h).
+  static_cast<void>(SweepDeadTemporariesIn(folder_, IsRecoveryFileName));  // a count: each removal is logged
+  if (spare_) static_cast<void>(SweepDeadTemporariesIn(spare_->folder_, IsRecoveryFileName));  // a count: each removal is logged
 }
 
 Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait,

@@ -129,8 +129,9 @@ class Autosaver {
   static void DropSnapshot(const RecoverySnapshot& snapshot);
   // Records why the snapshot still waits, for the wording of its next offer.
   static void MarkSnapshot(const RecoverySnapshot& snapshot, SnapshotStory story);
-  // A write that never finished (the run was killed during an autosave) leaves its temporary
-  // files behind: this run slot's are removed at start-up, before anything is written.
+  // A write that never finished (a run killed or cut off during an autosave or its exit snapshot)
+  // leaves its temporary files behind: at start-up, before anything is written, those of every
+  // run slot and waiting snapshot here and in the spare folder go, a live run's excepted.
   void ClearUnfinishedWrites();
   static constexpr int kMaxRunSlots = 99;
   // At an exit that keeps unsaved work: stands a running write down and writes the film now,

@@ -5,6 +5,7 @@
 
 #include "io/png_io.h"
 #include "io/staged_file.h"
+#include "io/temporary_sweep.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -34,6 +35,15 @@ bool MakeFolderOnTheWay(const std::string& part, std::vector<std::string>* made)
   return false;
 }
 
+// "0001.png", "12345.png": the names AddPreparedFrame gives.
+bool IsSequenceFrameName(const std::string& name) {
+  constexpr std::size_t kExtBytes = 4;  // ".png"
+  if (name.size() < 4 + kExtBytes || name.compare(name.size() - kExtBytes, kExtBytes, ".png") != 0) return false;
+  for (std::size_t i = 0; i + kExtBytes < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
 }  // namespace
 
 bool MakeFolders(const std::string& path, std::vector<std::string>* made) {
@@ -60,6 +70,9 @@ Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width,
     RemoveFoldersMadeIfEmpty();
     return kStatusNotFound;
   }
+  // The frames are written without a sweep each (one would read the folder per frame): what an
+  // export stopped midway left among them goes once, here.
+  static_cast<void>(SweepDeadTemporariesIn(folder, IsSequenceFrameName));  // a count: each removal is logged
   folder_ = folder;
   width_ = width;
   height_ = height;

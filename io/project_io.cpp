@@ -306,8 +306,6 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
     if (const Status s = PutInPlace(zip, target, path, folderProject, fault); s != kOk) return s;
     if (check && check->placed) check->placed();
   }
-  // What a killed writer of this file left behind goes now; a running one's is held and stays.
-  static_cast<void>(RemoveStaleTemporariesBeside(target));  // a sweep of what killed writers left: what stays is swept at the next save
   if (keepLocked) *keepLocked = std::move(written);
   return kOk;
 }

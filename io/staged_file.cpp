@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/temporary_sweep.h"
 #include "platform/file_identity.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -30,7 +31,14 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
+std::function<void(const std::string&)>& TemporaryMadeHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetTemporaryMadeHookForTests(std::function<void(const std::string&)> hook) { TemporaryMadeHook() = std::move(hook); }
 
 void SetOpenProjectPath(const std::string& path) {
   const std::lock_guard<std::mutex> lock(OpenProjectMutex());
@@ -65,7 +73,9 @@ bool IsOpenProject(const std::string& path) {
 
 SaveFault ProbeWrite(const std::string& target) {
   StagedFile probe;
-  if (probe.Create(target) != kOk) return probe.fault() == SaveFault::kNone ? SaveFault::kOther : probe.fault();
+  StageOptions options;
+  options.sweep = false;  // a look, not a write: asked again at each change of the target
+  if (probe.Create(target, options) != kOk) return probe.fault() == SaveFault::kNone ? SaveFault::kOther : probe.fault();
   probe.Discard();
   return SaveFault::kNone;
 }
@@ -110,6 +120,12 @@ Status StagedFile::Create(const std::string& target, const StageOptions& options
     fault_ = SaveFault::kNotAFile;
     return kStatusBadFormat;
   }
+  // A write of the target is where what a stopped writer of it left goes: before this one's
+  // temporary is made, so a disk that those filled has the room again.
+  if (options.sweep) {
+    const std::string named = options.keepExtension ? options.extension : std::string();
+    static_cast<void>(SweepDeadTemporaries(destination, named));  // a count: each removal is logged
+  }
   TemporaryNaming naming;
   naming.keepExtension = options.keepExtension;
   naming.extension = options.extension;
@@ -124,7 +140,7 @@ Status StagedFile::Create(const std::string& target, const StageOptions& options
   closeFailed_ = false;
   path_ = std::move(made);
   destination_ = std::move(destination);
-  extension_ = options.keepExtension ? options.extension : std::string();
+  if (TemporaryMadeHook()) TemporaryMadeHook()(path_);
   return kOk;
 }
 
@@ -186,12 +202,8 @@ Status StagedFile::Commit(bool toDisk) {
     Discard();
     return kStatusBadFormat;
   }
-  // What a killed export of this file left behind goes now; a running one's is held and stays.
-  // A file one of thousands (a numbered frame) skips it: each sweep reads the whole folder.
-  if (toDisk) static_cast<void>(RemoveStaleTemporariesBeside(destination_, extension_));  // a sweep of what killed writers left: what stays is swept at the next write
   path_.clear();
   destination_.clear();
-  extension_.clear();
   return kOk;
 }
 
@@ -202,7 +214,6 @@ void StagedFile::Discard() {
   if (!path_.empty()) DiscardTemporary(path_);
   path_.clear();
   destination_.clear();
-  extension_.clear();
 }
 
 SaveFault StagedFile::FaultOfFailedWrite() {
@@ -230,7 +241,6 @@ std::string StagedFile::Release() {
   if (!kept.empty()) LetGoOfTemporary(kept);
   path_.clear();
   destination_.clear();
-  extension_.clear();
   return kept;
 }
 
@@ -241,6 +251,7 @@ WriteOutcome WriteWholeFile(const std::string& target, std::string_view bytes, c
   stage.keepExtension = options.keepExtension;
   stage.text = options.text;
   stage.role = options.role;
+  stage.sweep = options.sweep;
   if (const Status s = staged.Create(target, stage); s != kOk) {
     out.fault = staged.fault();
     out.status = s == kStatusInvalid || s == kStatusBadFormat ? s : kStatusNotFound;
@@ -262,6 +273,7 @@ Status WriteFileWhole(const std::string& target, const std::uint8_t* bytes, std:
   WholeFileOptions options;
   options.toDisk = false;
   options.keepExtension = true;
+  options.sweep = false;
   const WriteOutcome out =
       WriteWholeFile(target, std::string_view(reinterpret_cast<const char*>(bytes), bytes ? size : 0), options);
   if (fault) *fault = out.fault;

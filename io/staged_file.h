@@ -7,14 +7,16 @@
 // StagedFile: a file written under a name of its own beside its target and moved over the target
 // only once it is whole. Until then the file that was at the target stays byte for byte; a write
 // that is cancelled or fails removes the temporary and leaves the target as it was. It is a
-// temporary of the extension-keeping form (platform/file_ops.h: the target's stem, ".partial-"
-// and a token, then the extension), created exclusively and held until it is put in place or
-// discarded, so two writers (two exports, two runs) never share one temporary or delete each
-// other's, and a later export sweeps only what a killed one left behind.
+// temporary of the saving form ("film.velmo.<16 hex digits>.saving") or of the extension-keeping
+// form (platform/file_ops.h: the target's stem, ".partial-" and a token, then the extension),
+// created exclusively and held until it is put in place or discarded, so two writers (two exports,
+// two runs) never share one temporary or delete each other's. Each write first sweeps what a
+// stopped writer of its target left behind (io/temporary_sweep.h); a running one's is held and stays.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,10 @@ struct StageOptions {
   std::string extension;  // with keepExtension: the extension the name ends in; the target's own when empty
   bool text = false;      // the platform's text mode (CR LF line ends on Windows)
   WriteRole role = WriteRole::kOther;
+  // Create first removes the temporaries of the target whose writers are gone (io/temporary_sweep.h).
+  // false for a file one of thousands (a numbered frame: each sweep reads the whole folder, and the
+  // sequence sweeps its folder once) and for a probe.
+  bool sweep = true;
 };
 
 // The project open in this run: its file, or its folder for a folder project. Every writer but
@@ -68,7 +74,8 @@ class StagedFile {
   // Creates the temporary, empty and open for binary writing, in the folder of `target` (of where
   // it leads, link after link, when it is a link, even one whose file is not there yet). It ends
   // in "." + `extension` (the target's own extension when that is empty), so a program that picks
-  // a format by the name picks the same one. An earlier temporary of this object is removed first.
+  // a format by the name picks the same one. An earlier temporary of this object is removed first,
+  // and so are the target's temporaries whose writers are gone (StageOptions::sweep).
   // kStatusInvalid for an empty target or one ending in a separator; kStatusNotFound when no
   // temporary can be created there (no folder, no permission, a circle of links).
   // kStatusBadFormat, with fault() kOpenProject, when the target is the open project (IsOpenProject)
@@ -87,8 +94,7 @@ class StagedFile {
   // by name. False when the flush or close failed (the temporary is still held).
   bool CloseFile();
   // Closes the temporary (flushed to the disk unless `toDisk` is false: a file that is one of
-  // thousands, cheap to write again) and moves it over the destination; with `toDisk`, then
-  // removes the temporaries of the destination no running writer holds. kStatusInvalid when
+  // thousands, cheap to write again) and moves it over the destination. kStatusInvalid when
   // nothing is held; kStatusWriteFailed when the flush or close failed; kStatusBadFormat when it
   // cannot be put in place. On every failure the temporary is removed and the destination is as
   // it was.
@@ -121,8 +127,12 @@ class StagedFile {
   SaveFault fault_ = SaveFault::kNone;
   std::string path_;
   std::string destination_;
-  std::string extension_;  // as Create was given it: names the temporaries a sweep may take
 };
+
+// For tests that stop a writer midway, as a kill would (a child process killed there): `hook` is
+// called by Create with the path of each temporary it has made and holds, before a byte is
+// written. Empty: nothing is called.
+void SetTemporaryMadeHookForTests(std::function<void(const std::string&)> hook);
 
 // What a write through the door came to: its status and, when it failed, why in the user's terms.
 // [[nodiscard]]: a caller cannot drop a failure without saying so.
@@ -138,6 +148,7 @@ struct WholeFileOptions {
   bool text = false;   // the platform's text mode
   bool keepExtension = false;  // the saving form; true for a file another program may see while it is written
   WriteRole role = WriteRole::kOther;
+  bool sweep = true;  // StageOptions::sweep
 };
 
 // `bytes` as the whole new contents of `target`, through a StagedFile. kStatusNotFound when no
@@ -145,7 +156,8 @@ struct WholeFileOptions {
 // write; else Commit's status.
 WriteOutcome WriteWholeFile(const std::string& target, std::string_view bytes, const WholeFileOptions& options = {});
 
-// WriteWholeFile, not flushed to the disk before the move: for files written by the thousand.
+// WriteWholeFile, not flushed to the disk before the move and without the sweep: for files written
+// by the thousand.
 // `fault`, when given, is set to why a failed write failed (kNone for kOk).
 Status WriteFileWhole(const std::string& target, const std::uint8_t* bytes, std::size_t size,
                       SaveFault* fault = nullptr);

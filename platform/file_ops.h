@@ -95,6 +95,15 @@ void DiscardTemporary(const std::string& temporary);
 // once it is closed, so it is for a file the caller removes itself soon.
 void LetGoOfTemporary(const std::string& temporary);
 
+// The name of the target a temporary named `name` was made for, as far as the name tells it:
+// of the saving form, the target's name as cut for it (its first 120 bytes); of the
+// extension-keeping form, the stem as cut and the extension. Empty when `name` is of neither form.
+std::string TargetNameOfTemporary(const std::string& name);
+// Deletes the temporary at `path`, made for `target`, unless a running writer holds it (in this
+// process or another: a writer holds its temporary from its creation through its move into place).
+// A link, a folder or anything but a plain file stays. Whether it went.
+bool RemoveTemporaryUnlessHeld(const std::string& path, const std::string& target);
+
 // The paths of the temporaries beside `target` (any writer's, held or left behind), of either
 // form (IsTemporaryNameOf).
 std::vector<std::string> TemporariesBeside(const std::string& target, const std::string& extension = {});

@@ -104,6 +104,24 @@ bool TakeHeldTemporary(const std::string& path, std::intptr_t& handle) {
   return false;
 }
 
+std::string TargetNameOfTemporary(const std::string& name) {
+  const std::size_t suffix = std::char_traits<char>::length(kSuffix);
+  // "<head>.<16 hex>.saving", the head not empty.
+  if (name.size() > 1 + kTokenDigits + suffix && name.compare(name.size() - suffix, suffix, kSuffix) == 0) {
+    const std::size_t dot = name.size() - suffix - kTokenDigits - 1;
+    if (name[dot] == '.' && HexDigits(name, dot + 1, kTokenDigits)) return name.substr(0, dot);
+  }
+  // "<stem>.partial-<8 hex>" and "." + the extension, when there is one.
+  const std::size_t mark = name.rfind(kPartialMark);
+  if (mark == std::string::npos || mark == 0) return std::string();
+  const std::size_t token = mark + std::char_traits<char>::length(kPartialMark);
+  if (name.size() < token + kPartialTokenDigits || !HexDigits(name, token, kPartialTokenDigits)) return std::string();
+  const std::string tail = name.substr(token + kPartialTokenDigits);
+  if (!tail.empty() && (tail[0] != '.' || tail.size() == 1 || tail.find('.', 1) != std::string::npos))
+    return std::string();
+  return name.substr(0, mark) + tail;
+}
+
 std::vector<std::string> TemporariesBeside(const std::string& target, const std::string& extension) {
   std::vector<std::string> found;
   const std::string folder = FolderPartOf(target);

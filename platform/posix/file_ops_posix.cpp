@@ -165,18 +165,22 @@ void DiscardTemporary(const std::string& temporary) {
 
 void LetGoOfTemporary(const std::string& temporary) { LetGo(temporary); }
 
+bool RemoveTemporaryUnlessHeld(const std::string& path, const std::string& /*target*/) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  // Only a file no writer holds locked: a running writer keeps its lock until it is done, and a
+  // killed one's lock went with it.
+  const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
+}
+
 int RemoveStaleTemporariesBeside(const std::string& target, const std::string& extension) {
   int removed = 0;
-  for (const std::string& path : TemporariesBeside(target, extension)) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st {};
-    // Only a file no writer holds locked: a running writer keeps its lock until it is done.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::unlink(path.c_str()) == 0)
-      ++removed;
-    ::close(fd);
-  }
+  for (const std::string& path : TemporariesBeside(target, extension))
+    if (RemoveTemporaryUnlessHeld(path, target)) ++removed;
   return removed;
 }
 

@@ -181,6 +181,13 @@ void DiscardTemporary(const std::string& temporary) {
 
 void LetGoOfTemporary(const std::string& temporary) { static_cast<void>(LetGo(temporary)); }
 
+bool RemoveTemporaryUnlessHeld(const std::string& path, const std::string& target) {
+  // A temporary a writer still holds refuses to be deleted (its handles share no deletion); one
+  // let go for its move is behind the gate.
+  const PlacementGate gate(target);
+  return QueryPath(path) == PathKind::kFile && DeleteFileW(WidenUtf8(path).c_str());
+}
+
 int RemoveStaleTemporariesBeside(const std::string& target, const std::string& extension) {
   int removed = 0;
   // A temporary a writer still holds refuses to be deleted (its handles share no deletion); one

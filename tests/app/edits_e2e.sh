@@ -77,7 +77,7 @@ for round in 1 2 3; do
   alive
   got=$(camera_keys "$work/film.velmo")
   [ "$got" = "$to 21" ] || fail "round $round: the saved camera keys are at $got, not $to 21"
-  [ ! -e "$work/film.velmo.saving" ] || fail "round $round: a half-written save stayed beside the project"
+  ! ls "$work" | grep -q '^film\.velmo\.[0-9a-f]\{16\}\.saving$' || fail "round $round: a half-written save stayed beside the project"
   from=$to
 done
 

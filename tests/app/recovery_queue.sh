@@ -107,10 +107,10 @@ unzip -tq "$work/recover.velmo" > /dev/null || fail "the snapshot written at exi
 
 # 5. A half-written autosave of a killed run is cleared at start; the kept work is offered as such.
 : > "$work/run.log"
-echo "half" > "$work/recover.velmo.saving"
+echo "half" > "$work/recover.velmo.0123456789abcdef.saving"
 bridge_start
 wait_for "the kept work to be offered" logged "recovered work offered: older (kept at exit), saved "
-[ -e "$work/recover.velmo.saving" ] && fail "the unfinished autosave was left behind"
+[ -e "$work/recover.velmo.0123456789abcdef.saving" ] && fail "the unfinished autosave was left behind"
 logged "recovered work offered: newer (put off), saved " && fail "the newer snapshot came first although it is older"
 play "k escape"
 wait_for "the put-off snapshot to be offered next" logged "recovered work offered: newer (put off), saved "

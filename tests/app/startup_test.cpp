@@ -207,13 +207,19 @@ TEST(Startup, UnfinishedAutosaveFilesAreClearedAtStart) {
   Folder folder;
   Autosaver saver(folder.dir.string());
   std::ofstream(saver.ArchivePath(), std::ios::binary) << "whole snapshot";
-  std::ofstream(saver.ArchivePath() + ".saving", std::ios::binary) << "half";
-  std::ofstream(saver.PathFile() + ".saving", std::ios::binary) << "/films/ha";
+  // The writer's temporaries' names ("<name>.<16 hex digits>.saving"), and one of the user's
+  // that merely looks alike, which stays.
+  const std::string half = saver.ArchivePath() + ".0123456789abcdef.saving";
+  const std::string halfPath = saver.PathFile() + ".fedcba9876543210.saving";
+  std::ofstream(half, std::ios::binary) << "half";
+  std::ofstream(halfPath, std::ios::binary) << "/films/ha";
+  std::ofstream(saver.ArchivePath() + ".saving", std::ios::binary) << "the user's";
   StartupOffers offers;
   OfferRecovery(saver, offers, false, false);
   EXPECT_TRUE(offers.offerRecovery);
-  EXPECT_FALSE(std::filesystem::exists(saver.ArchivePath() + ".saving"));
-  EXPECT_FALSE(std::filesystem::exists(saver.PathFile() + ".saving"));
+  EXPECT_FALSE(std::filesystem::exists(half));
+  EXPECT_FALSE(std::filesystem::exists(halfPath));
+  EXPECT_TRUE(std::filesystem::exists(saver.ArchivePath() + ".saving"));
   saver.ClearPending();
 }
 

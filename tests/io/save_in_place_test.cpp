@@ -226,7 +226,7 @@ TEST(SaveInPlace, TwoWritersWhoLookedAtOneFileLandOneAtATime) {
   EXPECT_EQ(loaded.height, first.height);
 }
 
-// A temporary named "<name>.saving" would pass the 255-byte limit of a name: the temporary's
+// A temporary named "<name>.<token>.saving" would pass the 255-byte limit of a name: the temporary's
 // name is cut short instead, so any name the system takes can be saved.
 TEST(SaveInPlace, NamesAsLongAsTheSystemAllowsSaveAndOpen) {
   std::string kana;

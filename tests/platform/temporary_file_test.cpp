@@ -71,6 +71,31 @@ TEST(TemporaryFile, NamesFitEveryTargetNameAndTellWhoseTheyAre) {
   for (const auto& c : cases) EXPECT_EQ(IsTemporaryNameOf(c.name, "film.velmo"), c.ours) << c.name;
 }
 
+// A sweep of a whole folder reads the target from the temporary's name: only the writer's own
+// forms name one.
+TEST(TemporaryFile, ATemporarysNameTellsItsTarget) {
+  const struct {
+    std::string name;
+    std::string target;
+  } cases[] = {
+      {"recover-run-2.velmo.0123456789abcdef.saving", "recover-run-2.velmo"},
+      {"prefs.ini.0123456789abcdef.saving", "prefs.ini"},
+      {"0002.partial-0123abcd.png", "0002.png"},
+      {"walk.partial-0123abcd", "walk"},
+      {"recover.velmo.saving", ""},                    // no token
+      {".0123456789abcdef.saving", ""},                // no target
+      {"recover.velmo.0123456789ABCDEF.saving", ""},   // not a token we make
+      {"recover.velmo.0123456789abcdef.saving.bak", ""},
+      {"walk.partial-0123abcd.mp4.old", ""},
+      {"walk.partial-0123abc.mp4", ""},                // one digit short
+      {"recover-begun", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TargetNameOfTemporary(c.name), c.target) << c.name;
+  // Made and read back: the long name cut as the temporary's name cuts it.
+  const std::string longName(200, 'a');
+  EXPECT_EQ(TargetNameOfTemporary(TemporaryNameFor(longName + ".velmo", 7)), std::string(120, 'a'));
+}
+
 TEST(TemporaryFile, EachWriterGetsAFileOfItsOwnBesideTheTarget) {
   ScratchDir dir("temporary");
   const std::string target = dir.File("film.velmo");

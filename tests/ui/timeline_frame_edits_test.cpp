@@ -19,6 +19,7 @@
 #include "editor/floating_pixels.h"
 #include "io/project_io.h"
 #include "model/document.h"
+#include "platform/file_ops.h"
 #include "tests/ui/timeline_test_steps.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/timeline.h"
@@ -146,7 +147,7 @@ TEST(TimelineFrameEdits, CtrlSHalfWayThroughADragWaitsForTheReleaseAndSavesWhatT
     Document saved;
     ASSERT_EQ(LoadProject(app->projectPath, saved, nullptr), kOk) << "the saved film does not open";
     EXPECT_TRUE(RowsOf(saved) == dragged) << "the file does not hold what the drag left";
-    EXPECT_FALSE(std::filesystem::exists(app->projectPath + ".saving"));
+    EXPECT_TRUE(TemporariesBeside(app->projectPath).empty()) << "a half-written save stayed beside the project";
     // A sound's start is no undo step: undo and redo leave it where the drag put it.
     const auto withSounds = [](Rows r, const Rows& sounds) {
       r.soundStarts = sounds.soundStarts;

@@ -19,6 +19,9 @@
 namespace velmo {
 namespace {
 
+// The stand-in save's half-written file, named as the writer names its temporaries.
+constexpr const char* kHalfSave = ".0123456789abcdef.saving";
+
 bool Exists(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f) std::fclose(f);
@@ -45,19 +48,19 @@ void EditUnderAHeldSave(const std::string& folder, const std::string& project) {
   SetProjectWriterStandIn([](const Document&, const std::string& path, JobProgress* progress, SaveFault*,
                              const SaveCheck*) {
     const BackgroundReadScope reading;
-    if (std::FILE* f = std::fopen((path + ".saving").c_str(), "wb")) {
+    if (std::FILE* f = std::fopen((path + kHalfSave).c_str(), "wb")) {
       std::fputs("half", f);
       std::fclose(f);
     }
     while (progress->cancel.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::remove((path + ".saving").c_str());
+    std::remove((path + kHalfSave).c_str());
     return kStatusCancelled;
   });
   app->requests.file.saveRequested = true;
   ServeFrameActions(*app, nullptr);
   // The save's own file says it is walking the film.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Exists(project + ".saving") && std::chrono::steady_clock::now() < deadline)
+  while (!Exists(project + kHalfSave) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   KeepWorkWhenTheGuardTrips(app.get());
   static_cast<void>(app->editor.document.AddLayer("late"));
@@ -74,7 +77,7 @@ TEST(GuardKeeperDeathTest, AnEditUnderASaveKeepsTheWorkAndTakesTheHalfWrittenFil
   const Cel* drawn = kept.CelAt(kept.CutAt(0)->Track(2)->At(0));
   ASSERT_NE(drawn, nullptr);
   EXPECT_EQ(drawn->raster.GetPixel(5, 6), kInk);
-  EXPECT_FALSE(Exists(project + ".saving")) << "the half-written save stayed beside the project";
+  EXPECT_FALSE(Exists(project + kHalfSave)) << "the half-written save stayed beside the project";
 }
 
 }  // namespace
