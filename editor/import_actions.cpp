@@ -110,7 +110,9 @@ void ImportAudio(AppState& app, void* window) {
     app.requests.playback.playing = false;
     app.audio.Stop();
     AudioTrack track;
-    ok = track.SetPcm(FileStemOf(path), rate, channels, std::move(samples)) == kOk;
+    // A WAV's speaker mask says how its channels fold to stereo; MP3s are mono or stereo.
+    const std::uint32_t mask = facts.kind == SoundKind::kWav ? facts.wav.channelMask : 0;
+    ok = track.SetPcm(FileStemOf(path), rate, channels, std::move(samples), mask) == kOk;
     if (ok) {
       track.offset = app.editor.playhead;
       app.autosaver.StopWorker();
