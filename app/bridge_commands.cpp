@@ -278,8 +278,12 @@ std::string State(BridgeContext& ctx) {
               cam.cameraKeyCount, Bool(cam.cameraHasKey), cam.cameraKeyIndex, cam.cameraSegment, cam.segmentEase,
               double(cam.segmentStrength), double(cam.cameraRect.x), double(cam.cameraRect.y),
               double(cam.cameraRect.width), double(cam.cameraRect.height), Bool(cam.cameraEditing));
-  s += Format("  \"audio\": { \"tracks\": %d, \"audible\": %s, \"scrubGrains\": %d },\n",
-              std::int32_t(doc.audioTracks.size()), Bool(doc.HasAudibleAudio()), r.playback.scrubGrains);
+  // Each sound row's start frame as the film holds it (a slide still held is not in it yet).
+  std::string starts;
+  for (const AudioTrack& t : doc.audioTracks) starts += (starts.empty() ? "" : ", ") + std::to_string(t.offset);
+  s += Format("  \"audio\": { \"tracks\": %d, \"audible\": %s, \"scrubGrains\": %d, \"starts\": [",
+              std::int32_t(doc.audioTracks.size()), Bool(doc.HasAudibleAudio()), r.playback.scrubGrains) +
+       starts + "] },\n";
   MemoryStats m;
   doc.CountCels(m);
   const unsigned long long total = m.rasters + m.indices + m.linework + m.audio;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "editor/editor.h"
+#include "editor/move_audio_track_command.h"
 #include "editor/remove_audio_track_command.h"
 #include "model/commands/camera_key_command.h"
 #include "model/document.h"
@@ -70,11 +71,12 @@ bool ToggleAudioMute(Editor& ed, std::int32_t index) {
 
 bool SetAudioStart(Editor& ed, std::int32_t index, std::int32_t startFrame) {
   if (index < 0 || index >= std::int32_t(ed.document.audioTracks.size())) return false;
-  AudioTrack& t = ed.document.audioTracks[std::size_t(index)];
-  if (t.offset == startFrame) return false;
+  const std::int32_t from = ed.document.audioTracks[std::size_t(index)].offset;
+  if (from == startFrame) return false;
   ed.StandDownWriter();
-  t.offset = startFrame;
+  if (ed.ApplyAndPush(std::make_unique<MoveAudioTrackCommand>(index, from, startFrame)) != kOk) return false;
   ed.MarkChanged();
+  ed.MarkRedraw();
   return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Edits of the dope sheet's camera-key row and sound rows. Camera keys change through one
 // "Camera Key" CameraKeyCommand; deleting a sound track is one undoable "Delete Audio Track"
-// step (a click on a small cross must not lose a sound for good). Moving and muting a track
-// mark the film changed without an undo entry.
+// step (a click on a small cross must not lose a sound for good), and sliding one is one "Move
+// Sound" step, as a key drag is. Muting a track marks the film changed without an undo entry,
+// as a layer's eye does: a switch, not an edit of the film's content.
 
 #include <cstdint>
 
@@ -19,6 +20,8 @@ bool RemoveCameraKeyAt(Editor& ed, std::int32_t cutIndex, std::int32_t frame);
 
 bool DeleteAudioTrack(Editor& ed, std::int32_t index);
 bool ToggleAudioMute(Editor& ed, std::int32_t index);
+// One "Move Sound" step to the new start frame; false (and no step) when it is where it was or
+// there is no such track.
 bool SetAudioStart(Editor& ed, std::int32_t index, std::int32_t startFrame);
 
 }  // namespace velmo

@@ -110,7 +110,9 @@ void ImportAudio(AppState& app, void* window) {
     app.requests.playback.playing = false;
     app.audio.Stop();
     AudioTrack track;
-    ok = track.SetPcm(FileStemOf(path), rate, channels, std::move(samples)) == kOk;
+    // A WAV's speaker mask says how its channels fold to stereo; MP3s are mono or stereo.
+    const std::uint32_t mask = facts.kind == SoundKind::kWav ? facts.wav.channelMask : 0;
+    ok = track.SetPcm(FileStemOf(path), rate, channels, std::move(samples), mask) == kOk;
     if (ok) {
       track.offset = app.editor.playhead;
       app.autosaver.StopWorker();
@@ -487,6 +489,9 @@ void LandGif(AppState& app, SequenceImportJob& job) {
     return;
   }
   im.importMessage = GifPlacedMessage(timing, placed, job.fps);
+  // The card's line goes with the card; a file that ended early is told where it cannot be missed.
+  const std::string cutShort = GifCutShortNote(name, job.gifInfo, n, placed);
+  if (!cutShort.empty()) ShowImportNotice(app, cutShort);
   static_cast<void>(FloatCelForTransform(app, doc.CutIndexById(job.cutId), doc.LayerIndexById(job.layerId), job.frame,
                                          frameSpan, &job.lift));
 }
@@ -665,6 +670,14 @@ std::string GifPlacedMessage(const GifTiming& t, std::int32_t placed, float fps)
     out += text;
   }
   return out;
+}
+
+std::string GifCutShortNote(const std::string& name, const GifInfo& info, std::int32_t held, std::int32_t placed) {
+  if (!info.cutShort || held < 1 || placed < 1) return {};
+  const std::string frames = held == 1 ? "1 whole frame" : std::to_string(held) + " whole frames";
+  std::string note = name + " is cut short: the file ends before the GIF does, and holds only the first " + frames;
+  if (placed >= held) return note + ", which Velmo imported.";
+  return note + ", of which Velmo imported " + std::to_string(placed) + ".";
 }
 
 std::string UnreadPicturesNotice(std::int32_t placed, std::int32_t total, const std::vector<std::string>& unread) {

@@ -67,6 +67,10 @@ std::string ImportPastLimits(const Document& doc, std::int64_t drawings, std::in
 std::string ImportPastLimits(std::int32_t width, std::int32_t height, std::int64_t drawings, std::int64_t frames);
 // The GIF card's line after placing `placed` drawings.
 std::string GifPlacedMessage(const GifTiming& timing, std::int32_t placed, float fps);
+// For a GIF that ends before its trailer (GifInfo::cutShort), the notice after `placed` of its
+// `held` whole frames landed: "<name> is cut short: ...", as a cut WAV is told; empty for a
+// whole file or when nothing landed.
+std::string GifCutShortNote(const std::string& name, const GifInfo& info, std::int32_t held, std::int32_t placed);
 
 // True when the name ends in ".png", ".jpg", ".jpeg", ".bmp" or ".tga" in any case.
 bool IsSequenceImage(const std::string& name);

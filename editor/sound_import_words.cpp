@@ -1,5 +1,6 @@
 #include "editor/sound_import_words.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace velmo {
@@ -19,10 +20,18 @@ std::string KiloHertzText(std::int32_t hertz) {
   return s;
 }
 
-// "1.5 s", to a tenth of a second.
-std::string SecondsText(std::uint64_t frames, std::int32_t sampleRate) {
+// A length of sound that is never shown as nothing when there is some: "1.5 s" to a tenth of a
+// second from one second on, "33 ms" below, and "less than 1 ms" for a few samples.
+std::string SoundLengthText(std::uint64_t frames, std::int32_t sampleRate) {
+  if (frames == 0 || sampleRate < 1) return "0 s";
+  const double seconds = double(frames) / double(sampleRate);
+  const double ms = std::round(seconds * 1000.0);
+  if (ms < 1.0) return "less than 1 ms";
   char text[48];
-  std::snprintf(text, sizeof text, "%.1f s", sampleRate > 0 ? double(frames) / double(sampleRate) : 0.0);
+  if (ms < 1000.0)
+    std::snprintf(text, sizeof text, "%.0f ms", ms);
+  else
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
   return text;
 }
 
@@ -87,8 +96,8 @@ std::string SoundNotReadWhy(PathKind kind, Status status, const SoundFacts& fact
 
 std::string SoundCutShortNote(const std::string& name, const SoundFacts& facts, std::int32_t sampleRate) {
   if (facts.kind != SoundKind::kWav || facts.wav.verdict != WavVerdict::kReadCutShort) return {};
-  return name + " is cut short: its header names " + SecondsText(facts.wav.framesNamed, sampleRate) +
-         " of sound but the file holds only the first " + SecondsText(facts.wav.framesHeld, sampleRate) +
+  return name + " is cut short: its header names " + SoundLengthText(facts.wav.framesNamed, sampleRate) +
+         " of sound but the file holds only the first " + SoundLengthText(facts.wav.framesHeld, sampleRate) +
          ", which Velmo imported.";
 }
 

@@ -122,8 +122,8 @@ bool SameAudio(const Document& a, const Document& b) {
   for (std::size_t i = 0; i < a.audioTracks.size(); ++i) {
     const AudioTrack& x = a.audioTracks[i];
     const AudioTrack& y = b.audioTracks[i];
-    if (x.name != y.name || x.rate != y.rate || x.channels != y.channels || x.samples != y.samples ||
-        x.offset != y.offset || x.gain != y.gain || x.mute != y.mute)
+    if (x.name != y.name || x.rate != y.rate || x.channels != y.channels || x.channelMask != y.channelMask ||
+        x.samples != y.samples || x.offset != y.offset || x.gain != y.gain || x.mute != y.mute)
       return false;
   }
   return true;

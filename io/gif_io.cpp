@@ -30,9 +30,14 @@ Status Probe(const std::uint8_t* b, std::size_t count, ProbeResult& out) {
   if (pos > count) return kStatusBadFormat;
 
   std::int32_t frames = 0;
+  // Every way out of the walk but the trailer and a block no GIF has is the end of the bytes.
+  bool ended = true;
   while (pos < count) {
     const std::uint8_t block = b[pos];
-    if (block == 0x3B) break;
+    if (block == 0x3B) {
+      ended = false;
+      break;
+    }
     if (block == 0x21) {
       if (count - pos < 3) break;
       pos += 2;
@@ -49,10 +54,12 @@ Status Probe(const std::uint8_t* b, std::size_t count, ProbeResult& out) {
       ++frames;
       out.endOfLastFrame = pos;
     } else {
+      ended = false;  // not a cut but something else after the frames: they are read as ever
       break;
     }
   }
   out.info.frameCount = frames;
+  out.info.cutShort = ended;
   out.info.decodedBytes = std::uint64_t(out.info.height) * std::uint64_t(out.info.width) * std::uint64_t(frames) * 4;
   return frames > 0 ? kOk : kStatusBadFormat;
 }

@@ -29,6 +29,9 @@ struct GifInfo {
   std::int32_t height = 0;
   std::int32_t frameCount = 0;
   std::uint64_t decodedBytes = 0;  // width * height * frames * 4
+  // The file ends before its trailer: cut off in or after its last whole frame, so frames it was
+  // meant to hold may be missing. The whole frames before the cut are still read.
+  bool cutShort = false;
 };
 
 // What decoding the GIF takes: its frames and the decoder's two screen-sized working buffers.
@@ -47,7 +50,8 @@ Status ProbeGif(const std::uint8_t* bytes, std::size_t count, GifInfo& info);
 // kStatusOutOfMemory when the frames and the two working screens would exceed 1 GiB, or an
 // allocation fails while decoding; kStatusBadFormat, refused before anything is allocated, when
 // the probe counts more than `maxFrames` frames (at most kMaxGifFrames count); after a refusal
-// before decoding `info` holds the probe's numbers. Otherwise the first failing status of
+// before decoding `info` holds the probe's numbers, and after any read its cutShort says whether
+// the file ended before its trailer. Otherwise the first failing status of
 // Image::SetFromStraightRgba. Frames are premultiplied, screen-sized; delays in milliseconds
 // (0 when the file gives none). With `progress`, its cancel byte is read before each frame is
 // decoded: kStatusCancelled, and the frames are dropped.

@@ -513,7 +513,7 @@ Status LoadProjectFrom(const Source& source, const std::string& path, Document& 
                          rate <= 0x7FFFFFFFu && channels <= 0x7FFFFFFFu;
     AudioTrack track;
     if (!decoded || track.SetPcm(o->Get("name").AsString(), std::int32_t(rate), std::int32_t(channels),
-                                 std::move(samples)) != kOk) {
+                                 std::move(samples), ReadAudioChannelMask(*o)) != kOk) {
       // Kept, silent, with its settings and the file's bytes as they were: the next save writes
       // them back, where dropping the track would lose the sound for good.
       std::fprintf(stderr, "[project_io] audio %s failed to load; keeping it silent\n", entry.c_str());

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/channel_downmix.h"
 #include "platform/memory_info.h"
 
 namespace velmo {
@@ -171,6 +172,8 @@ Status BuildProjectJson(const Document& doc, const JobProgress* progress, JsonVa
       o.Set("offset", Number(std::int64_t{t.offset}));
       o.Set("gain", Number(t.gain));
       o.Set("mute", t.mute);
+      // The sound entry is a plain WAV, which names no speakers: the layout rides here.
+      if (t.channelMask != 0) o.Set("channelMask", Number(std::int64_t{t.channelMask}));
       audio.Push(std::move(o));
     }
     out.Set("audio", std::move(audio));
@@ -406,6 +409,11 @@ Status ReadProjectCuts(const JsonValue& root, const std::vector<std::int64_t>& f
   }
   doc.RecountFrames();
   return kOk;
+}
+
+std::uint32_t ReadAudioChannelMask(const JsonValue& o) {
+  const std::int32_t mask = o.Get("channelMask").GetInt(0);
+  return mask > 0 ? std::uint32_t(mask) & kSpeakerBitsKnown : 0u;
 }
 
 std::vector<const JsonValue*> AudioTrackObjects(const JsonValue& root) {

@@ -73,6 +73,8 @@ Status ReadProjectCuts(const JsonValue& root, const std::vector<std::int64_t>& f
                        LoadReport* report = nullptr);
 // Sound track objects with a non-empty "file", in order.
 std::vector<const JsonValue*> AudioTrackObjects(const JsonValue& root);
+// The speaker layout a sound track object names (its WAV entry names none); 0 for the usual one.
+std::uint32_t ReadAudioChannelMask(const JsonValue& object);
 // Offset, gain and mute of a sound track object onto a track.
 void ReadAudioTrackSettings(const JsonValue& object, AudioTrack& track);
 // The palette when "palette" is present (else the document's stays). `log` names the file

@@ -66,7 +66,7 @@ Status DecodeWav(const std::uint8_t* data, std::size_t size, std::uint32_t& rate
   f = WavFacts{};
   if (!LooksLikeWav(data, size)) return kStatusBadFormat;
 
-  std::uint32_t tag = 0, bits = 0;
+  std::uint32_t tag = 0, bits = 0, mask = 0;
   bool haveFormat = false;
   const std::uint8_t* body = nullptr;
   std::uint64_t bodyNamed = 0, bodyHeld = 0;
@@ -88,11 +88,13 @@ Status DecodeWav(const std::uint8_t* data, std::size_t size, std::uint32_t& rate
         break;
       }
       std::uint32_t formatTag = Get16(b);
+      mask = 0;
       if (formatTag == kTagExtensible && chunkSize >= 26) {
         if (room < 26) {
           cut = true;
           break;
         }
+        mask = Get32(b + 20);
         formatTag = Get16(b + 24);
       }
       haveFormat = true;
@@ -116,6 +118,7 @@ Status DecodeWav(const std::uint8_t* data, std::size_t size, std::uint32_t& rate
   cut = cut || std::uint64_t(Get32(data + 4)) + 8 > size;
   f.formatTag = tag;
   f.bits = bits;
+  f.channelMask = mask;
   if (!haveFormat) {
     f.verdict = cut ? WavVerdict::kCutShort : WavVerdict::kDamaged;
     return kStatusBadFormat;

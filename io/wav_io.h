@@ -1,7 +1,8 @@
 #pragma once
 // wav_io: RIFF/WAVE to interleaved signed 16-bit samples and back. Reads 8, 16, 24 and 32-bit
-// integer PCM, 32 and 64-bit float, and 8-bit mu-law and A-law (plain or extensible headers);
-// writes plain 16-bit PCM only. A file cut short in its sound reads as the whole frames it holds.
+// integer PCM, 32 and 64-bit float, and 8-bit mu-law and A-law (plain or extensible headers,
+// whose speaker mask WavFacts hands back); writes plain 16-bit PCM only. A file cut short in its
+// sound reads as the whole frames it holds.
 //
 // Limits: files of kMaxWavFileBytes or more are refused; the samples never outgrow the input,
 // and nothing is allocated before the header has been walked and the sample count is known.
@@ -43,6 +44,7 @@ struct WavFacts {
   std::uint32_t bits = 0;       // bits per sample as the header gives them
   std::uint64_t framesNamed = 0;  // frames the data chunk's size names
   std::uint64_t framesHeld = 0;   // whole frames the file holds (and were read)
+  std::uint32_t channelMask = 0;  // an extensible header's speaker positions; 0 when it names none
 };
 
 // kOk, or kStatusBadFormat when the data is not usable. The outs are zeroed and emptied

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "model/channel_downmix.h"
 #include "model/document.h"
 
 namespace velmo {
@@ -91,6 +92,8 @@ PcmBuffer MixAudioFrames(const std::vector<AudioTrack>& tracks, double fps, doub
     // pieces of a mix join into exactly the whole.
     const std::int64_t lo = std::max(first, from);
     const std::int64_t hi = std::min(last, to);
+    // Mono and stereo pick their one source per output; more channels fold by their layout.
+    const ChannelDownmix fold = MakeChannelDownmix(std::int32_t(c), t.channelMask, channels);
     for (std::int64_t i = lo; i < hi; ++i) {
       const double p = (double(i) / double(rate) + start - ts) * r;
       if (p < 0.0) continue;
@@ -98,11 +101,24 @@ PcmBuffer MixAudioFrames(const std::vector<AudioTrack>& tracks, double fps, doub
       const std::int64_t k = std::int64_t(p);
       const std::int64_t k1 = k + 1 < trackFrames ? k + 1 : k;
       const float frac = float(p - double(k));
+      const std::int16_t* f0 = t.samples.data() + std::size_t(k * c);
+      const std::int16_t* f1 = t.samples.data() + std::size_t(k1 * c);
       for (std::int32_t ch = 0; ch < channels; ++ch) {
-        const std::int64_t src = c == 1 ? 0 : std::min<std::int64_t>(ch, c - 1);
-        const float s0 = float(t.samples[std::size_t(k * c + src)]);
-        const float s1 = float(t.samples[std::size_t(k1 * c + src)]);
-        const float v = (s1 - s0) * frac + s0;
+        float v;
+        if (fold.picks) {
+          const std::size_t src = std::size_t(fold.picked[std::size_t(ch)]);
+          const float s0 = float(f0[src]);
+          const float s1 = float(f1[src]);
+          v = (s1 - s0) * frac + s0;
+        } else {
+          const float* gains = fold.gains.data() + std::size_t(ch) * std::size_t(c);
+          float v0 = 0.0f, v1 = 0.0f;
+          for (std::int64_t src = 0; src < c; ++src) {
+            v0 += gains[src] * float(f0[src]);
+            v1 += gains[src] * float(f1[src]);
+          }
+          v = (v1 - v0) * frac + v0;
+        }
         std::int32_t& a = acc[std::size_t(i - from) * std::size_t(channels) + std::size_t(ch)];
         a = std::int32_t(std::clamp<std::int64_t>(std::int64_t(a) + RoundAway(double(v) * g), INT32_MIN, INT32_MAX));
       }

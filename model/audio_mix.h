@@ -1,6 +1,8 @@
 #pragma once
 // Mixdown of the film's sound tracks into one PCM buffer at the film's time base, and the
-// short edge fade used on scrub snippets.
+// short edge fade used on scrub snippets. The mix is mono, or stereo when any audible track has
+// more than one channel; a track of more than two is folded into it by its speaker layout
+// (model/channel_downmix.h), never cut to its first two.
 
 #include <cstdint>
 #include <vector>

@@ -5,22 +5,36 @@
 #include <cstdlib>
 #include <utility>
 
+#include "model/channel_downmix.h"
+
 namespace velmo {
 
 Status AudioTrack::SetPcm(std::string trackName, std::int32_t sampleRate, std::int32_t channelCount,
-                          std::vector<std::int16_t> pcm) {
+                          std::vector<std::int16_t> pcm, std::uint32_t speakerMask) {
   if (sampleRate < 1 || channelCount < 1 || pcm.empty()) return kStatusInvalid;
   name = std::move(trackName);
   rate = sampleRate;
   channels = channelCount;
+  channelMask = speakerMask & kSpeakerBitsKnown;  // bits past the named speakers place nothing
   samples = std::move(pcm);
   levels.assign(kLevelBuckets, 0);
   const std::uint64_t c = std::uint64_t(channels);
   const std::uint64_t frames = samples.size() / c;
+  // The waveform shows what is heard: a channel the fold drops (the LFE) draws nothing.
+  const ChannelDownmix fold = MakeChannelDownmix(channels, channelMask, std::min(channels, 2));
   for (std::uint64_t f = 0; f < frames; ++f) {
     int peak = 0;
     const std::int16_t* s = samples.data() + f * c;
-    for (std::uint64_t ch = 0; ch < c; ++ch) peak = std::max(peak, std::abs(int(s[ch])));
+    if (fold.picks) {
+      for (const std::int32_t ch : fold.picked) peak = std::max(peak, std::abs(int(s[ch])));
+    } else {
+      for (std::int32_t o = 0; o < fold.outputs; ++o) {
+        const float* g = fold.gains.data() + std::size_t(o) * c;
+        float v = 0.0f;
+        for (std::uint64_t ch = 0; ch < c; ++ch) v += g[ch] * float(s[ch]);
+        peak = std::max(peak, int(std::min(std::fabs(v), 32768.0f)));
+      }
+    }
     const int level = std::min(peak / 128, 255);
     // 64-bit: f x 4096 wraps 32 bits for tracks past about a million frames.
     const std::size_t bucket = std::size_t(f * kLevelBuckets / frames);

@@ -16,6 +16,9 @@ struct AudioTrack {
   std::string name;
   std::int32_t rate = 0;      // samples per second
   std::int32_t channels = 0;  // 1 mono, 2 stereo, more accepted
+  // Which speaker each channel feeds, as a WAV channel mask names them; 0 for the usual layout of
+  // the count. Every mix and the waveform fold the channels by it (model/channel_downmix.h).
+  std::uint32_t channelMask = 0;
   std::vector<std::int16_t> samples;  // interleaved by channel
   std::int32_t offset = 0;    // film frame at which the track starts
   float gain = 1.0f;
@@ -27,9 +30,10 @@ struct AudioTrack {
   bool unreadable = false;
   std::vector<std::uint8_t> unreadableFile;
 
-  // kStatusInvalid for rate or channels below 1 or no samples (track untouched); rebuilds the overview.
+  // kStatusInvalid for rate or channels below 1 or no samples (track untouched); rebuilds the
+  // overview from the channels as they are heard: folded to stereo when there are more than two.
   Status SetPcm(std::string trackName, std::int32_t sampleRate, std::int32_t channelCount,
-                std::vector<std::int16_t> pcm);
+                std::vector<std::int16_t> pcm, std::uint32_t speakerMask = 0);
   // Sample frames (samples / channels).
   std::int64_t FrameCount() const;
   double Duration() const;  // seconds; 0 without a rate or channels

@@ -1,7 +1,9 @@
 // The camera-key row and the sound rows under the layer rows. Changes wait until the rows are
 // drawn, so the row list never changes while it is drawn; camera keys change through one
-// "Camera Key" step, deleting a sound track is one "Delete Audio Track" step. While a job reads
-// the film no edit starts here, and a drag held here keeps the jobs waiting until it ends.
+// "Camera Key" step, deleting a sound track is one "Delete Audio Track" step, sliding one is one
+// "Move Sound" step recorded at the release (the row shows the slide meanwhile; a right click
+// puts it back). While a job reads the film no edit starts here, and a drag held here keeps the
+// jobs waiting until it ends.
 #include <imgui.h>
 
 #include <algorithm>
@@ -27,9 +29,14 @@ struct CameraDrag {
 };
 CameraDrag g_camera;
 
+// The farthest a sound's start is slid either way: what a saved project keeps (a hundred of its
+// longest cuts), so a slide is never clamped by the next open.
+constexpr std::int32_t kMaxAudioSlide = 10000000;
+
 struct AudioDrag {
   std::int32_t track = -1;
   std::int32_t startAtPress = 0;
+  std::int32_t start = 0;  // where the drag shows the sound; the film keeps startAtPress until the release
   float xAtPress = 0.0f;
 };
 AudioDrag g_audio;
@@ -41,12 +48,19 @@ void ApplyCameraMove(AppState& app, std::int32_t cutIndex, std::int32_t from, st
   static_cast<void>(MoveCameraKey(app.editor, cutIndex, from, to));
 }
 
+// The sound lands where it was dragged, as one step; a drag back to its start records nothing.
+void ApplyAudioMove(AppState& app, const AudioDrag& drag) {
+  if (drag.track < 0 || drag.start == drag.startAtPress || FilmBusy(app)) return;
+  static_cast<void>(SetAudioStart(app.editor, drag.track, drag.start));
+}
+
 }  // namespace
 
 bool CameraAudioDragLive() { return g_camera.segment >= 0 || g_audio.track >= 0; }
 
 void EndCameraAudioDrag(AppState& app) {
   if (g_camera.segment >= 0) ApplyCameraMove(app, g_camera.cutIndex, g_camera.frameAtPress, g_camera.frame);
+  ApplyAudioMove(app, g_audio);
   g_camera = {};
   g_audio = {};
 }
@@ -143,6 +157,7 @@ void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
   const ThemeColors& t = Theme();
   const float textDy = (kTlRowHeight - ImGui::GetFontSize()) * 0.5f;
   std::int32_t pendingMute = -1, pendingDelete = -1;
+  AudioDrag pendingMove;
   const bool busy = FilmBusy(app);  // a job reads the tracks: they stay as they are
   const auto tracks = std::int32_t(doc.audioTracks.size());
   if (tracks == 0 && p0 >= 0) {
@@ -180,12 +195,23 @@ void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
     ImGui::SetCursorScreenPos(ImVec2(layout.cellsLeft, y));
     ImGui::InvisibleButton(id, ImVec2(std::max(1.0f, layout.cellsWidth), kTlRowHeight));
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (ImGui::IsItemActivated() && !busy) g_audio = {i, track.offset, m.x};
-    if (ImGui::IsItemActive() && g_audio.track == i)
-      static_cast<void>(SetAudioStart(ed, i, g_audio.startAtPress +
-                                                 std::int32_t(std::lround((m.x - g_audio.xAtPress) / layout.cellWidth))));
-    if (ImGui::IsItemDeactivated()) g_audio = {};
+    if (ImGui::IsItemActivated() && !busy) g_audio = {i, track.offset, track.offset, m.x};
+    // A right click cancels: the sound stays where it was and nothing is recorded. Asked before the
+    // button's own state, since the click may take the button's activity away in the same frame.
+    if (g_audio.track == i && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) g_audio = {};
+    if (ImGui::IsItemActive() && g_audio.track == i) {
+      // Saturated in double: a wild pointer or a tiny cell width cannot wrap the frame.
+      const double moved = std::clamp(std::round(double(m.x - g_audio.xAtPress) / double(layout.cellWidth)),
+                                      -double(kMaxAudioSlide), double(kMaxAudioSlide));
+      g_audio.start = std::int32_t(
+          std::clamp(double(g_audio.startAtPress) + moved, -double(kMaxAudioSlide), double(kMaxAudioSlide)));
+    }
+    if (ImGui::IsItemDeactivated() && g_audio.track == i) {
+      pendingMove = g_audio;
+      g_audio = {};
+    }
     ImGui::PopID();
+    const std::int32_t shownStart = g_audio.track == i ? g_audio.start : track.offset;
     const double fps = doc.fps > 0.0f ? double(doc.fps) : 24.0;
     const double duration = track.Duration();
     const std::int32_t first = std::max(0, std::int32_t(layout.scroll / layout.cellWidth));
@@ -194,7 +220,7 @@ void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
     for (std::int32_t c = first; c < layout.totalFrames; ++c) {
       const float x = ColumnX(layout, c);
       if (x > layout.cellsRight) break;
-      const double t0 = double(c - track.offset) / fps;
+      const double t0 = double(c - shownStart) / fps;
       if (t0 < 0.0 || t0 >= duration) continue;
       for (int half = 0; half < 2; ++half) {
         const double a = t0 + half * 0.5 / fps, b = a + 0.5 / fps;
@@ -207,6 +233,7 @@ void DrawAudioRows(AppState& app, const TimelineLayout& layout) {
     dl->PopClipRect();
   }
   if (busy) return;
+  ApplyAudioMove(app, pendingMove);
   if (pendingMute >= 0) static_cast<void>(ToggleAudioMute(ed, pendingMute));
   if (pendingDelete >= 0) static_cast<void>(DeleteAudioTrack(ed, pendingDelete));
 }

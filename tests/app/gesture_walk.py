@@ -4,6 +4,7 @@
 Every sequence opens the same small film (written by the checker) and plays 8 to 16 gestures
 picked from the seed: strokes on and off the paper, erasing, key clicks, key drags and drags
 cancelled with the right button in the dope sheet, camera-key drags (one with Ctrl+S half way),
+sound-row slides (one cancelled with the right button, one with Ctrl+S half way),
 the transform box moved, committed, cancelled or left open, cut, copy and paste, layer
 operations, frame steps, Save, Undo and Redo. Then it checks that
   - undo of everything gives back the film the sequence started from,
@@ -131,7 +132,7 @@ class Geometry:
         hole = state["hole"]
         self.hx, self.hy, self.hw, self.hh = hole["x"], hole["y"], hole["w"], hole["h"]
         t = rects["timeline"]
-        self.tx, self.ty = t["x"], t["y"]
+        self.tx, self.ty, self.th = t["x"], t["y"], t["h"]
         self.zoom = state["shell"]["zoom"]
 
     def paper(self, rng):
@@ -207,6 +208,36 @@ def gestures(ed, geo, rng, layers):
         # The save asked for during the drag ends one way or the other; the film stays open.
         ed.wait_for("the save asked for during the drag to end", lambda: len(ed.saves()) > before)
 
+    def sound_row_shown():
+        """The sound row lies under the layers and the camera row; a film grown by new layers may
+        push it below the strip, where there is nothing to slide (the scroll bar is there)."""
+        _, y = geo.cell(layers() + 1, 0)
+        return y + 15 <= geo.ty + geo.th - 16
+
+    def sound_slide(mid="", cancel=False):
+        if not sound_row_shown():
+            ed.frames(1)
+            return False
+        row, f = layers() + 1, rng.randrange(12)
+        a, b = geo.cell(row, f), geo.cell(row, max(0, min(11, f + rng.choice([-3, -2, -1, 1, 2, 3]))))
+        if cancel:
+            ed.play("m %d %d; d; m %d %d; m %d %d; d r; u r; u" % (a + b + b))
+        else:
+            ed.play(drag(a, b, mid))
+        return True
+
+    def sound_drag():
+        sound_slide()
+
+    def sound_drag_cancel():
+        sound_slide(cancel=True)
+
+    def sound_drag_save():
+        before = len(ed.saves())
+        if sound_slide("k ctrl+s"):
+            # The save waits for the release, then keeps the sound where it was let go.
+            ed.wait_for("the save asked for during the sound slide to end", lambda: len(ed.saves()) > before)
+
     def transform_move():
         tool("transform")
         ed.frames(2)
@@ -253,14 +284,16 @@ def gestures(ed, geo, rng, layers):
         ed.play("k ctrl+y")
 
     return {f.__name__: f for f in (stroke, stroke_off, erase, key_click, key_drag, key_drag_back, key_cancel,
-                                    camera_drag, camera_drag_save, transform_move, transform_commit,
+                                    camera_drag, camera_drag_save, sound_drag, sound_drag_cancel,
+                                    sound_drag_save, transform_move, transform_commit,
                                     transform_cancel, back_to_brush, frames_copy_paste, frames_cut, layer_op,
                                     step, save, undo, redo)}
 
 
 # How often each gesture comes up, out of the sum.
 WEIGHTS = {"stroke": 6, "stroke_off": 2, "erase": 2, "key_click": 4, "key_drag": 4, "key_drag_back": 2,
-           "key_cancel": 2, "camera_drag": 2, "camera_drag_save": 2, "transform_move": 3, "transform_commit": 2,
+           "key_cancel": 2, "camera_drag": 2, "camera_drag_save": 2, "sound_drag": 3,
+           "sound_drag_cancel": 1, "sound_drag_save": 1, "transform_move": 3, "transform_commit": 2,
            "transform_cancel": 2, "back_to_brush": 2, "frames_copy_paste": 2, "frames_cut": 1, "layer_op": 2,
            "step": 3, "save": 2, "undo": 4, "redo": 2}
 

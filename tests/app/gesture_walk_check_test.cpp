@@ -4,9 +4,10 @@
 //
 // Two films are the same when a person could not tell them apart: the canvas, the layers and
 // their settings, the layer groups and the scenes with their flags, the cuts with their lengths and
-// camera keys (bit for bit), every frame as the compositor shows it, and every layer's own drawing
-// on every frame, hidden or not, with its swatch ids (a recolour reaches only what they name; a
-// kept plane with no id on it is still in the file). Cel ids and the order of cels in the file are
+// camera keys (bit for bit), the sound rows with their starts and sound, every frame as the
+// compositor shows it, and every layer's own drawing on every frame, hidden or not, with its
+// swatch ids (a recolour reaches only what they name; a kept plane with no id on it is still in
+// the file). Cel ids and the order of cels in the file are
 // not compared: an undo that gives back the same drawings under new ids gives back the same film.
 #include <gtest/gtest.h>
 
@@ -14,8 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "io/project_io.h"
+#include "model/audio_track.h"
 #include "model/cut.h"
 #include "paint/compositor.h"
 
@@ -34,7 +38,8 @@ void Block(Cel& cel, std::int32_t x0, std::int32_t y0, std::int32_t w, std::int3
 
 // 320 x 240, one cut "01" of 12 frames. "paper" holds one drawing on every frame; "ink" shows A on
 // frames 1-3, B on 4-6 and A again on 7-9 (one drawing split into two runs), and nothing after.
-// The camera has a key on frame 1 and a fractional one on frame 9.
+// The camera has a key on frame 1 and a fractional one on frame 9. A quarter-second tone starts
+// on frame 3, so the walk has a sound row to slide.
 TEST(GestureWalk, WritesTheFilmEverySequenceStartsFrom) {
   const char* path = Env("VELMO_WALK_BASE");
   if (path == nullptr) GTEST_SKIP() << "run by gesture_walk.py";
@@ -56,6 +61,12 @@ TEST(GestureWalk, WritesTheFilmEverySequenceStartsFrom) {
   for (std::int32_t f = 0; f < 12; ++f) cut->Track(0)->Expose(f, paper->id);
   for (std::int32_t f = 0; f < 9; ++f) cut->Track(1)->Expose(f, f >= 3 && f < 6 ? b->id : a->id);
   cut->cameraKeys = {{0, 0.0f, 0.0f, 320.0f, 240.0f}, {8, 96.47f, 12.25f, 200.5f, 150.375f}};
+  AudioTrack tone;
+  std::vector<std::int16_t> pcm(2000);
+  for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = std::int16_t(i % 40 < 20 ? 8000 : -8000);
+  ASSERT_EQ(tone.SetPcm("tone", 8000, 1, std::move(pcm)), kOk);
+  tone.offset = 2;
+  ASSERT_GE(doc.AddAudioTrack(std::move(tone)), 0);
   doc.RecountFrames();
   ASSERT_EQ(SaveProject(doc, path, nullptr), kOk);
 }
@@ -128,6 +139,13 @@ std::string Difference(const Document& a, const Document& b) {
     if (ra.pixels != rb.pixels) return "frame " + std::to_string(f + 1) + " as shown";
   }
   if (a.audioTracks.size() != b.audioTracks.size()) return "sound track count";
+  for (std::size_t t = 0; t < a.audioTracks.size(); ++t) {
+    const AudioTrack& ta = a.audioTracks[t];
+    const AudioTrack& tb = b.audioTracks[t];
+    if (ta.offset != tb.offset) return "sound track " + std::to_string(t) + " start";
+    if (ta.name != tb.name || ta.mute != tb.mute || !SameBits(ta.gain, tb.gain) || ta.samples != tb.samples)
+      return "sound track " + std::to_string(t) + " sound or settings";
+  }
   return "";
 }
 

@@ -2,7 +2,8 @@
 # The dope sheet in the running editor, driven through the bridge. The demo film, saved by the
 # autosave after a pen stroke (which leaves the exposures alone), is opened as a project; in its
 # timeline a key drag retimes a drawing and a hold drag lengthens one, each saved with Ctrl+S and
-# read back from the project file; a click on a key and a cancelled key drag change nothing.
+# read back from the project file; a click on a key and a cancelled key drag change nothing; the
+# sound row's slide is one step, undone in the film and in the saved file.
 set -euo pipefail
 exe=$1
 service=$2
@@ -77,5 +78,38 @@ play "k ctrl+z"
 save
 got=$(line_track "$work/film.velmo")
 [ "$got" = "11111111222222........" ] || fail "after a click, a cancelled drag and an undo the saved line track reads $got"
+
+# The sound row, under the three layers and the camera row. Its bar slid two frames right and
+# cancelled with the right button moves nothing; slid again with Ctrl+S pressed half way, the
+# save waits for the release and keeps the new start, one "Move Sound" step that Ctrl+Z takes
+# back in the film and, saved again, in the file.
+sound_starts() {
+  python3 - "$1" <<'PY'
+import json, sys, zipfile
+print(" ".join(str(t["offset"]) for t in json.loads(zipfile.ZipFile(sys.argv[1]).read("project.json"))["audio"]))
+PY
+}
+saves_ok() { grep -c '^\[app\] save ok' "$work/run.log" || true; }
+[ "$(field audio.starts)" = "[0]" ] || fail "the demo's sound does not start on frame 1: $(field audio.starts)"
+srow=$((ty + 24 + 14 + 22 + 4 * 30 + 15))
+sx=$((cells + 3 * 26 + 13))
+play "m $sx $srow; d; m $((sx + 20)) $srow; m $((sx + 40)) $srow; m $((sx + 52)) $srow; w 2; d r; u r; u"
+[ "$(field audio.starts)" = "[0]" ] || fail "a cancelled sound slide moved the sound to $(field audio.starts)"
+grep -q '"unsaved": false' <<< "$(bridge state)" || fail "a cancelled sound slide changed the film"
+before=$(saves_ok)
+play "m $sx $srow; d; m $((sx + 20)) $srow; k ctrl+s; m $((sx + 40)) $srow; m $((sx + 52)) $srow; w 2; u"
+more_saves() { [ "$(saves_ok)" -gt "$before" ]; }
+wait_for "the save asked for during the sound slide" more_saves
+wait_field shell.unsaved false
+[ "$(field audio.starts)" = "[2]" ] || fail "the sound slid two frames starts at $(field audio.starts)"
+[ "$(field history.undo)" = "Move Sound" ] || fail "the sound slide is not the step to undo: $(field history.undo)"
+got=$(sound_starts "$work/film.velmo")
+[ "$got" = "2" ] || fail "the save asked for during the slide kept the sound at $got, not where it was let go"
+shot sound_slid
+play "k ctrl+z"
+[ "$(field audio.starts)" = "[0]" ] || fail "Ctrl+Z left the sound at $(field audio.starts)"
+save
+got=$(sound_starts "$work/film.velmo")
+[ "$got" = "0" ] || fail "after Ctrl+Z the saved sound starts at $got"
 bridge_quit
-echo "PASS: the timeline drawn under the bridge; a key drag and a hold drag saved as expected, a click and a cancel change nothing"
+echo "PASS: the timeline drawn under the bridge; a key drag and a hold drag saved as expected, a click and a cancel change nothing; a sound slide is one undo step"

@@ -198,7 +198,7 @@ TEST_F(ImportActionsTest, SoundIsReadByWhatTheFileHoldsOrSaysWhatItIs) {
        "Couldn't import adpcm.wav: it is a WAV file whose sound is compressed as IMA ADPCM; Velmo reads WAV files "
        "of 8-, 16-, 24- or 32-bit integer, 32- or 64-bit float, mu-law or A-law samples, and MP3 files."},
       {"cut.wav", WavFile(1, 16, 2400, 16000), 2400, 8000,
-       "cut.wav is cut short: its header names 1.0 s of sound but the file holds only the first 0.3 s, which Velmo "
+       "cut.wav is cut short: its header names 1.0 s of sound but the file holds only the first 300 ms, which Velmo "
        "imported."},
       {"silent.wav", WavFile(1, 16, 0), 0, 0, "Couldn't import silent.wav: it holds no sound."},
       {"take.mp3", WavFile(1, 16, 400), 400, 8000, ""},
@@ -526,6 +526,49 @@ TEST_F(ImportActionsTest, AnAnimatedGifIsRetimedToTheFilmAsOneUndoStep) {
   Undo();
   EXPECT_EQ(test::AllExposures(app.editor), before);
   EXPECT_EQ(app.editor.document.CutAt(1)->length, 4);
+}
+
+// A GIF cut short lands the whole frames it holds and a notice says the file ended early and how
+// many frames came in, as a cut WAV's does; a whole GIF raises no notice.
+TEST_F(ImportActionsTest, AGifCutShortIsToldInANotice) {
+  testing::GifPlan plan{8, 6, "RGBY", 0, {}};
+  for (const char colour : {'0', '1', '2', '3'})
+    plan.images.push_back({.width = 8, .height = 6, .pixels = std::string(48, colour), .delay = 10});
+  const std::vector<std::uint8_t> whole = testing::BuildGif(plan);
+  // Cut inside its last frames, leaving at least two whole ones.
+  const std::vector<std::uint8_t> half(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 3 / 4));
+  const std::vector<std::uint8_t> noTrailer(whole.begin(), whole.end() - 1);
+  GifInfo probed;
+  ASSERT_EQ(ProbeGif(half.data(), half.size(), probed), kOk);
+  ASSERT_TRUE(probed.frameCount >= 2 && probed.frameCount < 4) << probed.frameCount;
+  const std::string halfFrames = std::to_string(probed.frameCount);
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& bytes;
+    std::string placed;  // the card's line begins so
+    std::string says;    // the notice, or "" for none
+  } cases[] = {
+      {"whole.gif", whole, "Placed 4 drawings", ""},
+      {"half.gif", half, "Placed " + halfFrames + " drawings",
+       "half.gif is cut short: the file ends before the GIF does, and holds only the first " + halfFrames +
+           " whole frames, which Velmo imported."},
+      {"end.gif", noTrailer, "Placed 4 drawings",
+       "end.gif is cut short: the file ends before the GIF does, and holds only the first 4 whole frames, which "
+       "Velmo imported."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(testing::WriteWhole(dir.File(c.name), std::string(c.bytes.begin(), c.bytes.end())));
+    app.requests.imports.importNotice.clear();
+    app.requests.imports.importNoticeOpen = false;
+    Import(&ImportRequests::importGifRequested, dir.File(c.name));
+    EXPECT_EQ(app.requests.imports.importMessage.rfind(c.placed, 0), 0u) << app.requests.imports.importMessage;
+    EXPECT_EQ(app.requests.imports.importNoticeOpen, !c.says.empty());
+    EXPECT_EQ(app.requests.imports.importNotice, c.says);
+    ASSERT_EQ(Steps(), 1);
+    Undo();
+    app.editor.history.Clear();
+  }
 }
 
 // The GIF is decoded and fitted on the job behind the progress card: the frame that takes the

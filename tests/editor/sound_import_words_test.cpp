@@ -68,10 +68,24 @@ TEST(SoundImportWords, SayWhatTheFileIs) {
   for (const auto& c : cases) EXPECT_EQ(SoundNotReadWhy(c.kind, c.status, c.facts), c.says);
 }
 
+// The figures are never 0 for a sound that has samples: seconds from one second on, milliseconds
+// below it.
 TEST(SoundImportWords, ACutShortReadSaysHowMuchCameIn) {
-  EXPECT_EQ(SoundCutShortNote("take.wav", Wav(WavVerdict::kReadCutShort, 1, 16, 44100 * 3, 66150), 44100),
-            "take.wav is cut short: its header names 3.0 s of sound but the file holds only the first 1.5 s, which "
-            "Velmo imported.");
+  const struct {
+    std::uint64_t named, held;
+    std::int32_t rate;
+    const char *namedText, *heldText;
+  } cases[] = {
+      {44100 * 3, 66150, 44100, "3.0 s", "1.5 s"},
+      {44100, 1455, 44100, "1.0 s", "33 ms"},     // a file cut to 33 ms once read "0.0 s"
+      {16000, 2400, 8000, "2.0 s", "300 ms"},
+      {8000, 7999, 8000, "1.0 s", "1.0 s"},       // 999.875 ms rounds to a whole second
+      {4000, 1, 44100, "91 ms", "less than 1 ms"},  // one sample of 23 microseconds
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SoundCutShortNote("take.wav", Wav(WavVerdict::kReadCutShort, 1, 16, c.named, c.held), c.rate),
+              std::string("take.wav is cut short: its header names ") + c.namedText +
+                  " of sound but the file holds only the first " + c.heldText + ", which Velmo imported.");
   EXPECT_EQ(SoundCutShortNote("take.wav", Wav(WavVerdict::kRead, 1, 16, 100, 100), 8000), "");
 }
 

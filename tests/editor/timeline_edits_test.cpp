@@ -382,5 +382,25 @@ TEST(TimelineEdits, DeletingAudioTrackIsOneUndoableStep) {
   f.ed.changed = nullptr;
 }
 
+TEST(TimelineEdits, SlidingASoundIsOneUndoableStep) {
+  TimelineFilm f({4});
+  AudioTrack a;
+  a.offset = 3;
+  f.ed.document.audioTracks.push_back(a);
+  f.ed.document.audioTracks.push_back(a);  // a second row, which the slide must leave alone
+  EXPECT_FALSE(SetAudioStart(f.ed, 1, 3)) << "a slide back to its start";
+  EXPECT_FALSE(SetAudioStart(f.ed, 2, 5)) << "no such row";
+  EXPECT_EQ(f.ed.history.Cursor(), 0);
+  ASSERT_TRUE(SetAudioStart(f.ed, 1, 5));
+  EXPECT_EQ(f.ed.document.audioTracks[1].offset, 5);
+  EXPECT_EQ(f.ed.history.Cursor(), 1);
+  EXPECT_STREQ(f.ed.history.UndoLabel(), "Move Sound");
+  ASSERT_EQ(f.ed.history.Undo(f.ed.document), kOk);
+  EXPECT_EQ(f.ed.document.audioTracks[1].offset, 3);
+  ASSERT_EQ(f.ed.history.Redo(f.ed.document), kOk);
+  EXPECT_EQ(f.ed.document.audioTracks[1].offset, 5);
+  EXPECT_EQ(f.ed.document.audioTracks[0].offset, 3);
+}
+
 }  // namespace
 }  // namespace velmo

@@ -97,6 +97,40 @@ TEST(GifProbe, CutOffLastFrameCountsOnlyTheOnesBefore) {
   EXPECT_EQ(info.frameCount, 3);
 }
 
+// A file that stops before its trailer was cut: the whole frames before the cut are read and
+// the reader says the file ended early, so the import can tell the artist. Something other than
+// a cut after the frames (a stray byte where the trailer should be) reads as before.
+TEST(GifLoad, AFileCutShortReadsItsWholeFramesAndSaysSo) {
+  const Bytes whole = ProbeGifBytes(4);
+  const Bytes frameBytes = ProbeGifBytes(1);
+  const std::size_t perFrame = ProbeGifBytes(2).size() - frameBytes.size();
+  Bytes stray = whole;
+  stray.back() = 0x00;
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::int32_t frames;
+    bool cut;
+  } cases[] = {
+      {"whole", whole, 4, false},
+      {"cut inside the last frame", Bytes(whole.begin(), whole.end() - 4), 3, true},
+      {"cut in half", Bytes(whole.begin(), whole.end() - std::ptrdiff_t(perFrame * 2 + perFrame / 2 + 1)), 1, true},
+      {"only the trailer missing", Bytes(whole.begin(), whole.end() - 1), 4, true},
+      {"a stray byte for a trailer", stray, 4, false},
+  };
+  for (const auto& c : cases) {
+    GifInfo info;
+    std::vector<Image> frames;
+    std::vector<std::int32_t> delays;
+    ASSERT_EQ(DecodeGifFrames(c.bytes, "test.gif", info, frames, delays), kOk) << c.name;
+    EXPECT_EQ(std::int32_t(frames.size()), c.frames) << c.name;
+    EXPECT_EQ(info.cutShort, c.cut) << c.name;
+    GifInfo probed;
+    ASSERT_EQ(ProbeGif(c.bytes.data(), c.bytes.size(), probed), kOk) << c.name;
+    EXPECT_EQ(probed.cutShort, c.cut) << c.name;
+  }
+}
+
 TEST(GifLoad, RefusesOversizedAnimationBeforeDecoding) {
   testing::ScratchFolder dir("velmo-gif");
   const std::string path = dir.File("huge.gif");

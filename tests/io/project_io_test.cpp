@@ -161,6 +161,33 @@ TEST(ProjectIo, SoundWrittenByFfmpegRoundTrips) {
   EXPECT_TRUE(again.audioTracks[0].samples == loaded.audioTracks[0].samples);
 }
 
+// The sound entry is a plain WAV, which names no speakers: a track's layout is kept beside it, so
+// a 5.1 sound with side surrounds still folds by its own layout after a save and an open (and
+// its waveform is drawn as before), while a mono or a usual layout writes no layout at all.
+TEST(ProjectIo, ASoundsSpeakerLayoutIsKept) {
+  ScratchDir dir("speakers");
+  Document film(32, 32);
+  film.AddLayer("line");
+  std::vector<std::int16_t> pcm(6 * 400, 0);
+  for (std::size_t f = 0; f < 400; ++f) pcm[f * 6 + 4] = std::int16_t(f % 2 ? -9000 : 9000);  // the left side speaker
+  AudioTrack surround, mono;
+  ASSERT_EQ(surround.SetPcm("surround", 8000, 6, pcm, 0x60F), kOk);
+  ASSERT_EQ(mono.SetPcm("mono", 8000, 1, std::vector<std::int16_t>(400, 100)), kOk);
+  ASSERT_GE(film.AddAudioTrack(surround), 0);
+  ASSERT_GE(film.AddAudioTrack(mono), 0);
+  ASSERT_EQ(SaveProject(film, dir.File("film.velmo"), nullptr), kOk);
+  Document loaded;
+  ASSERT_EQ(LoadProject(dir.File("film.velmo"), loaded, nullptr), kOk);
+  ASSERT_EQ(loaded.audioTracks.size(), 2u);
+  EXPECT_EQ(loaded.audioTracks[0].channelMask, 0x60Fu);
+  EXPECT_EQ(loaded.audioTracks[0].levels, surround.levels);
+  EXPECT_EQ(loaded.audioTracks[1].channelMask, 0u);
+  Unpack(dir.File("film.velmo"), dir.File("folder"));
+  JsonValue root;
+  ASSERT_TRUE(JsonValue::Parse(ReadWhole(dir.File("folder/project.json")), root, nullptr));
+  EXPECT_FALSE(root.Get("audio").At(1).Has("channelMask"));
+}
+
 // A project folder made from the sample film with "project.json" replaced by `json`, loaded.
 struct HostileCase {
   const char* what;

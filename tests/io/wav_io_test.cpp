@@ -1,4 +1,6 @@
 #include "io/wav_io.h"
+#include "model/audio_mix.h"
+#include "model/audio_track.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 
@@ -34,7 +36,8 @@ void AppendChunk(Bytes& b, const char* id, const Bytes& body, std::uint32_t decl
 }
 void AppendChunk(Bytes& b, const char* id, const Bytes& body) { AppendChunk(b, id, body, std::uint32_t(body.size())); }
 
-Bytes Fmt(std::uint32_t tag, std::uint32_t channels, std::uint32_t rate, std::uint32_t bits, std::int32_t subformat = -1) {
+Bytes Fmt(std::uint32_t tag, std::uint32_t channels, std::uint32_t rate, std::uint32_t bits, std::int32_t subformat = -1,
+          std::uint32_t mask = 3) {
   Bytes f;
   Append16(f, tag);
   Append16(f, channels);
@@ -45,7 +48,7 @@ Bytes Fmt(std::uint32_t tag, std::uint32_t channels, std::uint32_t rate, std::ui
   if (subformat >= 0) {
     Append16(f, 22);       // extension size
     Append16(f, bits);     // valid bits
-    Append32(f, 3);        // channel mask
+    Append32(f, mask);     // channel mask
     Append16(f, std::uint32_t(subformat));
     const std::uint8_t guid_rest[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     f.insert(f.end(), guid_rest, guid_rest + 14);
@@ -312,6 +315,63 @@ TEST(WavIo, SaveReplacesWholeFilesAndLeavesNoPartOnFailure) {
 
 // Files written by ffmpeg in each sample format read back as the same samples that ffmpeg's raw
 // output of the same stream gives, converted by the rules above.
+// The speakers an extensible header names come back with the samples, so more than two channels
+// can be folded by where they stand; a plain header names none.
+TEST(WavIo, AnExtensibleHeadersSpeakerMaskIsHandedBack) {
+  const struct {
+    const char* what;
+    Bytes file;
+    std::uint32_t mask;
+  } cases[] = {
+      {"plain 5.1", Riff({Chunk("fmt ", Fmt(1, 6, 8000, 16)), Chunk("data", Bytes(12, 0))}), 0},
+      {"extensible 5.1 with side surrounds", Riff({Chunk("fmt ", Fmt(0xFFFE, 6, 8000, 16, 1, 0x60F)), Chunk("data", Bytes(12, 0))}),
+       0x60F},
+      {"extensible stereo", Riff({Chunk("fmt ", Fmt(0xFFFE, 2, 8000, 16, 1)), Chunk("data", Bytes(4, 0))}), 3},
+  };
+  for (const auto& c : cases) {
+    std::uint32_t rate = 0, channels = 0;
+    std::vector<std::int16_t> samples;
+    WavFacts facts;
+    ASSERT_EQ(DecodeWav(c.file.data(), c.file.size(), rate, channels, samples, &facts), kOk) << c.what;
+    EXPECT_EQ(facts.channelMask, c.mask) << c.what;
+  }
+}
+
+// A 5.1 file with its sound in the centre alone, as ffmpeg writes it, is heard on both sides of
+// the mix at the centre's -3 dB (scaled so the fold cannot clip), not dropped.
+TEST(WavIoInterop, AFiveOneFileWithSoundInTheCentreIsHeard) {
+#ifdef _WIN32
+  GTEST_SKIP() << "interop runs on the Linux build";
+#else
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg not installed";
+  const std::string path = ::testing::TempDir() + "velmo_ff_" + testing::RunToken() + "_centre.wav";
+  const std::string make = "ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=8000:duration=0.25' "
+                           "-af 'pan=5.1|FC=c0' -c:a pcm_s24le '" + path + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  std::ifstream in(path, std::ios::binary);
+  const Bytes file((std::istreambuf_iterator<char>(in)), {});
+  std::remove(path.c_str());
+  std::uint32_t rate = 0, channels = 0;
+  std::vector<std::int16_t> samples;
+  WavFacts facts;
+  ASSERT_EQ(DecodeWav(file.data(), file.size(), rate, channels, samples, &facts), kOk);
+  ASSERT_EQ(channels, 6u);
+  AudioTrack track;
+  ASSERT_EQ(track.SetPcm("centre", std::int32_t(rate), 6, samples, facts.channelMask), kOk);
+  double centre = 0.0, left = 0.0, right = 0.0;
+  const PcmBuffer mix = MixAudio({track}, 24.0, 0.0, 0.0);
+  ASSERT_EQ(mix.channels, 2);
+  for (std::size_t f = 0; f < samples.size() / 6; ++f) centre += double(samples[f * 6 + 2]) * samples[f * 6 + 2];
+  for (std::size_t f = 0; f * 2 + 1 < mix.samples.size(); ++f) {
+    left += double(mix.samples[f * 2]) * mix.samples[f * 2];
+    right += double(mix.samples[f * 2 + 1]) * mix.samples[f * 2 + 1];
+  }
+  ASSERT_GT(centre, 0.0);
+  EXPECT_NEAR(std::sqrt(left / centre), 0.2929, 0.01) << "the centre's share of the left side";
+  EXPECT_NEAR(std::sqrt(right / centre), 0.2929, 0.01) << "the centre's share of the right side";
+#endif
+}
+
 TEST(WavIoInterop, FilesFfmpegWritesReadBack) {
 #ifdef _WIN32
   GTEST_SKIP() << "interop runs on the Linux build";

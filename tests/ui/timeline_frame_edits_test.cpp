@@ -148,14 +148,9 @@ TEST(TimelineFrameEdits, CtrlSHalfWayThroughADragWaitsForTheReleaseAndSavesWhatT
     ASSERT_EQ(LoadProject(app->projectPath, saved, nullptr), kOk) << "the saved film does not open";
     EXPECT_TRUE(RowsOf(saved) == dragged) << "the file does not hold what the drag left";
     EXPECT_TRUE(TemporariesBeside(app->projectPath).empty()) << "a half-written save stayed beside the project";
-    // A sound's start is no undo step: undo and redo leave it where the drag put it.
-    const auto withSounds = [](Rows r, const Rows& sounds) {
-      r.soundStarts = sounds.soundStarts;
-      return r;
-    };
+    // Every one of these drags is an undo step, a sound's slide as much as a key's.
     StepAll(*app, true);
-    EXPECT_TRUE(RowsOf(app->editor.document) == withSounds(before, dragged))
-        << "undo of everything is not the film it began with";
+    EXPECT_TRUE(RowsOf(app->editor.document) == before) << "undo of everything is not the film it began with";
     StepAll(*app, false);
     EXPECT_TRUE(RowsOf(app->editor.document) == dragged) << "redo of everything is not the film before the undos";
   }
