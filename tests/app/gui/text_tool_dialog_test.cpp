@@ -211,17 +211,17 @@ TEST(TextToolDialog, ABoxOpenedAgainDoesNotUndoIntoTheTextGivenUp) {
   io.AddInputCharactersUTF8("xyz");
   ui.Frame();
   ASSERT_EQ(t.text, "xyz");
-  press(ImGuiKey_Escape, false);  // the box gives back what it opened with and lets go
-  ASSERT_EQ(t.text, "");
-  t.placing = false;
+  press(ImGuiKey_Escape, false);  // the box closes as Cancel does, keeping what was typed
+  ASSERT_EQ(t.text, "xyz");
   ui.Frames(2);
   ASSERT_FALSE(ui.items.shown);
 
+  // Opened again on the kept text: the edit before is given up, so Ctrl+Z has nothing to undo.
   t.placing = true;
   ui.Frames(3);
   ASSERT_TRUE(io.WantTextInput);
   press(ImGuiKey_Z, true);
-  EXPECT_EQ(t.text, "") << "Ctrl+Z brought back the text given up";
+  EXPECT_EQ(t.text, "xyz") << "Ctrl+Z undid into the edit given up";
 }
 
 }  // namespace
