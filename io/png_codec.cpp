@@ -3,6 +3,7 @@
 // Sections: [Chunks] framing, [Write] WriteRgbaPng, [Read] IsRgba8Png and ReadRgbaPng.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -163,12 +164,15 @@ Status ReadRgbaPng(const std::uint8_t* data, std::size_t size, Image& out, const
   if (spans.size() > h / 2) {
     decoded.ExpectFilled();
   } else {
-    // The pages under the ink, asked for in runs rather than taken one fault at a time.
+    // The pages under the ink, asked for in runs rather than taken one fault at a time. Pages are
+    // counted from the address, not from the picture's first byte: a block need not start on a page.
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(pixels);
+    const auto pageOf = [base](std::size_t offset) { return (base + offset) / kUntouchedPageBytes; };
     std::size_t runFrom = 0, runTo = 0;
     for (const InkSpan& s : spans) {
       const std::size_t from = std::size_t(s.y) * rowBytes + std::size_t(s.x0) * 4;
       const std::size_t to = std::size_t(s.y) * rowBytes + std::size_t(s.x1) * 4;
-      if (runTo > runFrom && from / kUntouchedPageBytes > (runTo - 1) / kUntouchedPageBytes + 1) {
+      if (runTo > runFrom && pageOf(from) > pageOf(runTo - 1) + 1) {
         PrepareWrite(pixels + runFrom, runTo - runFrom);
         runFrom = from;
       } else if (runTo == runFrom) {
