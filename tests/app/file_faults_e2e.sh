@@ -81,7 +81,8 @@ mkdir "$work/film.velmo"
 change_film
 play "k ctrl+s"
 wait_control dialog.import-notice.OK
-grep -q "save FAILED -> $work/film.velmo" "$work/run.log" || fail "no FAILED line for the save"
+grep -qxF "[app] save FAILED -> $work/film.velmo: a folder of that name is in the way" "$work/run.log" ||
+  fail "no FAILED line with its cause for the save"
 shot save-failed
 [ "$(field shell.unsaved)" = true ] || fail "a failed save left the film marked saved"
 press dialog.import-notice.OK
