@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/file_jobs.h"
 #include "editor/utf8_cut.h"
 #include "io/json.h"
 #include "io/png_io.h"
@@ -200,12 +201,16 @@ std::string Shot(BridgeContext& ctx, const std::string& arg) {
   // the reader of the bridge's own pipe is this very thread. The picture goes beside the path
   // and is renamed over it, so a reader never sees half a PNG.
   const PathKind kind = QueryPath(path);
+  if (std::string end; kind == PathKind::kLink && !ResolveLinkChain(path, end))
+    return "error: could not write " + path + ": " + WriteFaultCause(SaveFault::kLinkCircle) + "\n";
   if (kind != PathKind::kMissing && kind != PathKind::kFile)
     return "error: " + path + " is not a regular file - shot writes a new file or over one\n";
   std::vector<std::uint8_t> png;
-  if (EncodePng(frame, png) != kOk || ReplaceFileContents(path, {reinterpret_cast<const char*>(png.data()), png.size()}) !=
-                                          ReplaceResult::kOk)
-    return "error: could not write " + path + "\n";
+  if (EncodePng(frame, png) != kOk) return "error: could not encode the picture for " + path + "\n";
+  SaveFault fault = SaveFault::kNone;
+  if (ReplaceFileContents(path, {reinterpret_cast<const char*>(png.data()), png.size()}, false, &fault) !=
+      ReplaceResult::kOk)
+    return "error: could not write " + path + ": " + WriteFaultCause(fault) + "\n";
   return path + Format(" %dx%d\n", frame.width, frame.height);
 }
 

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "app/bug_report.h"
+#include "editor/file_jobs.h"
 #include "io/json.h"
 #include "io/png_io.h"
 #include "model/cut.h"
 #include "tests/app/fake_renderer.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
+#include "tests/io/unwritable_place.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -426,8 +428,25 @@ TEST(BridgeCommands, ShotWritesThePictureCroppedToTheFrame) {
   EXPECT_EQ(f("shot " + crop + " 0 0 0 0"), crop + " 40x30\n") << "an empty rectangle is no crop";
   EXPECT_EQ(f("shot " + crop + " 40 0 5 5"), "error: crop is entirely off the frame\n");
   EXPECT_EQ(f("shot " + crop + " 0 0 x 5"), "error: shot takes a path, or a path and x y w h\n");
-  EXPECT_EQ(f("shot " + out), "error: could not write " + out + "\n");
+  EXPECT_EQ(f("shot " + out), "error: could not write " + out + ": the folder it goes into isn't there any more\n");
 }
+
+// Wherever the picture cannot be written, the reply names the cause in the notices' words and
+// nothing is left there.
+class BridgeShotUnwritable : public ::testing::TestWithParam<testing::UnwritableCase> {};
+
+TEST_P(BridgeShotUnwritable, TheReplyNamesTheCause) {
+  const testing::UnwritableCase& c = GetParam();
+  testing::UnwritablePlace place(c.why, "shot.png");
+  if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+  WiredFixture f;
+  EXPECT_EQ(f("shot " + place.Target()), "error: could not write " + place.Target() + ": " + c.words + "\n");
+  EXPECT_EQ(QueryPathTarget(place.Target()), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(place.Target()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BridgeShotUnwritable, ::testing::ValuesIn(testing::UnwritableCases()),
+                         testing::UnwritableName);
 
 // "shot" writes a file and nothing else: a pipe, a FIFO or a device would take the picture or
 // hold the editor until someone read it. Each refusal is an error reply and leaves the target
@@ -470,7 +489,8 @@ TEST(BridgeCommands, ShotWritesOnlyARegularFile) {
   const std::string refusedShot = f.scratch.File("refused.png");
   {
     const testing::TemporaryFaultScope refused(TemporaryFault::kCannotCreate);
-    EXPECT_EQ(f("shot " + refusedShot), "error: could not write " + refusedShot + "\n");
+    EXPECT_EQ(f("shot " + refusedShot),
+              "error: could not write " + refusedShot + ": " + SaveFaultText(SaveFault::kNoPermission) + "\n");
   }
   EXPECT_EQ(QueryPath(refusedShot), PathKind::kMissing);
   EXPECT_FALSE(testing::TemporaryLeftBeside(refusedShot));
