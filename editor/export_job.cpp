@@ -40,6 +40,24 @@ const char* OptionKey(const PluginMenuEntry* entry, std::size_t i) {
   return entry->options[i].key;
 }
 
+// The film's sound for the exported frames, as a WAV the video exporter reads: job.audioPath, or
+// empty when there is no sound in those frames. It is a scratch file, in the system's temporary
+// folder under a name of its own, not beside the target: the disk the user exports to holds only
+// the video, and a file the user keeps there is never written over. kNone, or why it could not
+// be written.
+SaveFault MixExportSound(const Document& doc, const TitleCardSettings& card, const ExportRange& range, ExportJob& job) {
+  StagedFile reserved;
+  if (reserved.Create(TempFolder() + PathSeparator() + "velmo-export-sound.wav") != kOk)
+    return reserved.fault() == SaveFault::kNone ? SaveFault::kOther : reserved.fault();
+  static_cast<void>(reserved.CloseFile());  // an empty name-holder: the mixdown's own write below is the one checked
+  SaveFault fault = SaveFault::kNone;
+  if (WriteExportMixdown(doc, card, range.first, range.count, reserved.path(), &fault)) {
+    job.audioPath = reserved.Release();
+    return SaveFault::kNone;
+  }
+  return fault;  // kNone: nothing to mix in these frames; the reserved name goes with `reserved`
+}
+
 }  // namespace
 
 std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app) {
@@ -99,16 +117,18 @@ std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app) {
         if (key && std::strcmp(key, "host.audio") == 0) audioIndex = i;
       }
       if (audioIndex < values.size()) {
-        // A name of its own beside the target: a file the user keeps there is never written over.
-        StagedFile reserved;
-        const std::string wav = reserved.Create(target + ".audio.wav") == kOk ? reserved.path() : std::string();
-        if (!wav.empty()) static_cast<void>(reserved.CloseFile());
-        // A mixdown that fails drops the sound; the video still exports.
-        if (!wav.empty() && WriteExportMixdown(doc, card, range.first, range.count, wav)) {
-          SetOptionText(values[audioIndex], wav.c_str());
-          job->audioPath = reserved.path();
-          static_cast<void>(reserved.Release());
+        // The sound asked for and not written fails the export, told as every other failure
+        // is, before anything is written at the target.
+        const SaveFault fault = MixExportSound(doc, card, range, *job);
+        if (fault != SaveFault::kNone) {
+          d.exportMessage = ExportResultMessage(kStatusWriteFailed, d.exportKind, target, job->before, 0, fault);
+          std::printf("[app] %s\n", d.exportMessage.c_str());
+          std::fflush(stdout);
+          ShowImportNotice(
+              app, ExportFailureNotice(kStatusWriteFailed, d.exportKind, target, job->before, 0, fault), "Export");
+          return nullptr;
         }
+        if (!job->audioPath.empty()) SetOptionText(values[audioIndex], job->audioPath.c_str());
       }
     }
   }
