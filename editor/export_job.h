@@ -16,6 +16,7 @@
 #include "editor/title_card.h"
 #include "io/exporter.h"
 #include "io/job_progress.h"
+#include "io/write_target.h"
 #include "model/document.h"
 #include "model/status.h"
 
@@ -112,7 +113,21 @@ std::string XsheetResultMessage(Status status, const std::string& path, bool fil
 std::string XsheetFailureNotice(Status status, const std::string& path, bool fileExisted,
                                 SaveFault fault = SaveFault::kNone);
 
-// "That file already exists..." or the folder's file count; empty when the target is free.
+// What the Export dialog says of its target before anything is written, from the writer's own
+// look at it (LookAtTarget): the warning ("That file already exists...", the folder's file count,
+// why it can't be written; empty when the target is free), and whether "Overwrite" is offered
+// beneath it: only when the writer can write there.
+struct ExportTargetCheck {
+  std::string warning;
+  bool overwriteOffered = false;
+};
+ExportTargetCheck CheckExportTarget(const std::string& target, TargetShape shape);
+
+// What an export of `kind` makes at its target: a folder of frames for a PNG sequence, else one file.
+TargetShape ExportTargetShape(std::int32_t kind);
+
+// CheckExportTarget's warning, for the shape what stands at the target suggests (a folder: a
+// sequence's; anything else: one file's).
 std::string ExportTargetWarning(const std::string& target);
 
 }  // namespace velmo

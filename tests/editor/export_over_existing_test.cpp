@@ -544,6 +544,14 @@ TEST_P(ExportIntoAnUnwritablePlace, TheNoticeNamesTheCause) {
     d.exportPath = place.Target();
     d.exportConfirmed = true;  // a warning, if there was one, was answered
     std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+    if (!d.exportWarning.empty()) {
+      // What the writer saw before writing (a circle of links) is told in the dialog, with the
+      // cause, and no Overwrite can answer it: no export starts.
+      EXPECT_FALSE(args);
+      EXPECT_FALSE(d.exportOverwriteOffered);
+      EXPECT_NE(d.exportWarning.find(c.words), std::string::npos) << d.exportWarning;
+      return;
+    }
     ASSERT_TRUE(args);
     RunExportJob(*args);
     HandleExportRequests(app, nullptr);
