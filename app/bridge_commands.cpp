@@ -1,5 +1,6 @@
 // Sections: helpers - set - hand - shot - state and rects - the command table.
 #include "app/bridge_commands.h"
+#include "app/bug_report.h"
 #include "app/command_words.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/file_jobs.h"
 #include "editor/utf8_cut.h"
 #include "io/json.h"
 #include "io/png_io.h"
@@ -200,12 +202,16 @@ std::string Shot(BridgeContext& ctx, const std::string& arg) {
   // the reader of the bridge's own pipe is this very thread. The picture goes beside the path
   // and is renamed over it, so a reader never sees half a PNG.
   const PathKind kind = QueryPath(path);
+  if (std::string end; kind == PathKind::kLink && !ResolveLinkChain(path, end))
+    return "error: could not write " + path + ": " + WriteFaultCause(SaveFault::kLinkCircle) + "\n";
   if (kind != PathKind::kMissing && kind != PathKind::kFile)
     return "error: " + path + " is not a regular file - shot writes a new file or over one\n";
   std::vector<std::uint8_t> png;
-  if (EncodePng(frame, png) != kOk || ReplaceFileContents(path, {reinterpret_cast<const char*>(png.data()), png.size()}) !=
-                                          ReplaceResult::kOk)
-    return "error: could not write " + path + "\n";
+  if (EncodePng(frame, png) != kOk) return "error: could not encode the picture for " + path + "\n";
+  SaveFault fault = SaveFault::kNone;
+  if (ReplaceFileContents(path, {reinterpret_cast<const char*>(png.data()), png.size()}, false, &fault) !=
+      ReplaceResult::kOk)
+    return "error: could not write " + path + ": " + WriteFaultCause(fault) + "\n";
   return path + Format(" %dx%d\n", frame.width, frame.height);
 }
 
@@ -341,8 +347,12 @@ std::string Import(AppState& app, const std::string& arg) {
   return "ok\n";
 }
 
-std::string Report(AppState& app, const std::string& arg) {
-  // The bridge fills in the dialog's fields: the report action takes its copy from them.
+std::string Report(BridgeContext& ctx, const std::string& arg) {
+  AppState& app = *ctx.app;
+  // Answered once the report has landed, so the reply can say where, or why not.
+  if (const std::string busy = BugReportBusy(app); !busy.empty())
+    return "error: " + busy + " - ask again once it has ended\n";
+  // The bridge fills in the dialog's fields: the report takes its copy from them.
   BugReportState& b = app.requests.bugReport;
   std::string text = arg;
   b.reportIncludeProject = false;
@@ -354,8 +364,10 @@ std::string Report(AppState& app, const std::string& arg) {
   b.reportText = CutUtf8(text, std::size_t(kReportTextBytes - 1));
   b.reportIncludeScreenshot = true;
   b.reportIncludePenLog = true;
-  b.reportRequested = true;
-  return "ok\n";
+  SaveFault fault = SaveFault::kNone;
+  if (WriteBugReportNow(app, ctx.renderer, ctx.openFolder, &fault) != kOk)
+    return "error: could not write " + b.reportPath + ": " + WriteFaultCause(fault) + "\n";
+  return "ok - " + b.reportPath + "\n";
 }
 
 }  // namespace
@@ -373,7 +385,7 @@ const char* BridgeHelpText() {
          "hand clear              - throw the queue away\n"
          "import <kind> <path>    - audio | image | seq | gif | video (seq takes a FOLDER)\n"
          "open <path>             - File > Open a .velmo, threaded, with the load bar\n"
-         "report [doc] [text...]  - Help > Report a Bug; zip lands on the Desktop\n"
+         "report [doc] [text...]  - Help > Report a Bug; answers 'ok - <zip>' once it is on the Desktop\n"
          "help                    - this\n"
          "\n"
          "set keys: frame tool playing loop zoom fit\n"
@@ -417,7 +429,7 @@ std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request) 
     app.requests.file.openPath = arg;
     return "ok\n";
   }
-  if (word == "report") return Report(app, arg);
+  if (word == "report") return Report(ctx, arg);
   if (word == "shot") return Shot(ctx, arg);
   if (word == "rects") return Rects(ctx);
   if (word == "set") return Set(ctx, arg);

@@ -45,6 +45,8 @@ struct BridgeContext {
   std::function<bool()> bringToFront;  // null without a native window
   // "quit": ends the run's keeping of the work now and says what became of it (null: "ok").
   std::function<std::string()> keepWorkAtQuit;
+  // "report": opens the folder a report was written to, as the dialog's report does (null: left shut).
+  std::function<bool(const std::string&)> openFolder;
 };
 
 std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request);

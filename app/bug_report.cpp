@@ -205,6 +205,32 @@ void FinishBugReport(AppState& app, Status status, SaveFault fault,
 
 }  // namespace
 
+Status WriteBugReportNow(AppState& app, Renderer* renderer, const std::function<bool(const std::string&)>& openFolder,
+                         SaveFault* fault) {
+  BugReportState& b = app.requests.bugReport;
+  b.reportRequested = true;
+  PrepareBugReport(app);
+  // No dialog is in this frame's picture: it is the one the report shows.
+  Image shot;
+  const bool haveShot = renderer && b.reportRequest.includeScreenshot && renderer->ReadBackbuffer(shot) == kOk;
+  std::string doctor;
+  BuildStartupReport(doctor, renderer, &app.pluginRegistry);
+  SaveFault why = SaveFault::kNone;
+  const Status status =
+      WriteBugReportZip(doctor, app.projectPath, haveShot ? &shot : nullptr, b.reportRequest, b.reportPath, &why);
+  FinishBugReport(app, status, why, openFolder);
+  if (fault) *fault = why;
+  return status;
+}
+
+std::string BugReportBusy(const AppState& app) {
+  const BugReportState& b = app.requests.bugReport;
+  if (b.reportPending || app.bugReportJob) return "a report is already on its way";
+  // The report may read the project file that a save is replacing.
+  if (app.saveJob) return "a save is running";
+  return {};
+}
+
 void SaveBugReport(AppState& app, Renderer& renderer, const std::function<bool(const std::string&)>& openFolder) {
   BugReportState& b = app.requests.bugReport;
   if (app.bugReportJob) {

@@ -59,6 +59,20 @@ std::string BugReportFailureText(const std::string& path, SaveFault fault);
 // way waits for it).
 void PrepareBugReport(AppState& app);
 
+// The report written now, on the calling thread, from the dialog's fields, with the picture this
+// frame has drawn (`renderer` may be null: no screenshot, and the device report probes one of its
+// own): for a caller that answers only once the report has landed, as the bridge does between
+// drawing and presenting. It is told as the dialog's report is (the dialog's message, a notice on
+// failure, the folder opened with `openFolder` when given). The caller makes sure no report and
+// no save is on its way (BugReportBusy). kOk, or the status of the step that failed, with
+// `fault` saying why; the report's path is then in the dialog's reportPath.
+Status WriteBugReportNow(AppState& app, Renderer* renderer, const std::function<bool(const std::string&)>& openFolder,
+                         SaveFault* fault);
+
+// Why a report cannot be written right now ("a report is already on its way", "a save is
+// running"), or empty when it can.
+std::string BugReportBusy(const AppState& app);
+
 // Per frame, after drawing and before presenting: starts writing a pending report (not while a
 // save runs), or collects a written one, says how it went and opens its folder with
 // `openFolder` (the system's file browser by default).

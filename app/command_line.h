@@ -22,7 +22,7 @@ struct CommandLine {
   std::string unknownOption;   // the first one; empty: none
   std::string mp3Out;          // empty: none
   std::string pentestOut;      // empty: none
-  std::string roundtripPath = "roundtrip.velmo";
+  std::string roundtripPath;     // empty: a folder of its own
   std::string exportFolder = "export_test";  // shared by the four export-folder switches
   std::string packFolder;      // empty: none
   std::string packOut;         // empty: none

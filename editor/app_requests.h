@@ -365,6 +365,7 @@ struct ExportDialogState {
   bool exportRequested = false;
   bool exportConfirmed = false;  // the Overwrite button: replace what the warning named
   std::string exportWarning;     // set instead of exporting onto existing files
+  bool exportOverwriteOffered = false;  // the writer can replace what the warning names: "Overwrite" shows
   std::string exportMessage;     // the last result line
   std::string exportCancelNote;  // beside Cancel while a job runs: what a cancel leaves
   std::string exportTitle = "Untitled";

@@ -30,6 +30,12 @@ void Log(const char* format, const std::string& path) {
   std::fflush(stdout);
 }
 
+// "[app] <what> FAILED -> <path>: <cause>", the cause in the notice's words.
+void LogWriteFailure(const char* what, const std::string& path, SaveFault fault) {
+  std::printf("[app] %s FAILED -> %s: %s\n", what, path.c_str(), WriteFaultCause(fault).c_str());
+  std::fflush(stdout);
+}
+
 // Makes the palette change one undo step: `after` becomes the film's palette.
 void ReplacePalette(AppState& app, Palette after, const char* label) {
   app.autosaver.StopWorker();  // the writer reads the palette
@@ -80,7 +86,8 @@ void ExportColorModel(AppState& app, void* window) {
   const bool existed = QueryPathTarget(path) == PathKind::kFile;
   SaveFault fault = SaveFault::kNone;
   const bool ok = SavePaletteFile(palette, path, &fault) == kOk;
-  Log(ok ? "[app] export color model ok -> %s\n" : "[app] export color model FAILED -> %s\n", path);
+  if (ok) Log("[app] export color model ok -> %s\n", path);
+  else LogWriteFailure("export color model", path, fault);
   if (!ok) ShowImportNotice(app, CouldNotWrite(path, existed, fault), "Export");
 }
 
@@ -117,7 +124,8 @@ void ExportGroup(AppState& app, void* window) {
   const bool existed = QueryPathTarget(path) == PathKind::kFile;
   SaveFault fault = SaveFault::kNone;
   const bool ok = SavePaletteFile(model, path, &fault) == kOk;
-  Log(ok ? "[app] export group ok -> %s\n" : "[app] export group FAILED -> %s\n", path);
+  if (ok) Log("[app] export group ok -> %s\n", path);
+  else LogWriteFailure("export group", path, fault);
   if (!ok) ShowImportNotice(app, CouldNotWrite(path, existed, fault), "Export");
 }
 

@@ -257,7 +257,7 @@ Status ExportFrames(const Document& doc, Exporter& exporter, const std::string& 
 }
 
 bool WriteExportMixdown(const Document& doc, const TitleCardSettings& card, std::int32_t first, std::int32_t count,
-                        const std::string& wavPath) {
+                        const std::string& wavPath, SaveFault* fault) {
   if (count < 1) return false;
   const double fps = doc.fps > 0.0f ? double(doc.fps) : 24.0;
   const std::vector<AudioTrack> tracks = doc.audioTracks;
@@ -273,7 +273,10 @@ bool WriteExportMixdown(const Document& doc, const TitleCardSettings& card, std:
   const std::int64_t copyFrames = std::max<std::int64_t>(std::min(mixFrames, total - lead), 0);
   std::copy_n(mix.samples.begin(), std::size_t(copyFrames * mix.channels),
               pcm.begin() + std::ptrdiff_t(lead * mix.channels));
-  return SaveWavFile(wavPath, std::uint32_t(mix.rate), std::uint32_t(mix.channels), pcm) == kOk;
+  SaveFault why = SaveFault::kNone;
+  if (SaveWavFile(wavPath, std::uint32_t(mix.rate), std::uint32_t(mix.channels), pcm, &why) == kOk) return true;
+  if (fault) *fault = why == SaveFault::kNone ? SaveFault::kOther : why;
+  return false;
 }
 
 void ExportOutputSize(const Document& doc, std::int32_t scale, std::int32_t& W, std::int32_t& H) {

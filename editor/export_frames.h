@@ -12,6 +12,7 @@
 #include "editor/title_card.h"
 #include "io/exporter.h"
 #include "io/job_progress.h"
+#include "io/save_fault.h"
 #include "model/document.h"
 #include "model/status.h"
 
@@ -50,9 +51,10 @@ Status ExportFrames(const Document& doc, Exporter& exporter, const std::string& 
                     ExportStats* stats = nullptr);
 
 // A 16-bit WAV of the film's sound for `count` frames from film frame `first`, with silence for
-// the title-card frames, as long as those frames last. False when there is nothing to mix or the
-// file cannot be written.
+// the title-card frames, as long as those frames last. False when there is nothing to mix (`fault`
+// left kNone) or the file cannot be written (`fault`, when given, says why; kOther when the
+// system did not say).
 bool WriteExportMixdown(const Document& doc, const TitleCardSettings& card, std::int32_t first, std::int32_t count,
-                        const std::string& wavPath);
+                        const std::string& wavPath, SaveFault* fault = nullptr);
 
 }  // namespace velmo

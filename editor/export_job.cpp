@@ -15,6 +15,7 @@
 #include "io/gif_exporter.h"
 #include "io/png_sequence_exporter.h"
 #include "io/staged_file.h"
+#include "io/write_target.h"
 #include "platform/file_dialogs.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
@@ -40,6 +41,25 @@ const char* OptionKey(const PluginMenuEntry* entry, std::size_t i) {
   return entry->options[i].key;
 }
 
+// The film's sound for the exported frames, as a WAV the video exporter reads: job.audioPath, or
+// empty when there is no sound in those frames. It is a scratch file, in the system's temporary
+// folder under a name of its own, not beside the target: the disk the user exports to holds only
+// the video, and a file the user keeps there is never written over. kNone, or why it could not
+// be written.
+SaveFault MixExportSound(const Document& doc, const TitleCardSettings& card, const ExportRange& range, ExportJob& job) {
+  auto folder = std::make_unique<PrivateFolder>();
+  if (const WriteOutcome made = folder->Make(TempFolder(), "velmo-export-sound-"); !made.ok())
+    return made.fault == SaveFault::kNone ? SaveFault::kOther : made.fault;
+  const std::string wav = folder->path() + PathSeparator() + "sound.wav";
+  SaveFault fault = SaveFault::kNone;
+  if (WriteExportMixdown(doc, card, range.first, range.count, wav, &fault)) {
+    job.audioPath = wav;
+    job.soundFolder = std::move(folder);
+    return SaveFault::kNone;
+  }
+  return fault;  // kNone: nothing to mix in these frames; the folder goes with `folder`
+}
+
 }  // namespace
 
 std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app) {
@@ -47,14 +67,17 @@ std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app) {
   const Document& doc = app.editor.document;
   const std::string target = AbsoluteTarget(d.exportPath);
 
-  const std::string warning = ExportTargetWarning(target);
+  const ExportTargetCheck check = CheckExportTarget(target, ExportTargetShape(d.exportKind));
   const bool confirmed = d.exportConfirmed;
   d.exportConfirmed = false;
   d.exportWarning.clear();
-  if (!warning.empty() && !confirmed) {
-    std::printf("[app] export asks first: %s\n", warning.c_str());
+  d.exportOverwriteOffered = false;
+  // A target the writer cannot write is told, and no answer makes it writable.
+  if (!check.warning.empty() && (!confirmed || !check.overwriteOffered)) {
+    std::printf("[app] export asks first: %s\n", check.warning.c_str());
     std::fflush(stdout);
-    d.exportWarning = warning;  // the dialog shows it with "Overwrite", which asks again
+    d.exportWarning = check.warning;  // shown with "Overwrite" when it is offered, which asks again
+    d.exportOverwriteOffered = check.overwriteOffered;
     d.exportMessage.clear();
     return nullptr;
   }
@@ -99,16 +122,18 @@ std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app) {
         if (key && std::strcmp(key, "host.audio") == 0) audioIndex = i;
       }
       if (audioIndex < values.size()) {
-        // A name of its own beside the target: a file the user keeps there is never written over.
-        StagedFile reserved;
-        const std::string wav = reserved.Create(target + ".audio.wav") == kOk ? reserved.path() : std::string();
-        if (!wav.empty()) static_cast<void>(reserved.CloseFile());  // the mixdown writes the file afresh by name, and its own failure is checked below
-        // A mixdown that fails drops the sound; the video still exports.
-        if (!wav.empty() && WriteExportMixdown(doc, card, range.first, range.count, wav)) {
-          SetOptionText(values[audioIndex], wav.c_str());
-          job->audioPath = reserved.path();
-          static_cast<void>(reserved.Release());
+        // The sound asked for and not written fails the export, told as every other failure
+        // is, before anything is written at the target.
+        const SaveFault fault = MixExportSound(doc, card, range, *job);
+        if (fault != SaveFault::kNone) {
+          d.exportMessage = ExportResultMessage(kStatusWriteFailed, d.exportKind, target, job->before, 0, fault);
+          std::printf("[app] %s\n", d.exportMessage.c_str());
+          std::fflush(stdout);
+          ShowImportNotice(
+              app, ExportFailureNotice(kStatusWriteFailed, d.exportKind, target, job->before, 0, fault), "Export");
+          return nullptr;
         }
+        if (!job->audioPath.empty()) SetOptionText(values[audioIndex], job->audioPath.c_str());
       }
     }
   }
@@ -148,7 +173,7 @@ void PollExport(AppState& app) {
   if (job.done.load() == 0) return;
   if (job.thread.joinable()) job.thread.join();
   const std::int32_t status = job.status.load();
-  if (!job.audioPath.empty()) static_cast<void>(RemoveFile(job.audioPath));  // gone or never made: both fine
+  job.soundFolder.reset();  // the sound's WAV and its folder go: this run's scratch alone
   d.exportMessage = ExportResultMessage(status, job.kind, job.path, job.before, job.framesWritten, job.fault);
   const std::string notice = ExportFailureNotice(status, job.kind, job.path, job.before, job.framesWritten, job.fault);
   app.exportJob.reset();
@@ -326,43 +351,90 @@ std::string XsheetFailureNotice(Status status, const std::string& path, bool fil
   return FailureNotice(path, status, fault, FileLeft(path, fileExisted));
 }
 
-std::string ExportTargetWarning(const std::string& target) {
-  // Said before anything else: the writer refuses it whatever the user answers.
-  if (IsOpenProject(target))
-    return "That is the project open in Velmo: an export can't replace it (only File > Save does). Pick another name.";
-  PathKind kind = QueryPath(target);
-  if (kind == PathKind::kMissing) return {};
-  if (kind == PathKind::kLink) {
-    // A link whose links lead round in a circle leads to no file that could be replaced; one to
-    // a folder is warned about as that folder.
-    std::string ignored;
-    if (!ResolveLinkChain(target, ignored))
-      return "That name can't be written: " + SaveFaultText(SaveFault::kLinkCircle) + ".";
-    if (QueryPathTarget(target) == PathKind::kFolder) kind = PathKind::kFolder;
+namespace {
+
+// Why, in the notices' words; "it could not be written" when the system did not say.
+std::string ExportTargetWhy(SaveFault fault) {
+  const std::string why = SaveFaultText(fault);
+  return why.empty() ? std::string("it could not be written") : why;
+}
+
+// The warning for what `look` found, and Overwrite offered where the writer can write.
+ExportTargetCheck ExportTargetCheckOf(const std::string& target, TargetShape shape, const TargetLook& look) {
+  ExportTargetCheck check;
+  check.overwriteOffered = look.Writable();
+  const bool folderShape = shape == TargetShape::kFolderOfFiles;
+  switch (look.kind) {
+    case TargetKind::kNothing:
+      // Nothing to replace: a place that cannot take it is told by the export's own result.
+      return check;
+    case TargetKind::kOpenProject:
+      // Said before anything else: the writer refuses it whatever the user answers.
+      check.warning =
+          "That is the project open in Velmo: an export can't replace it (only File > Save does). Pick another name.";
+      return check;
+    case TargetKind::kLinkCircle:
+    case TargetKind::kDevice:
+      check.warning = "That name can't be written: " + ExportTargetWhy(look.fault) + ".";
+      return check;
+    case TargetKind::kFile:
+    case TargetKind::kProjectFile:
+      if (folderShape) {
+        check.warning = "That is a file, and the frames go into a folder of that name: it can't be written. Pick a "
+                        "folder.";
+      } else if (!look.Writable()) {
+        check.warning = "That file can't be replaced: " + ExportTargetWhy(look.fault) + ".";
+      } else if (look.kind == TargetKind::kProjectFile) {
+        check.warning = "That file is a Velmo project, and the export will replace it with a picture or video.";
+      } else {
+        check.warning = "That file already exists and will be replaced.";
+      }
+      return check;
+    case TargetKind::kFolder:
+    case TargetKind::kProjectFolder:
+      break;
   }
-  if (kind != PathKind::kFolder) {
-    // What is true of it now: a file the writer could not replace is not "will be replaced".
-    if (const SaveFault f = ProbeWrite(target); f != SaveFault::kNone) {
-      const std::string why = SaveFaultText(f);
-      return "That file can't be replaced: " + (why.empty() ? std::string("it could not be written") : why) + ".";
-    }
-    if (IsProjectPath(target)) return "That file is a Velmo project, and the export will replace it with a picture or video.";
-    return "That file already exists and will be replaced.";
+  if (!folderShape) {
+    check.warning = "That is a folder, and the export writes one file: it can't replace a folder. Pick a file name.";
+    return check;
   }
-  if (IsProjectPath(target))
-    return "That folder is a Velmo project: the frames would be written in among its files. Pick another folder.";
-  if (const SaveFault f = ProbeWrite(target + PathSeparator() + "frame.png"); f != SaveFault::kNone) {
-    const std::string why = SaveFaultText(f);
-    return "That folder can't take the frames: " + (why.empty() ? std::string("it could not be written") : why) + ".";
+  if (look.kind == TargetKind::kProjectFolder) {
+    check.warning = "That folder is a Velmo project: the frames would be written in among its files. Pick another folder.";
+    return check;
+  }
+  if (!look.Writable()) {
+    check.warning = "That folder can't take the frames: " + ExportTargetWhy(look.fault) + ".";
+    return check;
   }
   std::vector<std::string> names;
-  if (!ListFolder(target, names)) return {};
+  if (!ListFolder(target, names)) return check;
   std::int32_t files = 0;
   for (const std::string& n : names)
     if (QueryPath(target + PathSeparator() + n) == PathKind::kFile) ++files;
-  if (files == 0) return {};
-  return std::to_string(files) + " file" + (files == 1 ? "" : "s") +
-         " already in that folder. Exporting won't remove them - any frame this render doesn't reach stays behind.";
+  if (files > 0)
+    check.warning = std::to_string(files) + " file" + (files == 1 ? "" : "s") +
+                    " already in that folder. Exporting won't remove them - any frame this render doesn't reach stays "
+                    "behind.";
+  return check;
+}
+
+}  // namespace
+
+ExportTargetCheck CheckExportTarget(const std::string& target, TargetShape shape) {
+  // The writer's own look: what it finds there is what it will do.
+  ExportTargetCheck check = ExportTargetCheckOf(target, shape, LookAtTarget(target, shape));
+  check.overwriteOffered = check.overwriteOffered && !check.warning.empty();  // nothing to answer, nothing offered
+  return check;
+}
+
+TargetShape ExportTargetShape(std::int32_t kind) {
+  return kind == kExportKindPngSequence ? TargetShape::kFolderOfFiles : TargetShape::kFile;
+}
+
+std::string ExportTargetWarning(const std::string& target) {
+  // The shape what stands there suggests: a folder is a sequence's, anything else one file's.
+  const TargetShape shape = QueryPathTarget(target) == PathKind::kFolder ? TargetShape::kFolderOfFiles : TargetShape::kFile;
+  return CheckExportTarget(target, shape).warning;
 }
 
 void HandleExportRequests(AppState& app, void* window) {

@@ -15,7 +15,9 @@
 #include "editor/plugin_host.h"
 #include "editor/title_card.h"
 #include "io/exporter.h"
+#include "io/file_moves.h"
 #include "io/job_progress.h"
+#include "io/write_target.h"
 #include "model/document.h"
 #include "model/status.h"
 
@@ -42,7 +44,10 @@ struct ExportJob {
   JobProgress progress;
   std::atomic<std::int32_t> status{kStatusCancelled};
   std::string path;       // the absolute target
-  std::string audioPath;  // the temporary WAV; empty when none
+  std::string audioPath;  // the WAV of the film's sound; empty when none
+  // The folder of its own that holds audioPath: no other run's sweep or export can reach the WAV
+  // while the encoder reads it, and it goes with the job.
+  std::unique_ptr<PrivateFolder> soundFolder;
   std::int32_t kind = 0;  // export kind, for the result message
   ExportTargetBefore before;
   std::int32_t framesWritten = 0;  // frames the exporter took, title-card frames included
@@ -112,7 +117,21 @@ std::string XsheetResultMessage(Status status, const std::string& path, bool fil
 std::string XsheetFailureNotice(Status status, const std::string& path, bool fileExisted,
                                 SaveFault fault = SaveFault::kNone);
 
-// "That file already exists..." or the folder's file count; empty when the target is free.
+// What the Export dialog says of its target before anything is written, from the writer's own
+// look at it (LookAtTarget): the warning ("That file already exists...", the folder's file count,
+// why it can't be written; empty when the target is free), and whether "Overwrite" is offered
+// beneath it: only when the writer can write there.
+struct ExportTargetCheck {
+  std::string warning;
+  bool overwriteOffered = false;
+};
+ExportTargetCheck CheckExportTarget(const std::string& target, TargetShape shape);
+
+// What an export of `kind` makes at its target: a folder of frames for a PNG sequence, else one file.
+TargetShape ExportTargetShape(std::int32_t kind);
+
+// CheckExportTarget's warning, for the shape what stands at the target suggests (a folder: a
+// sequence's; anything else: one file's).
 std::string ExportTargetWarning(const std::string& target);
 
 }  // namespace velmo

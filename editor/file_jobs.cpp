@@ -43,6 +43,13 @@ void Report(const char* what, Status s, const std::string& path) {
   std::fflush(stdout);
 }
 
+// "[app] save ok -> <path>"; a failed save adds its cause, in the words of its notice.
+void ReportSave(Status s, const std::string& path, SaveFault fault) {
+  if (s == kOk || s == kStatusCancelled) return Report("save", s, path);
+  std::printf("[app] save FAILED -> %s: %s\n", path.c_str(), WriteFaultCause(fault).c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 // The notice of a failed open: the file's name and why, in the artist's words: the reader's own
@@ -263,7 +270,7 @@ void PollSave(AppState& app) {
     app.requests.document.unsavedChanges = 0;
     app.autosaver.Clear();  // the work is in its project file now
   }
-  Report("save", status, path);
+  ReportSave(status, path, fault);
   // A failed or cancelled save drops the follow-up: a quit never follows a save that did not work.
   if (status == kOk) ContinueAfterSave(app, followUp, followUpPath);
   // Only a failure is told: the user who cancelled knows the film is unsaved.
@@ -517,6 +524,11 @@ std::string SaveFaultText(SaveFault fault) {
     case SaveFault::kOther: break;
   }
   return {};
+}
+
+std::string WriteFaultCause(SaveFault fault) {
+  std::string why = SaveFaultText(fault);
+  return why.empty() ? std::string("the file could not be written") : why;
 }
 
 std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved) {

@@ -89,6 +89,9 @@ void SetProjectWriterStandIn(ProjectWriter writer);
 // Why a write failed with `fault`, as the notices say it ("the disk is full"), with no stop at
 // the end; empty when the fault says nothing the user can act on (kNone, kOther).
 std::string SaveFaultText(SaveFault fault);
+// The same, never empty: a fault the system does not name reads "the file could not be written".
+// What a console line puts after a failed write's path, so it says what the notice says.
+std::string WriteFaultCause(SaveFault fault);
 
 // The notice of a save that failed with `fault`: the file, why, that the film is still open (and
 // unsaved, when it has unsaved changes), and what became of the action that was to follow the save.

@@ -3,18 +3,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "harness/layer_film.h"
 #include "harness/report.h"
+#include "harness/scratch_folder.h"
 #include "io/project_io.h"
 #include "paint/compositor.h"
-#include "platform/path_ops.h"
 
 namespace velmo::harness {
 namespace {
 
 constexpr std::int32_t kBlendSize = 64;
-constexpr const char* kProjectFile = "blendtest.velmo";
 
 std::uint32_t Grey(std::uint8_t g) { return PackRgba(g, g, g, 255); }
 
@@ -110,12 +110,16 @@ int RunBlendTest() {
 
   doc.LayerAt(0)->blend = 4;
   doc.LayerAt(1)->blend = 5;
+  // The project goes into a folder of the test's own, gone when it ends: a "blendtest.velmo" of
+  // the user's in the current folder is never written over or removed.
+  const ScratchFolder scratch("velmo_blendtest");
+  const std::string project = scratch.File("blendtest.velmo");
   Document loaded;
-  const bool ok = SaveProject(doc, kProjectFile, nullptr) == kOk && LoadProject(kProjectFile, loaded, nullptr) == kOk;
+  const bool ok = !scratch.Path().empty() && SaveProject(doc, project, nullptr) == kOk &&
+                  LoadProject(project, loaded, nullptr) == kOk;
   check(ok, "the doc saves and loads");
   check(ok && loaded.LayerCount() == 2 && loaded.LayerAt(0)->blend == 4 && loaded.LayerAt(1)->blend == 5,
         "Overlay and Color come back off disk");
-  RemoveFile(kProjectFile);
   return PrintSummary("blend modes", check.failures());
 }
 

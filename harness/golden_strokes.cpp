@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "harness/fixtures.h"
@@ -223,11 +224,11 @@ int RunPenTest(const std::string& path) {
   tilt.tiltCurve = {0, 1.0f, 1.0f, 2.0f};
   (void)ReplayStroke(canvas, tilt, Band(200, 0.03, false, true));
   std::vector<std::uint8_t> png;
-  SaveFault fault = SaveFault::kNone;
-  if (EncodePng(canvas, png) != kOk || WriteFileWhole(out, png.data(), png.size(), &fault) != kOk) {
-    PrintWriteFault(out, fault);
+  if (EncodePng(canvas, png) != kOk) {
+    PrintWriteFault(out, SaveFault::kOther);
     return 1;
   }
+  if (!WriteOutputFile(out, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) return 1;
   std::printf("pentest: wrote %s\n  band 1 control  - even bar (all dynamics off)\n"
               "  band 2 velocity - tapers thin as the pen speeds up\n"
               "  band 3 tilt     - widens as the pen leans over\n",

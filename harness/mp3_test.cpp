@@ -62,10 +62,9 @@ int RunMp3Test(const std::string& out) {
   check(pcm.size() % 2 == 0, "stereo output is interleaved in pairs");
   check(pcm.size() == 13u * 1152u * 2u, "13 frames * 1152 samples * 2ch");
 
-  if (!out.empty()) {
-    if (WritePcm(out, pcm)) std::printf("    wrote %s (s16le, %d Hz, %dch)\n", out.c_str(), int(rate), int(channels));
-    else std::printf("    could not write %s\n", out.c_str());
-  }
+  // The samples asked for and not written fail the run: its cause is printed where it was met.
+  if (!out.empty() && check(WritePcm(out, pcm), "the samples are written out"))
+    std::printf("    wrote %s (s16le, %d Hz, %dch)\n", out.c_str(), int(rate), int(channels));
 
   std::size_t nonZero = 0, railed = 0;
   std::int64_t sum = 0;

@@ -1,6 +1,8 @@
 #include "harness/project_files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "harness/write_fault.h"
@@ -14,22 +16,47 @@
 
 namespace velmo::harness {
 
-bool UnpackArchive(const std::string& archive, const std::string& folder) {
-  ZipReader zip;
-  if (zip.Open(archive) != kOk) return false;
-  if (!RemoveTree(folder) || !MakeFolder(folder)) return false;
+namespace {
+
+bool UnpackEntries(ZipReader& zip, const std::string& folder) {
+  errno = 0;
+  if (!RemoveTree(folder) || !MakeFolder(folder)) {
+    PrintWriteFault(folder, SaveFaultOfSystemError(errno, folder));
+    return false;
+  }
   std::vector<std::uint8_t> bytes;
   for (const std::string& name : zip.EntryNames()) {
     std::string path;
     if (EntryPathUnder(folder, name, path) != kOk || !zip.ReadStored(name, bytes)) return false;
     // Parent folders, one part at a time; '/' and '\\' both separate parts.
-    for (std::size_t i = 0; i < name.size(); ++i)
-      if ((name[i] == '/' || name[i] == '\\') && i > 0 && !MakeFolder(folder + "/" + name.substr(0, i)))
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if ((name[i] != '/' && name[i] != '\\') || i == 0) continue;
+      const std::string part = folder + "/" + name.substr(0, i);
+      errno = 0;
+      if (!MakeFolder(part)) {
+        PrintWriteFault(part, SaveFaultOfSystemError(errno, part));
         return false;
-    if (!WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok())
+      }
+    }
+    // The door itself, not WriteOutputFile: the folder is a project once its project.json is in.
+    const WriteOutcome out = WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!out.ok()) {
+      PrintWriteFault(path, out.fault);
       return false;
+    }
   }
   return true;
+}
+
+}  // namespace
+
+bool UnpackArchive(const std::string& archive, const std::string& folder) {
+  ZipReader zip;
+  if (zip.Open(archive) != kOk) return false;
+  if (UnpackEntries(zip, folder)) return true;
+  // Half a folder is no unpacked project: nothing of it is left.
+  static_cast<void>(RemoveTree(folder));  // a folder that cannot be removed was said to be unwritable already
+  return false;
 }
 
 }  // namespace velmo::harness

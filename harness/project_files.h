@@ -7,7 +7,8 @@
 namespace velmo::harness {
 
 // Replaces `folder` with one file per entry of the archive. Entry names that would leave the
-// folder are refused. False on any failure.
+// folder are refused. False on any failure, with nothing left at `folder`; a write that failed
+// prints its cause (PrintWriteFault).
 bool UnpackArchive(const std::string& archive, const std::string& folder);
 
 }  // namespace velmo::harness

@@ -1,11 +1,15 @@
 #include "harness/roundtrip_test.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "harness/compare_documents.h"
 #include "harness/fixtures.h"
 #include "harness/project_files.h"
 #include "harness/report.h"
+#include "harness/scratch_folder.h"
 #include "harness/write_fault.h"
 #include "io/project_io.h"
 #include "model/commands/set_fps_command.h"
@@ -40,9 +44,65 @@ bool PurgeUnlinked(const std::string& path) {
   return ok && live == 1;
 }
 
+// The names the round trip writes: its path and what it puts beside it.
+std::vector<std::string> RoundTripNames(const std::string& path) {
+  return {path, path + ".unpacked", path + ".unpacked.folder", path + ".purge"};
+}
+
+// Everything the round trip wrote goes when it ends, passed or failed: it is a test, not an export.
+class RoundTripLeftovers {
+ public:
+  explicit RoundTripLeftovers(std::string path) : path_(std::move(path)) {}
+  ~RoundTripLeftovers() {
+    // Each was made by this run: nothing stood there before it began.
+    for (const std::string& name : RoundTripNames(path_))
+      static_cast<void>(RemoveTree(name));  // one that stays is on a disk that refused writes, told already
+  }
+  RoundTripLeftovers(const RoundTripLeftovers&) = delete;
+  RoundTripLeftovers& operator=(const RoundTripLeftovers&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// A project, or anything else already at one of the names, is never written over: the test
+// would replace it and then remove it.
+bool RoundTripRefuses(const std::string& path) {
+  if (RefuseProjectPath(path)) return true;
+  for (const std::string& name : RoundTripNames(path)) {
+    const PathKind kind = QueryPath(name);
+    if (kind == PathKind::kMissing) continue;
+    // A circle of links leads to nothing to write over: the writer names that cause itself.
+    std::string end;
+    if (kind == PathKind::kLink && !ResolveLinkChain(name, end)) continue;
+    std::printf("[harness] Won't write %s: %s is already there, and the round trip removes what it writes. Pick a "
+                "path where nothing is.\n",
+                path.c_str(), name.c_str());
+    std::fflush(stdout);
+    return true;
+  }
+  return false;
+}
+
+int RunRoundTrip(const std::string& path);
+
 }  // namespace
 
-int RunRoundTripTest(const std::string& path) {
+int RunRoundTripTest(const std::string& given) {
+  // Without a path the round trip runs in a folder of its own, gone when it ends.
+  const ScratchFolder scratch("velmo_roundtrip");
+  const std::string path = given.empty() ? scratch.File("roundtrip.velmo") : given;
+  if (RoundTripRefuses(path)) {
+    std::printf("round-trip - refused.\n");
+    return 1;
+  }
+  const RoundTripLeftovers leftovers(path);
+  return RunRoundTrip(path);
+}
+
+namespace {
+
+int RunRoundTrip(const std::string& path) {
   PrintTitle("project round-trip (" + path + ")", true);
   Checks check(18);
   Document doc(320, 200);
@@ -73,9 +133,8 @@ int RunRoundTripTest(const std::string& path) {
   std::int32_t failures = check.failures() + CompareDocuments(doc, loaded);
 
   const std::string folder = path + ".unpacked";
-  RemoveTree(folder + ".folder");  // left by an earlier run
   if (!UnpackArchive(path, folder)) {
-    std::printf("unpack FAILED\n");
+    std::printf("unpack FAILED\n");  // after the cause, when a write failed
     return 1;
   }
   Document fromFolder;
@@ -95,4 +154,5 @@ int RunRoundTripTest(const std::string& path) {
   return PrintCountSummary("round-trip holds", failures);
 }
 
+}  // namespace
 }  // namespace velmo::harness

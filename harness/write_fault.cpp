@@ -19,7 +19,37 @@ void PrintWriteFault(const std::string& path, SaveFault fault) {
   std::fflush(stdout);
 }
 
+namespace {
+
+// The folder `path` is in; empty for a bare name or a root.
+std::string WriteFaultParentOf(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+  const std::size_t cut = p.find_last_of("/\\");
+  if (cut == std::string::npos || cut == 0) return {};
+  return p.substr(0, cut);
+}
+
+}  // namespace
+
+bool RefuseProjectPath(const std::string& path) {
+  std::string folder = WriteFaultParentOf(path);
+  bool refused = IsProjectPath(path);
+  for (int depth = 0; !refused && !folder.empty() && depth < 64; ++depth) {
+    refused = QueryPathTarget(folder) == PathKind::kFolder && IsProjectPath(folder);
+    folder = WriteFaultParentOf(folder);
+  }
+  if (refused) {
+    std::printf("[harness] Won't write %s: it is a Velmo project (or inside one), and a console mode never writes "
+                "over a project. Pick another path.\n",
+                path.c_str());
+    std::fflush(stdout);
+  }
+  return refused;
+}
+
 bool OutputFolderWritable(const std::string& folder) {
+  if (RefuseProjectPath(folder)) return false;
   errno = 0;
   if (!MakeFolders(folder)) {
     PrintWriteFault(folder, SaveFaultOfSystemError(errno, folder));
@@ -36,6 +66,7 @@ bool OutputFolderWritable(const std::string& folder) {
 }
 
 bool WriteOutputFile(const std::string& path, std::string_view bytes) {
+  if (RefuseProjectPath(path)) return false;
   const WriteOutcome out = WriteWholeFile(path, bytes);
   if (!out.ok()) PrintWriteFault(path, out.fault);
   return out.ok();

@@ -13,12 +13,18 @@ namespace velmo::harness {
 // file could not be written).
 void PrintWriteFault(const std::string& path, SaveFault fault);
 
-// Makes `folder` with every missing parent and proves a file can be written in it (one is
+// Whether `path` is a project of Velmo's (a ".velmo" file, a folder with "project.json") or lies
+// inside a folder project: a console mode or self-test never writes there, whoever has it open.
+// When it is, says so once ("[harness] Won't write <path>: ...") and answers true.
+bool RefuseProjectPath(const std::string& path);
+
+// Makes `folder` (refused when RefuseProjectPath refuses it) with every missing parent and proves a file can be written in it (one is
 // written and removed), before a mode's checks write there; on failure prints the cause
 // (PrintWriteFault) and answers false.
 bool OutputFolderWritable(const std::string& folder);
 
-// Writes `bytes` as the whole of `path` through the program's writer; on failure prints the cause
+// Writes `bytes` as the whole of `path` through the program's writer (never over a project:
+// RefuseProjectPath); on failure prints the cause
 // (PrintWriteFault) and answers false.
 bool WriteOutputFile(const std::string& path, std::string_view bytes);
 

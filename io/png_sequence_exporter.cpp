@@ -6,6 +6,7 @@
 #include "io/png_io.h"
 #include "io/staged_file.h"
 #include "io/temporary_sweep.h"
+#include "io/write_target.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -64,6 +65,12 @@ Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width,
   if (folder.empty() || width < 1 || height < 1) return kStatusInvalid;
   fault_ = SaveFault::kNone;
   made_.clear();
+  // What the export dialog warned of (LookAtTarget): a file, a device or the open project where
+  // the folder goes is refused before any folder is made.
+  if (const TargetLook look = LookAtTargetKind(folder, TargetShape::kFolderOfFiles); !look.Writable()) {
+    fault_ = look.fault;
+    return kStatusNotFound;
+  }
   errno = 0;
   if (!MakeFolders(folder, &made_)) {
     fault_ = SaveFaultOfSystemError(errno, folder);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/temporary_sweep.h"
+#include "io/write_target.h"
 #include "platform/file_identity.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -111,13 +112,11 @@ Status StagedFile::Create(const std::string& target, const StageOptions& options
     fault_ = SaveFaultOfSystemError(errno, target);
     return kStatusNotFound;
   }
-  if (options.role != WriteRole::kProjectSave && IsOpenProject(destination)) {
-    fault_ = SaveFault::kOpenProject;
-    return kStatusBadFormat;
-  }
-  // A device or a pipe is never renamed over: its name belongs to the system ("/dev/null").
-  if (QueryPathTarget(destination) == PathKind::kOther) {
-    fault_ = SaveFault::kNotAFile;
+  // What stands there, as a warning before the write saw it (LookAtTarget): the open project, a
+  // device or a pipe (its name belongs to the system: "/dev/null"), a folder, or a file marked
+  // unchangeable is refused before anything is written, not after the whole file was.
+  if (const TargetLook look = LookAtTargetKind(destination, TargetShape::kFile, options.role); !look.Writable()) {
+    fault_ = look.fault;
     return kStatusBadFormat;
   }
   // A write of the target is where what a stopped writer of it left goes: before this one's

@@ -66,6 +66,11 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
 // Moves a finished (closed) temporary over `target`, replacing an existing file, and lets it go.
 // False, with errno set and `target` untouched, on failure; the temporary then stays to be discarded.
 bool PutTemporaryInPlace(const std::string& temporary, const std::string& target);
+// Whether the file at `target` (a regular file, links followed) may be replaced by a move over it:
+// 0 when nothing of the file's own forbids it, else the error number the move would meet (EPERM
+// for a file marked immutable or append-only on Linux, EACCES for a read-only file on Windows).
+// The folder's own permission is another matter: CreateTemporaryBeside tells that.
+int FileReplaceRefusal(const std::string& target);
 // Held by a writer from its last look at a target through its move into place (and a look at what
 // it put there): no other writer holding the gate of that target can move a file over it in
 // between, so what a writer found at the target is still there when its own file lands. On Linux an

@@ -160,6 +160,7 @@ int RunApp(const RunAppOptions& options) {
   bridgeCtx.isUiOption = options.isUiOption;
   bridgeCtx.chromeState = options.chromeState;
   bridgeCtx.bringToFront = [&window] { return window->BringToFront(); };
+  bridgeCtx.openFolder = ShellOpen;  // as the dialog's report opens it
   // "quit" keeps the work before it answers, so its reply can say what became of it.
   bridgeCtx.keepWorkAtQuit = [&app, &ctx, &runEnd] {
     if (ctx.screenshot) return std::string("ok\n");

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/bridge.h"
 #include "app/bug_report.h"
@@ -35,6 +36,7 @@
 #include "app/window_requests.h"
 #include "app/upload_hud.h"
 #include "editor/write_failure.h"
+#include "editor/file_jobs.h"
 #include "editor/autosave_hook.h"
 #include "editor/autosave_notice.h"
 #include "editor/camera_overlay_drag.h"
@@ -235,11 +237,18 @@ FrameDamage DamageOfFrame(FrameContext& ctx, const CompositeResult& composite, b
 }
 
 bool TakeScreenshot(FrameContext& ctx) {
+  const std::string& path = ctx.screenshotPath;
   Image shot;
-  const bool ok = ctx.renderer->ReadBackbuffer(shot) == kOk && SavePng(ctx.screenshotPath, shot) == kOk;
-  std::printf("[app] screenshot %s -> %s\n", ok ? "written" : "FAILED", ctx.screenshotPath.c_str());
+  std::vector<std::uint8_t> png;
+  SaveFault fault = SaveFault::kNone;
+  std::string why;
+  if (ctx.renderer->ReadBackbuffer(shot) != kOk) why = "the window's picture could not be read";
+  else if (EncodePng(shot, png) != kOk) why = "the picture could not be encoded";
+  else if (WritePngFile(path, png, &fault) != kOk) why = WriteFaultCause(fault);
+  if (why.empty()) std::printf("[app] screenshot written -> %s\n", path.c_str());
+  else std::printf("[app] screenshot FAILED -> %s: %s\n", path.c_str(), why.c_str());
   std::fflush(stdout);
-  ctx.exitCode = ok ? 0 : 1;  // a screenshot that was not written is a failed run
+  ctx.exitCode = why.empty() ? 0 : 1;  // a screenshot that was not written is a failed run
   return false;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/file_ops.h"
 
 #include <fcntl.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -115,6 +119,21 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
   }
   errno = EEXIST;
   return nullptr;
+}
+
+int FileReplaceRefusal(const std::string& target) {
+#if defined(__linux__)
+  // Read-only and without waiting: only the file's flags are looked at.
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return 0;  // unreadable: the move itself will say what it meets
+  int flags = 0;  // the call fills an int, whatever its name says
+  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) return EPERM;
+#else
+  static_cast<void>(target);
+#endif
+  return 0;
 }
 
 bool PutTemporaryInPlace(const std::string& temporary, const std::string& target) {

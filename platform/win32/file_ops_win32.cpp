@@ -70,6 +70,12 @@ bool ReplaceFileWith(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+int FileReplaceRefusal(const std::string& target) {
+  const DWORD attributes = GetFileAttributesW(WidenUtf8(target).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;  // the move itself will say what it meets
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
+}
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return _wfopen(WidenUtf8(path).c_str(), WidenUtf8(mode).c_str());
 }

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/bug_report.h"
+#include "editor/file_jobs.h"
 #include "io/json.h"
+#include "io/zip_reader.h"
 #include "io/png_io.h"
 #include "model/cut.h"
 #include "tests/app/fake_renderer.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
+#include "tests/io/unwritable_place.h"
+#include "platform/paths.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -63,7 +68,6 @@ constexpr RequestReply kReplies[] = {
     {"import audio a.wav", "ok\n"},
     {"open", "error: open wants a project path\n"},
     {"open walk.velmo", "ok\n"},
-    {"report", "ok\n"},
     {"shot a b", "error: shot takes a path, or a path and x y w h\n"},
     {"shot", "error: could not read the backbuffer\n"},
     {"set", "error: set wants a key and a value (try help)\n"},
@@ -102,7 +106,6 @@ constexpr RequestReply kReplies[] = {
     {"import seq frames", "ok\n"},
     {"import gif a.gif", "ok\n"},
     {"import video a.mp4", "ok\n"},
-    {"report doc broken", "ok\n"},
     {"shot a 1 2 3", "error: shot takes a path, or a path and x y w h\n"},
     {"set frame 0", "ok\n"},
     {"set frame 3.5", "error: set frame wants a whole number, and '3.5' is not one\n"},
@@ -372,27 +375,13 @@ TEST(BridgeCommands, RectsNameTheFrameOfTheDialogInFront) {
       << s;
 }
 
-TEST(BridgeCommands, ImportAndReportSetTheirRequests) {
+TEST(BridgeCommands, ImportAndOpenSetTheirRequests) {
   Fixture f;
   ASSERT_EQ(f("import seq /tmp/my frames"), "ok\n");
   EXPECT_TRUE(f.app->requests.imports.importSequenceRequested);
   EXPECT_EQ(f.app->requests.imports.importPath, "/tmp/my frames");
   ASSERT_EQ(f("open /tmp/a b.velmo"), "ok\n");
   EXPECT_EQ(f.app->requests.file.openPath, "/tmp/a b.velmo");
-  // The bridge fills the dialog's fields, and the report action's copy carries them.
-  BugReportState& b = f.app->requests.bugReport;
-  ASSERT_EQ(f("report doc"), "ok\n");
-  EXPECT_TRUE(b.reportRequested);
-  PrepareBugReport(*f.app);
-  EXPECT_TRUE(b.reportRequest.includeProject);
-  EXPECT_EQ(b.reportRequest.text, "(bridge report test)");
-  b.reportPending = false;
-  ASSERT_EQ(f("report doctor says " + std::string(2000, 'x')), "ok\n");
-  PrepareBugReport(*f.app);
-  EXPECT_FALSE(b.reportRequest.includeProject) << "only the word doc asks for the film";
-  EXPECT_EQ(b.reportRequest.text.rfind("doctor says xx", 0), 0u);
-  EXPECT_EQ(b.reportRequest.text.size(), std::size_t(kReportTextBytes - 1));
-  b.reportPending = false;
 }
 
 // With a window, a back buffer and the interface's hooks: "shot", "front", "state" and the
@@ -426,8 +415,150 @@ TEST(BridgeCommands, ShotWritesThePictureCroppedToTheFrame) {
   EXPECT_EQ(f("shot " + crop + " 0 0 0 0"), crop + " 40x30\n") << "an empty rectangle is no crop";
   EXPECT_EQ(f("shot " + crop + " 40 0 5 5"), "error: crop is entirely off the frame\n");
   EXPECT_EQ(f("shot " + crop + " 0 0 x 5"), "error: shot takes a path, or a path and x y w h\n");
-  EXPECT_EQ(f("shot " + out), "error: could not write " + out + "\n");
+  EXPECT_EQ(f("shot " + out), "error: could not write " + out + ": the folder it goes into isn't there any more\n");
 }
+
+// Wherever the picture cannot be written, the reply names the cause in the notices' words and
+// nothing is left there.
+class BridgeShotUnwritable : public ::testing::TestWithParam<testing::UnwritableCase> {};
+
+TEST_P(BridgeShotUnwritable, TheReplyNamesTheCause) {
+  const testing::UnwritableCase& c = GetParam();
+  testing::UnwritablePlace place(c.why, "shot.png");
+  if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+  WiredFixture f;
+  EXPECT_EQ(f("shot " + place.Target()), "error: could not write " + place.Target() + ": " + c.words + "\n");
+  EXPECT_EQ(QueryPathTarget(place.Target()), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(place.Target()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BridgeShotUnwritable, ::testing::ValuesIn(testing::UnwritableCases()),
+                         testing::UnwritableName);
+
+#if !defined(_WIN32)
+// HOME pointed, for one scope, at a home whose Desktop (named in its user-dirs.dirs) is `desktop`.
+class BridgeReportHome {
+ public:
+  BridgeReportHome(const std::string& home, const std::string& desktop) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+      const char* value = std::getenv(name);
+      kept_.push_back({name, value != nullptr, value ? value : ""});
+    }
+    EXPECT_TRUE(MakeFolder(home) && MakeFolder(home + "/.config"));
+    EXPECT_TRUE(testing::WriteWhole(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + desktop + "\"\n"));
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  ~BridgeReportHome() {
+    for (const Kept& k : kept_) {
+      if (k.had) setenv(k.name, k.value.c_str(), 1);
+      else unsetenv(k.name);
+    }
+  }
+  BridgeReportHome(const BridgeReportHome&) = delete;
+  BridgeReportHome& operator=(const BridgeReportHome&) = delete;
+
+ private:
+  struct Kept {
+    const char* name;
+    bool had;
+    std::string value;
+  };
+  std::vector<Kept> kept_;
+};
+
+// "report" answers once the report has landed: "ok - <path>" with the archive there, its folder
+// opened as the dialog's report opens it, and the dialog's fields taken from the request; while a
+// report or a save is on its way it is refused, to be asked again.
+TEST(BridgeReport, IsWrittenBeforeTheReplyThatNamesIt) {
+  WiredFixture f;
+  const std::string desktop = f.scratch.File("Desktop");
+  ASSERT_TRUE(MakeFolder(desktop));
+  const BridgeReportHome home(f.scratch.File("home"), desktop);
+  ASSERT_EQ(DesktopFolder(), desktop);
+  std::vector<std::string> opened;
+  f.ctx.openFolder = [&](const std::string& folder) {
+    opened.push_back(folder);
+    return true;
+  };
+  BugReportState& b = f.app->requests.bugReport;
+
+  const std::string reply = f("report doc");
+  EXPECT_EQ(reply, "ok - " + b.reportPath + "\n");
+  EXPECT_EQ(b.reportPath.rfind(desktop + "/velmo-report-b", 0), 0u) << b.reportPath;
+  EXPECT_TRUE(b.reportRequest.includeProject);
+  EXPECT_EQ(b.reportRequest.text, "(bridge report test)");
+  EXPECT_TRUE(b.reportSaved);
+  EXPECT_FALSE(b.reportPending);
+  EXPECT_FALSE(f.app->bugReportJob);
+  EXPECT_EQ(opened, std::vector<std::string>{desktop});
+  EXPECT_FALSE(f.app->requests.imports.importNoticeOpen);
+  ZipReader zip;
+  ASSERT_EQ(zip.Open(b.reportPath), kOk) << "the archive is whole when the reply comes";
+  const std::vector<std::string> names = zip.EntryNames();
+  for (const char* name : {"report.txt", "doctor.txt", "screenshot.png"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  std::vector<std::uint8_t> note;
+  ASSERT_TRUE(zip.ReadStored("report.txt", note));
+  EXPECT_NE(std::string(note.begin(), note.end()).find("(project not included - it hasn't been saved to a file yet)"),
+            std::string::npos);
+
+  const std::string again = f("report doctor says " + std::string(2000, 'x'));
+  ASSERT_EQ(again, "ok - " + b.reportPath + "\n");
+  EXPECT_FALSE(b.reportRequest.includeProject) << "only the word doc asks for the film";
+  EXPECT_EQ(b.reportRequest.text.rfind("doctor says xx", 0), 0u);
+  EXPECT_EQ(b.reportRequest.text.size(), std::size_t(kReportTextBytes - 1));
+
+  b.reportPending = true;
+  EXPECT_EQ(f("report"), "error: a report is already on its way - ask again once it has ended\n");
+  b.reportPending = false;
+  f.app->saveJob = std::make_unique<SaveJob>();
+  EXPECT_EQ(f("report"), "error: a save is running - ask again once it has ended\n");
+  f.app->saveJob.reset();
+}
+
+// A Desktop the report cannot be written to: the reply names the archive and the cause in the
+// notices' words, the window says it too, nothing is left there and no folder is opened.
+class BridgeReportUnwritable : public ::testing::TestWithParam<testing::UnwritableCase> {};
+
+TEST_P(BridgeReportUnwritable, TheReplyNamesTheCause) {
+  const testing::UnwritableCase& c = GetParam();
+  testing::UnwritablePlace place(c.why, "report.zip");
+  if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+  const std::string desktop = place.Target().substr(0, place.Target().rfind('/'));
+  std::vector<std::string> before;
+  ASSERT_TRUE(ListFolder(desktop, before));
+  WiredFixture f;
+  const BridgeReportHome home(place.Folder() + "/home", desktop);
+  ASSERT_EQ(DesktopFolder(), desktop);
+  bool opened = false;
+  f.ctx.openFolder = [&](const std::string&) { return opened = true; };
+  BugReportState& b = f.app->requests.bugReport;
+
+  const std::string reply = f("report doc");
+  EXPECT_EQ(reply, "error: could not write " + b.reportPath + ": " + c.words + "\n");
+  EXPECT_EQ(b.reportPath.rfind(desktop + "/velmo-report-b", 0), 0u) << b.reportPath;
+  EXPECT_FALSE(b.reportSaved);
+  EXPECT_FALSE(b.reportPending);
+  EXPECT_TRUE(f.app->requests.imports.importNoticeOpen);
+  EXPECT_EQ(f.app->requests.imports.importNotice, b.reportMessage);
+  EXPECT_FALSE(opened);
+  std::vector<std::string> after;
+  ASSERT_TRUE(ListFolder(desktop, after));
+  EXPECT_EQ(after, before);
+}
+
+// The Desktop is a folder: the causes a folder can have.
+std::vector<testing::UnwritableCase> BridgeReportDesktopCases() {
+  std::vector<testing::UnwritableCase> cases;
+  for (const testing::UnwritableCase& c : testing::UnwritableCases())
+    if (c.why == testing::Unwritable::kFullDisk || c.why == testing::Unwritable::kReadOnly) cases.push_back(c);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BridgeReportUnwritable, ::testing::ValuesIn(BridgeReportDesktopCases()),
+                         testing::UnwritableName);
+#endif
 
 // "shot" writes a file and nothing else: a pipe, a FIFO or a device would take the picture or
 // hold the editor until someone read it. Each refusal is an error reply and leaves the target
@@ -470,7 +601,8 @@ TEST(BridgeCommands, ShotWritesOnlyARegularFile) {
   const std::string refusedShot = f.scratch.File("refused.png");
   {
     const testing::TemporaryFaultScope refused(TemporaryFault::kCannotCreate);
-    EXPECT_EQ(f("shot " + refusedShot), "error: could not write " + refusedShot + "\n");
+    EXPECT_EQ(f("shot " + refusedShot),
+              "error: could not write " + refusedShot + ": " + SaveFaultText(SaveFault::kNoPermission) + "\n");
   }
   EXPECT_EQ(QueryPath(refusedShot), PathKind::kMissing);
   EXPECT_FALSE(testing::TemporaryLeftBeside(refusedShot));

@@ -155,13 +155,12 @@ VELMO_E2E_SEED="$work/seed.velmo" VELMO_E2E_SAVED="$film" VELMO_E2E_BRUSHES="$wo
   { cat "$work/check.log"; fail "the saved cel is not the stroke the Editor draws"; }
 grep -q "\[  PASSED  \] 1 test" "$work/check.log" || { cat "$work/check.log"; fail "the cel check did not run"; }
 
-# Report a Bug with the film: written off the frame, collected a frame later, and the archive
-# holds the note, the device report, the screenshot and the film as saved.
-[ "$(bridge "report doc e2e report")" = ok ] || fail "report was refused"
-reported() { grep -q '^\[app\] bug report .* -> ' "$work/run.log"; }
-wait_for "the bug report to be written" reported
-zip=$(sed -n 's/^\[app\] bug report \(.*\) -> ok$/\1/p' "$work/run.log")
-[ -n "$zip" ] && [ "$(dirname "$zip")" = "$work" ] || fail "no bug report in the data folder"
+# Report a Bug with the film: answered once it is written, with where; the archive holds the
+# note, the device report, the screenshot and the film as saved.
+reply=$(bridge "report doc e2e report")
+zip=${reply#ok - }
+[ "$reply" = "ok - $zip" ] && [ "$(dirname "$zip")" = "$work" ] || fail "report answered '$reply', not a report in the data folder"
+grep -qxF "[app] bug report $zip -> ok" "$work/run.log" || fail "the console does not name the report"
 unzip -tq "$zip" > /dev/null || fail "the bug report is not a whole archive"
 python3 - "$zip" "$film" <<'PY' || fail "the bug report archive is not as asked"
 import sys, zipfile

@@ -17,7 +17,7 @@ TEST(CommandLine, DefaultsWithNoArguments) {
   EXPECT_FALSE(cl.demo);
   EXPECT_TRUE(cl.projectPath.empty());
   EXPECT_EQ(cl.screenshotPath, "velmo_ui.png");
-  EXPECT_EQ(cl.roundtripPath, "roundtrip.velmo");
+  EXPECT_EQ(cl.roundtripPath, "") << "without a path the round trip runs in a folder of its own";
   EXPECT_EQ(cl.exportFolder, "export_test");
 }
 

@@ -81,7 +81,8 @@ mkdir "$work/film.velmo"
 change_film
 play "k ctrl+s"
 wait_control dialog.import-notice.OK
-grep -q "save FAILED -> $work/film.velmo" "$work/run.log" || fail "no FAILED line for the save"
+grep -qxF "[app] save FAILED -> $work/film.velmo: a folder of that name is in the way" "$work/run.log" ||
+  fail "no FAILED line with its cause for the save"
 shot save-failed
 [ "$(field shell.unsaved)" = true ] || fail "a failed save left the film marked saved"
 press dialog.import-notice.OK
@@ -113,9 +114,13 @@ assert z.testzip() is None and any(n.startswith("audio") for n in z.namelist()),
 shot saved-through-link
 
 # File > Export, Animated GIF, onto the open project's own file (named through its link): the
-# dialog says before Export that it is the open project, Overwrite is refused in words that say
-# so, the project stays byte for byte and the film still reads saved, so Exit asks nothing.
+# dialog says before Export that it is the open project and offers no Overwrite (the controls in
+# the state do not list it); Export only looks again, the project stays byte for byte and the
+# film still reads saved, so Exit asks nothing.
 before=$(cksum < "$work/films/real.velmo")
+asks() { grep -c '^\[app\] export asks first: ' "$work/run.log" || true; }
+asked_before=$(asks)
+asked() { [ "$(asks)" -ge $((asked_before + $1)) ]; }
 bridge "set dialog.export-dialog 1" > /dev/null
 wait_control dialog.export-dialog.Format
 press dialog.export-dialog.Format
@@ -124,24 +129,40 @@ press dialog.export-dialog.Format.1
 press dialog.export-dialog.path
 play "k ctrl+a; t $work/link.velmo"
 press dialog.export-dialog.Export
-wait_control dialog.export-dialog.Overwrite
-grep -qF "[app] export asks first: That is the project open in Velmo" "$work/run.log" ||
+wait_for "the export's warning" asked 1
+grep -qxF "[app] export asks first: That is the project open in Velmo: an export can't replace it (only File > Save does). Pick another name." "$work/run.log" ||
   fail "the dialog did not say it is the open project: $(grep 'asks first' "$work/run.log" | tail -1)"
+bridge_frames 2
+[ -z "$(control dialog.export-dialog.Overwrite)" ] || fail "Overwrite is offered beneath the open project's warning"
+[ -n "$(control dialog.export-dialog.Export)" ] || fail "no Export beneath the warning: $(bridge state)"
 shot export-onto-open-project-asked
-press dialog.export-dialog.Overwrite
-wait_control dialog.import-notice.OK
-notice=$(field chrome.notice.text)
-[[ "$notice" == "Couldn't export link.velmo: it is the project open in Velmo, which only File > Save replaces"* ]] ||
-  fail "the refusal does not say it is the open project: $notice"
-grep -qF "[app] export FAILED: it is the project open in Velmo" "$work/run.log" ||
-  fail "the console line does not say it is the open project: $(grep 'export' "$work/run.log" | tail -2)"
-shot export-onto-open-project-refused
+press dialog.export-dialog.Export
+wait_for "the warning again" asked 2
+bridge_frames 2
+[ -z "$(control dialog.export-dialog.Overwrite)" ] || fail "Overwrite is offered after looking again"
+! grep -q '\[app\] export FAILED\|\[app\] exported' "$work/run.log" || fail "an export ran onto the open project"
 [ "$(cksum < "$work/films/real.velmo")" = "$before" ] || fail "the export replaced the open project"
 [ "$(field shell.unsaved)" = false ] || fail "the film reads unsaved after the refused export"
 ! grep -q '\.partial-\|\.saving$' <<< "$(ls "$work/films" "$work")" || fail "the refused export left a temporary"
-press dialog.import-notice.OK
+
+# A PNG sequence aimed at a file: the warning says a file stands where the frames' folder goes,
+# with no Overwrite, and the file stays.
+echo mine > "$work/notes.txt"
+press dialog.export-dialog.Format
+wait_control dialog.export-dialog.Format.0  # PNG sequence
+press dialog.export-dialog.Format.0
+press dialog.export-dialog.path
+play "k ctrl+a; t $work/notes.txt"
+press dialog.export-dialog.Export
+wait_for "the sequence's warning" asked 3
+grep -qxF "[app] export asks first: That is a file, and the frames go into a folder of that name: it can't be written. Pick a folder." "$work/run.log" ||
+  fail "the sequence onto a file was not warned of as such: $(grep 'asks first' "$work/run.log" | tail -1)"
 bridge_frames 2
-[ -z "$(control dialog.export-dialog.Close)" ] || press dialog.export-dialog.Close
+[ -z "$(control dialog.export-dialog.Overwrite)" ] || fail "Overwrite is offered beneath a file where a folder goes"
+shot export-sequence-onto-a-file-asked
+[ "$(cat "$work/notes.txt")" = mine ] || fail "the file the sequence was aimed at changed"
+press dialog.export-dialog.Close
+bridge_frames 2
 
 bridge_quit
 echo "PASS: missing dialog program told, Unsaved Changes kept open, a pipe refused, a failed save told, a save through a link"

@@ -57,7 +57,8 @@ play "m $((hx + hw / 3)) $((hy + hh / 3)); d; m $((hx + hw / 2)) $((hy + hh / 2)
 wait_field shell.unsaved true
 play "k ctrl+s"
 wait_control dialog.import-notice.OK
-grep -q "save FAILED -> $folder" "$work/run.log" || fail "no FAILED line for the save on the full disk"
+grep -qxF "[app] save FAILED -> $folder: the disk is full" "$work/run.log" ||
+  fail "no FAILED line with its cause for the save on the full disk"
 
 # The folder project is where it was, whole, and nothing else is left on the disk.
 [ -d "$folder" ] || fail "the folder project is gone from its path: $(ls -la "$disk")"

@@ -3,7 +3,8 @@
 # mount namespace of the editor's own, so nothing outlives it). The settings go to
 # $XDG_CONFIG_HOME/velmo and the recovery files to $XDG_STATE_HOME/velmo: a stroke is autosaved
 # there, a SIGTERM keeps it, and the next start offers it. With no folder it may write at all,
-# the autosave says once in the window that it can't write, and why.
+# the autosave says once in the window that it can't write, and why. A bug report into the
+# program folder (no Desktop here) answers with the cause.
 # usage: readonly_program_folder.sh <velmo> <sockbridge> <velmo-bridge client>
 set -euo pipefail
 exe=$1
@@ -30,6 +31,9 @@ cp "$work/velmo" "$prog/"
 cp -r "$work/plugins" "$prog/"
 cp "$work/prefs.ini" "$work/config/velmo/prefs.ini"
 export XDG_CONFIG_HOME="$work/config"
+# No Desktop in this home: a bug report goes to the program folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 export VELMO_BRIDGE_SOCKET="$sock"
 
 # ro_start <state home>: the editor from the read-only program folder.
@@ -58,6 +62,16 @@ stroke
 wait_for "the autosave in the user's state folder" autosaved
 [ -e "$prog/recover.velmo" ] && fail "the autosave wrote into the program folder"
 logged "Autosave can't write" && fail "a notice although the autosave wrote"
+# A bug report where the program folder takes none: the reply names the cause, the window says
+# it, and nothing is left there.
+reply=$(bridge "report read-only program folder")
+case "$reply" in
+  "error: could not write $prog/velmo-report-b"*".zip: the folder can't be written: "*) ;;
+  *) fail "a report into the read-only program folder answered '$reply'" ;;
+esac
+ls "$prog" | grep -q 'velmo-report' && fail "the failed report left something in the program folder"
+wait_control dialog.import-notice.OK
+press dialog.import-notice.OK
 kill -TERM "$pid"
 wait_for "the editor to stop on SIGTERM" editor_gone
 wait "$pid" 2>/dev/null || true

@@ -215,8 +215,13 @@ TEST_P(ColorModelExportFailure, TheNoticeNamesTheCause) {
       app.requests.colorModel.exportGroupIndex = 1;
     else
       app.requests.colorModel.exportColorModelRequested = true;
+    ::testing::internal::CaptureStdout();
     Serve();
+    const std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(app.requests.imports.importNotice, std::string("Couldn't write film.vpal: ") + c.words + ".") << group;
+    // The console line says what the notice says, after the form scripts look for.
+    EXPECT_EQ(console, std::string("[app] export ") + (group ? "group" : "color model") + " FAILED -> " + answer + ": " +
+                           c.words + "\n");
   }
 }
 

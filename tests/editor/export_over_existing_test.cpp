@@ -20,6 +20,7 @@
 #include "io/png_sequence_exporter.h"
 #include "platform/file_dialogs.h"
 #include "platform/path_ops.h"
+#include "platform/paths.h"
 #include "tests/editor/editor_film.h"
 #include "tests/io/disk_full.h"
 #include "tests/io/external_tools.h"
@@ -359,6 +360,55 @@ TEST(ExportOverExistingLink, TheLinkStaysAndItsFileIsReplaced) {
 }
 #endif
 
+// A video asked for with its sound, where the sound cannot be written: the export fails before
+// anything is written, says why in its result line and a notice as every failed export does, and
+// keeps the earlier file. Where it can be written, the sound is a scratch file of the system's
+// temporary folder, not one beside the target.
+TEST(ExportOverExistingVideo, ASoundThatCannotBeWrittenFailsTheExportWithItsCause) {
+  AppState app;
+  AdoptFilm(app);
+  AudioTrack voice;
+  voice.name = "voice";
+  voice.rate = 8000;
+  voice.channels = 1;
+  voice.samples.assign(8000, std::int16_t(1000));
+  app.editor.document.audioTracks.push_back(voice);
+  const std::int32_t kind = ChooseVideo(app);
+  if (kind < kExportKindFirstPlugin) GTEST_SKIP() << "moviq was not loaded";
+  testing::ScratchDir dir("export-sound");
+  const std::string target = dir.File("walk.mp4");
+  ASSERT_TRUE(testing::WriteWhole(target, kEarlier));
+  ExportDialogState& d = app.requests.exportDialog;
+  d.exportPath = target;
+  d.exportKind = kind;
+  d.exportAudio = true;
+  d.exportHasAudio = true;
+  {
+    d.exportConfirmed = true;
+    const testing::TemporaryFaultScope full(TemporaryFault::kDiskFull);
+    if (!full.ok()) GTEST_SKIP() << "no full disk can be made here";
+    EXPECT_FALSE(PrepareExportJob(app));
+  }
+  EXPECT_FALSE(app.exportJob);
+  EXPECT_EQ(d.exportMessage, "export FAILED: the disk is full - the earlier walk.mp4 is kept as it was.");
+  EXPECT_TRUE(app.requests.imports.importNoticeOpen);
+  EXPECT_EQ(app.requests.imports.importNotice,
+            "Couldn't export walk.mp4: the disk is full. The earlier walk.mp4 is kept as it was.");
+  EXPECT_EQ(testing::ReadWhole(target), kEarlier);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"walk.mp4"});
+
+  d.exportConfirmed = true;
+  std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+  ASSERT_TRUE(args);
+  ASSERT_TRUE(app.exportJob);
+  const std::string wav = app.exportJob->audioPath;
+  EXPECT_EQ(wav.rfind(TempFolder(), 0), 0u) << wav;
+  EXPECT_EQ(QueryPath(wav), PathKind::kFile);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"walk.mp4"}) << "nothing is written beside the target";
+  EXPECT_TRUE(RemoveFile(wav));
+  app.exportJob.reset();
+}
+
 // A video into a folder that is not there fails as a write, not as an encoder that is missing.
 TEST(ExportOverExistingVideo, AFolderThatIsNotThereIsNoMissingEncoder) {
   if (!testing::ToolAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
@@ -494,6 +544,14 @@ TEST_P(ExportIntoAnUnwritablePlace, TheNoticeNamesTheCause) {
     d.exportPath = place.Target();
     d.exportConfirmed = true;  // a warning, if there was one, was answered
     std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+    if (!d.exportWarning.empty()) {
+      // What the writer saw before writing (a circle of links) is told in the dialog, with the
+      // cause, and no Overwrite can answer it: no export starts.
+      EXPECT_FALSE(args);
+      EXPECT_FALSE(d.exportOverwriteOffered);
+      EXPECT_NE(d.exportWarning.find(c.words), std::string::npos) << d.exportWarning;
+      return;
+    }
     ASSERT_TRUE(args);
     RunExportJob(*args);
     HandleExportRequests(app, nullptr);

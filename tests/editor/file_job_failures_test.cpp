@@ -215,11 +215,18 @@ TEST(FileJobFailures, ARealSaveNamesWhatStoodInItsWay) {
     auto app = UnsavedApp(scratch);
     app->projectPath = c.path;
     app->requests.file.saveRequested = true;
+    ::testing::internal::CaptureStdout();
     HandleOpenSaveRequests(*app, nullptr);
     RunUntilJobsEnd(*app);
+    const std::string console = ::testing::internal::GetCapturedStdout();
     const ImportRequests& im = app->requests.imports;
     EXPECT_TRUE(im.importNoticeOpen);
     EXPECT_NE(im.importNotice.find(c.why), std::string::npos) << im.importNotice;
+    // The console line carries the same cause, after the form scripts look for.
+    const std::string line = "[app] save FAILED -> " + c.path + ": ";
+    const std::size_t at = console.find(line);
+    ASSERT_NE(at, std::string::npos) << console;
+    EXPECT_NE(console.find(c.why, at + line.size()), std::string::npos) << console;
     // No other cause is told beside the true one.
     for (const std::string& other : {kFolderInTheWay, kGone, kFileForFolder, kCannotWrite, kFull, kCircle}) {
       if (other != c.why) {

@@ -83,12 +83,13 @@ TEST(StagedFile, WhatStandsInTheWayFailsCleanly) {
   EXPECT_EQ(f.Create(dir.path() + PathSeparator()), kStatusInvalid);
   EXPECT_EQ(f.Create(dir.File("gone") + PathSeparator() + "a.gif"), kStatusNotFound);  // no such folder
   EXPECT_EQ(f.Commit(), kStatusInvalid);
-  // A folder where the file should go: the finished file cannot be put there, and goes.
+  // A folder where the file should go: no file can be put there, so none is begun (the look a
+  // warning takes first says the same: LookAtTarget).
   ASSERT_TRUE(MakeFolder(dir.File("taken.gif")));
   ASSERT_TRUE(testing::WriteWhole(dir.File("taken.gif") + PathSeparator() + "inside", "kept"));
-  ASSERT_EQ(f.Create(dir.File("taken.gif")), kOk);
-  Put(f, "new");
-  EXPECT_NE(f.Commit(), kOk);
+  EXPECT_EQ(f.Create(dir.File("taken.gif")), kStatusBadFormat);
+  EXPECT_EQ(f.fault(), SaveFault::kFolderInTheWay);
+  EXPECT_EQ(f.Commit(), kStatusInvalid);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"taken.gif"});
   EXPECT_EQ(testing::ReadWhole(dir.File("taken.gif") + PathSeparator() + "inside"), "kept");
 }

@@ -100,12 +100,15 @@ std::string ExportSizeText(const ExportSizePreview& p) {
 }
 
 void PressExport(ExportDialogState& d) {
-  d.exportConfirmed = !d.exportWarning.empty();
+  // "Overwrite" answers the warning; "Export" beneath a warning of a target that can't be
+  // written only looks again.
+  d.exportConfirmed = !d.exportWarning.empty() && d.exportOverwriteOffered;
   d.exportRequested = true;
 }
 
 void CloseExportDialog(ExportDialogState& d) {
   d.exportWarning.clear();
+  d.exportOverwriteOffered = false;
   d.exportDialogOpen = false;
 }
 

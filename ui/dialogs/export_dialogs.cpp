@@ -250,7 +250,9 @@ void DrawExportDialog(AppState& app) {
     ImGui::SameLine();
     DimText("%s", d.exportCancelNote.c_str());
   } else {
-    if (DialogButton(d.exportWarning.empty() ? "Export" : "Overwrite")) PressExport(d);
+    // Overwrite only where the writer can replace what the warning names.
+    const bool overwrite = !d.exportWarning.empty() && d.exportOverwriteOffered;
+    if (DialogButton(overwrite ? "Overwrite" : "Export")) PressExport(d);
     ImGui::SameLine();
     if (DialogButton("Close")) {
       CloseExportDialog(d);

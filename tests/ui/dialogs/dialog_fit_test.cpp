@@ -115,6 +115,7 @@ class DialogFitInWindow : public ::testing::TestWithParam<WindowAtScale> {
     effect.name = "Blur";
     app->pluginMenus.effectEntries.push_back(effect);
     r.exportDialog.exportWarning = "export already exists - Overwrite replaces it.";
+    r.exportDialog.exportOverwriteOffered = true;
     r.exportDialog.exportMessage = "The last export wrote 24 frames.";
     r.exportDialog.exportWholeFilm = false;
     r.exportDialog.exportTitleCard = true;

@@ -209,10 +209,21 @@ TEST_F(DialogPass, ExportThenOverwrite) {
   EXPECT_EQ(x.exportTo, 10);
   d.Click("export-dialog.Export");
   EXPECT_EQ(RaisedRequests(app->requests), Names{"export.export"});
-  // The handler found files in the way: the button now reads Overwrite and confirms.
+  // A target the writer can't write: the warning shows with no Overwrite, and Export only looks again.
+  x.exportRequested = false;
+  x.exportWarning = "That is a file, and the frames go into a folder of that name: it can't be written. Pick a folder.";
+  x.exportOverwriteOffered = false;
+  d.Frames(2);
+  EXPECT_FALSE(d.Has("export-dialog.Overwrite"));
+  d.Click("export-dialog.Export");
+  EXPECT_EQ(RaisedRequests(app->requests), Names{"export.export"});
+  EXPECT_FALSE(x.exportConfirmed);
+  // The handler found files it can replace: the button now reads Overwrite and confirms.
   x.exportRequested = false;
   x.exportWarning = "export/ already holds frames";
+  x.exportOverwriteOffered = true;
   d.Frames(2);
+  EXPECT_FALSE(d.Has("export-dialog.Export"));
   d.Click("export-dialog.Overwrite");
   EXPECT_EQ(RaisedRequests(app->requests), (Names{"export.export", "export.confirmed"}));
   x.exportRequested = x.exportConfirmed = false;

@@ -115,8 +115,15 @@ TEST(ExportButtons, OverwriteOnlyWhenWarned) {
   EXPECT_FALSE(d.exportConfirmed);
   d = ExportDialogState{};
   d.exportWarning = "export/ holds 24 frames already";
+  d.exportOverwriteOffered = true;
   PressExport(d);
   EXPECT_TRUE(d.exportConfirmed);
+  // A warning of a target the writer can't write offers no Overwrite: pressing only looks again.
+  d = ExportDialogState{};
+  d.exportWarning = "That file can't be replaced: the disk is full.";
+  PressExport(d);
+  EXPECT_TRUE(d.exportRequested);
+  EXPECT_FALSE(d.exportConfirmed);
   d.exportDialogOpen = true;
   CloseExportDialog(d);
   EXPECT_TRUE(d.exportWarning.empty());

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# `--screenshot` pointed where its picture cannot be written: a full disk, a read-only disk, a
+# circle of links and a path under a file. Each run exits with 1 and its console line names the
+# cause in the notices' words. The disks need a tmpfs of their own: where mounting is not
+# allowed those rows are skipped.
+set -euo pipefail
+exe=$1
+work=$(mktemp -d)
+disks=()
+cleanup() {
+  for d in "${disks[@]}"; do umount "$d" 2> /dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+cp "$exe" "$work/velmo"
+printf '[prefs]\nautosave=0\nwhatsnew.build=348\n' > "$work/prefs.ini"
+export XDG_STATE_HOME="$work/user-state"
+
+# disk NAME [ro]: a 64 KiB tmpfs at $work/NAME; false where none can be mounted.
+disk() {
+  mkdir "$work/$1"
+  mount -t tmpfs -o "size=64k${2:+,ro}" tmpfs "$work/$1" 2> /dev/null || return 1
+  disks+=("$work/$1")
+}
+
+rows=()
+if disk full; then
+  dd if=/dev/zero of="$work/full/filler" bs=4k 2> /dev/null || true
+  rows+=("$work/full/shot.png|the disk is full")
+else
+  echo "SKIP: the full disk (no tmpfs can be mounted here)"
+fi
+if disk readonly ro; then
+  rows+=("$work/readonly/shot.png|the folder can't be written: Velmo has no permission to write there (the folder or file is protected, or the disk or folder is read-only)")
+else
+  echo "SKIP: the read-only disk (no tmpfs can be mounted here)"
+fi
+ln -s loop-b.png "$work/loop-a.png"
+ln -s loop-a.png "$work/loop-b.png"
+rows+=("$work/loop-a.png|it is a link, and the links from it lead round in a circle to no file")
+echo notes > "$work/notes.txt"
+rows+=("$work/notes.txt/shot.png|a file stands where a folder is needed on the way to it")
+
+for row in "${rows[@]}"; do
+  target=${row%%|*}
+  words=${row#*|}
+  rc=0
+  "$work/velmo" --screenshot "$target" --demo > "$work/run.log" 2>&1 || rc=$?
+  [ "$rc" = 1 ] || { cat "$work/run.log"; fail "--screenshot $target exited with $rc"; }
+  grep -qxF "[app] screenshot FAILED -> $target: $words" "$work/run.log" ||
+    { cat "$work/run.log"; fail "no FAILED line with its cause for $target"; }
+done
+echo "screenshot faults: ${#rows[@]} places, each told with its cause"
