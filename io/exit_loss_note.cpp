@@ -23,6 +23,8 @@ constexpr FaultWord kFaultWords[] = {
     {SaveFault::kChangedOnDisk, "changed-on-disk"}, {SaveFault::kOther, "other"},
 };
 constexpr const char* kLineWord = "lost";
+// In the fault's place: the write was cut off, not refused.
+constexpr const char* kCutOffWord = "cut-off";
 
 std::string LossNotePath(const std::string& folder) { return folder + PathSeparator() + kExitLossNoteName; }
 
@@ -46,7 +48,8 @@ bool ParseNoteLine(const std::string& line, ExitLossNote& note) {
   const std::size_t b = line.find(' ', a + 1);
   if (b == std::string::npos || b + 2 > line.size()) return false;
   const std::string word = line.substr(a + 1, b - a - 1);
-  bool known = false;
+  bool known = word == kCutOffWord;
+  note.cutOff = known;
   for (const FaultWord& w : kFaultWords)
     if (word == w.word) {
       note.fault = w.fault;
@@ -66,6 +69,7 @@ std::string WriteExitLossNote(const std::vector<std::string>& folders, const Exi
   const char* word = "other";
   for (const FaultWord& w : kFaultWords)
     if (w.fault == note.fault) word = w.word;
+  if (note.cutOff) word = kCutOffWord;
   // A path holding a line end would break the line; such a film is named as never saved.
   const bool plain = note.projectPath.find_first_of("\r\n") == std::string::npos;
   const std::string line = std::string(kLineWord) + " " + word + " " + (note.autosaveKept ? "1" : "0") + " " +

@@ -1,7 +1,7 @@
 #pragma once
 // The note an exit leaves when it could not keep the unsaved work (a full disk, a folder that
 // refuses files): whose work was lost and why, for the next start to tell in the window. One line
-// per such exit in "recover-lost.txt", in the first folder that takes it; read once, then removed.
+// per such exit (or exit write cut off) in "recover-lost.txt", in the first folder that takes it; read once, then removed.
 // Limits: a note file over kMaxExitLossNoteBytes is not one of ours and is read no further.
 
 #include <cstddef>
@@ -16,6 +16,9 @@ struct ExitLossNote {
   SaveFault fault = SaveFault::kOther;
   bool autosaveKept = false;  // an earlier autosave of the film stays, without the later changes
   std::string projectPath;    // the film's project; empty for a film never saved
+  // The exit's write was cut off before it finished (the process ended under it); `fault` is
+  // kOther then. Found by a later start from the write's begun mark (io/exit_write_mark.h).
+  bool cutOff = false;
   friend bool operator==(const ExitLossNote&, const ExitLossNote&) = default;
 };
 

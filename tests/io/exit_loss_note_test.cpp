@@ -25,6 +25,7 @@ TEST(ExitLossNote, IsReadBackWholeOnceFromTheFirstFolderThatTookIt) {
       {SaveFault::kDiskFull, false, ""},
       {SaveFault::kNoPermission, true, "/films/a walk with spaces.velmo"},
       {SaveFault::kOther, false, "/films/run.velmo"},
+      {SaveFault::kOther, true, "/films/cut short.velmo", true},
   };
   for (const ExitLossNote& note : notes) EXPECT_EQ(WriteExitLossNote({gone, spare}, note), spare);
   EXPECT_EQ(TakeExitLossNotes({gone, spare}), notes) << "every exit's note, oldest first";

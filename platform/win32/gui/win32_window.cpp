@@ -21,6 +21,8 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr UINT_PTR kModalFrameTimer = 1;
 constexpr UINT kModalFrameMilliseconds = 10;  // about the display's rate while the system holds the loop
 constexpr std::size_t kTitleUnits = 512;      // UTF-16 units, terminator included
+// What the system shows beside the program while it holds a session's end to keep the work.
+constexpr wchar_t kSessionHoldReason[] = L"Keeping your unsaved work";
 // WM_TABLET_QUERYSYSTEMGESTURESTATUS and the answer that turns press-and-hold, tap and barrel
 // feedback and flicks off: a painting program wants the raw pen.
 constexpr UINT kTabletQueryGestureStatus = 0x02CC;
@@ -297,13 +299,21 @@ LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_QUERYENDSESSION:
       // Nothing to ask the user: the session's end keeps the unsaved work as a stop from outside
-      // does, in the recovery snapshot the next start offers.
+      // does, in the recovery snapshot the next start offers. A long film takes seconds to write
+      // and a forced end waits only a few after the question, so the write starts here, and the
+      // system is told why the program holds the end while it runs.
+      if (callbacks_.sessionEnding && callbacks_.sessionEnding() && !holdingSessionEnd_)
+        holdingSessionEnd_ = ShutdownBlockReasonCreate(window_, kSessionHoldReason) != FALSE;
       return TRUE;
     case WM_ENDSESSION:
       // The system ends the process as soon as this returns: the work is kept before it does.
       if (wParam != FALSE) {
         quit_ = true;
         if (callbacks_.sessionEnd) callbacks_.sessionEnd();
+      }
+      if (holdingSessionEnd_) {
+        static_cast<void>(ShutdownBlockReasonDestroy(window_));  // the reason only shows while the end waits
+        holdingSessionEnd_ = false;
       }
       return 0;
     case kConsoleStopMessage: {

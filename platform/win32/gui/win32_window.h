@@ -76,6 +76,7 @@ class Win32Window final : public Window {
   std::int32_t height_ = 0;
   float scale_ = 1.0f;
   bool quit_ = false;
+  bool holdingSessionEnd_ = false;  // a reason for holding the session's end is shown
   std::uint64_t eventsTaken_ = 0;
   std::uint64_t messagesHandled_ = 0;  // by the window procedure, but for the system's own timer
   WindowCallbacks callbacks_;
