@@ -163,9 +163,7 @@ ExitKeeping SettleRecoveryAtExit(Autosaver& saver, const Document& film, const s
   }
   kept.autosaveKept = saver.RecoveryExists();
   saver.MarkKeptAtExit(false);
-  kept.notedIn = WriteExitLossNote(saver.Folders(), ExitLossNote{kept.fault, kept.autosaveKept, projectPath});
-  // The note says it now; without one the mark at least tells the next start the work is gone.
-  if (!kept.notedIn.empty()) saver.EndExitWrite();
+  kept.notedIn = saver.NoteExitLoss(ExitLossNote{kept.fault, kept.autosaveKept, projectPath});
   std::fprintf(stderr, "[app] %s\n", ExitKeepingWords(kept, saver.Folder()).c_str());
   std::fflush(stderr);
   return kept;
@@ -202,7 +200,7 @@ std::string ExitLossText(const std::vector<ExitLossNote>& notes) {
 }
 
 bool TellWorkLostAtLastExit(AppState& app, const std::vector<std::string>& folders) {
-  for (const std::string& folder : folders) Autosaver::NoteCutOffExitWrites(folder);
+  for (const std::string& folder : folders) Autosaver::NoteCutOffExitWrites(folder, folders);
   const std::vector<ExitLossNote> notes = TakeExitLossNotes(folders);
   if (notes.empty()) return false;
   std::string text = ExitLossText(notes);

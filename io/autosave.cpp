@@ -652,6 +652,7 @@ void Autosaver::BeginExitWrite(const std::string& projectPath) {
   mark.begunAt = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch()).count();
   mark.snapshotThere = QueryFileIdentity(archive_, mark.snapshot) == FileLook::kFound;
+  mark.token = NewExitMarkToken();
   exitMarkLock_.Release();
   const WriteOutcome out = WriteExitWriteMark(exitMarkFile_, mark);
   if (!out.ok()) {
@@ -661,6 +662,7 @@ void Autosaver::BeginExitWrite(const std::string& projectPath) {
     return;
   }
   exitMarked_ = 1;
+  exitMarkToken_ = mark.token;
   static_cast<void>(exitMarkLock_.TryHoldExisting(exitMarkFile_));  // where it cannot be held, the slot's lock speaks
 }
 
@@ -674,7 +676,16 @@ void Autosaver::EndExitWrite() {
                  exitMarkFile_.c_str());
 }
 
-void Autosaver::NoteCutOffExitWrites(const std::string& folder) {
+std::string Autosaver::NoteExitLoss(ExitLossNote note) {
+  note.mark = exitMarked_ ? exitMarkToken_ : 0;
+  const std::string notedIn = WriteExitLossNote(Folders(), note);
+  if (notedIn.empty()) return notedIn;  // without a note the mark at least tells the next start
+  NoticeExitMarkNoted();
+  EndExitWrite();
+  return notedIn;
+}
+
+void Autosaver::NoteCutOffExitWrites(const std::string& folder, const std::vector<std::string>& noteFolders) {
   std::vector<std::string> names;
   if (folder.empty() || !ListFolder(folder, names)) return;
   for (const std::string& name : names) {
@@ -693,6 +704,14 @@ void Autosaver::NoteCutOffExitWrites(const std::string& folder) {
     if (markHeld.TryHoldExisting(markFile) == LockOutcome::kBusy) continue;
     ExitWriteMark mark;
     if (!ReadExitWriteMark(markFile, mark)) continue;  // not one of ours, or gone meanwhile
+    markHeld.Release();
+    if (ExitLossNoted(noteFolders, mark.token)) {
+      // Its run (or a start before this one) wrote the note and ended before the mark went: the
+      // note tells it, once.
+      std::printf("[autosave] an exit write's loss is noted already: %s\n", markFile.c_str());
+      RemoveFile(markFile);
+      continue;
+    }
     const std::string archive = base + ".velmo";
     const bool snapshotThere = QueryPath(archive) == PathKind::kFile;
     if (snapshotThere && !SnapshotIsTheMarked(mark, archive)) {
@@ -713,10 +732,12 @@ void Autosaver::NoteCutOffExitWrites(const std::string& folder) {
     note.autosaveKept = snapshotThere;
     note.projectPath = mark.projectPath;
     note.cutOff = true;
+    note.mark = mark.token;
     if (WriteExitLossNote({folder}, note).empty()) {
       std::fprintf(stderr, "[autosave] an exit write cut off in %s could not be noted; its mark stays\n", base.c_str());
       continue;
     }
+    NoticeExitMarkNoted();
     std::printf("[autosave] an exit write cut off before it finished: %s\n", markFile.c_str());
     RemoveFile(markFile);
   }

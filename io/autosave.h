@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "io/cel_entry_cache.h"
+#include "io/exit_loss_note.h"
 #include "io/exit_write_watch.h"
 #include "io/job_progress.h"
 #include "io/project_io.h"
@@ -156,12 +157,19 @@ class Autosaver {
   void BeginExitWrite(const std::string& projectPath);
   // The snapshot is whole, or what became of the work is noted: the mark goes.
   void EndExitWrite();
+  // The exit's write failed: `note` (io/exit_loss_note.h), carrying this run's mark, goes into
+  // the first of Folders() that takes it, and then the mark goes (EndExitWrite). A run ended
+  // between the two leaves a mark whose note is written, which a later start does not note again.
+  // The folder that took the note; empty when none did (the mark then stays, to tell it).
+  std::string NoteExitLoss(ExitLossNote note);
   const std::string& ExitMarkPath() const { return exitMarkFile_; }
   // At a start: each exit write cut off in `folder` (a mark in the slot of a run that has ended)
   // becomes a loss note there (io/exit_loss_note.h) naming the film, as cut off, and whether its
   // last autosave stays; that autosave is marked as the exit's unfinished one. A mark whose write
-  // did put its snapshot in place goes without a word. A mark whose note cannot be written stays.
-  static void NoteCutOffExitWrites(const std::string& folder);
+  // did put its snapshot in place goes without a word, as does one whose note is already in one
+  // of `noteFolders` (the run ended between writing it and removing the mark). A mark whose note
+  // cannot be written stays.
+  static void NoteCutOffExitWrites(const std::string& folder, const std::vector<std::string>& noteFolders);
   // The user's own folder (platform/paths.h UserStateFolder) as a spare: an exit whose snapshot
   // this folder cannot hold (a full disk) keeps it there, and the snapshots waiting there are set
   // aside and offered with this folder's. Nothing for an empty name or this folder itself. Call
@@ -240,6 +248,7 @@ class Autosaver {
   std::string pendingClosedFile_;
   std::string exitMarkFile_;
   std::uint8_t exitMarked_ = 0;   // this run's exit mark is on disk
+  std::uint64_t exitMarkToken_ = 0;  // its token, which a loss note of it carries
   std::uint8_t earlyExit_ = 0;    // the running write is the one StartExitWrite began
   std::uint8_t earlyKept_ = 0;    // that write finished whole and was collected
   std::string earlyProject_;

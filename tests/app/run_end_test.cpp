@@ -26,6 +26,7 @@
 #include "editor/startup_offers.h"
 #include "io/autosave.h"
 #include "io/exit_loss_note.h"
+#include "io/exit_write_mark.h"
 #include "io/project_io.h"
 #include "io/replace_file.h"
 #include "platform/path_ops.h"
@@ -312,6 +313,70 @@ TEST(RunEnd, AnExitWriteCutOffMidwayIsToldAtTheNextStart) {
     EXPECT_EQ(offers.waitingSnapshots[0].story, SnapshotStory::kExitUnfinished) << c.name;
     next->autosaver.ReleaseWaitingRoom();
   }
+}
+#endif
+
+#if !defined(_WIN32)
+// A run ended between noting an exit write's loss and taking the write's mark away (the exit
+// noting why its write failed, or a start noting a write cut off): the next start tells the loss
+// once, not once from the note and again from the mark. The child stops at that very point.
+TEST(RunEnd, ALossNotedJustBeforeTheEndIsToldOnce) {
+  enum class Noter { kExit, kStart };
+  struct Case {
+    const char* name;
+    Noter noter;
+    const char* said;
+  } cases[] = {
+      {"the exit notes why its write failed", Noter::kExit,
+       "When Velmo last closed, the unsaved work on walk could not be kept: the disk is full. Nothing of that work "
+       "was kept."},
+      {"a start notes a write cut off", Noter::kStart,
+       "When Velmo last closed, the unsaved work on walk could not be kept: Velmo was ended before it had finished "
+       "writing it (the session ended without waiting, the program was killed, or the power went). Nothing of that "
+       "work was kept."},
+  };
+  constexpr int kStoppedThere = 3;
+  for (const Case& c : cases) {
+    ScratchDir dir("run-end");
+    const std::string mark = Autosaver(dir.path()).ExitMarkPath();
+    if (c.noter == Noter::kStart) {
+      Autosaver cut(dir.path());  // an exit whose write was cut off: its mark stays, its locks go
+      ASSERT_TRUE(cut.HoldRunFiles(true)) << c.name;
+      cut.BeginExitWrite("/films/walk.velmo");
+    }
+    std::fflush(nullptr);  // nothing buffered is written twice by the child
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetExitMarkNotedNoticeForTests([] { _exit(kStoppedThere); });
+      if (c.noter == Noter::kExit) {
+        auto app = UnsavedApp(dir.path(), 64, "/films/walk.velmo");
+        static_cast<void>(app->autosaver.HoldRunFiles(true));  // the slot, as a run holds it
+        testing::DiskFullAt full(4 * 1024);  // the mark and the note fit, no snapshot of 64 x 64 noise does
+        RunEnd end;
+        static_cast<void>(end.Settle(*app, false));  // stopped inside it; were it not, the parent says so
+      } else {
+        auto start = std::make_unique<AppState>();
+        start->autosaver.UseFolder(dir.path());
+        static_cast<void>(TellWorkLostAtLastExit(*start, start->autosaver.Folders()));  // likewise
+      }
+      _exit(2);
+    }
+    int how = 0;
+    ASSERT_EQ(waitpid(child, &how, 0), child);
+    ASSERT_TRUE(WIFEXITED(how) && WEXITSTATUS(how) == kStoppedThere) << c.name << ": not stopped after the note";
+    ASSERT_EQ(QueryPath(mark), PathKind::kFile) << c.name << ": the mark was gone before the note";
+
+    auto next = std::make_unique<AppState>();
+    next->autosaver.UseFolder(dir.path());
+    ASSERT_TRUE(TellWorkLostAtLastExit(*next, next->autosaver.Folders())) << c.name;
+    EXPECT_EQ(next->requests.imports.importNotice, c.said) << c.name;
+    EXPECT_EQ(QueryPath(mark), PathKind::kMissing) << c.name << ": the noted mark stays";
+    auto after = std::make_unique<AppState>();
+    after->autosaver.UseFolder(dir.path());
+    EXPECT_FALSE(TellWorkLostAtLastExit(*after, after->autosaver.Folders())) << c.name << ": told again";
+  }
+  SetExitMarkNotedNoticeForTests(nullptr);
 }
 #endif
 

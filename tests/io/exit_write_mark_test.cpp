@@ -25,6 +25,7 @@ TEST(ExitWriteMark, IsReadBackWhole) {
   ExitWriteMark mark;
   mark.projectPath = "/films/a walk.velmo";
   mark.begunAt = 1700000000;
+  mark.token = 0x0123456789abcdefULL;
   mark.snapshotThere = true;
   mark.snapshot = {11, 22, 33, 1700000000123456789LL, 0};
   ASSERT_TRUE(WriteExitWriteMark(path, mark).ok());
@@ -45,14 +46,19 @@ TEST(ExitWriteMark, WhatIsNotAMarkIsRefused) {
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"another form", "velmo-exit-write 2\n1\n0 0 0 0 0\n/films/a.velmo\n"},
-      {"cut short before the project's line end", "velmo-exit-write 1\n1\n0 0 0 0 0\n/films/a.velmo"},
-      {"no time", "velmo-exit-write 1\n\n0 0 0 0 0\n\n"},
-      {"a word for the time", "velmo-exit-write 1\nnoon\n0 0 0 0 0\n\n"},
-      {"a snapshot flag of 2", "velmo-exit-write 1\n1\n2 0 0 0 0\n\n"},
-      {"too few numbers", "velmo-exit-write 1\n1\n1 0 0\n\n"},
-      {"more after the numbers", "velmo-exit-write 1\n1\n1 0 0 0 0 x\n\n"},
-      {"too long", "velmo-exit-write 1\n1\n0 0 0 0 0\n" + std::string(kMaxExitWriteMarkBytes, 'a') + "\n"},
+      {"another form", "velmo-exit-write 2\n1 0123456789abcdef\n0 0 0 0 0\n/films/a.velmo\n"},
+      {"cut short before the project's line end", "velmo-exit-write 1\n1 0123456789abcdef\n0 0 0 0 0\n/films/a.velmo"},
+      {"no time", "velmo-exit-write 1\n 0123456789abcdef\n0 0 0 0 0\n\n"},
+      {"a word for the time", "velmo-exit-write 1\nnoon 0123456789abcdef\n0 0 0 0 0\n\n"},
+      {"no token", "velmo-exit-write 1\n1\n0 0 0 0 0\n\n"},
+      {"a token of 0", "velmo-exit-write 1\n1 0000000000000000\n0 0 0 0 0\n\n"},
+      {"a token cut short", "velmo-exit-write 1\n1 0123456789abcde\n0 0 0 0 0\n\n"},
+      {"a token not in hex", "velmo-exit-write 1\n1 0123456789abcdeg\n0 0 0 0 0\n\n"},
+      {"a signed token", "velmo-exit-write 1\n1 -123456789abcdef\n0 0 0 0 0\n\n"},
+      {"a snapshot flag of 2", "velmo-exit-write 1\n1 0123456789abcdef\n2 0 0 0 0\n\n"},
+      {"too few numbers", "velmo-exit-write 1\n1 0123456789abcdef\n1 0 0\n\n"},
+      {"more after the numbers", "velmo-exit-write 1\n1 0123456789abcdef\n1 0 0 0 0 x\n\n"},
+      {"too long", "velmo-exit-write 1\n1 0123456789abcdef\n0 0 0 0 0\n" + std::string(kMaxExitWriteMarkBytes, 'a') + "\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir("exit-mark");
@@ -81,9 +87,11 @@ TEST(ExitWriteMark, OnlyAnEndedRunsMarkIsTakenForACutOffWrite) {
     ASSERT_TRUE(run->HoldRunFiles(true)) << c.name;
     run->BeginExitWrite("/films/walk.velmo");
     const std::string mark = run->ExitMarkPath();
-    ASSERT_EQ(QueryPath(mark), PathKind::kFile) << c.name;
+    ExitWriteMark begun;
+    ASSERT_TRUE(ReadExitWriteMark(mark, begun)) << c.name;
+    EXPECT_NE(begun.token, 0u) << c.name;
 
-    Autosaver::NoteCutOffExitWrites(dir.path());
+    Autosaver::NoteCutOffExitWrites(dir.path(), {dir.path()});
     EXPECT_EQ(QueryPath(mark), PathKind::kFile) << c.name << ": a live run's mark stays";
     EXPECT_TRUE(TakeExitLossNotes({dir.path()}).empty()) << c.name << ": and is not told";
 
@@ -92,16 +100,16 @@ TEST(ExitWriteMark, OnlyAnEndedRunsMarkIsTakenForACutOffWrite) {
     }
     run.reset();  // killed: the mark stays, the locks go
     ASSERT_EQ(QueryPath(mark), PathKind::kFile) << c.name;
-    Autosaver::NoteCutOffExitWrites(dir.path());
+    Autosaver::NoteCutOffExitWrites(dir.path(), {dir.path()});
     EXPECT_EQ(QueryPath(mark), PathKind::kMissing) << c.name;
     const std::vector<ExitLossNote> told = TakeExitLossNotes({dir.path()});
     if (c.landed) {
       EXPECT_TRUE(told.empty()) << c.name;
       continue;
     }
-    const std::vector<ExitLossNote> cut = {{SaveFault::kOther, false, "/films/walk.velmo", true}};
+    const std::vector<ExitLossNote> cut = {{SaveFault::kOther, false, "/films/walk.velmo", true, begun.token}};
     EXPECT_EQ(told, cut) << c.name;
-    Autosaver::NoteCutOffExitWrites(dir.path());
+    Autosaver::NoteCutOffExitWrites(dir.path(), {dir.path()});
     EXPECT_TRUE(TakeExitLossNotes({dir.path()}).empty()) << c.name << ": noted once";
   }
 }
