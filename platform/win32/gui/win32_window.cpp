@@ -302,8 +302,14 @@ LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // does, in the recovery snapshot the next start offers. A long film takes seconds to write
       // and a forced end waits only a few after the question, so the write starts here, and the
       // system is told why the program holds the end while it runs.
-      if (callbacks_.sessionEnding && callbacks_.sessionEnding() && !holdingSessionEnd_)
-        holdingSessionEnd_ = ShutdownBlockReasonCreate(window_, kSessionHoldReason) != FALSE;
+      if (callbacks_.sessionEnding && callbacks_.sessionEnding() && !holdingSessionEnd_) {
+        holdingSessionEnd_ = true;
+        // The end is held all the same where the system takes no reason (wine has none).
+        reasonShown_ = ShutdownBlockReasonCreate(window_, kSessionHoldReason) != FALSE;
+        if (!reasonShown_)
+          std::fprintf(stderr, "[Win32Window] the system was not told why the session's end waits (error %lu)\n",
+                       static_cast<unsigned long>(GetLastError()));
+      }
       return TRUE;
     case WM_ENDSESSION:
       // The system ends the process as soon as this returns: the work is kept before it does.
@@ -311,10 +317,9 @@ LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         quit_ = true;
         if (callbacks_.sessionEnd) callbacks_.sessionEnd();
       }
-      if (holdingSessionEnd_) {
-        static_cast<void>(ShutdownBlockReasonDestroy(window_));  // the reason only shows while the end waits
-        holdingSessionEnd_ = false;
-      }
+      if (reasonShown_) static_cast<void>(ShutdownBlockReasonDestroy(window_));  // shown only while the end waits
+      reasonShown_ = false;
+      holdingSessionEnd_ = false;
       return 0;
     case kConsoleStopMessage: {
       quit_ = true;

@@ -182,6 +182,10 @@ TEST_F(Win32WindowTest, TheSessionsFirstWordStartsTheKeepingAndSaysWhy) {
   ASSERT_EQ(CreatePlatformWindow("Velmo test", 800, 500, callbacks, made), kOk);
   window = std::move(made);
   hwnd = static_cast<HWND>(window->NativeHandle());
+  const auto* win = static_cast<const Win32Window*>(window.get());
+  // Wine takes no reason and cannot be asked for one (the call ends the process there): there
+  // the window's own hold is what is seen.
+  const bool systemKeepsReasons = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
   const auto reason = [&] {
     wchar_t text[MAX_STR_BLOCKREASON] = {0};
     DWORD units = MAX_STR_BLOCKREASON;
@@ -189,9 +193,15 @@ TEST_F(Win32WindowTest, TheSessionsFirstWordStartsTheKeepingAndSaysWhy) {
   };
   for (const WPARAM ends : {WPARAM(FALSE), WPARAM(TRUE)}) {
     EXPECT_EQ(Send(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
-    EXPECT_EQ(reason(), L"Keeping your unsaved work");
+    EXPECT_TRUE(win->HoldsSessionEnd());
+    if (systemKeepsReasons) {
+      EXPECT_EQ(reason(), L"Keeping your unsaved work");
+    }
     Send(WM_ENDSESSION, ends, ENDSESSION_LOGOFF);
-    EXPECT_EQ(reason(), L"") << "held only until the end is answered";
+    EXPECT_FALSE(win->HoldsSessionEnd()) << "held only until the end is answered";
+    if (systemKeepsReasons) {
+      EXPECT_EQ(reason(), L"") << "held only until the end is answered";
+    }
   }
   EXPECT_EQ(begun, 2);
 }
