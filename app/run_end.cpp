@@ -1,5 +1,6 @@
 #include "app/run_end.h"
 
+#include "editor/file_jobs.h"
 #include "platform/file_dialogs.h"
 
 namespace velmo {
@@ -13,6 +14,12 @@ const ExitKeeping& RunEnd::Settle(AppState& app, bool quitAsked) {
   kept_ = SettleRecoveryAtExit(app.autosaver, app.editor.document, app.projectPath, app.Unsaved(), quitAsked);
   StoreBrushesAtExit(app);
   return kept_;
+}
+
+bool RunEnd::BeginAtSessionsFirstWord(AppState& app, bool quitAsked, ChangesSeen& seen, double now) {
+  if (settled_ || quitAsked || !app.Unsaved()) return false;
+  NoteEditorChanges(app.editor, app.autosaver, seen, now);
+  return app.autosaver.StartExitWrite(app.editor.document, app.projectPath, PointerEditLive(app) || FilmBusy(app));
 }
 
 std::string QuitReply(const ExitKeeping& kept, const std::string& folder) {

@@ -8,6 +8,7 @@
 
 #include "app/startup.h"
 #include "editor/app_state.h"
+#include "editor/autosave_hook.h"
 
 namespace velmo {
 
@@ -16,6 +17,13 @@ class RunEnd {
   // `quitAsked`: the user answered for the unsaved work (as SettleRecoveryAtExit takes it). A
   // second call does nothing and returns what the first one did.
   const ExitKeeping& Settle(AppState& app, bool quitAsked);
+  // The first word of a session's end, before the end itself (Windows asks whether it may end and
+  // ends the process soon after the end, or a few seconds after the question when the end is
+  // forced): the write Settle owes starts now on the writer's thread, marked as begun, and Settle
+  // then waits for it. The changes the frames have not yet told the autosaver of are noted first
+  // (`seen`, at `now`). True while a write is under way; false when none is owed, the end has come
+  // already, or a stroke or a job holds the film (Settle then writes as before).
+  bool BeginAtSessionsFirstWord(AppState& app, bool quitAsked, ChangesSeen& seen, double now);
   bool Settled() const { return settled_; }
 
  private:

@@ -169,7 +169,7 @@ ExitKeeping SettleRecoveryAtExit(Autosaver& saver, const Document& film, const s
   }
   kept.autosaveKept = saver.RecoveryExists();
   saver.MarkKeptAtExit(false);
-  kept.notedIn = WriteExitLossNote(saver.Folders(), ExitLossNote{kept.fault, kept.autosaveKept, projectPath});
+  kept.notedIn = saver.NoteExitLoss(ExitLossNote{kept.fault, kept.autosaveKept, projectPath});
   std::fprintf(stderr, "[app] %s\n", ExitKeepingWords(kept, saver.Folder()).c_str());
   std::fflush(stderr);
   return kept;
@@ -195,6 +195,9 @@ std::string ExitLossText(const std::vector<ExitLossNote>& notes) {
         note.projectPath.empty() ? std::string("a film never saved") : ProjectDisplayName(note.projectPath);
     std::string why = SaveFaultText(note.fault);
     if (why.empty()) why = "it could not be written";
+    if (note.cutOff)
+      why = "Velmo was ended before it had finished writing it (the session ended without waiting, the "
+            "program was killed, or the power went)";
     text += "When Velmo last closed, the unsaved work on " + film + " could not be kept: " + why + ".";
     text += note.autosaveKept ? " Its last autosave was kept, without the changes made after it."
                               : " Nothing of that work was kept.";
@@ -203,6 +206,7 @@ std::string ExitLossText(const std::vector<ExitLossNote>& notes) {
 }
 
 bool TellWorkLostAtLastExit(AppState& app, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) Autosaver::NoteCutOffExitWrites(folder, folders);
   const std::vector<ExitLossNote> notes = TakeExitLossNotes(folders);
   if (notes.empty()) return false;
   std::string text = ExitLossText(notes);

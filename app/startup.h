@@ -48,7 +48,9 @@ void OfferRecovery(Autosaver& saver, StartupOffers& offers, bool projectOpened, 
 // when the write could not finish, as the last autosave without the changes after it.
 // Where the recovery folder cannot hold it (a full disk), the film is written into the saver's
 // spare folder instead (Autosaver::UseSpareFolder). Whatever could not be kept is recorded in a
-// loss note (io/exit_loss_note.h) in whichever folder takes it, for the next start to tell.
+// loss note (io/exit_loss_note.h) in whichever folder takes it, for the next start to tell. The
+// write is marked as begun before it begins and the mark goes once the outcome is on disk, so an
+// exit cut off midway is told too.
 inline constexpr ExitWait kExitSnapshotWait{};
 // How long the end of a run waits for a cancelled save or export to take its file away.
 inline constexpr double kExitJobSeconds = 20.0;
@@ -67,8 +69,9 @@ ExitKeeping SettleRecoveryAtExit(Autosaver& saver, const Document& film, const s
 // kept where it always is, or when nothing needed keeping.
 std::string ExitKeepingWords(const ExitKeeping& kept, const std::string& folder);
 // The notice of the work earlier exits could not keep, from their loss notes in `folders` (each
-// note is read once): which film, why, and whether an autosave of it is offered. False and
-// nothing shown when there is none.
+// note is read once): which film, why, and whether an autosave of it is offered. An exit write
+// that an ended run began and never finished (its mark, io/exit_write_mark.h) is noted first, as
+// cut off. False and nothing shown when there is none.
 bool TellWorkLostAtLastExit(AppState& app, const std::vector<std::string>& folders);
 // The notice's words for those notes.
 std::string ExitLossText(const std::vector<ExitLossNote>& notes);

@@ -3,10 +3,13 @@
 // gradient and a moving box, scaled up smoothly). First: the exit of a run whose autosave never
 // wrote (autosave off). Repeat: the exit right after a snapshot of the same film, which reuses
 // every drawing that snapshot encoded; RepeatOneChanged: the same after one drawing changed.
-// Beside them the same film saved as the user's Save writes it.
+// Beside them the same film saved as the user's Save writes it. BySizeAndCores: the first write
+// for films of 30, 100 and 300 of those drawings on one, two and four threads (what an exit
+// that was never autosaved costs by film size and cores; VELMO_THREADS is what the program reads).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "io/autosave.h"
 #include "io/cel_entry_cache.h"
 #include "io/project_cel_entries.h"
+#include "io/ordered_pipeline.h"
 #include "io/project_io.h"
 #include "platform/path_ops.h"
 
@@ -68,10 +72,10 @@ void FitInto(const std::vector<std::uint8_t>& src, Image& out) {
 
 struct GifFilm {
   Document doc{1754, 1240};
-  GifFilm() {
+  explicit GifFilm(int drawings = kDrawings) {
     doc.AddLayer("gif");
-    Cut* cut = doc.AddCut("01", kDrawings, 0);
-    for (int i = 0; i < kDrawings; ++i) {
+    Cut* cut = doc.AddCut("01", drawings, 0);
+    for (int i = 0; i < drawings; ++i) {
       Cel* cel = doc.NewCel("gif-" + std::to_string(i + 1));
       static_cast<void>(cel->raster.Resize(doc.width, doc.height));
       FitInto(SourceFrame(i), cel->raster);
@@ -87,6 +91,46 @@ GifFilm& TheGifFilm() {
 }
 
 constexpr ExitWait kNoLimit{1e6, 1e6};
+
+// One film of the asked size at a time (300 drawings take 2.6 GB): the next size replaces it.
+const Document& FilmOfSize(int drawings) {
+  static std::unique_ptr<GifFilm> film;
+  static int size = 0;
+  if (drawings == kDrawings) {
+    film.reset();
+    size = 0;
+    return TheGifFilm().doc;
+  }
+  if (size != drawings) {
+    film.reset();
+    film = std::make_unique<GifFilm>(drawings);
+    size = drawings;
+  }
+  return film->doc;
+}
+
+// Args: drawings, threads. Each run writes into a fresh folder, as an exit never autosaved does.
+void BM_ExitSnapshotBySizeAndCores(benchmark::State& state) {
+  const Document& film = FilmOfSize(int(state.range(0)));
+  SetPipelineThreads(std::int32_t(state.range(1)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bench::BenchFolder folder("velmo-exit-snapshot-bench");
+    Autosaver saver(folder.path);
+    state.ResumeTiming();
+    if (saver.WriteBeforeExit(film, "", kNoLimit) != kOk) state.SkipWithError("the snapshot failed");
+    state.PauseTiming();
+    state.counters["MB"] = double(FileSize(saver.ArchivePath())) / 1e6;
+    state.ResumeTiming();
+  }
+  SetPipelineThreads(0);
+}
+BENCHMARK(BM_ExitSnapshotBySizeAndCores)
+    ->ArgNames({"drawings", "threads"})
+    ->ArgsProduct({{30, 100, 300}, {1, 2, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_ExitSnapshotFirst(benchmark::State& state) {
   GifFilm& film = TheGifFilm();

@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "io/exit_loss_note.h"
+#include "io/exit_write_mark.h"
 #include "io/project_io.h"
 #include "io/replace_file.h"
 #include "io/staged_file.h"
 #include "io/temporary_sweep.h"
+#include "platform/file_identity.h"
 #include "platform/file_ops.h"
 #include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
@@ -171,6 +174,7 @@ void Autosaver::UseSlot(int n) {
   archive_ = base + ".velmo";
   pathFile_ = base + ".path";
   closedFile_ = base + ".closed";
+  exitMarkFile_ = base + kExitWriteMarkSuffix;
 }
 
 bool Autosaver::HoldRunFiles(bool mayTakeFilled) {
@@ -285,6 +289,7 @@ void Autosaver::NoteProjectFile(const std::string& projectPath, const SnapshotPr
 }
 
 void Autosaver::NoteChange(double now) {
+  earlyKept_ = 0;
   lastChange_ = now;
   dirty_ = 1;
 }
@@ -303,6 +308,12 @@ void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool 
     if (status == kOk) DropStrayWhenCovered();
     worker_.reset();
     lastSave_ = now;
+    // The early exit write landed whole while the run went on (the session did not end, or its
+    // end has not come yet): the snapshot holds the film, so the mark has nothing left to say.
+    if (earlyExit_) {
+      earlyKept_ = status == kOk ? 1 : 0;
+      EndExitWrite();
+    }
     // A write that failed (a full disk, a locked file) left the film unprotected: try again
     // after the next pause instead of waiting for another edit.
     if (status != kOk && status != kStatusCancelled) dirty_ = 1;
@@ -335,6 +346,7 @@ void Autosaver::StartWrite(const Document& doc, const std::string& projectPath) 
 }
 
 void Autosaver::StopWorker() {
+  earlyKept_ = 0;  // a change is coming: what the early write kept is no longer the film
   if (!worker_) return;
   worker_->progress.cancel.store(1);
   if (worker_->thread.joinable()) worker_->thread.join();
@@ -377,6 +389,7 @@ void Autosaver::KeepSlot() {
 
 void Autosaver::Clear() {
   StopWorker();
+  EndExitWrite();
   KeepSlot();
   RemoveFile(archive_);
   RemoveFile(pathFile_);
@@ -553,8 +566,36 @@ void Autosaver::ClearUnfinishedWrites() {
 
 Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait,
                                   SaveFault* fault) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  const bool sameFilm = !dirty_ && projectPath == earlyProject_;
+  if (earlyKept_ && sameFilm) {
+    if (fault) *fault = SaveFault::kNone;
+    return kOk;
+  }
+  if (earlyExit_ && worker_ && sameFilm) {
+    // The session's first word started this very write: it is waited for, not begun again.
+    ExitWriteWatch early(0.0, wait);
+    while (worker_->done.load() == 0 && !early.GiveUp(seconds(), worker_->progress.done.load()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (worker_->done.load() == 0) worker_->progress.cancel.store(1);
+    if (worker_->thread.joinable()) worker_->thread.join();
+    const Status status = worker_->status.load();
+    const SaveFault why = worker_->fault;
+    NoteWriteResult(status, why);
+    if (fault) *fault = status == kOk ? SaveFault::kNone : why == SaveFault::kNone ? SaveFault::kOther : why;
+    if (status == kOk) archiveLock_ = std::move(worker_->written);
+    if (status == kOk) DropStrayWhenCovered();
+    worker_.reset();
+    dirty_ = status == kOk ? 0 : 1;
+    earlyKept_ = status == kOk ? 1 : 0;
+    if (status == kOk) EndExitWrite();  // whole: a later cut-off has nothing left to lose
+    return status;
+  }
   StopWorker();
   KeepSlot();
+  BeginExitWrite(projectPath);
   AutosaveJob job;
   std::promise<void> finished;
   std::future<void> written = finished.get_future();
@@ -564,10 +605,7 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
     finished.set_value();
   });
   // Given up, the write is cancelled at its next cel, and the last whole snapshot stays in place.
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  ExitWriteWatch watch(0.0, wait);
+  ExitWriteWatch watch(seconds(), wait);
   while (!watch.GiveUp(seconds(), job.progress.done.load())) {
     if (written.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) break;
   }
@@ -579,7 +617,118 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
   if (status == kOk) archiveLock_ = std::move(job.written);
   if (status == kOk) DropStrayWhenCovered();
   dirty_ = status == kOk ? 0 : 1;
+  if (status == kOk) EndExitWrite();  // whole: a later cut-off has nothing left to lose
   return status;
+}
+
+bool Autosaver::StartExitWrite(const Document& doc, const std::string& projectPath, bool busy) {
+  if (busy) return false;
+  if (earlyExit_ && worker_ && !dirty_ && projectPath == earlyProject_) return true;  // asked twice
+  StopWorker();
+  KeepSlot();
+  BeginExitWrite(projectPath);
+  StartWrite(doc, projectPath);
+  earlyExit_ = 1;
+  earlyKept_ = 0;
+  earlyProject_ = projectPath;
+  return true;
+}
+
+void Autosaver::BeginExitWrite(const std::string& projectPath) {
+  ExitWriteMark mark;
+  mark.projectPath = projectPath;
+  mark.begunAt = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch()).count();
+  mark.snapshotThere = QueryFileIdentity(archive_, mark.snapshot) == FileLook::kFound;
+  mark.token = NewExitMarkToken();
+  exitMarkLock_.Release();
+  const WriteOutcome out = WriteExitWriteMark(exitMarkFile_, mark);
+  if (!out.ok()) {
+    // Without it a write cut off goes untold, but the write itself may still go through.
+    std::fprintf(stderr, "[autosave] could not mark the exit's write as begun in %s (status %d)\n",
+                 exitMarkFile_.c_str(), int(out.status));
+    return;
+  }
+  exitMarked_ = 1;
+  exitMarkToken_ = mark.token;
+  static_cast<void>(exitMarkLock_.TryHoldExisting(exitMarkFile_));  // where it cannot be held, the slot's lock speaks
+}
+
+void Autosaver::EndExitWrite() {
+  earlyExit_ = 0;
+  exitMarkLock_.Release();
+  if (!exitMarked_) return;
+  exitMarked_ = 0;
+  if (!RemoveFile(exitMarkFile_) && QueryPath(exitMarkFile_) != PathKind::kMissing)
+    std::fprintf(stderr, "[autosave] could not remove %s; the next start tells a write that did land from its snapshot\n",
+                 exitMarkFile_.c_str());
+}
+
+std::string Autosaver::NoteExitLoss(ExitLossNote note) {
+  note.mark = exitMarked_ ? exitMarkToken_ : 0;
+  const std::string notedIn = WriteExitLossNote(Folders(), note);
+  if (notedIn.empty()) return notedIn;  // without a note the mark at least tells the next start
+  NoticeExitMarkNoted();
+  EndExitWrite();
+  return notedIn;
+}
+
+void Autosaver::NoteCutOffExitWrites(const std::string& folder, const std::vector<std::string>& noteFolders) {
+  std::vector<std::string> names;
+  if (folder.empty() || !ListFolder(folder, names)) return;
+  for (const std::string& name : names) {
+    const std::string slot = name == std::string("recover") + kExitWriteMarkSuffix
+                                 ? std::string("recover")
+                                 : NumberedName(name, kRunPrefix, kExitWriteMarkSuffix) > 0
+                                       ? name.substr(0, name.size() - std::string(kExitWriteMarkSuffix).size())
+                                       : std::string();
+    if (slot.empty()) continue;
+    const std::string base = folder + PathSeparator() + slot;
+    const std::string markFile = base + kExitWriteMarkSuffix;
+    // Only the mark of a run that has ended: its slot's lock, its snapshot's and its own are free.
+    FileLock runHeld, snapshotHeld, markHeld;
+    if (runHeld.TryHold(base + ".lock") != LockOutcome::kHeld) continue;
+    if (snapshotHeld.TryHoldExisting(base + ".velmo") == LockOutcome::kBusy) continue;
+    if (markHeld.TryHoldExisting(markFile) == LockOutcome::kBusy) continue;
+    ExitWriteMark mark;
+    if (!ReadExitWriteMark(markFile, mark)) continue;  // not one of ours, or gone meanwhile
+    markHeld.Release();
+    if (ExitLossNoted(noteFolders, mark.token)) {
+      // Its run (or a start before this one) wrote the note and ended before the mark went: the
+      // note tells it, once.
+      std::printf("[autosave] an exit write's loss is noted already: %s\n", markFile.c_str());
+      RemoveFile(markFile);
+      continue;
+    }
+    const std::string archive = base + ".velmo";
+    const bool snapshotThere = QueryPath(archive) == PathKind::kFile;
+    if (snapshotThere && !SnapshotIsTheMarked(mark, archive)) {
+      // Cut off after its snapshot was in place: the work is there, and offered as any snapshot.
+      std::printf("[autosave] an exit write ended with its snapshot in place: %s\n", archive.c_str());
+      RemoveFile(markFile);
+      continue;
+    }
+    if (snapshotThere) {
+      for (const StoryWords& w : kStoryWords)
+        if (w.story == SnapshotStory::kExitUnfinished)
+          if (const WriteOutcome out = WriteWholeFile(base + ".closed", std::string(w.words) + "\n"); !out.ok())
+            std::fprintf(stderr, "[autosave] could not mark %s as kept without its later changes (status %d)\n",
+                         archive.c_str(), int(out.status));
+    }
+    ExitLossNote note;
+    note.fault = SaveFault::kOther;
+    note.autosaveKept = snapshotThere;
+    note.projectPath = mark.projectPath;
+    note.cutOff = true;
+    note.mark = mark.token;
+    if (WriteExitLossNote({folder}, note).empty()) {
+      std::fprintf(stderr, "[autosave] an exit write cut off in %s could not be noted; its mark stays\n", base.c_str());
+      continue;
+    }
+    NoticeExitMarkNoted();
+    std::printf("[autosave] an exit write cut off before it finished: %s\n", markFile.c_str());
+    RemoveFile(markFile);
+  }
 }
 
 Status Autosaver::KeepInSpareAtExit(const Document& doc, const std::string& projectPath, ExitWait wait,
@@ -594,6 +743,8 @@ Status Autosaver::KeepInSpareAtExit(const Document& doc, const std::string& proj
   spare_->notedProject_ = notedProject_;
   spare_->notedProjectFile_ = notedProjectFile_;
   const Status status = spare_->WriteBeforeExit(doc, projectPath, wait, fault);
+  // What became of the work is this folder's to note; the spare's mark has said its part.
+  spare_->EndExitWrite();
   if (status != kOk) return status;
   spare_->MarkKeptAtExit(true);
   keptAt = spare_->archive_;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "io/cel_entry_cache.h"
+#include "io/exit_loss_note.h"
 #include "io/exit_write_watch.h"
 #include "io/job_progress.h"
 #include "io/project_io.h"
@@ -139,8 +140,37 @@ class Autosaver {
   // moving, within `wait` (io/exit_write_watch.h; given up, the write is cancelled and the last
   // whole snapshot stays). kOk when the snapshot on disk is now the film.
   // `fault`, when given, says why a write that failed did.
+  // The write is marked as begun first (BeginExitWrite), unless the early write (StartExitWrite)
+  // of the same unchanged film is under way or done: then that one is waited for instead. The
+  // mark goes once the snapshot is whole; after a failure it stays for the caller to end once
+  // it has noted what became of the work (EndExitWrite).
   Status WriteBeforeExit(const Document& doc, const std::string& projectPath, ExitWait wait = {},
                          SaveFault* fault = nullptr);
+  // The first word of an ending session (a Windows WM_QUERYENDSESSION, answered at once): the
+  // exit's write is marked as begun and started now on the writer's thread, so the end that
+  // follows (WriteBeforeExit) finds it under way or done. Like any autosave it reads the film, so
+  // a change stands it down, and the end then writes afresh. False, starting nothing, when a
+  // save or export is busy.
+  bool StartExitWrite(const Document& doc, const std::string& projectPath, bool busy);
+  // The exit's mark (io/exit_write_mark.h) beside this run's snapshot, written before its write
+  // begins and held (where a held file may stay in place) until EndExitWrite, so a mark of a live
+  // run is never taken for one cut off. A mark that cannot be written is said on the console.
+  void BeginExitWrite(const std::string& projectPath);
+  // The snapshot is whole, or what became of the work is noted: the mark goes.
+  void EndExitWrite();
+  // The exit's write failed: `note` (io/exit_loss_note.h), carrying this run's mark, goes into
+  // the first of Folders() that takes it, and then the mark goes (EndExitWrite). A run ended
+  // between the two leaves a mark whose note is written, which a later start does not note again.
+  // The folder that took the note; empty when none did (the mark then stays, to tell it).
+  std::string NoteExitLoss(ExitLossNote note);
+  const std::string& ExitMarkPath() const { return exitMarkFile_; }
+  // At a start: each exit write cut off in `folder` (a mark in the slot of a run that has ended)
+  // becomes a loss note there (io/exit_loss_note.h) naming the film, as cut off, and whether its
+  // last autosave stays; that autosave is marked as the exit's unfinished one. A mark whose write
+  // did put its snapshot in place goes without a word, as does one whose note is already in one
+  // of `noteFolders` (the run ended between writing it and removing the mark). A mark whose note
+  // cannot be written stays.
+  static void NoteCutOffExitWrites(const std::string& folder, const std::vector<std::string>& noteFolders);
   // The user's own folder (platform/paths.h UserStateFolder) as a spare: an exit whose snapshot
   // this folder cannot hold (a full disk) keeps it there, and the snapshots waiting there are set
   // aside and offered with this folder's. Nothing for an empty name or this folder itself. Call
@@ -217,6 +247,13 @@ class Autosaver {
   std::string pendingPathFile_;
   std::string closedFile_;
   std::string pendingClosedFile_;
+  std::string exitMarkFile_;
+  std::uint8_t exitMarked_ = 0;   // this run's exit mark is on disk
+  std::uint64_t exitMarkToken_ = 0;  // its token, which a loss note of it carries
+  std::uint8_t earlyExit_ = 0;    // the running write is the one StartExitWrite began
+  std::uint8_t earlyKept_ = 0;    // that write finished whole and was collected
+  std::string earlyProject_;
+  FileLock exitMarkLock_;
   int slot_ = 1;
   FileLock runLock_;
   FileLock archiveLock_;  // this run's archive, where a lock's file can be removed (file_lock.h)

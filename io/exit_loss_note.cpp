@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "io/exit_write_mark.h"
 #include "io/replace_file.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -23,6 +24,8 @@ constexpr FaultWord kFaultWords[] = {
     {SaveFault::kChangedOnDisk, "changed-on-disk"}, {SaveFault::kOther, "other"},
 };
 constexpr const char* kLineWord = "lost";
+// In the fault's place: the write was cut off, not refused.
+constexpr const char* kCutOffWord = "cut-off";
 
 std::string LossNotePath(const std::string& folder) { return folder + PathSeparator() + kExitLossNoteName; }
 
@@ -39,14 +42,23 @@ bool ReadLossNoteFile(const std::string& path, std::string& text) {
   return true;
 }
 
-// "lost <fault word> <0|1> <project path>"; false for any other line.
+// "lost <fault word> <0|1> <project path>", the first word "lost@<mark's token>" for a note of a
+// marked exit write; false for any other line.
 bool ParseNoteLine(const std::string& line, ExitLossNote& note) {
   const std::size_t a = line.find(' ');
-  if (a == std::string::npos || line.compare(0, a, kLineWord) != 0) return false;
+  if (a == std::string::npos) return false;
+  const std::string lead = line.substr(0, a);
+  const std::size_t lineWordSize = std::string(kLineWord).size();
+  note.mark = 0;
+  if (lead.compare(0, lineWordSize, kLineWord) != 0) return false;
+  if (lead.size() != lineWordSize &&
+      (lead[lineWordSize] != '@' || !ParseExitMarkToken(lead.substr(lineWordSize + 1), note.mark)))
+    return false;
   const std::size_t b = line.find(' ', a + 1);
   if (b == std::string::npos || b + 2 > line.size()) return false;
   const std::string word = line.substr(a + 1, b - a - 1);
-  bool known = false;
+  bool known = word == kCutOffWord;
+  note.cutOff = known;
   for (const FaultWord& w : kFaultWords)
     if (word == w.word) {
       note.fault = w.fault;
@@ -60,15 +72,33 @@ bool ParseNoteLine(const std::string& line, ExitLossNote& note) {
   return true;
 }
 
+// The notes among the lines of a note file.
+std::vector<ExitLossNote> NotesInText(const std::string& text) {
+  std::vector<ExitLossNote> notes;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ExitLossNote note;
+    if (ParseNoteLine(line, note)) notes.push_back(std::move(note));
+    start = end + 1;
+  }
+  return notes;
+}
+
 }  // namespace
 
 std::string WriteExitLossNote(const std::vector<std::string>& folders, const ExitLossNote& note) {
   const char* word = "other";
   for (const FaultWord& w : kFaultWords)
     if (w.fault == note.fault) word = w.word;
+  if (note.cutOff) word = kCutOffWord;
   // A path holding a line end would break the line; such a film is named as never saved.
   const bool plain = note.projectPath.find_first_of("\r\n") == std::string::npos;
-  const std::string line = std::string(kLineWord) + " " + word + " " + (note.autosaveKept ? "1" : "0") + " " +
+  const std::string lead = note.mark != 0 ? std::string(kLineWord) + "@" + ExitMarkTokenText(note.mark) : kLineWord;
+  const std::string line = lead + " " + word + " " + (note.autosaveKept ? "1" : "0") + " " +
                            (plain ? note.projectPath : std::string()) + "\n";
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
@@ -80,6 +110,18 @@ std::string WriteExitLossNote(const std::vector<std::string>& folders, const Exi
   return {};
 }
 
+bool ExitLossNoted(const std::vector<std::string>& folders, std::uint64_t token) {
+  if (token == 0) return false;
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::string text;
+    if (!ReadLossNoteFile(LossNotePath(folder), text)) continue;
+    for (const ExitLossNote& note : NotesInText(text))
+      if (note.mark == token) return true;
+  }
+  return false;
+}
+
 std::vector<ExitLossNote> TakeExitLossNotes(const std::vector<std::string>& folders) {
   std::vector<ExitLossNote> notes;
   for (const std::string& folder : folders) {
@@ -87,16 +129,7 @@ std::vector<ExitLossNote> TakeExitLossNotes(const std::vector<std::string>& fold
     std::string text;
     if (!ReadLossNoteFile(LossNotePath(folder), text)) continue;
     RemoveFile(LossNotePath(folder));
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      ExitLossNote note;
-      if (ParseNoteLine(line, note)) notes.push_back(std::move(note));
-      start = end + 1;
-    }
+    for (ExitLossNote& note : NotesInText(text)) notes.push_back(std::move(note));
   }
   return notes;
 }

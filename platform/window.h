@@ -39,6 +39,11 @@ struct WindowCallbacks {
   // returning. The window quits after it. Where the system stops a program by a signal instead
   // (SIGTERM, SIGHUP), the window just quits and the run's end keeps the work.
   std::function<void()> sessionEnd;
+  // The first word of that end (Windows asks whether the session may end, answered yes at once):
+  // the run starts keeping its work now, on a thread of its own, so the end finds it under way
+  // or done. True while there is work being kept: the window then tells the system why the
+  // program holds the session's end, until the end has been answered.
+  std::function<bool()> sessionEnding;
 };
 
 class Window {

@@ -94,6 +94,10 @@ int RunApp(const RunAppOptions& options) {
   callbacks.sessionEnd = [&app, &ctx, &runEnd, &quitAsked] {
     if (!ctx.screenshot) static_cast<void>(runEnd.Settle(*app, quitAsked()));
   };
+  // Its first word: the write starts then, for a forced end waits only seconds after it.
+  callbacks.sessionEnding = [&app, &ctx, &runEnd, &quitAsked] {
+    return !ctx.screenshot && runEnd.BeginAtSessionsFirstWord(*app, quitAsked(), ctx.autosaveSeenChange, NowSeconds());
+  };
   std::unique_ptr<Window> window;
   if (const Status s = CreatePlatformWindow("Velmo", options.width, options.height, callbacks, window);
       s != kOk || !window) {

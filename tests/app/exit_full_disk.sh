@@ -3,7 +3,8 @@
 # snapshot, in the running editor. First no file of the editor may grow past a few KiB (a full
 # disk to every writer: the snapshot fails wherever it goes): the quit says in words that the
 # work could not be kept and why, and the next start tells it in a notice ("... could not be kept:
-# the disk is full. Nothing of that work was kept."), once. Then the program's folder is a small
+# the disk is full. Nothing of that work was kept."), once. Then a write past that limit ends the
+# editor inside its exit's snapshot, and the next start says the write was cut off. Then the program's folder is a small
 # disk filled to its last blocks while the user's own state folder has room: the quit keeps the
 # work there, and the next start offers it and restores the stroke. The second half needs a tmpfs
 # of its own and is skipped where mounting is not allowed.
@@ -68,6 +69,40 @@ bridge_frames 3
 [ -z "$(control dialog.import-notice.OK)" ] || fail "the loss was told a second time"
 bridge_quit
 echo "PASS: an exit on a full disk says what it could not keep, and the next start tells it once"
+
+# An exit whose write is cut off midway: a write past the file-size limit ends the editor at once
+# (SIGXFSZ left to its default, as kill -9 or the system out of memory would end it) inside its
+# snapshot, after the mark that says the write began. The next start says in its notice which
+# film's work was not kept and why, once.
+rm -f "$work/velmo-bridge.txt"
+: > "$work/run.log"
+(ulimit -c 0; ulimit -f 16; exec "$work/velmo" --bridge >> "$work/run.log" 2>&1) &
+pid=$!
+wait_for "the editor to answer on the bridge" bridge_up
+bridge_frames 3
+draw_stroke
+bridge quit > /dev/null || true  # the editor ends under the reply
+wait_for "the editor to be ended inside its exit write" editor_gone
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq $((128 + 25)) ] || fail "the editor ended with $status, not by the file-size limit (SIGXFSZ)"
+[ -s "$work/recover.exiting" ] || fail "the exit's write was not marked as begun: $(ls "$work")"
+: > "$work/run.log"
+bridge_start
+wait_control dialog.import-notice.OK
+cut="When Velmo last closed, the unsaved work on a film never saved could not be kept: Velmo was ended before it had finished writing it (the session ended without waiting, the program was killed, or the power went). Nothing of that work was kept."
+[ "$(field chrome.notice.text)" = "$cut" ] || fail "the notice says \"$(field chrome.notice.text)\", not what was cut off and why"
+[ "$(field chrome.notice.title)" = "Unsaved Work Lost" ] || fail "the notice is titled \"$(field chrome.notice.title)\""
+[ -e "$work/recover.exiting" ] && fail "the mark is still there after it was told"
+press dialog.import-notice.OK
+bridge_quit
+: > "$work/run.log"
+bridge_start
+bridge_frames 3
+[ -z "$(control dialog.import-notice.OK)" ] || fail "the cut-off write was told a second time"
+bridge_quit
+echo "PASS: an exit write cut off midway is told at the next start, once, with the film and why"
 
 # The program's folder on a small disk with no room for a snapshot; the user's folder has room.
 prog="$work/prog"

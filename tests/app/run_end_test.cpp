@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,6 +26,7 @@
 #include "editor/startup_offers.h"
 #include "io/autosave.h"
 #include "io/exit_loss_note.h"
+#include "io/exit_write_mark.h"
 #include "io/project_io.h"
 #include "io/replace_file.h"
 #include "platform/path_ops.h"
@@ -236,6 +245,138 @@ TEST(RunEnd, WhatAnExitCouldNotKeepIsToldAtTheNextStart) {
         << c.name;
     next->autosaver.ReleaseWaitingRoom();
   }
+}
+#endif
+
+#if !defined(_WIN32)
+// An exit whose write is cut off midway (the process ended under it: a session's end that would
+// not wait, kill -9, the system out of memory) leaves its begun mark, and the next start says in
+// the window which film's work was not kept and why, once; an autosave from before waits as the
+// exit's unfinished snapshot. The writer is a child that a write past its file-size limit ends
+// (SIGXFSZ, whose default is to end the process at once) well inside its snapshot of 160 x 160
+// noise, while the mark, a line or two, fits.
+TEST(RunEnd, AnExitWriteCutOffMidwayIsToldAtTheNextStart) {
+  struct Case {
+    const char* name;
+    bool autosaved;
+    const char* said;
+  } cases[] = {
+      {"nothing autosaved", false, "Nothing of that work was kept."},
+      {"an autosave from before", true, "Its last autosave was kept, without the changes made after it."},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir("run-end");
+    Autosaver probe(dir.path());
+    const std::string mark = probe.ExitMarkPath();
+    if (c.autosaved) {
+      ASSERT_EQ(ReplaceFileContents(probe.ArchivePath(), "an earlier snapshot"), ReplaceResult::kOk);
+    }
+    std::fflush(nullptr);  // nothing buffered is written twice by the child
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto app = UnsavedApp(dir.path(), 160, "/films/walk.velmo");
+      static_cast<void>(app->autosaver.HoldRunFiles(true));  // the slot of the autosave, as the run that wrote it
+      const rlimit noCore{0, 0}, small{16 * 1024, 16 * 1024};
+      setrlimit(RLIMIT_CORE, &noCore);
+      setrlimit(RLIMIT_FSIZE, &small);
+      std::signal(SIGXFSZ, SIG_DFL);
+      RunEnd end;
+      static_cast<void>(end.Settle(*app, false));  // ended inside it; were it not, the parent says so
+      _exit(2);
+    }
+    int how = 0;
+    ASSERT_EQ(waitpid(child, &how, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == SIGXFSZ) << c.name << ": the exit's write was not cut off";
+    EXPECT_EQ(QueryPath(mark), PathKind::kFile) << c.name << ": the write was not marked as begun";
+
+    auto next = std::make_unique<AppState>();
+    next->autosaver.UseFolder(dir.path());
+    ASSERT_TRUE(TellWorkLostAtLastExit(*next, next->autosaver.Folders())) << c.name;
+    const ImportRequests& im = next->requests.imports;
+    EXPECT_TRUE(im.importNoticeOpen) << c.name;
+    EXPECT_EQ(im.importNoticeTitle, "Unsaved Work Lost") << c.name;
+    EXPECT_EQ(im.importNotice,
+              std::string("When Velmo last closed, the unsaved work on walk could not be kept: Velmo was ended before "
+                          "it had finished writing it (the session ended without waiting, the program was killed, or "
+                          "the power went). ") +
+                  c.said)
+        << c.name;
+    EXPECT_EQ(QueryPath(mark), PathKind::kMissing) << c.name << ": the mark is told once";
+    auto after = std::make_unique<AppState>();
+    after->autosaver.UseFolder(dir.path());
+    EXPECT_FALSE(TellWorkLostAtLastExit(*after, after->autosaver.Folders())) << c.name << ": told once";
+    if (!c.autosaved) continue;
+    StartupOffers offers;
+    OfferRecovery(next->autosaver, offers, false, false, false, true);
+    ASSERT_EQ(offers.waitingSnapshots.size(), 1u) << c.name << ": the earlier autosave waits behind the notice";
+    EXPECT_EQ(offers.waitingSnapshots[0].story, SnapshotStory::kExitUnfinished) << c.name;
+    next->autosaver.ReleaseWaitingRoom();
+  }
+}
+#endif
+
+#if !defined(_WIN32)
+// A run ended between noting an exit write's loss and taking the write's mark away (the exit
+// noting why its write failed, or a start noting a write cut off): the next start tells the loss
+// once, not once from the note and again from the mark. The child stops at that very point.
+TEST(RunEnd, ALossNotedJustBeforeTheEndIsToldOnce) {
+  enum class Noter { kExit, kStart };
+  struct Case {
+    const char* name;
+    Noter noter;
+    const char* said;
+  } cases[] = {
+      {"the exit notes why its write failed", Noter::kExit,
+       "When Velmo last closed, the unsaved work on walk could not be kept: the disk is full. Nothing of that work "
+       "was kept."},
+      {"a start notes a write cut off", Noter::kStart,
+       "When Velmo last closed, the unsaved work on walk could not be kept: Velmo was ended before it had finished "
+       "writing it (the session ended without waiting, the program was killed, or the power went). Nothing of that "
+       "work was kept."},
+  };
+  constexpr int kStoppedThere = 3;
+  for (const Case& c : cases) {
+    ScratchDir dir("run-end");
+    const std::string mark = Autosaver(dir.path()).ExitMarkPath();
+    if (c.noter == Noter::kStart) {
+      Autosaver cut(dir.path());  // an exit whose write was cut off: its mark stays, its locks go
+      ASSERT_TRUE(cut.HoldRunFiles(true)) << c.name;
+      cut.BeginExitWrite("/films/walk.velmo");
+    }
+    std::fflush(nullptr);  // nothing buffered is written twice by the child
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetExitMarkNotedNoticeForTests([] { _exit(kStoppedThere); });
+      if (c.noter == Noter::kExit) {
+        auto app = UnsavedApp(dir.path(), 64, "/films/walk.velmo");
+        static_cast<void>(app->autosaver.HoldRunFiles(true));  // the slot, as a run holds it
+        testing::DiskFullAt full(4 * 1024);  // the mark and the note fit, no snapshot of 64 x 64 noise does
+        RunEnd end;
+        static_cast<void>(end.Settle(*app, false));  // stopped inside it; were it not, the parent says so
+      } else {
+        auto start = std::make_unique<AppState>();
+        start->autosaver.UseFolder(dir.path());
+        static_cast<void>(TellWorkLostAtLastExit(*start, start->autosaver.Folders()));  // likewise
+      }
+      _exit(2);
+    }
+    int how = 0;
+    ASSERT_EQ(waitpid(child, &how, 0), child);
+    ASSERT_TRUE(WIFEXITED(how) && WEXITSTATUS(how) == kStoppedThere) << c.name << ": not stopped after the note";
+    ASSERT_EQ(QueryPath(mark), PathKind::kFile) << c.name << ": the mark was gone before the note";
+
+    auto next = std::make_unique<AppState>();
+    next->autosaver.UseFolder(dir.path());
+    ASSERT_TRUE(TellWorkLostAtLastExit(*next, next->autosaver.Folders())) << c.name;
+    EXPECT_EQ(next->requests.imports.importNotice, c.said) << c.name;
+    EXPECT_EQ(QueryPath(mark), PathKind::kMissing) << c.name << ": the noted mark stays";
+    auto after = std::make_unique<AppState>();
+    after->autosaver.UseFolder(dir.path());
+    EXPECT_FALSE(TellWorkLostAtLastExit(*after, after->autosaver.Folders())) << c.name << ": told again";
+  }
+  SetExitMarkNotedNoticeForTests(nullptr);
 }
 #endif
 

@@ -25,11 +25,29 @@ TEST(ExitLossNote, IsReadBackWholeOnceFromTheFirstFolderThatTookIt) {
       {SaveFault::kDiskFull, false, ""},
       {SaveFault::kNoPermission, true, "/films/a walk with spaces.velmo"},
       {SaveFault::kOther, false, "/films/run.velmo"},
+      {SaveFault::kOther, true, "/films/cut short.velmo", true},
+      {SaveFault::kDiskFull, false, "/films/marked.velmo", false, 0xfedcba9876543210ULL},
+      {SaveFault::kOther, false, "", true, 1},
   };
   for (const ExitLossNote& note : notes) EXPECT_EQ(WriteExitLossNote({gone, spare}, note), spare);
   EXPECT_EQ(TakeExitLossNotes({gone, spare}), notes) << "every exit's note, oldest first";
   EXPECT_TRUE(TakeExitLossNotes({gone, spare}).empty()) << "a note is told once";
   EXPECT_EQ(QueryPath(spare + PathSeparator() + kExitLossNoteName), PathKind::kMissing);
+}
+
+// A start that finds an exit's mark asks whether a note of it waits in any folder already.
+TEST(ExitLossNote, ANoteIsFoundByItsMarksTokenUntilTaken) {
+  ScratchDir dir("loss-note");
+  const std::string other = dir.File("other");
+  ASSERT_TRUE(MakeFolder(other));
+  ASSERT_EQ(WriteExitLossNote({dir.path()}, {SaveFault::kDiskFull, false, "/films/a.velmo", false, 7}), dir.path());
+  ASSERT_EQ(WriteExitLossNote({dir.path()}, {SaveFault::kDiskFull, false, "/films/b.velmo"}), dir.path());
+  EXPECT_TRUE(ExitLossNoted({other, dir.path()}, 7));
+  EXPECT_FALSE(ExitLossNoted({other, dir.path()}, 8)) << "another mark's";
+  EXPECT_FALSE(ExitLossNoted({other, dir.path()}, 0)) << "no mark at all";
+  EXPECT_FALSE(ExitLossNoted({other}, 7)) << "not in the folders asked";
+  EXPECT_EQ(TakeExitLossNotes({dir.path()}).size(), 2u);
+  EXPECT_FALSE(ExitLossNoted({dir.path()}, 7)) << "taken";
 }
 
 TEST(ExitLossNote, NoFolderTakesItWhenNoneCanBeWritten) {
@@ -47,12 +65,18 @@ TEST(ExitLossNote, LinesThatAreNotNotesAreSkipped) {
          "kept disk-full 0 /films/bad-lead.velmo\n"
          "lost disk-full 1\n"
          "lost disk-full 01 /films/bad-gap.velmo\n"
+         "lost@0123456789abcdef cut-off 0 /films/marked.velmo\n"
+         "lost@0123456789abcde cut-off 0 /films/short-token.velmo\n"
+         "lost@0000000000000000 cut-off 0 /films/zero-token.velmo\n"
+         "lost#0123456789abcdef cut-off 0 /films/bad-at.velmo\n"
+         "lostx disk-full 0 /films/bad-word-end.velmo\n"
          "\n"
          "lost no-folder 0 /films/two.velmo";
   }
   const std::vector<ExitLossNote> want = {
       {SaveFault::kDiskFull, false, "/films/one.velmo"},
       {SaveFault::kDiskFull, true, ""},
+      {SaveFault::kOther, false, "/films/marked.velmo", true, 0x0123456789abcdefULL},
       {SaveFault::kNoFolder, false, "/films/two.velmo"},
   };
   EXPECT_EQ(TakeExitLossNotes({dir.path()}), want);

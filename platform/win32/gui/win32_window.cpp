@@ -21,6 +21,8 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr UINT_PTR kModalFrameTimer = 1;
 constexpr UINT kModalFrameMilliseconds = 10;  // about the display's rate while the system holds the loop
 constexpr std::size_t kTitleUnits = 512;      // UTF-16 units, terminator included
+// What the system shows beside the program while it holds a session's end to keep the work.
+constexpr wchar_t kSessionHoldReason[] = L"Keeping your unsaved work";
 // WM_TABLET_QUERYSYSTEMGESTURESTATUS and the answer that turns press-and-hold, tap and barrel
 // feedback and flicks off: a painting program wants the raw pen.
 constexpr UINT kTabletQueryGestureStatus = 0x02CC;
@@ -297,7 +299,17 @@ LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_QUERYENDSESSION:
       // Nothing to ask the user: the session's end keeps the unsaved work as a stop from outside
-      // does, in the recovery snapshot the next start offers.
+      // does, in the recovery snapshot the next start offers. A long film takes seconds to write
+      // and a forced end waits only a few after the question, so the write starts here, and the
+      // system is told why the program holds the end while it runs.
+      if (callbacks_.sessionEnding && callbacks_.sessionEnding() && !holdingSessionEnd_) {
+        holdingSessionEnd_ = true;
+        // The end is held all the same where the system takes no reason (wine has none).
+        reasonShown_ = ShutdownBlockReasonCreate(window_, kSessionHoldReason) != FALSE;
+        if (!reasonShown_)
+          std::fprintf(stderr, "[Win32Window] the system was not told why the session's end waits (error %lu)\n",
+                       static_cast<unsigned long>(GetLastError()));
+      }
       return TRUE;
     case WM_ENDSESSION:
       // The system ends the process as soon as this returns: the work is kept before it does.
@@ -305,6 +317,9 @@ LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         quit_ = true;
         if (callbacks_.sessionEnd) callbacks_.sessionEnd();
       }
+      if (reasonShown_) static_cast<void>(ShutdownBlockReasonDestroy(window_));  // shown only while the end waits
+      reasonShown_ = false;
+      holdingSessionEnd_ = false;
       return 0;
     case kConsoleStopMessage: {
       quit_ = true;

@@ -53,6 +53,8 @@ class Win32Window final : public Window {
   void SetFullscreen(bool on) override;
   bool IsFullscreen() const override { return fullscreen_; }
   bool BringToFront() override;
+  // Between the session's first word that started keeping the work and the end's answer.
+  bool HoldsSessionEnd() const { return holdingSessionEnd_; }
 
  private:
   static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -76,6 +78,8 @@ class Win32Window final : public Window {
   std::int32_t height_ = 0;
   float scale_ = 1.0f;
   bool quit_ = false;
+  bool holdingSessionEnd_ = false;  // the session's first word started keeping the work
+  bool reasonShown_ = false;        // and the system took the reason it shows for the wait
   std::uint64_t eventsTaken_ = 0;
   std::uint64_t messagesHandled_ = 0;  // by the window procedure, but for the system's own timer
   WindowCallbacks callbacks_;

@@ -167,6 +167,45 @@ TEST_F(Win32WindowTest, TheSessionsEndKeepsTheWorkBeforeTheWindowAnswers) {
   EXPECT_FALSE(window->PumpEvents()) << "the run ends after it, should the system let it";
 }
 
+// The session's first word starts the keeping at once and tells the system why the program holds
+// the end, in the words the system shows beside it, until the end has been answered, whether the
+// session ends or goes on.
+TEST_F(Win32WindowTest, TheSessionsFirstWordStartsTheKeepingAndSaysWhy) {
+  WINDOW_OR_SKIP();
+  int begun = 0;
+  window.reset();
+  callbacks.sessionEnding = [&] {
+    ++begun;
+    return true;
+  };
+  std::unique_ptr<Window> made;
+  ASSERT_EQ(CreatePlatformWindow("Velmo test", 800, 500, callbacks, made), kOk);
+  window = std::move(made);
+  hwnd = static_cast<HWND>(window->NativeHandle());
+  const auto* win = static_cast<const Win32Window*>(window.get());
+  // Wine takes no reason and cannot be asked for one (the call ends the process there): there
+  // the window's own hold is what is seen.
+  const bool systemKeepsReasons = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+  const auto reason = [&] {
+    wchar_t text[MAX_STR_BLOCKREASON] = {0};
+    DWORD units = MAX_STR_BLOCKREASON;
+    return ShutdownBlockReasonQuery(hwnd, text, &units) ? std::wstring(text) : std::wstring();
+  };
+  for (const WPARAM ends : {WPARAM(FALSE), WPARAM(TRUE)}) {
+    EXPECT_EQ(Send(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    EXPECT_TRUE(win->HoldsSessionEnd());
+    if (systemKeepsReasons) {
+      EXPECT_EQ(reason(), L"Keeping your unsaved work");
+    }
+    Send(WM_ENDSESSION, ends, ENDSESSION_LOGOFF);
+    EXPECT_FALSE(win->HoldsSessionEnd()) << "held only until the end is answered";
+    if (systemKeepsReasons) {
+      EXPECT_EQ(reason(), L"") << "held only until the end is answered";
+    }
+  }
+  EXPECT_EQ(begun, 2);
+}
+
 // The console's stop events (Ctrl+C, the console closed) end the run as a stop signal does on
 // Linux: the window quits without asking, and the run's end keeps the work.
 TEST_F(Win32WindowTest, AConsoleStopEndsTheRunWithoutAsking) {

@@ -4,7 +4,10 @@
 # WM_QUERYENDSESSION and WM_ENDSESSION as Windows does. The query is answered yes, and by the time
 # the end is answered the snapshot and its kept-at-exit mark are on disk, as a stop from outside
 # leaves them on Linux; the process is then ended outright, as Windows ends it, and the next start
-# offers the work as kept at exit.
+# offers the work as kept at exit. Then a session's end that does not wait: the query alone, and
+# once the editor's own mark says its exit write has begun, the process is ended outright, as
+# Windows ends a program that holds a forced end; the next start either offers the whole film or
+# says in its notice that the work was not kept and why.
 #   wine_session_end.sh <wine prefix> <velmo.exe> <pipebridge.dll> <bridge_pipe_client.exe> <session_end_sender.exe>
 set -u
 export WINEPREFIX=$1
@@ -66,6 +69,40 @@ mkdir -p "$WINEPREFIX"
   cmp -s at-end.velmo recover-pending.velmo || fail "the offered snapshot is not the one the session end wrote"
   [[ $(bridge quit) == ok ]] || fail "quit was not answered"
   wait_for "the editor to quit" gone
-  wineserver -k >/dev/null 2>&1
   echo "PASS: a session end under wine keeps the unsaved stroke before the window answers, and the next start offers it"
+
+  rm -f recover*.velmo recover*.path recover*.closed recover-lost.txt
+  : > run.log
+  start --demo
+  frames 3
+  bridge "hand m $x0 $y1; d; m $x1 $y0; u" >/dev/null
+  wait_for "the hand steps to be played" played
+  frames 3
+  grep -q "\"unsaved\": true" <<< "$(bridge state)" || fail "the second stroke left the film saved"
+  said=$(wine ./sender.exe query 2>/dev/null | tr -d "\r")
+  [[ $said == "query 1" ]] || fail "the forced session end went: $said"
+  begun() { [[ -e recover.exiting || -e recover.velmo ]]; }
+  wait_for "the editor to mark its exit write as begun" begun
+  kill -9 $pid 2>/dev/null
+  wait_for "the editor to be ended" gone
+
+  : > run.log
+  start
+  told() {
+    grep -q "recovered work offered: .*" run.log ||
+      grep -q "unsaved work lost at the last exit told: When Velmo last closed, the unsaved work on a film never saved could not be kept: Velmo was ended before it had finished writing it" run.log
+  }
+  wait_for "the next start to offer the work or say it was not kept" told
+  if grep -q "recovered work offered" run.log; then
+    [[ -s recover-pending.velmo ]] || fail "the work was offered but no snapshot waits"
+    echo "the whole film was kept before the end"
+  else
+    [[ $(bridge state) == *"Unsaved Work Lost"* ]] || fail "the notice is not in front"
+    echo "the cut-off write was told"
+  fi
+  [[ -e recover.exiting ]] && fail "the mark is still there after the next start"
+  [[ $(bridge quit) == ok ]] || fail "quit was not answered"
+  wait_for "the editor to quit" gone
+  wineserver -k >/dev/null 2>&1
+  echo "PASS: a session end under wine that does not wait for the end keeps the film or says it was not kept and why"
 ' wine-session-end "$work" "$(cd "$(dirname "$0")/../.." && pwd)/e2e_wait.sh"
