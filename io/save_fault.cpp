@@ -7,7 +7,7 @@
 namespace velmo {
 namespace {
 
-std::string ParentOf(const std::string& path) {
+std::string FaultFolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
   return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
@@ -41,7 +41,7 @@ SaveFault SaveFaultOfSystemError(int error, const std::string& path) {
   if (error != ENOENT && error != ENOTDIR) return SaveFaultOfSystemError(error);
   // The nearest part of the path that is there tells which: the folder itself refusing a new
   // file (as /proc does), a file where a folder should be, or folders that are gone.
-  const std::string folder = ParentOf(path);
+  const std::string folder = FaultFolderOf(path);
   std::string at = folder;
   for (int depth = 0; depth < 4096; ++depth) {
     switch (QueryPathTarget(at)) {
@@ -53,7 +53,7 @@ SaveFault SaveFaultOfSystemError(int error, const std::string& path) {
       case PathKind::kMissing:
       case PathKind::kLink: break;
     }
-    const std::string up = ParentOf(at);
+    const std::string up = FaultFolderOf(at);
     if (up == at) break;
     at = up;
   }
