@@ -66,8 +66,10 @@ bool FlushAndClose(std::FILE* f) {
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
-  return MoveFileExW(WidenUtf8(from).c_str(), WidenUtf8(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (MoveFileExW(WidenUtf8(from).c_str(), WidenUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+    return true;
+  errno = ErrnoOfSystemError(GetLastError());  // the caller words it by what stands on the way
+  return false;
 }
 
 int FileReplaceRefusal(const std::string& target) {

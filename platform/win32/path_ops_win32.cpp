@@ -101,11 +101,30 @@ PathKind QueryPathTarget(const std::string& path) {
   return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
 }
 
+namespace {
+
+// Windows says "path not found" both for folders that are gone and for a file standing where a
+// folder should be; only the first is a file that is simply not there (as ENOENT is on Linux).
+bool FileStandsOnTheWay(const std::string& path) {
+  std::string at = path;
+  for (int depth = 0; depth < 4096; ++depth) {
+    const std::size_t cut = at.find_last_of("\\/");
+    if (cut == std::string::npos || cut == 0) return false;
+    at.resize(cut);
+    const DWORD attrs = GetFileAttributesW(WidenUtf8(at).c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES) return (attrs & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool RemoveFile(const std::string& path) {
   if (DeleteFileW(WidenUtf8(path).c_str())) return true;
   const DWORD err = GetLastError();
-  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return true;
-  errno = ErrnoOfSystemError(err);
+  if (err == ERROR_FILE_NOT_FOUND) return true;
+  if (err == ERROR_PATH_NOT_FOUND && !FileStandsOnTheWay(path)) return true;
+  errno = err == ERROR_PATH_NOT_FOUND ? ENOTDIR : ErrnoOfSystemError(err);
   return false;
 }
 
