@@ -6,9 +6,12 @@
 // Beside them the same film saved as the user's Save writes it. BySizeAndCores: the first write
 // for films of 30, 100 and 300 of those drawings on one, two and four threads (what an exit
 // that was never autosaved costs by film size and cores; VELMO_THREADS is what the program reads).
+// Each of those figures carries the machine's load over the last minute ("load1", where the
+// system tells it): on a shared machine pin the run to as many cores as threads (taskset -c 0-3).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <cstdint>
 #include <string>
@@ -109,6 +112,14 @@ const Document& FilmOfSize(int drawings) {
   return film->doc;
 }
 
+// The system's load over the last minute, or -1 where it does not tell it.
+double LoadOverLastMinute() {
+  std::ifstream loadavg("/proc/loadavg");
+  double load = -1;
+  if (!(loadavg >> load)) return -1;
+  return load;
+}
+
 // Args: drawings, threads. Each run writes into a fresh folder, as an exit never autosaved does.
 void BM_ExitSnapshotBySizeAndCores(benchmark::State& state) {
   const Document& film = FilmOfSize(int(state.range(0)));
@@ -121,6 +132,7 @@ void BM_ExitSnapshotBySizeAndCores(benchmark::State& state) {
     if (saver.WriteBeforeExit(film, "", kNoLimit) != kOk) state.SkipWithError("the snapshot failed");
     state.PauseTiming();
     state.counters["MB"] = double(FileSize(saver.ArchivePath())) / 1e6;
+    state.counters["load1"] = LoadOverLastMinute();
     state.ResumeTiming();
   }
   SetPipelineThreads(0);

@@ -4,10 +4,11 @@
 # WM_QUERYENDSESSION and WM_ENDSESSION as Windows does. The query is answered yes, and by the time
 # the end is answered the snapshot and its kept-at-exit mark are on disk, as a stop from outside
 # leaves them on Linux; the process is then ended outright, as Windows ends it, and the next start
-# offers the work as kept at exit. Then a session's end that does not wait: the query alone, and
-# once the editor's own mark says its exit write has begun, the process is ended outright, as
-# Windows ends a program that holds a forced end; the next start either offers the whole film or
-# says in its notice that the work was not kept and why.
+# offers the work as kept at exit. Then a session's end that does not wait, on a film of 48
+# imported drawings (so the write takes a while): the query alone, and once the editor's own mark
+# says its exit write has begun, the process is ended outright, as Windows ends a program that
+# holds a forced end; the next start either offers the whole film or says in its notice that the
+# work was not kept and why (which of the two is printed).
 #   wine_session_end.sh <wine prefix> <velmo.exe> <pipebridge.dll> <bridge_pipe_client.exe> <session_end_sender.exe>
 set -u
 export WINEPREFIX=$1
@@ -71,14 +72,34 @@ mkdir -p "$WINEPREFIX"
   wait_for "the editor to quit" gone
   echo "PASS: a session end under wine keeps the unsaved stroke before the window answers, and the next start offers it"
 
+  # A film of many drawings, so that the exit write takes a while and the kill lands inside it:
+  # numbered pictures, each its own, imported as a sequence.
+  python3 - render 48 <<"PY"
+import os, struct, sys, zlib
+out, count = sys.argv[1], int(sys.argv[2])
+os.makedirs(out, exist_ok=True)
+w, h = 320, 240
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+pattern = bytes(v for y in range(h) for x in range(w) for v in ((x * 7 + y * 3) & 255, (x ^ y) & 255, (y * 5 + x) & 255))
+for n in range(count):
+    at = n * 3 * 997 % len(pattern)  # each picture the pattern moved on: no two alike
+    moved = pattern[at:] + pattern[:at]
+    rows = b"".join(b"\0" + moved[y * w * 3:(y + 1) * w * 3] for y in range(h))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b"")
+    open(os.path.join(out, "render_%04d.png" % (n + 1)), "wb").write(png)
+PY
   rm -f recover*.velmo recover*.path recover*.closed recover-lost.txt
   : > run.log
   start --demo
+  st() { bridge state | python3 -c "import json, sys; s = json.load(sys.stdin); print(eval(sys.argv[1]))" "$1"; }
+  cels0=$(st "s[\"memory\"][\"liveCels\"]")
+  [[ $(bridge "import seq render") == ok ]] || fail "the import was not taken"
+  imported() { [[ $(st "s[\"memory\"][\"liveCels\"]") == $((cels0 + 48)) ]]; }
+  wait_for "the 48 pictures to be imported" imported
   frames 3
-  bridge "hand m $x0 $y1; d; m $x1 $y0; u" >/dev/null
-  wait_for "the hand steps to be played" played
-  frames 3
-  grep -q "\"unsaved\": true" <<< "$(bridge state)" || fail "the second stroke left the film saved"
+  grep -q "\"unsaved\": true" <<< "$(bridge state)" || fail "the import left the film saved"
   said=$(wine ./sender.exe query 2>/dev/null | tr -d "\r")
   [[ $said == "query 1" ]] || fail "the forced session end went: $said"
   begun() { [[ -e recover.exiting || -e recover.velmo ]]; }
