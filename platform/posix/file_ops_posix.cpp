@@ -96,6 +96,14 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
       ::close(fd);
       continue;
     }
+    // A sweep may have taken the lock, removed the name and let go between the open and the lock
+    // above: the lock then holds a file no longer in the folder, and its rename would find nothing.
+    struct stat mine {}, named {};
+    if (::fstat(fd, &mine) != 0 || ::lstat(candidate.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
+        mine.st_ino != named.st_ino) {
+      ::close(fd);
+      continue;
+    }
     const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (fault == TemporaryFault::kDiskFull) {
       const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
