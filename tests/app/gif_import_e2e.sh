@@ -36,7 +36,7 @@ timed_ping() {
   [ "$reply" = ok ] || fail "a ping went unanswered during the import"
   t1=$(date +%s%N)
   last_ping=$(((t1 - t0) / 1000000))
-  ((last_ping > slowest)) && slowest=$last_ping
+  if ((last_ping > slowest)); then slowest=$last_ping; fi
 }
 # The ping after which the next look finds the import landed waited on the landing frame.
 judge_ping() {
