@@ -10,6 +10,7 @@
 
 #include "io/exit_loss_note.h"
 #include "io/exit_write_mark.h"
+#include "io/file_moves.h"
 #include "io/project_io.h"
 #include "io/replace_file.h"
 #include "io/staged_file.h"
@@ -28,8 +29,12 @@ namespace {
 // names the project alone.
 constexpr const char* kRecordWord = "velmo-file-1";
 
-// Written beside itself and moved into place, like every file the program rewrites.
-void WritePathFile(const std::string& file, const std::string& projectPath, const SnapshotProjectFile& record) {
+// Written beside itself and moved into place, like every file the program rewrites. False when
+// the side file could neither be written nor taken away: an older one left beside the new
+// archive would name another film's project, and a Restore's first Save would write over it.
+// `fault` then says why.
+bool WritePathFile(const std::string& file, const std::string& projectPath, const SnapshotProjectFile& record,
+                   SaveFault* fault) {
   std::string text = projectPath;
   if (record.known && !projectPath.empty()) {
     const FileIdentity& id = record.identity;
@@ -42,7 +47,9 @@ void WritePathFile(const std::string& file, const std::string& projectPath, cons
     text += numbers;
     text += '\n';
   }
-  (void)ReplaceFileContents(file, text);
+  if (ReplaceFileContents(file, text, false, fault) == ReplaceResult::kOk) return true;
+  // Without a side file the snapshot restores as a film never saved, which names no project.
+  return RemoveFileOutcome(file).ok();
 }
 
 // The record written by WritePathFile after the NUL; unknown for anything else.
@@ -71,11 +78,11 @@ void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::s
               std::string projectPath, SnapshotProjectFile record, CelEntryCache* reuse) {
   // A snapshot is written often and read rarely, and an exit waits for it: quick PNGs, and only
   // the cels changed since the last snapshot are encoded again.
-  const Status status =
+  Status status =
       SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written, DeflateEffort::kQuick, reuse);
   // Only now that the archive is in place may the side file name its project: a path written
   // earlier could end up beside an older archive of another film.
-  if (status == kOk) WritePathFile(pathFile, projectPath, record);
+  if (status == kOk && !WritePathFile(pathFile, projectPath, record, &job->fault)) status = kStatusWriteFailed;
   job->status.store(status);
   job->done.exchange(1);
   WakeMainLoop();  // the next frame's tick collects the write

@@ -124,6 +124,42 @@ TEST(Autosaver, FailedWriteIsRetriedAndNeverPairsAPathWithAnOlderArchive) {
   EXPECT_EQ(saver.ReadRecoverPath(), "second.velmo");
 }
 
+// The archive lands but its side file cannot be written: the older side file must not stay
+// beside the new archive, where it would name the first film's project for the second film.
+TEST(Autosaver, ASideFileThatCannotBeWrittenLeavesNoOlderProjectNamed) {
+  ScratchDir dir("autosave-side");
+  Document first(32, 32);
+  first.AddLayer("first");
+  Autosaver saver(dir.path());
+  saver.Configure(true, 1.0, 1.0);
+  saver.NoteChange(0.0);
+  saver.Tick(2.0, first, true, false, "first.velmo");
+  double t = Land(saver, 2.0, first, "first.velmo");
+  ASSERT_EQ(saver.ReadRecoverPath(), "first.velmo");
+
+  // The side file becomes a link into a folder that takes no new file, so its rewrite fails.
+  const std::string locked = dir.File("locked");
+  ASSERT_TRUE(MakeFolder(locked));
+  ASSERT_TRUE(WriteWhole(locked + PathSeparator() + "side.path", "first.velmo"));
+  ASSERT_TRUE(RemoveFile(saver.PathFile()));
+  std::error_code ec;
+  std::filesystem::create_symlink(locked + PathSeparator() + "side.path", saver.PathFile(), ec);
+  ASSERT_FALSE(ec);
+  testing::ReadOnlyFolder readOnly(locked);
+  if (!readOnly.ok()) GTEST_SKIP() << "a read-only folder cannot be made here";
+
+  Document second(32, 32);
+  second.AddLayer("second");
+  saver.NoteChange(t);
+  saver.Tick(t + 2.0, second, true, false, "second.velmo");
+  ASSERT_TRUE(saver.Writing());
+  Land(saver, t + 2.0, second, "second.velmo");
+  Document recovered;
+  ASSERT_EQ(LoadProject(saver.ArchivePath(), recovered, nullptr), kOk);
+  ASSERT_EQ(recovered.layers[0]->name, "second");
+  EXPECT_EQ(saver.ReadRecoverPath(), "") << "the second film's snapshot names the first film's project";
+}
+
 TEST(Autosaver, StandingDownKeepsTheLastGoodArchive) {
   ScratchDir dir("autosave");
   Document doc;

@@ -67,6 +67,31 @@ void CleanMoves(const std::string& p, std::vector<int>& v, Doc& doc, Lib& list) 
   const WriteOutcome gone = RemoveTreeOutcome(p);
 }
 CPP
+# Every form of throwing an outcome away counts, not only static_cast<void>.
+cat > "$tree/editor/planted_drops.cpp" <<'CPP'
+void PlantedDrops(const std::string& p) {
+  (void)ReplaceFileContents(p, "x");
+  ( void ) RemoveFileOutcome(p);
+  if (p.empty()) (void)WriteWholeFile(p,
+                                      "x");
+  std::ignore = RenameOutcome(p, p + "x");
+  [[maybe_unused]] const WriteOutcome kept = MakeFoldersOutcome(p);
+  [[maybe_unused]] auto moved{RenameOutcome(p, p + "y")};
+}
+CPP
+cat > "$tree/editor/clean_drops.cpp" <<'CPP'
+int Count(void);
+void (*hook)(void) = nullptr;
+void CleanDrops(const std::string& p, [[maybe_unused]] int unused) {
+  (void)ReplaceFileContents(p, "x");  // a side note: the next write tries again
+  std::ignore = RemoveFileOutcome(p);  // scratch only: the next run's name differs
+  [[maybe_unused]] const WriteOutcome kept = MakeFoldersOutcome(p);  // checked by the assert below
+  (void)unused;
+  (void)Count();
+  [[maybe_unused]] const int n = Count();
+}
+void Later([[maybe_unused]] const std::string& q) { WriteOutcome o = WriteWholeFile(q, "y"); }
+CPP
 # The door may remove and rename as it likes, but its own drops need their reasons too.
 cat > "$tree/io/file_moves.cpp" <<'CPP'
 void Door(const std::string& p) {
@@ -96,7 +121,12 @@ grep -q '^editor/planted_moves.cpp:15: the outcome of RemoveFileOutcome dropped'
 grep -q '^io/file_moves.cpp:3: the outcome of RemoveTree dropped' <<< "$out" || { echo "FAIL: the door's own unreasoned drop was not reported"; exit 1; }
 n=$(grep -c '^io/file_moves.cpp:' <<< "$out")
 [ "$n" -eq 1 ] || { echo "FAIL: $n findings in the door, not 1"; exit 1; }
-grep -q 'clean.cpp\|clean_moves.cpp\|fixture.cpp' <<< "$out" && { echo "FAIL: a read, a comment, a reasoned drop or a test was reported"; exit 1; }
+for line in 2 3 4 6 7 8; do
+  grep -q "^editor/planted_drops.cpp:$line: the outcome of " <<< "$out" || { echo "FAIL: the drop at editor/planted_drops.cpp:$line was not reported"; exit 1; }
+done
+n=$(grep -c '^editor/planted_drops.cpp:' <<< "$out")
+[ "$n" -eq 6 ] || { echo "FAIL: $n findings in the planted drops, not 6"; exit 1; }
+grep -q 'clean.cpp\|clean_moves.cpp\|clean_drops.cpp\|fixture.cpp' <<< "$out" && { echo "FAIL: a read, a comment, a reasoned drop or a test was reported"; exit 1; }
 
 # The tree as it is: nothing writes around the door.
 python3 "$check" || { echo "FAIL: the program writes around the door"; exit 1; }
