@@ -304,7 +304,7 @@ void DrawTutorialOverlay(AppState& app) {
     std::snprintf(label, sizeof label, "step %d of %d", int(Runner().step + 1), int(count));
     texts.stepLabel = label;
     texts.paragraphs = step->say;
-    texts.hint = LessonStepHint(app, step->until, Runner().baseFrame).text;
+    texts.hint = LessonStepHint(app, step->until, Runner().framesStepped).text;
     if (!pointShows) texts.hidden = HiddenPointHint(step->point);
     if (toolbarFolds) texts.folded = std::string(kToolbarFoldHint);
   }
