@@ -28,7 +28,8 @@ FloatRect PlaceTextBox(const TextBoxInputs& in) {
   const float otherY = downFits ? in.anchorY - in.height : in.anchorY;
   const bool leftFits = leftX >= 0.0f;
   const bool hasCard = in.card.width > 0.0f && in.card.height > 0.0f;
-  // Beside the anchor: the side where the text is not first, at the anchor's line, then above it.
+  // Beside the anchor: the side where the text is not first, down from the anchor's line where
+  // that fits, then up from it; then the other side.
   const float firstX = leftFits ? leftX : rightX, otherX = leftFits ? rightX : leftX;
   const FloatRect byAnchor[4] = {Inside(in, firstX, firstY), Inside(in, firstX, otherY), Inside(in, otherX, firstY),
                                  Inside(in, otherX, otherY)};

@@ -217,8 +217,9 @@ void WatchLessonStep(const AppState& app, std::string_view until) {
   // Edits: each pushed since the last look, judged as it is seen. Undo never pushes, so taking a
   // step back does not finish a step; any new edit does.
   const History& history = app.editor.history;
-  const std::uint32_t pushed = history.PushCount() - r.pushes;
-  r.pushes = history.PushCount();
+  const std::uint32_t count = history.PushCount();
+  const std::uint32_t pushed = count >= r.pushes ? count - r.pushes : 0;  // it never falls; safe if it did
+  r.pushes = count;
   if (pushed == 0 || (word != "stroke" && word != "did")) return;
   // A stroke on a layer that shows nothing is not the one the step asks for: the card says why
   // (editor/lesson_step_hint.h).

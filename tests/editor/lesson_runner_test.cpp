@@ -251,6 +251,7 @@ TEST_F(LessonRunnerTest, EachKindOfStepCountsWhatTheUserDid) {
     return [label](AppState& a) { a.editor.history.Push(std::make_unique<LabelledEdit>(label)); };
   };
   const auto play = [](bool on) -> Change { return [on](AppState& a) { a.requests.playback.playing = on; }; };
+  const auto pick = [](Tool tool) -> Change { return [tool](AppState& a) { a.requests.tool.activeTool = tool; }; };
   const Change undo = [](AppState& a) { ASSERT_EQ(a.editor.history.Undo(a.editor.document), kOk); };
   // The film loses its last frame, as a frame deleted there leaves it: the playhead on it falls back one.
   const Change shorten = [](AppState& a) {
@@ -276,7 +277,8 @@ TEST_F(LessonRunnerTest, EachKindOfStepCountsWhatTheUserDid) {
       {"frame: a click on a far cell alone", "frame 1", 0, {}, {{to(4)}}, false},
       {"frame: End, then Left from the last frame", "frame 1", 3, {}, {{to(11)}, {to(10)}}, true},
       {"frame: a click on the next cell", "frame 1", 6, {}, {{to(7)}}, true},
-      {"frame: playback passing the next frame", "frame 1", 0, {}, {{play(true)}, {to(1)}, {to(2)}, {play(false)}}, false},
+      {"frame: playback passing the next frame", "frame 1", 0, {}, {{play(true)}, {to(1)}, {to(2)}, {play(false)}},
+       false},
       {"frame: playback stopping a frame on", "frame 1", 0, {}, {{play(true)}, {to(1), play(false)}}, false},
       {"frame: Right after playback stopped", "frame 1", 0, {}, {{play(true)}, {to(3), play(false)}, {to(4)}}, true},
       {"frame: the film shortened under the playhead", "frame 1", 11, {}, {{shorten}}, false},
@@ -289,8 +291,10 @@ TEST_F(LessonRunnerTest, EachKindOfStepCountsWhatTheUserDid) {
       // stroke: any edit pushed after the step began, seen where it shows.
       {"stroke: an edit", "stroke", 0, {}, {{push("Paint Stroke")}}, true},
       {"stroke: an undo of an earlier edit", "stroke", 0, {"Paint Stroke"}, {{undo}}, false},
-      {"stroke: on a hidden layer, then the layer shown", "stroke", 0, {}, {{hide}, {push("Paint Stroke")}, {show}}, false},
-      {"stroke: on a hidden layer, shown, then again", "stroke", 0, {}, {{hide}, {push("Paint Stroke")}, {show}, {push("Paint Stroke")}}, true},
+      {"stroke: on a hidden layer, then the layer shown", "stroke", 0, {}, {{hide}, {push("Paint Stroke")}, {show}},
+       false},
+      {"stroke: on a hidden layer, shown, then again", "stroke", 0, {},
+       {{hide}, {push("Paint Stroke")}, {show}, {push("Paint Stroke")}}, true},
       // did X: an edit pushed after the step began whose own name holds X.
       {"did: the edit named", "did erase", 0, {}, {{push("Erase")}}, true},
       {"did: another edit", "did erase", 0, {}, {{push("Paint Stroke")}}, false},
@@ -298,15 +302,18 @@ TEST_F(LessonRunnerTest, EachKindOfStepCountsWhatTheUserDid) {
        {{push("Paint Stroke")}, {undo}}, false},
       {"did: the edit named, then another before the next look", "did erase", 0, {},
        {{push("Erase"), push("Paint Stroke")}}, true},
-      {"did: the edit named, undone before the next look", "did erase", 0, {"Paint Stroke"}, {{push("Erase"), undo}}, true},
+      {"did: the edit named, undone before the next look", "did erase", 0, {"Paint Stroke"}, {{push("Erase"), undo}},
+       true},
       // States: counted whenever they are so.
-      {"tool: the tool picked", "tool eraser", 0, {}, {{[](AppState& a) { a.requests.tool.activeTool = Tool::kEraser; }}}, true},
-      {"tool: another tool picked", "tool eraser", 0, {}, {{[](AppState& a) { a.requests.tool.activeTool = Tool::kFill; }}}, false},
+      {"tool: the tool picked", "tool eraser", 0, {}, {{pick(Tool::kEraser)}}, true},
+      {"tool: another tool picked", "tool eraser", 0, {}, {{pick(Tool::kFill)}}, false},
       {"playing: Play", "playing", 0, {}, {{play(true)}}, true},
       {"stopped: Stop", "stopped", 0, {}, {{play(false)}}, true, true},
       {"stopped: still playing", "stopped", 0, {}, {{to(3)}}, false, true},
-      {"selection: a marquee", "selection", 0, {}, {{[](AppState& a) { a.requests.select.hasSelection = true; }}}, true},
-      {"sheetsel: a block", "sheetsel", 0, {}, {{[](AppState& a) { a.requests.timeline.sheetBlock = {0, 1, 2, 4}; }}}, true},
+      {"selection: a marquee", "selection", 0, {}, {{[](AppState& a) { a.requests.select.hasSelection = true; }}},
+       true},
+      {"sheetsel: a block", "sheetsel", 0, {}, {{[](AppState& a) { a.requests.timeline.sheetBlock = {0, 1, 2, 4}; }}},
+       true},
       {"clip: a copy of frames", "clip", 0, {},
        {{[](AppState& a) {
          a.editor.clipLayers = 1;

@@ -207,7 +207,8 @@ TEST(LessonCardPlace, TheTextBoxKeepsOffTheCard) {
               ASSERT_FALSE(RectsOverlap(b, card.foot) || RectsOverlap(card.card, boxButtons))
                   << size[0] << "x" << size[1] << ", anchor " << ax << ", " << ay << ": the box [" << b.x << ", "
                   << b.y << ", " << b.width << ", " << b.height << "] and the card [" << card.card.x << ", "
-                  << card.card.y << ", " << card.card.width << ", " << card.card.height << "] cover each other's buttons";
+                  << card.card.y << ", " << card.card.width << ", " << card.card.height
+                  << "] cover each other's buttons";
               ASSERT_FALSE(RectsOverlap(b, card.card)) << size[0] << "x" << size[1] << ", anchor " << ax << ", " << ay;
               ASSERT_TRUE(b.x >= 0.0f && b.y >= 21.0f && b.x + b.width <= w.width && b.y + b.height <= w.height)
                   << size[0] << "x" << size[1] << ", anchor " << ax << ", " << ay << ": the box leaves the window";
