@@ -269,7 +269,10 @@ std::string State(BridgeContext& ctx) {
   s += Format("  \"float\": { \"active\": %s, \"hold\": %s },\n", Bool(r.floating.floatActive),
               Bool(r.floating.floatHold));
   // The Text tool's box at its anchor, open for typing.
-  s += Format("  \"textBox\": { \"open\": %s },\n", Bool(r.textTool.placing && r.tool.activeTool == Tool::kText));
+  const FloatRect& textBox = r.textTool.box;
+  s += Format("  \"textBox\": { \"open\": %s, \"rect\": [%.0f, %.0f, %.0f, %.0f] },\n",
+              Bool(r.textTool.placing && r.tool.activeTool == Tool::kText), double(textBox.x), double(textBox.y),
+              double(textBox.width), double(textBox.height));
   // Lesson names and plug-in ids come from users' files: written as JSON strings, escaped.
   s += "  \"tutorial\": { \"lesson\": " + JsonQuoted(r.lesson.lessonName) +
        ", \"step\": " + std::to_string(r.lesson.lessonStep) + " },\n";

@@ -728,6 +728,10 @@ struct TimelineState {
 struct LessonState {
   std::string lessonName;        // empty when none runs
   std::int32_t lessonStep = -1;  // -1 when none runs
+  // The lesson card as drawn in this frame and its row of buttons, window pixels; empty while no
+  // card shows. What opens over the canvas later in the frame (the Text tool's box) keeps off it.
+  FloatRect card;
+  FloatRect cardButtons;
 };
 
 // ---- Canvas interaction ----
@@ -808,6 +812,9 @@ struct TextToolState {
   std::string text;      // UTF-8, at most kTextToolBytes - 1 bytes
   std::int32_t size = 48;  // pixels, kTextSizeMin..kTextSizeMax
   BrushColor color;
+  // The window as drawn in the last frame and its row of buttons, window pixels; empty while closed.
+  FloatRect box;
+  FloatRect boxButtons;
 };
 
 // ---- The record ----

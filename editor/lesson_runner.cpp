@@ -54,12 +54,30 @@ const Lesson* Current() {
   return LessonAt(r.lesson);
 }
 
-// Takes the baseline of the current step.
+// Takes the baseline of the current step: what it sees from here on is what the user does in it.
 void Enter(AppState& app) {
   LessonRunner& r = Runner();
-  r.baseline = app.editor.history.PushCount();
-  r.baseFrame = app.editor.playhead;
+  r.pushes = app.editor.history.PushCount();
+  r.frame = app.editor.playhead;
+  r.filmFrames = app.editor.document.FilmFrameCount();
+  r.playing = app.requests.playback.playing;
+  r.framesStepped = 0;
+  r.done = false;
   r.entered = true;
+}
+
+// Whether one of the `count` edits pushed last bears `name` in its label (case aside; an empty
+// name is any edit). A push appends after dropping the redo tail and undo moves only the cursor,
+// so the newest pushes are the last entries, also when one was undone since: an older edit that
+// an undo brings back under the cursor is never taken for a new one.
+bool PushedEditNamed(const History& history, std::uint32_t count, std::string_view name) {
+  const std::int32_t last = history.Count() - 1;
+  for (std::int32_t i = last; i >= 0 && std::int64_t(i) > std::int64_t(last) - count; --i) {
+    const Command* command = history.At(i);
+    const char* label = command != nullptr ? command->Label() : nullptr;
+    if (ContainsIgnoringCase(label ? label : "", name)) return true;
+  }
+  return false;
 }
 
 // Whether the current step's condition holds as it is entered (taking its baseline).
@@ -136,6 +154,11 @@ bool PointIsOnToolbar(std::string_view point) {
   return point == "strip.toolbar" || (point.size() > kItem.size() && point.substr(0, kItem.size()) == kItem);
 }
 
+bool StepDrawsOnPaper(std::string_view until) {
+  const std::string_view word = LessonStepWord(until);
+  return word == "stroke" || word == "selection";
+}
+
 bool StepWaitsForAction(std::string_view until) {
   const std::string_view word = LessonStepWord(until);
   for (const std::string_view w : kActionWords)
@@ -148,7 +171,6 @@ bool EvalLessonCondition(const AppState& app, std::string_view until) {
   const std::string_view word = LessonStepWord(until);
   const std::string_view arg = Argument(until);
   const ExportSettings& r = app.requests;
-  const History& history = app.editor.history;
   if (word == "tool") {
     for (std::size_t i = 0; i < kLessonToolNames.size(); ++i)
       if (arg == kLessonToolNames[i]) return std::int32_t(r.tool.activeTool) == std::int32_t(i);
@@ -157,8 +179,9 @@ bool EvalLessonCondition(const AppState& app, std::string_view until) {
   if (word == "frame") {
     // Either way: at the film's last frame a step forward has nowhere to go, and a step back
     // shows the same thing, a frame of its own to draw on.
-    const std::int64_t moved = std::int64_t(app.editor.playhead) - Runner().baseFrame;
-    return (moved < 0 ? -moved : moved) == LeadingNumber(arg);
+    const std::int64_t stepped = Runner().framesStepped;
+    const std::int64_t wanted = LeadingNumber(arg);
+    return wanted > 0 && (stepped < 0 ? -stepped : stepped) >= wanted;
   }
   if (word == "playing") return r.playback.playing;
   if (word == "stopped") return !r.playback.playing;
@@ -169,13 +192,39 @@ bool EvalLessonCondition(const AppState& app, std::string_view until) {
   }
   if (word == "clip")
     return (app.editor.clipFrames > 0 && app.editor.clipLayers > 0) || r.clipboard.pixelClip.width > 0;
-  // The push count never falls on undo, so taking a step back does not finish a step; any new
-  // edit does.
-  const bool pushed = history.PushCount() > Runner().baseline;
-  if (word == "stroke") return pushed;
-  if (!pushed) return false;
-  const char* label = history.UndoLabel();
-  return ContainsIgnoringCase(label ? label : "", arg);
+  // A stroke or a named edit: seen done since the step began (WatchLessonStep).
+  return Runner().done;
+}
+
+void WatchLessonStep(const AppState& app, std::string_view until) {
+  LessonRunner& r = Runner();
+  const std::string_view word = LessonStepWord(until);
+  // The playhead: a move of one frame made by the user (not by playback, nor by the film changing
+  // length under it) adds to a run in its direction; any other move starts the run again.
+  const std::int32_t now = app.editor.playhead;
+  const std::int32_t length = app.editor.document.FilmFrameCount();
+  const bool playing = app.requests.playback.playing;
+  const std::int64_t moved = std::int64_t(now) - r.frame;
+  if (moved != 0) {
+    const bool byUser = !playing && !r.playing && length == r.filmFrames;
+    if (!byUser || (moved != 1 && moved != -1)) r.framesStepped = 0;
+    else if ((r.framesStepped > 0) == (moved > 0) && r.framesStepped != 0) r.framesStepped += std::int32_t(moved);
+    else r.framesStepped = std::int32_t(moved);
+  }
+  r.frame = now;
+  r.filmFrames = length;
+  r.playing = playing;
+  // Edits: each pushed since the last look, judged as it is seen. Undo never pushes, so taking a
+  // step back does not finish a step; any new edit does.
+  const History& history = app.editor.history;
+  const std::uint32_t count = history.PushCount();
+  const std::uint32_t pushed = count >= r.pushes ? count - r.pushes : 0;  // it never falls; safe if it did
+  r.pushes = count;
+  if (pushed == 0 || (word != "stroke" && word != "did")) return;
+  // A stroke on a layer that shows nothing is not the one the step asks for: the card says why
+  // (editor/lesson_step_hint.h).
+  if (word == "stroke" && LessonStepHint(app, until, r.framesStepped).unseen) return;
+  if (PushedEditNamed(history, pushed, word == "did" ? Argument(until) : std::string_view())) r.done = true;
 }
 
 bool AdvanceLesson(AppState& app) {
@@ -190,10 +239,7 @@ bool AdvanceLesson(AppState& app) {
   if (!r.entered) Enter(app);
   if (r.step >= 0 && r.step < count) {
     const std::string& until = lesson->steps[std::size_t(r.step)].until;
-    // A stroke on a layer that shows nothing is not the one the step asks for: the count starts
-    // again from there, and the card says why (editor/lesson_step_hint.h).
-    if (LessonStepWord(until) == "stroke" && LessonStepHint(app, until, r.baseFrame).unseen)
-      r.baseline = app.editor.history.PushCount();
+    WatchLessonStep(app, until);
     if (EvalLessonCondition(app, until)) StepForward(app, *lesson);
   }
   Publish(app);

@@ -6,6 +6,13 @@
 // A step ends by itself when its `until` condition becomes true; only conditions that wait for
 // an action do (their first word is tool, frame, playing, stopped, selection, sheetsel, clip,
 // stroke or did). Any other step, "next" and an empty condition included, waits for Next.
+//
+// Two kinds of condition. A state the step asks the user to reach (tool, playing, stopped,
+// selection, sheetsel, clip) holds whenever it is so, and a step entered with it already so is
+// passed over. An action the step asks for (frame, stroke, did) counts only when it is seen done
+// after the step began, wherever the user then stands: the runner looks once a frame at what
+// changed since its last look (the playhead's move, the edits pushed), so a playhead moved
+// elsewhere first, or an older edit an undo brings back under the cursor, never counts for it.
 
 #include <cstdint>
 #include <string>
@@ -19,8 +26,16 @@ struct LessonRunner {
   std::int32_t lesson = -1;      // index into Lessons(); -1 none
   std::int32_t step = -1;        // -1 none; the step count once the lesson is complete
   bool entered = false;          // the step's baseline was taken
-  std::uint32_t baseline = 0;    // the history's push count when the step was entered
-  std::int32_t baseFrame = 0;    // the playhead when the step was entered
+  // What the step has seen since it began, as of the last look (WatchLessonStep).
+  std::uint32_t pushes = 0;      // the history's push count
+  std::int32_t frame = 0;        // the playhead
+  std::int32_t filmFrames = 0;   // the film's length
+  bool playing = false;
+  // Single-frame moves of the playhead in one direction, one after another: + forward, - back.
+  // Any other move (a jump, a click on a far cell, playback, the film changing length under it)
+  // starts the count again.
+  std::int32_t framesStepped = 0;
+  bool done = false;  // the edit the step asks for was seen (stroke, did)
 };
 
 // The process-wide runner (UI thread only).
@@ -58,9 +73,18 @@ inline constexpr std::string_view kToolbarFoldHint =
 bool PointIsOnToolbar(std::string_view point);
 
 bool StepWaitsForAction(std::string_view until);
-// Whether `until` holds now; "stroke" and "did" compare with the runner's baseline, and
-// "frame N" holds once the playhead stands N frames from where it stood when the step began, on
-// either side ("frame 1": one step, from wherever the user is; at the film's last frame the card
+// Whether the step asks for a stroke or a drag on the paper ("stroke", "selection"): the card then
+// keeps off the paper.
+bool StepDrawsOnPaper(std::string_view until);
+
+// One look at what the user did since the last look, for the current step waiting on `until`:
+// notes the playhead's move (a single frame either way adds to the run, any other move starts it
+// again), and for "stroke" and "did" each edit pushed since ("did X": one whose label holds X; a
+// stroke whose card says it would not show, editor/lesson_step_hint.h, is not counted).
+void WatchLessonStep(const AppState& app, std::string_view until);
+// Whether `until` holds now: a state is read from the application state; an action from what
+// WatchLessonStep saw. "frame N" holds once N single-frame steps one way were seen one after
+// another ("frame 1": one step, from wherever the user is; at the film's last frame the card
 // says to step back, editor/lesson_step_hint.h).
 bool EvalLessonCondition(const AppState& app, std::string_view until);
 

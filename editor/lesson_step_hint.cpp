@@ -27,14 +27,23 @@ std::int64_t FrameSteps(std::string_view until) {
 
 std::string FramesText(std::int64_t n) { return n == 1 ? "one frame" : std::to_string(n) + " frames"; }
 
-LessonHint FrameHint(const AppState& app, std::string_view until, std::int32_t baseFrame) {
+// Judged at the playhead as it stands: what is left of the run forward still fits before the
+// film's end, else what a run back needs fits after its start.
+LessonHint FrameHint(const AppState& app, std::string_view until, std::int32_t framesStepped) {
   const std::int64_t steps = FrameSteps(until);
   const std::int64_t length = app.editor.document.FilmFrameCount();
-  if (steps <= 0 || std::int64_t(baseFrame) + steps < length) return {};
-  if (std::int64_t(baseFrame) - steps >= 0)
-    return {LessonHintKind::kStepBack, "This is the film's last frame, so Next Frame has nowhere to go: step " +
-                                           FramesText(steps) +
-                                           " back instead, with Previous Frame or the Left arrow."};
+  const std::int64_t at = app.editor.playhead;
+  const std::int64_t forward = steps - std::max<std::int64_t>(framesStepped, 0);
+  if (steps <= 0 || at + forward < length) return {};
+  const std::int64_t back = steps - std::max<std::int64_t>(-std::int64_t(framesStepped), 0);
+  if (at - back >= 0) {
+    const std::string why = at + 1 >= length
+                                ? "This is the film's last frame, so Next Frame has nowhere to go"
+                                : "The film ends " + FramesText(length - 1 - at) + " from here, too soon to step " +
+                                      FramesText(forward) + " forward";
+    return {LessonHintKind::kStepBack,
+            why + ": step " + FramesText(back) + " back instead, with Previous Frame or the Left arrow."};
+  }
   return {LessonHintKind::kAddFrames,
           "This film is only " + FramesText(length) +
               " long, so there is nowhere to step to: make it longer with Cut > New Cut, then step forward."};
@@ -133,9 +142,9 @@ LessonHint ClipHint(const AppState& app) {
 
 }  // namespace
 
-LessonHint LessonStepHint(const AppState& app, std::string_view until, std::int32_t baseFrame) {
+LessonHint LessonStepHint(const AppState& app, std::string_view until, std::int32_t framesStepped) {
   const std::string_view word = LessonStepWord(until);
-  if (word == "frame") return FrameHint(app, until, baseFrame);
+  if (word == "frame") return FrameHint(app, until, framesStepped);
   if (word == "stroke") return StrokeHint(app);
   if (word == "selection") return SelectionHint(app);
   if (word == "clip") return ClipHint(app);

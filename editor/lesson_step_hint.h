@@ -6,6 +6,7 @@
 // first; the step's condition is then reachable. A plain function of the application state, so
 // a test can follow the hints as a user would.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,9 @@ struct LessonHint {
   bool unseen = false;
 };
 
-// The hint for a step waiting on `until`, entered with the playhead at `baseFrame`.
-LessonHint LessonStepHint(const AppState& app, std::string_view until, std::int32_t baseFrame);
+// The hint for a step waiting on `until`, from where the user stands now: for "frame N",
+// `framesStepped` single-frame steps already taken in a run (+ forward, - back;
+// LessonRunner::framesStepped), so the card tells what is still to do from the playhead as it is.
+LessonHint LessonStepHint(const AppState& app, std::string_view until, std::int32_t framesStepped);
 
 }  // namespace velmo

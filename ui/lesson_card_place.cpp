@@ -88,11 +88,13 @@ FloatRect CardOnSpot(const LessonCardInputs& in, std::int32_t spot) {
 }
 
 // How much the card would be in the way there: 0 where it covers no more of the paper than it
-// may and nothing of the control the step points at, else the shares of both it covers.
+// may (none while the step asks for a stroke on it) and nothing of the control the step points
+// at, else the shares of both it covers.
 float CardInTheWay(const LessonCardInputs& in, const FloatRect& card, bool avoidPointed) {
   const float share = PaperShareCovered(card, in.paper, in.strips[kRectHole]);
   const float hidden = avoidPointed ? OverlapArea(card, in.pointed) / (in.pointed.width * in.pointed.height) : 0.0f;
-  return share <= kLessonCardPaperShare && hidden <= 0.0f ? 0.0f : share + hidden;
+  const float allowed = in.keepOffPaper ? 0.0f : kLessonCardPaperShare;
+  return share <= allowed && hidden <= 0.0f ? 0.0f : share + hidden;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 // sheet, whichever covers neither the paper nor the control the step points at; a step that asks
 // for a stroke can then be done without moving it.
 //
+// While a step asks for a stroke or a drag on the paper, the card covers none of the paper.
+//
 // A card that still fits where it stood, covering no more of the paper than allowed and nothing
 // the step points at, stays there: its place never depends on anything it changes itself, so it
 // cannot swing between two places from one frame to the next. Its height is its content's, cut
@@ -37,6 +39,9 @@ struct LessonCardInputs {
   FloatRect strips[kChromeRectCount];  // the chrome's rects as shown (ComputeChromeLayout's `rects`)
   FloatRect paper;                     // the paper's bounding box on screen (PaperOnScreen)
   FloatRect pointed;                   // the control the step points at; empty for none
+  // The step asks for a stroke or a drag on the paper (StepDrawsOnPaper): the card then covers
+  // none of the paper wherever a spot allows, not even the share it may cover otherwise.
+  bool keepOffPaper = false;
   float wideHeight = 0.0f;             // the whole card's height at kLessonCardWide, as its content asks
   float narrowHeight = 0.0f;           // and at kLessonCardNarrow
   float footHeight = 0.0f;             // its row of buttons with the frame below it: always shown whole

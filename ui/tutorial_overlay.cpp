@@ -117,7 +117,7 @@ float CardFootHeight() {
 // paper and of the control the step points at, where it stood while that is still so
 // (ui/lesson_card_place.h). Its height is its content's at its width, worked out before it is
 // drawn, so the place never waits on a measure of the card itself.
-void PlaceCard(const AppState& app, const CardTexts& texts, const std::string& point) {
+void PlaceCard(const AppState& app, const CardTexts& texts, const std::string& point, bool keepOffPaper) {
   const ImGuiIO& io = ImGui::GetIO();
   // A new lesson places the card afresh; a resized window too, unless its spot is still good.
   if (g_card.lesson != Runner().lesson) {
@@ -149,6 +149,7 @@ void PlaceCard(const AppState& app, const CardTexts& texts, const std::string& p
   in.wideHeight = around + CardTextHeight(texts, kLessonCardWide - pad);
   in.narrowHeight = around + CardTextHeight(texts, kLessonCardNarrow - pad);
   in.footHeight = CardFootHeight();
+  in.keepOffPaper = keepOffPaper;
   in.previousSpot = g_card.spot;
   const LessonCardPlace place = PlaceLessonCard(in);
   g_card.card = place.card;
@@ -270,6 +271,8 @@ void DrawTutorialOverlay(AppState& app) {
   // same key press must not end the lesson as well.
   const bool popupBefore = g_popupAtLastDraw;
   g_popupAtLastDraw = AnyPopupOpen();
+  // The card's rect is published as drawn in this frame; none until then.
+  app.requests.lesson.card = app.requests.lesson.cardButtons = FloatRect{};
   if (!AdvanceLesson(app)) {
     g_lookedLesson = g_lookedStep = -1;
     g_card = CardPlacement{};
@@ -304,11 +307,11 @@ void DrawTutorialOverlay(AppState& app) {
     std::snprintf(label, sizeof label, "step %d of %d", int(Runner().step + 1), int(count));
     texts.stepLabel = label;
     texts.paragraphs = step->say;
-    texts.hint = LessonStepHint(app, step->until, Runner().baseFrame).text;
+    texts.hint = LessonStepHint(app, step->until, Runner().framesStepped).text;
     if (!pointShows) texts.hidden = HiddenPointHint(step->point);
     if (toolbarFolds) texts.folded = std::string(kToolbarFoldHint);
   }
-  PlaceCard(app, texts, framed);
+  PlaceCard(app, texts, framed, step != nullptr && StepDrawsOnPaper(step->until));
 
   bool open = true;
   // Sized by PlaceCard: its texts scroll in a window too short for them, its buttons stay below.
@@ -320,6 +323,7 @@ void DrawTutorialOverlay(AppState& app) {
     if (ImGui::BeginChild("##texts", ImVec2(0.0f, textsHeight))) DrawCardTexts(texts);
     ImGui::EndChild();
     ImGui::Spacing();
+    const float buttonsTop = ImGui::GetCursorScreenPos().y;
     if (done) {
       if (ImGui::Button("Done", ImVec2(90.0f, 0.0f))) StopLesson(app);
       PublishLastItem(kTutorialDoneRect);
@@ -335,6 +339,10 @@ void DrawTutorialOverlay(AppState& app) {
     }
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     RegisterUiRect(kTutorialCardRect, UiPoint{at.x, at.y}, UiPoint{at.x + size.x, at.y + size.y});
+    // For what opens over the canvas after the chrome (the Text tool's box), which keeps off it.
+    const ImVec2 buttons = ImGui::GetItemRectMax();
+    app.requests.lesson.card = FloatRect{at.x, at.y, size.x, size.y};
+    app.requests.lesson.cardButtons = FloatRect{at.x, buttonsTop, buttons.x - at.x, buttons.y - buttonsTop};
   }
   ImGui::End();
   if (!open) StopLesson(app);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/gui/fresh_text_field.h"
+#include "app/text_box_place.h"
 #include "app/text_stamp.h"
 #include "assets/text_font_files.h"
 #include "editor/file_jobs.h"
@@ -13,8 +14,8 @@ namespace velmo {
 namespace {
 
 constexpr float kCrossArm = 7.0f;        // screen pixels
-constexpr float kWindowGap = 16.0f;      // between the anchor and the window
-constexpr float kWindowWidthGuess = 280.0f;  // the text box and padding: where the window fits
+constexpr float kWindowWidthGuess = 280.0f;   // the text box and padding: where the window fits
+constexpr float kWindowHeightGuess = 170.0f;  // its title bar, text box, slider and buttons
 // Glyphs are rasterised by the interface's font atlas at most this large and scaled from there,
 // so a 512 px text at a high zoom neither fills the atlas nor bakes a new size every zoom step.
 constexpr float kMaxBakedPreview = 160.0f;
@@ -55,6 +56,7 @@ void DrawAnchorCross(ImDrawList* dl, ImVec2 a) {
 // one taking keys then.
 bool g_textPopupAtLastDraw = false;
 bool g_textFieldActive = false;
+ImVec2 g_boxSize{0.0f, 0.0f};  // the box as last drawn
 
 // Esc closes the box, as Cancel does, unless something in front of it takes the key: a popup
 // (also one this very press closed earlier in the frame) or another text field.
@@ -77,6 +79,7 @@ void TextToolDialog(AppState& app, TextToolDialogItems* items) {
   TextToolState& t = app.requests.textTool;
   if (!t.placing || app.requests.tool.activeTool != Tool::kText) {
     g_textFieldActive = false;
+    t.box = t.boxButtons = FloatRect{};
     if (items) *items = drawn;
     return;
   }
@@ -84,6 +87,7 @@ void TextToolDialog(AppState& app, TextToolDialogItems* items) {
     // Before the field is drawn, so the field does not take the press back to its text as it was.
     g_textFieldActive = false;
     CancelText(app);
+    t.box = t.boxButtons = FloatRect{};
     if (items) *items = drawn;
     return;
   }
@@ -98,11 +102,19 @@ void TextToolDialog(AppState& app, TextToolDialogItems* items) {
   DrawAnchorCross(dl, {anchor.x, anchor.y});
   dl->PopClipRect();
 
-  // Left of the anchor, where the text (which runs right and down from it) is not; right of it
-  // when the window would leave the screen.
-  const bool left = anchor.x - kWindowGap - kWindowWidthGuess >= 0.0f;
-  ImGui::SetNextWindowPos({left ? anchor.x - kWindowGap : anchor.x + kWindowGap, anchor.y}, ImGuiCond_Always,
-                          {left ? 1.0f : 0.0f, 0.0f});
+  // Beside the anchor and clear of the lesson card (app/text_box_place.h), at the size the box
+  // had when last drawn: its content never changes size while it is open.
+  TextBoxInputs place;
+  place.anchorX = anchor.x;
+  place.anchorY = anchor.y;
+  place.width = g_boxSize.x > 0.0f ? g_boxSize.x : kWindowWidthGuess;
+  place.height = g_boxSize.y > 0.0f ? g_boxSize.y : kWindowHeightGuess;
+  place.windowWidth = ImGui::GetIO().DisplaySize.x;
+  place.windowHeight = ImGui::GetIO().DisplaySize.y;
+  place.top = ImGui::GetMainViewport()->WorkPos.y;
+  place.card = app.requests.lesson.card;
+  const FloatRect at = PlaceTextBox(place);
+  ImGui::SetNextWindowPos({at.x, at.y}, ImGuiCond_Always);
   bool open = true;
   const ImGuiWindowFlags flags =
       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
@@ -132,6 +144,11 @@ void TextToolDialog(AppState& app, TextToolDialogItems* items) {
     ImGui::SameLine();
     const bool cancel = ImGui::Button("Cancel");
     ItemRect(drawn.cancelMin, drawn.cancelMax);
+    const ImVec2 boxAt = ImGui::GetWindowPos(), boxSize = ImGui::GetWindowSize();
+    g_boxSize = boxSize;
+    t.box = FloatRect{boxAt.x, boxAt.y, boxSize.x, boxSize.y};
+    t.boxButtons = FloatRect{drawn.placeMin.x, drawn.placeMin.y, drawn.cancelMax.x - drawn.placeMin.x,
+                             drawn.cancelMax.y - drawn.placeMin.y};
     if (place)
       PlaceText(app);
     else if (cancel)
@@ -139,6 +156,7 @@ void TextToolDialog(AppState& app, TextToolDialogItems* items) {
   }
   ImGui::End();
   if (!open) CancelText(app);
+  if (!t.placing) t.box = t.boxButtons = FloatRect{};
   if (items) *items = drawn;
 }
 

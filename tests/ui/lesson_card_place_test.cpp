@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/text_box_place.h"
 #include "editor/canvas_navigation.h"
 #include "editor/default_film.h"
 #include "tests/ui/ui_test_support.h"
@@ -137,6 +138,109 @@ TEST(LessonCardPlace, LeavesMostOfThePaperFreeAtEverySizeAndScale) {
         }
 }
 
+// While a step asks for a stroke or a drag on the paper the card covers none of it, at every
+// window size from the minimum to 1600 x 1000 and a few between, for a short and a long step, and
+// it still keeps one place frame after frame there. (At 1600 x 1000 it once covered the paper's
+// bottom right corner, 270 x 220 px of it.)
+TEST(LessonCardPlace, CoversNoneOfThePaperWhileAStepAsksForAStroke) {
+  constexpr float kSizes[][2] = {{768, 480}, {800, 600}, {1024, 640}, {1024, 768}, {1280, 720},
+                                 {1280, 800}, {1366, 768}, {1440, 900}, {1600, 900}, {1600, 1000}};
+  for (const auto& size : kSizes)
+    for (const auto& heights : kCardHeights)
+      for (const FloatRect pointed : {FloatRect{}, FloatRect{-1, -1, -1, -1}}) {
+        const Window w = Laid(size[0], size[1], 1.0f, Paper{1754, 1240});
+        const FloatRect& hole = w.layout.rects[kRectHole];
+        // Pointing at nothing, or at the canvas itself as the pose steps do.
+        LessonCardInputs in = Inputs(w, heights[0], heights[1], pointed.width < 0.0f ? hole : FloatRect{});
+        in.keepOffPaper = true;
+        const LessonCardPlace place = PlaceLessonCard(in);
+        const FloatRect& c = place.card;
+        SCOPED_TRACE(::testing::Message() << size[0] << "x" << size[1] << ", card " << heights[0] << " high at ["
+                                          << c.x << ", " << c.y << ", " << c.width << ", " << c.height << "]");
+        const FloatRect over = RectAnd(c, RectAnd(w.paper, hole));
+        EXPECT_EQ(over.width * over.height, 0.0f) << "it covers " << over.width << " x " << over.height
+                                                  << " px of the paper";
+        EXPECT_TRUE(c.x >= 0.0f && c.y >= 21.0f && c.x + c.width <= w.width && c.y + c.height <= w.height);
+        in.previousSpot = place.spot;
+        const LessonCardPlace again = PlaceLessonCard(in);
+        EXPECT_EQ(again.spot, place.spot);
+        EXPECT_TRUE(again.card.x == c.x && again.card.y == c.y && again.card.height == c.height);
+        // The step after it, which asks for no stroke, finds the card where it stood.
+        in.keepOffPaper = false;
+        EXPECT_EQ(PlaceLessonCard(in).spot, place.spot);
+      }
+}
+
+// The Text tool's box, opened anywhere on the paper during a lesson step, and the lesson card
+// never cover each other: the box leaves the card's Back and Next in reach, and the card the box's
+// Place and Cancel. At every window size from the minimum to 1600 x 1000, for anchors across the
+// whole canvas area. (At 768 x 480 the box once opened over the card and hid Next.)
+TEST(LessonCardPlace, TheTextBoxKeepsOffTheCard) {
+  constexpr float kSizes[][2] = {{768, 480}, {800, 600}, {1024, 640}, {1280, 800}, {1600, 1000}};
+  // The box as it draws at scale 1 with its slider and buttons, and a taller one (a line saying
+  // no font was found).
+  constexpr float kBoxes[][2] = {{280, 170}, {296, 194}};
+  constexpr float kBoxButtons = 27.0f;  // its row of buttons with the padding below
+  int checked = 0;
+  for (const auto& size : kSizes)
+    for (const auto& heights : kCardHeights)
+      for (const bool drawing : {false, true}) {
+        const Window w = Laid(size[0], size[1], 1.0f, Paper{1754, 1240});
+        LessonCardInputs cardIn = Inputs(w, heights[0], heights[1]);
+        cardIn.keepOffPaper = drawing;
+        const LessonCardPlace card = PlaceLessonCard(cardIn);
+        const FloatRect& hole = w.layout.rects[kRectHole];
+        for (const auto& box : kBoxes)
+          for (float ax = hole.x; ax <= hole.x + hole.width; ax += 24.0f)
+            for (float ay = hole.y; ay <= hole.y + hole.height; ay += 24.0f) {
+              TextBoxInputs in;
+              in.anchorX = ax;
+              in.anchorY = ay;
+              in.width = box[0];
+              in.height = box[1];
+              in.windowWidth = w.width;
+              in.windowHeight = w.height;
+              in.top = 21.0f;
+              in.card = card.card;
+              const FloatRect b = PlaceTextBox(in);
+              const FloatRect boxButtons{b.x, b.y + b.height - kBoxButtons, b.width, kBoxButtons};
+              ASSERT_FALSE(RectsOverlap(b, card.foot) || RectsOverlap(card.card, boxButtons))
+                  << size[0] << "x" << size[1] << ", anchor " << ax << ", " << ay << ": the box [" << b.x << ", "
+                  << b.y << ", " << b.width << ", " << b.height << "] and the card [" << card.card.x << ", "
+                  << card.card.y << ", " << card.card.width << ", " << card.card.height
+                  << "] cover each other's buttons";
+              ASSERT_FALSE(RectsOverlap(b, card.card)) << size[0] << "x" << size[1] << ", anchor " << ax << ", " << ay;
+              ASSERT_TRUE(b.x >= 0.0f && b.y >= 21.0f && b.x + b.width <= w.width && b.y + b.height <= w.height)
+                  << size[0] << "x" << size[1] << ", anchor " << ax << ", " << ay << ": the box leaves the window";
+              ++checked;
+            }
+      }
+  EXPECT_GT(checked, 1000);
+}
+
+// Without a card the box stands where it always did: left of the anchor, at its line, where the
+// text it previews (running right and down from the anchor) is not; right of it near the left
+// edge; above the line near the bottom.
+TEST(LessonCardPlace, TheTextBoxStandsBesideItsAnchor) {
+  TextBoxInputs in;
+  in.width = 280;
+  in.height = 170;
+  in.windowWidth = 1600;
+  in.windowHeight = 1000;
+  in.top = 21;
+  in.anchorX = 800;
+  in.anchorY = 400;
+  FloatRect b = PlaceTextBox(in);
+  EXPECT_EQ(b.x + b.width, 800 - kTextBoxGap);
+  EXPECT_EQ(b.y, 400);
+  in.anchorX = 100;
+  b = PlaceTextBox(in);
+  EXPECT_EQ(b.x, 100 + kTextBoxGap);
+  in.anchorY = 950;
+  b = PlaceTextBox(in);
+  EXPECT_EQ(b.y + b.height, 950);
+}
+
 // Where the canvas has room the card keeps its home at the canvas's bottom right, wide.
 TEST(LessonCardPlace, StandsAtTheCanvasBottomRightWhereThatLeavesThePaperFree) {
   const Window w = Laid(1600, 1000, 1.0f, Paper{1754, 1240});
@@ -205,8 +309,10 @@ TEST(LessonCardPlace, KeepsOnePlaceFrameAfterFrameWithItsButtonsInside) {
         static_cast<void>(HandleCanvasNavigation(app, NavigationMouse{}));
         w.paper = PaperOnScreen(app.View(), 1754.0f, 1240.0f);
         for (const auto& content : kContents)
-          for (const FloatRect pointed : {FloatRect{}, w.layout.rects[kRectHole], w.layout.rects[kRectDockRight]}) {
+          for (const FloatRect pointed : {FloatRect{}, w.layout.rects[kRectHole], w.layout.rects[kRectDockRight]})
+          for (const bool drawing : {false, true}) {
             LessonCardInputs in = Inputs(w, content[0], content[1], pointed);
+            in.keepOffPaper = drawing;
             const LessonCardPlace first = PlaceLessonCard(in);
             for (int frame = 1; frame <= 3; ++frame) {
               in.previousSpot = first.spot;

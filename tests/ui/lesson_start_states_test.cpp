@@ -250,7 +250,7 @@ TEST_F(LessonStartStates, EveryLessonFinishesWithoutSkipFromEveryStart) {
         // a try that changed what stands in the way (the eyedropper hands the brush back) is
         // simply tried again.
         for (std::int32_t tries = 0; Runner().step == at && tries < 4; ++tries) {
-          const LessonHint hint = LessonStepHint(*app, until, Runner().baseFrame);
+          const LessonHint hint = LessonStepHint(*app, until, Runner().framesStepped);
           if (hint.kind != LessonHintKind::kNone) {
             EXPECT_FALSE(hint.text.empty());
             FollowHint(*app, hint.kind, until);
@@ -275,7 +275,7 @@ TEST_F(LessonStartStates, EveryLessonFinishesWithoutSkipFromEveryStart) {
 TEST_F(LessonStartStates, HintsSayWhatStandsInTheWay) {
   struct Case {
     const char* name;
-    std::int32_t frames, base;
+    std::int32_t frames, at;  // the film's length and the playhead
     const char* until;
     std::function<void(AppState&)> setUp;
     LessonHintKind kind;
@@ -363,8 +363,9 @@ TEST_F(LessonStartStates, HintsSayWhatStandsInTheWay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto app = FilmOf(c.frames);
+    app->editor.playhead = c.at;
     if (c.setUp) c.setUp(*app);
-    const LessonHint hint = LessonStepHint(*app, c.until, c.base);
+    const LessonHint hint = LessonStepHint(*app, c.until, 0);
     EXPECT_EQ(hint.kind, c.kind);
     EXPECT_NE(hint.text.find(c.says), std::string::npos) << hint.text;
     EXPECT_EQ(hint.text.empty(), c.kind == LessonHintKind::kNone);
@@ -396,7 +397,7 @@ TEST_F(LessonStartStates, AStrokeThatDoesNotShowDoesNotFinishTheStep) {
     DragOnSheet(*app);
     AdvanceLesson(*app);
     EXPECT_EQ(Runner().step, 0) << "a stroke that does not show finished the step";
-    const LessonHint hint = LessonStepHint(*app, "stroke", Runner().baseFrame);
+    const LessonHint hint = LessonStepHint(*app, "stroke", Runner().framesStepped);
     EXPECT_NE(hint.text.find(how), std::string::npos) << hint.text;
     color->visible = true;
     color->opacity = 1.0f;
