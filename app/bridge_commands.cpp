@@ -17,6 +17,7 @@
 #include "io/png_io.h"
 #include "io/replace_file.h"
 #include "model/cut.h"
+#include "model/film_print.h"
 #include "platform/path_ops.h"
 
 namespace velmo {
@@ -261,7 +262,11 @@ std::string State(BridgeContext& ctx) {
   const char* redo = ed.history.RedoLabel();
   s += "  \"history\": { \"steps\": " + std::to_string(ed.history.Cursor()) +
        ", \"undo\": " + JsonQuoted(undo ? undo : "") +
-       ", \"redo\": " + JsonQuoted(redo ? redo : "") + " },\n";
+       ", \"redo\": " + JsonQuoted(redo ? redo : "") + ", \"pushes\": " + std::to_string(ed.history.PushCount()) +
+       " },\n";
+  // The film's print (everything an undo step owns): a driver that sees it move while the
+  // history's steps and pushes stood still has found a change no step holds.
+  s += Format("  \"film\": { \"print\": \"%016llx\" },\n", static_cast<unsigned long long>(FilmPrint(doc)));
   s += Format("  \"palette\": { \"swatches\": %d },\n", doc.palette.SwatchCount());
   // An image sequence whose pictures are being read: its card's count, as the artist sees it.
   s += Format("  \"sequenceImport\": { \"running\": %s, \"done\": %d, \"total\": %d },\n",

@@ -54,6 +54,9 @@ std::string StartAndLessonStateJson() {
     names.push_back(std::string("dialog.export-dialog.") + item);
   // The entries of its open format list, by place (0 the PNG sequence, 1 the GIF, then the plug-ins').
   for (int k = 0; k < 8; ++k) names.push_back("dialog.export-dialog.Format." + std::to_string(k));
+  // A layer's menu, open: its Opacity slider, its Blend mode box and that box's open list.
+  for (const char* item : {"opacity", "blend", "blend.0", "blend.1", "blend.2", "blend.3", "blend.4", "blend.5"})
+    names.push_back(std::string("layer.") + item);
   // Preferences' answers, which must stay inside its frame at the window's smallest.
   for (const char* answer : {"Save", "Cancel"}) names.push_back(std::string("dialog.prefs-dialog.") + answer);
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";

@@ -51,12 +51,16 @@ void ApplyLayerCommands(AppState& app, const PressedCommands& p) {
   if (p[kCmdLayerDelete] && n > 1) r.layers.deleteLayerRequested = true;
   if (p[kCmdLayerMerge] && layer != nullptr && below != nullptr && !layer->locked && !below->locked)
     r.layers.mergeDownRequested = true;
+  // The eye, the lock and a group's fold are switches, no undo steps; like every write of the
+  // film they stand a running autosave write down first.
   if (p[kCmdLayerVisible] && layer != nullptr) {
+    app.editor.StandDownWriter();
     layer->visible = !layer->visible;
     app.editor.MarkChanged();
     app.editor.MarkRedraw();
   }
   if (p[kCmdLayerLock] && layer != nullptr) {
+    app.editor.StandDownWriter();
     layer->locked = !layer->locked;
     app.editor.MarkChanged();
   }
@@ -74,6 +78,7 @@ void ApplyLayerCommands(AppState& app, const PressedCommands& p) {
     const Layer* now = doc.LayerAt(app.editor.activeLayer);
     LayerGroup* group = now != nullptr ? doc.LayerGroupById(now->group) : nullptr;
     if (group != nullptr && group->folded) {
+      app.editor.StandDownWriter();
       group->folded = false;
       app.editor.MarkChanged();
     }

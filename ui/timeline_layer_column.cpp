@@ -1,7 +1,8 @@
 // The layer column: group header rows and layer rows with their eye and lock toggles, the click
 // that makes a layer active, inline rename, the layer and group popups, and restacking by drag
-// with its drop slot. Every change here marks the film changed; structure and names change as
-// undo steps. A right-click makes its layer the active one first, so the popup's requests act
+// with its drop slot. Every change here marks the film changed; structure, names, opacity and
+// blend mode change as undo steps, the flags (eye, lock, alpha lock, clip, group eye and fold) as
+// switches. A right-click makes its layer the active one first, so the popup's requests act
 // on that layer. Nothing reshapes the film while a save reads it or a stroke is under way.
 #include <imgui.h>
 
@@ -13,12 +14,14 @@
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
 #include "editor/layer_grouping.h"
+#include "editor/layer_look_edits.h"
 #include "ui/ellipsize_text.h"
 #include "ui/inline_rename.h"
 #include "ui/keymap.h"
 #include "ui/theme.h"
 #include "ui/timeline_parts.h"
 #include "ui/timeline_restack.h"
+#include "ui/ui_rect_registry.h"
 #include "ui/widgets.h"
 
 namespace velmo {
@@ -37,11 +40,21 @@ struct RestackDrag {
 };
 RestackDrag g_restack;
 
+// The opacity slider's gesture: live while held, one step when it is let go (or its popup goes).
+LayerOpacityDrag g_opacity;
+bool g_opacityHeld = false;  // the slider was held this frame
+
 // The group name field edits the name live; its first keystroke's state is the undo step's "before".
 GroupingState g_nameBefore;
 bool g_nameEditing = false;
 
 bool Busy(const AppState& app) { return FilmBusy(app) || app.requests.stroke.strokeActive; }
+
+// The last item's rect, under a name an outside driver can find.
+void RegisterItemRect(const std::string& name) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  RegisterUiRect(name, UiPoint{a.x, a.y}, UiPoint{b.x, b.y});
+}
 
 // An edit outside the history still marks the film changed and redraws.
 void Touched(AppState& app) {
@@ -158,18 +171,22 @@ void LayerPopup(AppState& app, std::int32_t index) {
     }
     float opacity = l->opacity * 100.0f;
     ImGui::SetNextItemWidth(160);
-    if (SliderFloatBeside("##lop", &opacity, 0.0f, 100.0f, "Opacity  %.0f%%")) {
-      app.editor.StandDownWriter();
-      l->opacity = opacity / 100.0f;
-      Touched(app);
-    }
+    const bool slid = SliderFloatBeside("##lop", &opacity, 0.0f, 100.0f, "Opacity  %.0f%%");
+    RegisterItemRect("layer.opacity");
+    if (ImGui::IsItemActivated()) BeginLayerOpacityDrag(app.editor, g_opacity, index);
+    if (ImGui::IsItemActive()) g_opacityHeld = true;
+    if (slid && !Busy(app)) static_cast<void>(SetLayerOpacityLive(app.editor, g_opacity, opacity / 100.0f));
     const char* blends[] = {"Normal", "Multiply", "Screen", "Add", "Overlay", "Color"};
-    int blend = l->blend;
     ImGui::SetNextItemWidth(160);
-    if (ImGui::Combo("##lbl", &blend, blends, 6)) {
-      app.editor.StandDownWriter();
-      l->blend = blend;
-      Touched(app);
+    const bool listOpen = ImGui::BeginCombo("##lbl", blends[l->blend >= 0 && l->blend < 6 ? l->blend : 0]);
+    RegisterItemRect("layer.blend");
+    if (listOpen) {
+      for (int b = 0; b < 6; ++b) {
+        const bool chosen = ImGui::Selectable(blends[b], b == l->blend);
+        RegisterItemRect("layer.blend." + std::to_string(b));
+        if (chosen && !Busy(app)) static_cast<void>(SetLayerBlend(app.editor, index, b));
+      }
+      ImGui::EndCombo();
     }
     Flag(app, "Lock", l->locked);
     Flag(app, "Visible", l->visible);
@@ -342,6 +359,7 @@ float ListRowY(const TimelineLayout& layout, std::int32_t row) {
 }  // namespace
 
 void DrawLayerColumn(AppState& app, const TimelineLayout& layout) {
+  g_opacityHeld = false;
   for (std::int32_t p = 0; p < layout.listRowsDrawn; ++p) {
     const TimelineRow& row = layout.rows[std::size_t(p + layout.firstRow)];
     ImGui::PushID(p + layout.firstRow);
@@ -349,6 +367,7 @@ void DrawLayerColumn(AppState& app, const TimelineLayout& layout) {
     else DrawLayerRow(app, layout, row, RowY(layout, p));
     ImGui::PopID();
   }
+  if (g_opacity.layerId != kNoId && !g_opacityHeld) static_cast<void>(EndLayerOpacityDrag(app.editor, g_opacity));
 }
 
 void DrawLayerDropTarget(AppState& app, const TimelineLayout& layout) {

@@ -6,7 +6,9 @@ picked from the seed: strokes on and off the paper, erasing, key clicks, key dra
 cancelled with the right button in the dope sheet, camera-key drags (one with Ctrl+S half way),
 sound-row slides (one cancelled with the right button, one with Ctrl+S half way),
 the transform box moved, committed, cancelled or left open, cut, copy and paste, layer
-operations, frame steps, Save, Undo and Redo. Then it checks that
+operations, the layer menu's Opacity slider and Blend mode, frame steps, Save, Undo and Redo.
+After each gesture it checks that a change of the film pushed an undo step (the bridge's film
+print against the history's pushes and steps). Then it checks that
   - undo of everything gives back the film the sequence started from,
   - redo of as many steps gives back the film as it stood before the undos,
   - save, open and save again holds the same film,
@@ -144,6 +146,9 @@ class Geometry:
     def off_paper(self, rng):
         return int(self.hx + rng.uniform(4, 24)), int(self.hy + rng.uniform(4, self.hh - 4))
 
+    def off_paper_right(self, rng):
+        return int(self.hx + self.hw - rng.uniform(4, 24)), int(self.hy + rng.uniform(4, self.hh - 4))
+
     def cell(self, row, frame):
         """Centre of a dope-sheet cell; row 0 is the top layer, the camera row follows the layers."""
         return self.tx + 148 + frame * 26 + 13, self.ty + 24 + 14 + 22 + row * 30 + 15
@@ -270,6 +275,41 @@ def gestures(ed, geo, rng, layers):
     def layer_op():
         ed.play("k " + rng.choice(["ctrl+j", "ctrl+shift+n", "ctrl+e", "ctrl+rightbracket"]))
 
+    def open_layer_menu():
+        """Right-click on a layer's name in the layer column: its menu opens there."""
+        _, y = geo.cell(ink_row(), 0)
+        ed.play("m %d %d; d r; u r" % (geo.tx + 90, y))
+        controls = ed.state()["chrome"]["controls"]
+        if "layer.opacity" not in controls:
+            raise Failure("a right click on a layer's name did not open its menu")
+        return controls
+
+    def close_layer_menu():
+        """Esc, as the artist would; where the menu stays, a click off the paper closes it (on the
+        right of the canvas: the menu opens over the layer column, on the left)."""
+        ed.play("k escape")
+        if "layer.opacity" in ed.state()["chrome"]["controls"]:
+            ed.play("m %d %d; d; u" % geo.off_paper_right(rng))
+        if "layer.opacity" in ed.state()["chrome"]["controls"]:
+            raise Failure("the layer menu did not close")
+
+    def layer_opacity():
+        x, y, w, h = open_layer_menu()["layer.opacity"]
+        cy = y + h / 2
+        ed.play(drag((x + w * rng.uniform(0.05, 0.95), cy), (x + w * rng.uniform(0.05, 0.95), cy)))
+        close_layer_menu()
+
+    def layer_blend():
+        x, y, w, h = open_layer_menu()["layer.blend"]
+        ed.play("m %d %d; d; u" % (x + w / 2, y + h / 2))
+        name = "layer.blend.%d" % rng.randrange(6)
+        controls = ed.state()["chrome"]["controls"]
+        if name not in controls:
+            raise Failure("the Blend mode list did not open")
+        x, y, w, h = controls[name]
+        ed.play("m %d %d; d; u" % (x + w / 2, y + h / 2))
+        close_layer_menu()
+
     def step():
         ed.ask("set frame %d" % rng.randrange(12))
         ed.frames(1)
@@ -287,7 +327,7 @@ def gestures(ed, geo, rng, layers):
                                     camera_drag, camera_drag_save, sound_drag, sound_drag_cancel,
                                     sound_drag_save, transform_move, transform_commit,
                                     transform_cancel, back_to_brush, frames_copy_paste, frames_cut, layer_op,
-                                    step, save, undo, redo)}
+                                    layer_opacity, layer_blend, step, save, undo, redo)}
 
 
 # How often each gesture comes up, out of the sum.
@@ -295,7 +335,25 @@ WEIGHTS = {"stroke": 6, "stroke_off": 2, "erase": 2, "key_click": 4, "key_drag":
            "key_cancel": 2, "camera_drag": 2, "camera_drag_save": 2, "sound_drag": 3,
            "sound_drag_cancel": 1, "sound_drag_save": 1, "transform_move": 3, "transform_commit": 2,
            "transform_cancel": 2, "back_to_brush": 2, "frames_copy_paste": 2, "frames_cut": 1, "layer_op": 2,
-           "step": 3, "save": 2, "undo": 4, "redo": 2}
+           "layer_opacity": 2, "layer_blend": 2, "step": 3, "save": 2, "undo": 4, "redo": 2}
+
+
+def film_mark(state):
+    """The film's print with the history's pushes and steps: what a gesture's change is judged by."""
+    h = state["history"]
+    return state["film"]["print"], (h["pushes"], h["steps"])
+
+
+def check_recorded(state, settled, gesture):
+    """After a gesture: a film that moved while the history stood still holds a change no undo step
+    records. An open transform box is a gesture still held: it is judged once it is put down."""
+    if state["float"]["active"]:
+        return settled
+    now = film_mark(state)
+    if now[0] != settled[0] and now[1] == settled[1]:
+        raise Failure("%s changed the film with no undo step (film %s -> %s, pushes and steps %s)" % (
+            gesture, settled[0], now[0], now[1]))
+    return now
 
 
 def same_film(args, work, a, b, what):
@@ -330,11 +388,13 @@ def run_sequence(args, seed, base, keep):
         catalogue = gestures(ed, geo, rng, layers)
         names = list(WEIGHTS)
         count = rng.randint(8, 16)
+        settled = film_mark(ed.state())
         for _ in range(count):
             name = rng.choices(names, weights=[WEIGHTS[n] for n in names])[0]
             played.append(name)
             ed.dismiss_notices()
             catalogue[name]()
+            settled = check_recorded(ed.state(), settled, name)
         ed.dismiss_notices()
         # The film as it stands (an open transform box is recorded first by the save).
         ed.ask("set tool brush")

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "model/film_print.h"
 #include "ui/dock_settings.h"
 #include "ui/menu_commands.h"
 #include "ui/transport.h"
@@ -266,6 +267,48 @@ TEST_F(MenuCommandTest, EveryItemSetsItsRequest) {
     app->editor.playhead = 7;
     ApplyMenuCommand(*app, c.command, c.value);
     EXPECT_TRUE(c.check(*app));
+  }
+}
+
+// A menu item or a shortcut changes the film only as one undo step (the Cut menu's items) or as a
+// switch that leaves the film's print alone (a layer's eye and lock); every other one only asks,
+// and the frame's actions that serve the request record the step. A switch stands a running
+// autosave write down before it writes.
+TEST_F(MenuCommandTest, EveryItemAndShortcutIsOneStepOrLeavesTheFilmAlone) {
+  const auto judge = [](AppState& app, std::uint64_t before, std::int32_t stoodDown) {
+    const std::uint32_t pushes = app.editor.history.PushCount();
+    if (FilmPrint(app.editor.document) != before) {
+      EXPECT_EQ(pushes, 1u) << "the film changed with no step";
+    } else {
+      EXPECT_EQ(pushes, 0u);
+    }
+    if (app.Unsaved()) {
+      EXPECT_GT(stoodDown, 0) << "the film was written under a running autosave";
+    }
+  };
+  for (std::int32_t m = 0; m <= std::int32_t(MenuCommand::kReportBug); ++m) {
+    SCOPED_TRACE("menu item " + std::to_string(m));
+    Dock() = DockSettings{};
+    auto app = test::FilmApp();
+    std::int32_t stoodDown = 0;
+    app->editor.autosaver = [&stoodDown] { ++stoodDown; };
+    app->editor.playhead = 7;
+    const MenuCommand c = MenuCommand(m);
+    const float value = c == MenuCommand::kFrameRate ? 12.0f : c == MenuCommand::kExposeOn ? 2.0f : 0.0f;
+    const std::uint64_t before = FilmPrint(app->editor.document);
+    ApplyMenuCommand(*app, c, value);
+    judge(*app, before, stoodDown);
+  }
+  for (std::int32_t k = 0; k < kCmdCount; ++k) {
+    SCOPED_TRACE(Keymap::CommandTable()[std::size_t(k)].id);
+    Dock() = DockSettings{};
+    auto app = test::ShortcutStartApp();
+    std::int32_t stoodDown = 0;
+    app->editor.autosaver = [&stoodDown] { ++stoodDown; };
+    app->requests.document.unsavedChanges = 0;
+    const std::uint64_t before = FilmPrint(app->editor.document);
+    ApplyShortcuts(*app, Only(k));
+    judge(*app, before, stoodDown);
   }
 }
 
