@@ -65,7 +65,8 @@ void Touched(AppState& app) {
 // A layer flag's check box; the film is written only when it changes.
 void Flag(AppState& app, const char* label, bool& flag) {
   bool value = flag;
-  if (!ImGui::Checkbox(label, &value)) return;
+  // A save or an export reads the flags on its own thread: the switch waits for it.
+  if (!ImGui::Checkbox(label, &value) || FilmBusy(app)) return;
   app.editor.StandDownWriter();
   flag = value;
   Touched(app);
@@ -152,7 +153,8 @@ void GroupItems(AppState& app, std::int32_t index) {
   }
   GroupNameField(app, "##gname", g);
   bool visible = doc.LayerGroupAt(g)->visible;
-  if (ImGui::Checkbox("Group visible", &visible)) static_cast<void>(SetLayerGroupVisible(ed, g, visible));
+  if (ImGui::Checkbox("Group visible", &visible) && !FilmBusy(app))
+    static_cast<void>(SetLayerGroupVisible(ed, g, visible));
   if (ImGui::MenuItem("Remove from Group", nullptr, false, !busy)) static_cast<void>(RemoveLayerFromGroup(ed, index));
   if (ImGui::MenuItem("Dissolve Group", nullptr, false, !busy)) static_cast<void>(DissolveLayerGroup(ed, g));
 }
@@ -228,7 +230,8 @@ void GroupPopup(AppState& app, std::int32_t groupIndex) {
     if (ed.document.LayerGroupAt(groupIndex) != nullptr) {
       GroupNameField(app, "##ghname", groupIndex);
       bool visible = ed.document.LayerGroupAt(groupIndex)->visible;
-      if (ImGui::Checkbox("Group visible", &visible)) static_cast<void>(SetLayerGroupVisible(ed, groupIndex, visible));
+      if (ImGui::Checkbox("Group visible", &visible) && !FilmBusy(app))
+        static_cast<void>(SetLayerGroupVisible(ed, groupIndex, visible));
       if (ImGui::MenuItem("Dissolve Group", nullptr, false, !Busy(app)))
         static_cast<void>(DissolveLayerGroup(ed, groupIndex));
     }
@@ -249,7 +252,8 @@ void DrawGroupHeader(AppState& app, const TimelineLayout& layout, const Timeline
   char id[24];
   std::snprintf(id, sizeof id, "##geye%d", row.group);
   if (Toggle(id, x + 8, y + 7, g->visible,
-             g->visible ? "Hide every layer in this group" : "Group hidden \xC2\xB7 click to show"))
+             g->visible ? "Hide every layer in this group" : "Group hidden \xC2\xB7 click to show") &&
+      !FilmBusy(app))
     static_cast<void>(SetLayerGroupVisible(ed, row.group, !g->visible));
   std::snprintf(id, sizeof id, "##ghdr%d", row.group);
   ImGui::SetCursorScreenPos(ImVec2(x + 28, y));
@@ -304,14 +308,16 @@ void DrawLayerRow(AppState& app, const TimelineLayout& layout, const TimelineRow
   if (row.group >= 0) dl->AddRectFilled(ImVec2(x, y), ImVec2(x + 3, y + kTlRowHeight), kGroupStripes[row.group % 6]);
   char id[24];
   std::snprintf(id, sizeof id, "##eye%d", row.layer);
-  if (Toggle(id, x + 6 + indent, y + 7, l->visible, l->visible ? "Hide this layer" : "Show this layer")) {
+  if (Toggle(id, x + 6 + indent, y + 7, l->visible, l->visible ? "Hide this layer" : "Show this layer") &&
+      !FilmBusy(app)) {
     app.editor.StandDownWriter();
     l->visible = !l->visible;
     Touched(app);
   }
   std::snprintf(id, sizeof id, "##lock%d", row.layer);
   if (Toggle(id, x + 24 + indent, y + 7, l->locked,
-             l->locked ? "Locked \xC2\xB7 click to unlock" : "Click to lock this layer")) {
+             l->locked ? "Locked \xC2\xB7 click to unlock" : "Click to lock this layer") &&
+      !FilmBusy(app)) {
     app.editor.StandDownWriter();
     l->locked = !l->locked;
     Touched(app);
