@@ -126,11 +126,14 @@ std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app) {
         // is, before anything is written at the target.
         const SaveFault fault = MixExportSound(doc, card, range, *job);
         if (fault != SaveFault::kNone) {
-          d.exportMessage = ExportResultMessage(kStatusWriteFailed, d.exportKind, target, job->before, 0, fault);
+          // The sound's place failed, not the target's: the cause names the temporary folder.
+          ExportCause cause(fault);
+          cause.where = "the film's sound could not be written to the temporary folder " + TempFolder();
+          d.exportMessage = ExportResultMessage(kStatusWriteFailed, d.exportKind, target, job->before, 0, cause);
           std::printf("[app] %s\n", d.exportMessage.c_str());
           std::fflush(stdout);
           ShowImportNotice(
-              app, ExportFailureNotice(kStatusWriteFailed, d.exportKind, target, job->before, 0, fault), "Export");
+              app, ExportFailureNotice(kStatusWriteFailed, d.exportKind, target, job->before, 0, cause), "Export");
           return nullptr;
         }
         if (!job->audioPath.empty()) SetOptionText(values[audioIndex], job->audioPath.c_str());
@@ -174,8 +177,10 @@ void PollExport(AppState& app) {
   if (job.thread.joinable()) job.thread.join();
   const std::int32_t status = job.status.load();
   job.soundFolder.reset();  // the sound's WAV and its folder go: this run's scratch alone
-  d.exportMessage = ExportResultMessage(status, job.kind, job.path, job.before, job.framesWritten, job.fault);
-  const std::string notice = ExportFailureNotice(status, job.kind, job.path, job.before, job.framesWritten, job.fault);
+  ExportCause cause(job.fault);
+  cause.words = job.words;
+  d.exportMessage = ExportResultMessage(status, job.kind, job.path, job.before, job.framesWritten, cause);
+  const std::string notice = ExportFailureNotice(status, job.kind, job.path, job.before, job.framesWritten, cause);
   app.exportJob.reset();
   d.exportCard.shown = false;
   std::printf("[app] %s\n", d.exportMessage.c_str());
@@ -234,7 +239,10 @@ void RunExportJob(ExportJobArgs& args) {
   if (exporter)
     status = ExportFrames(*args.document, *exporter, args.path, args.titleCard, &args.job->progress, args.scale,
                           args.first, args.last, &stats);
-  if (exporter && status != kOk && status != kStatusCancelled) args.job->fault = exporter->Fault();
+  if (exporter && status != kOk && status != kStatusCancelled) {
+    args.job->fault = exporter->Fault();
+    args.job->words = exporter->Why();
+  }
   exporter.reset();  // destroyed on this thread: a plug-in exporter's calls all come from here
   args.job->framesWritten = stats.framesWritten;
   args.job->status.store(status);
@@ -290,34 +298,77 @@ std::string ExportLeft(std::int32_t kind, const std::string& path, const ExportT
   return FileLeft(path, before.fileExisted);
 }
 
-// A failed export's notice: what, why (its status when the cause is not known) and what is left.
-std::string FailureNotice(const std::string& path, std::int32_t status, SaveFault fault, std::string left) {
-  std::string why = SaveFaultText(fault);
-  if (why.empty()) why = "the export stopped with status " + std::to_string(status);
+// A failed export's notice: what, why and what is left.
+std::string FailureNotice(const std::string& path, const std::string& why, std::string left) {
   if (!left.empty() && left[0] >= 'a' && left[0] <= 'z') left[0] = char(left[0] - 'a' + 'A');
-  return "Couldn't export " + FileNameOf(path) + ": " + why + ". " + left;
+  return "Couldn't export " + ExportTargetName(path) + ": " + why + ". " + left;
+}
+
+// The faults of one frame's own file rather than of the folder.
+bool SequenceFrameFault(SaveFault fault) {
+  return fault == SaveFault::kProtectedFile || fault == SaveFault::kFolderInTheWay || fault == SaveFault::kNotAFile ||
+         fault == SaveFault::kLinkCircle;
+}
+
+bool EndsInSeparator(const std::string& path) { return !path.empty() && (path.back() == '/' || path.back() == '\\'); }
+
+// A status in words, for a failure nothing else explains.
+std::string StatusWords(std::int32_t status, std::int32_t kind) {
+  switch (status) {
+    case kStatusOutOfMemory: return "there was not enough memory for it";
+    case kStatusSizeMismatch: return "a frame came out at another size than the first";
+    case kStatusInvalid: return "the exporter could not take the film's frames";
+    case kStatusDevice:
+      return kind >= kExportKindFirstPlugin ? "the video encoder stopped with an error" : "a device failed";
+    default: break;
+  }
+  return kind == kExportKindPngSequence ? "the frames could not be written" : "the file could not be written";
 }
 
 }  // namespace
 
+std::string ExportTargetName(const std::string& path) {
+  if (!EndsInSeparator(path)) return FileNameOf(path);
+  std::string folder = path;
+  while (EndsInSeparator(folder)) folder.pop_back();
+  const std::string name = FileNameOf(folder);
+  return name.empty() ? path : name + path.back();
+}
+
+std::string ExportCauseText(std::int32_t status, std::int32_t kind, const std::string& path, const ExportCause& cause,
+                            std::int32_t framesWritten) {
+  const std::string fault = SaveFaultText(cause.fault);
+  if (!cause.where.empty()) return cause.where + ": " + (fault.empty() ? "it could not be written" : fault);
+  // A sequence that stopped at one frame's own file (protected, or a folder or device of its
+  // name) names that frame: the folder itself took the others.
+  if (kind == kExportKindPngSequence && SequenceFrameFault(cause.fault))
+    return FrameFileName(framesWritten + 1) + " in it could not be written: " + fault;
+  // One file can't be written at a name that names a folder, whatever the writer then met there.
+  if (kind != kExportKindPngSequence && EndsInSeparator(path))
+    return std::string("the name ends in \"") + path.back() + "\", so it names a folder, not a file";
+  if (!fault.empty()) return fault;
+  if (!cause.words.empty()) return cause.words;
+  return StatusWords(status, kind);
+}
+
 std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path,
-                                const ExportTargetBefore& before, std::int32_t framesWritten, SaveFault fault) {
+                                const ExportTargetBefore& before, std::int32_t framesWritten, const ExportCause& cause) {
   if (status == kOk) return "exported -> " + path;
   if (status == kStatusNotFound && kind >= kExportKindFirstPlugin)
     return "FAILED - FFmpeg not found. Install it from its download page (the \"Get FFmpeg\" link) or drop "
            "ffmpeg.exe beside the program.";
-  const std::string why = SaveFaultText(fault);
-  const std::string head = status == kStatusCancelled ? std::string("cancelled")
-                           : why.empty()              ? "export FAILED (status " + std::to_string(status) + ")"
-                                                      : "export FAILED: " + why;
+  const std::string head = status == kStatusCancelled
+                               ? std::string("cancelled")
+                               : "export FAILED -> " + path + ": " + ExportCauseText(status, kind, path, cause, framesWritten);
   return head + " - " + ExportLeft(kind, path, before, framesWritten);
 }
 
 std::string ExportFailureNotice(std::int32_t status, std::int32_t kind, const std::string& path,
-                                const ExportTargetBefore& before, std::int32_t framesWritten, SaveFault fault) {
+                                const ExportTargetBefore& before, std::int32_t framesWritten, const ExportCause& cause) {
   if (status == kOk || status == kStatusCancelled) return {};
   if (status == kStatusNotFound && kind >= kExportKindFirstPlugin) return {};
-  return FailureNotice(path, status, fault, ExportLeft(kind, path, before, framesWritten));
+  return FailureNotice(path, ExportCauseText(status, kind, path, cause, framesWritten),
+                       ExportLeft(kind, path, before, framesWritten));
 }
 
 std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before) {
@@ -339,16 +390,16 @@ ExportTargetBefore ReadExportTarget(std::int32_t kind, const std::string& target
   return before;
 }
 
+// The sheet is one file, as a GIF is: its cause in the same words.
 std::string XsheetResultMessage(Status status, const std::string& path, bool fileExisted, SaveFault fault) {
   if (status == kOk) return "wrote -> " + path;
-  const std::string why = SaveFaultText(fault);
-  const std::string head = why.empty() ? "FAILED (status " + std::to_string(int(status)) + ")" : "FAILED: " + why;
-  return head + " - " + FileLeft(path, fileExisted);
+  return "FAILED -> " + path + ": " + ExportCauseText(status, kExportKindGif, path, fault) + " - " +
+         FileLeft(path, fileExisted);
 }
 
 std::string XsheetFailureNotice(Status status, const std::string& path, bool fileExisted, SaveFault fault) {
   if (status == kOk) return {};
-  return FailureNotice(path, status, fault, FileLeft(path, fileExisted));
+  return FailureNotice(path, ExportCauseText(status, kExportKindGif, path, fault), FileLeft(path, fileExisted));
 }
 
 namespace {
@@ -364,6 +415,13 @@ ExportTargetCheck ExportTargetCheckOf(const std::string& target, TargetShape sha
   ExportTargetCheck check;
   check.overwriteOffered = look.Writable();
   const bool folderShape = shape == TargetShape::kFolderOfFiles;
+  // A name ending in a separator names a folder, whatever stands there: one file can't go there.
+  if (!folderShape && EndsInSeparator(target)) {
+    check.overwriteOffered = false;
+    check.warning = std::string("That name ends in \"") + target.back() +
+                    "\", so it names a folder, and the export writes one file. Pick a file name.";
+    return check;
+  }
   switch (look.kind) {
     case TargetKind::kNothing:
       // Nothing to replace: a place that cannot take it is told by the export's own result.

@@ -32,6 +32,20 @@ struct ExportTargetBefore {
   std::vector<std::int32_t> frameNumbers;  // the numbered frames ("0007.png") in the folder, ascending
 };
 
+// Why an export failed, in the user's terms. A failure is never told by its status number alone:
+// the cause is the write fault the system named, said of the place it struck when that was not
+// the target (`where`), else the exporter's own words, else the status put in words.
+struct ExportCause {
+  ExportCause() = default;
+  ExportCause(SaveFault f) : fault(f) {}  // NOLINT(google-explicit-constructor): the usual cause
+  SaveFault fault = SaveFault::kNone;
+  // What failed when it was not the target itself ("the film's sound could not be written to the
+  // temporary folder /tmp"); empty: the target.
+  std::string where;
+  // The exporter's own words for its failure (a video encoder's), when no write fault says it.
+  std::string words;
+};
+
 // One running export, held by the UI thread. The thread writes progress, status and the frames
 // written, then done last; the UI thread reads them only after seeing done and joining.
 struct ExportJob {
@@ -52,6 +66,7 @@ struct ExportJob {
   ExportTargetBefore before;
   std::int32_t framesWritten = 0;  // frames the exporter took, title-card frames included
   SaveFault fault = SaveFault::kNone;  // why a failed export failed, when the exporter knows
+  std::string words;                   // the exporter's own words for it (Exporter::Why)
   std::atomic<std::uint8_t> done{0};
 };
 
@@ -86,22 +101,33 @@ std::unique_ptr<ExportJobArgs> PrepareExportJob(AppState& app);
 // The per-frame export action (and the exposure sheet); `window` owns the sheet's file dialog.
 void HandleExportRequests(AppState& app, void* window);
 
-// The line the export dialog shows for a finished job. Only a plug-in exporter's 3 means its
-// encoder was not found; the built-in exporters answer 3 when they cannot create their file. A
-// failure names its cause when `fault` knows it (as a failed save's notice does), else its status.
-// A cancel or a failure says what is at the target now: for a file, that the earlier one is as it
-// was (or that nothing was written); for a sequence, which numbered frames were written and
-// whether they replaced earlier ones.
+// The line the export dialog shows for a finished job, and the console's. Only a plug-in
+// exporter's 3 means its encoder was not found; the built-in exporters answer 3 when they cannot
+// create their file. A failure names the target and its cause in words (ExportCauseText), as a
+// failed save's notice does. A cancel or a failure says what is at the target now: for a file,
+// that the earlier one is as it was (or that nothing was written); for a sequence, which numbered
+// frames were written and whether they replaced earlier ones.
 std::string ExportResultMessage(std::int32_t status, std::int32_t kind, const std::string& path,
                                 const ExportTargetBefore& before = {}, std::int32_t framesWritten = 0,
-                                SaveFault fault = SaveFault::kNone);
+                                const ExportCause& cause = {});
 
 // The notice of a failed export (empty for a success, a cancel, or a video encoder that is not
 // there, which the dialog's own line tells with the link to get it): what could not be exported,
 // why, and what is at the target now.
 std::string ExportFailureNotice(std::int32_t status, std::int32_t kind, const std::string& path,
                                 const ExportTargetBefore& before = {}, std::int32_t framesWritten = 0,
-                                SaveFault fault = SaveFault::kNone);
+                                const ExportCause& cause = {});
+
+// Why an export of `kind` to `path` failed with `status`, in words, never a bare number: the
+// place and fault of `cause`, the frame a sequence stopped at when the fault was that frame's
+// file's (after `framesWritten`), a one-file target whose name ends in a separator (it names a
+// folder), the fault, the exporter's words, or what the status means.
+std::string ExportCauseText(std::int32_t status, std::int32_t kind, const std::string& path, const ExportCause& cause,
+                            std::int32_t framesWritten = 0);
+
+// How a failure names its target: the file's name, or for a name ending in a separator the
+// folder it names with that separator ("frames/").
+std::string ExportTargetName(const std::string& path);
 
 // What the export dialog says beside Cancel while the job runs: what a cancel will leave.
 std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before);
@@ -109,8 +135,8 @@ std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before
 // What the target holds now, for the numbered frames of a sequence or a file.
 ExportTargetBefore ReadExportTarget(std::int32_t kind, const std::string& target);
 
-// The X-Sheet's result line: "wrote -> " + path, or the failure (its cause when `fault` knows it)
-// and that an earlier file at the path is as it was (or that nothing was written).
+// The X-Sheet's result line: "wrote -> " + path, or the failure with the path and its cause in
+// words, and that an earlier file at the path is as it was (or that nothing was written).
 std::string XsheetResultMessage(Status status, const std::string& path, bool fileExisted,
                                 SaveFault fault = SaveFault::kNone);
 // The notice of a failed X-Sheet, as a failed export's; empty when it was written.

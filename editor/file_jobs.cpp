@@ -509,6 +509,7 @@ std::string SaveFaultText(SaveFault fault) {
     case SaveFault::kNoPermission:
       return "the folder can't be written: Velmo has no permission to write there (the folder or file is protected, "
              "or the disk or folder is read-only)";
+    case SaveFault::kProtectedFile: return "the file is protected (it is marked unchangeable or read-only)";
     case SaveFault::kFolderInTheWay: return "a folder of that name is in the way";
     case SaveFault::kNoFolder: return "the folder it goes into isn't there any more";
     case SaveFault::kNotAFolder: return "a file stands where a folder is needed on the way to it";

@@ -12,6 +12,17 @@ Status ExporterStatusFromPlugin(std::int32_t code) {
   return static_cast<Status>(code);
 }
 
+namespace {
+
+// The plug-in's words for the failure it just answered, read at once: a later call may change them.
+std::string PluginWords(const PluginRecord* record, std::int32_t code) {
+  if (code == kPluginOk || code == kPluginCancelledByHost || !record || !record->lastError) return {};
+  const char* text = record->lastError();
+  return text ? std::string(text) : std::string();
+}
+
+}  // namespace
+
 PluginExporter::PluginExporter(const PluginRecord* record, std::vector<PluginOptionValue>&& values)
     : record_(record),
       table_(record ? static_cast<const ExporterTable*>(record->table) : nullptr),
@@ -38,6 +49,7 @@ Status PluginExporter::Begin(const std::string& path, std::int32_t width, std::i
     extension = extension.substr(0, extension.find(';'));
   }
   fault_ = SaveFault::kNone;
+  why_.clear();
   // 3 from a plug-in means its encoder was not found: a folder that takes no file is a write failure.
   if (const Status s = staged_.Create(path, extension); s != kOk) {
     fault_ = staged_.fault();
@@ -53,6 +65,7 @@ Status PluginExporter::Begin(const std::string& path, std::int32_t width, std::i
   const std::int32_t code = table_->begin(staged_.path().c_str(), width, height, float(fps),
                                           values_.empty() ? nullptr : values_.data(), std::int32_t(values_.size()), &handle);
   if (code != kPluginOk) {
+    why_ = PluginWords(record_, code);
     staged_.Discard();
     return ExporterStatusFromPlugin(code);
   }
@@ -69,10 +82,14 @@ Status PluginExporter::AddFrame(const Image& frame) {
   f.width = frame.width;
   f.height = frame.height;
   f.stride = frame.width * 4;
-  const Status s = ExporterStatusFromPlugin(table_->writeFrame(handle_, &f));
+  const std::int32_t code = table_->writeFrame(handle_, &f);
+  const Status s = ExporterStatusFromPlugin(code);
   // The encoder writes the file in a process of its own, whose error this one never sees: an
   // encoder that ended on a full disk is told by the disk itself.
-  if (s != kOk) fault_ = staged_.FaultOfFailedWrite();
+  if (s != kOk) {
+    why_ = PluginWords(record_, code);
+    fault_ = staged_.FaultOfFailedWrite();
+  }
   return s;
 }
 
@@ -84,8 +101,10 @@ Status PluginExporter::Finish() {
     staged_.Discard();
     return kStatusInvalid;
   }
-  const Status finished = ExporterStatusFromPlugin(table_->finish(handle));
+  const std::int32_t code = table_->finish(handle);
+  const Status finished = ExporterStatusFromPlugin(code);
   if (finished != kOk) {
+    why_ = PluginWords(record_, code);
     fault_ = staged_.FaultOfFailedWrite();
     staged_.Discard();
     return finished;

@@ -40,6 +40,8 @@ class PluginExporter final : public Exporter {
   void Abort() override;
   // A failure of the temporary itself, or of the plug-in's writer on a disk with no room left.
   SaveFault Fault() const override { return fault_; }
+  // The plug-in's last-error text, taken when its begin, frame or finish failed.
+  std::string Why() const override { return why_; }
 
   bool Open() const { return handle_ != nullptr; }
 
@@ -50,6 +52,7 @@ class PluginExporter final : public Exporter {
   void* handle_ = nullptr;
   StagedFile staged_;  // the file being written while open
   SaveFault fault_ = SaveFault::kNone;
+  std::string why_;
 };
 
 // A plug-in's status as the program reports it: 100 (stopped by the host) becomes

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
+#include "editor/file_jobs.h"
 #include "editor/write_failure.h"
 #include "io/lesson_file.h"
 #include "io/png_sequence_exporter.h"
@@ -295,23 +297,85 @@ constexpr StockLesson kStock[] = {
     {"06 Saving and Export.ini", kSavingAndExport},
 };
 
-// Writes `text` with CR LF line ends through the writer.
-WriteOutcome WriteWithCrLf(const std::string& path, std::string_view text) {
+// `text` with CR LF line ends.
+std::string WithCrLf(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (const char c : text) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  return WriteWholeFile(path, out);
+  return out;
 }
 
-// A lesson that could not be installed is told once, with why; the menu keeps what it had.
-void TellNotInstalled(const std::string& target, SaveFault fault) {
-  std::fprintf(stderr, "[lesson] could not write %s\n", target.c_str());
-  PostWriteFailure(WriteFailureText("install the lesson", target, fault,
-                                    "The lessons menu keeps what it had; the earlier file, if any, is kept as it was."),
-                   "Lessons");
+// The stock text, whole and on the disk, in the writer's own temporary beside the lesson (held,
+// not yet in place): a name no other writer uses, so two editors installing into one folder never write
+// through each other's file. The saving form ("<name>.ini.<token>.saving") never ends in ".ini",
+// so a scan meanwhile never lists it as a lesson, and the next write of the lesson sweeps one a
+// stopped writer left. kNone, or why it could not be written.
+SaveFault StageLesson(StagedFile& staged, const std::string& target, std::string_view text) {
+  StageOptions options;
+  options.keepExtension = false;
+  if (staged.Create(target, options) != kOk) return staged.fault() == SaveFault::kNone ? SaveFault::kOther : staged.fault();
+  const std::string bytes = WithCrLf(text);
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), staged.file()) != bytes.size()) {
+    const SaveFault fault = SaveFaultOfSystemError(errno);
+    staged.Discard();
+    return fault;
+  }
+  // On the disk before the user's own file is moved aside for it: a disk that refuses the bytes
+  // must leave that file where it was.
+  if (!staged.CloseFile()) {
+    const SaveFault fault = staged.fault() == SaveFault::kNone ? SaveFault::kOther : staged.fault();
+    staged.Discard();
+    return fault;
+  }
+  return SaveFault::kNone;
+}
+
+// A stock lesson that was not installed, and why.
+struct NotInstalled {
+  std::string target;
+  SaveFault fault = SaveFault::kNone;
+  bool backup = false;  // the user's own file under the stock name could not be moved aside to ".bak"
+};
+
+// Why one lesson was not installed, in the notice's words.
+std::string NotInstalledCause(const NotInstalled& n) {
+  const std::string why = WriteFaultCause(n.fault);
+  return n.backup ? "your own " + FileNameOf(n.target) + " could not be kept as " + FileNameOf(n.target) + ".bak: " + why
+                  : why;
+}
+
+// The lessons that were not installed, told in one notice: a single one by its name, several by
+// how many of the stock lessons, with their shared cause or the first one's. Each is on the console.
+void TellNotInstalled(const std::string& folder, const std::vector<NotInstalled>& failed) {
+  for (const NotInstalled& n : failed)
+    std::fprintf(stderr, "[lesson] could not %s %s: %s\n", n.backup ? "move aside" : "write", n.target.c_str(),
+                 WriteFaultCause(n.fault).c_str());
+  if (failed.empty()) return;
+  const NotInstalled& first = failed.front();
+  if (failed.size() == 1) {
+    if (first.backup)
+      PostWriteFailure(WriteFailureText("keep your own lesson as", first.target + ".bak", first.fault,
+                                        "Your " + FileNameOf(first.target) +
+                                            " is kept as it was, and the stock lesson was not installed over it."),
+                       "Lessons");
+    else
+      PostWriteFailure(WriteFailureText("install the lesson", first.target, first.fault,
+                                        "The lessons menu keeps what it had; the earlier file, if any, is kept as it was."),
+                       "Lessons");
+    return;
+  }
+  bool shared = true;
+  for (const NotInstalled& n : failed) shared = shared && n.fault == first.fault && n.backup == first.backup;
+  std::string text = "Couldn't install " + std::to_string(failed.size()) + " of the " + std::to_string(std::size(kStock)) +
+                     " lessons in " + FileNameOf(folder);
+  if (shared && !first.backup) text += ": " + NotInstalledCause(first) + ".";
+  else text += ". The first, " + FileNameOf(first.target) + ": " + NotInstalledCause(first) + ".";
+  text += " The lessons menu keeps what it had; the earlier files, and any lesson of your own, are kept as they were.";
+  PostWriteFailure(text, "Lessons");
 }
 
 }  // namespace
@@ -334,37 +398,32 @@ void InstallStockLessons(const std::string& folder) {
   }
   if (QueryPath(folder) != PathKind::kFolder) return;  // a link the user made: not ours to write through
   const std::string header = StockLessonHeader();
+  std::vector<NotInstalled> failed;
   for (const StockLesson& lesson : kStock) {
     const std::string target = folder + PathSeparator() + lesson.fileName;
     const PathKind kind = QueryPath(target);
     if (kind == PathKind::kFolder || kind == PathKind::kLink || kind == PathKind::kOther) continue;  // not ours to touch
     const std::int32_t revision = kind == PathKind::kFile ? ReadStockLessonRevision(target) : 0;
     if (revision >= kStockLessonRevision) continue;  // current, or edited by the user since
-    // The stock text is written whole under a temporary name first: a failed write leaves the
-    // lesson, and any backup of the user's, exactly as they were.
-    const std::string fresh = target + ".new";
-    if (const WriteOutcome written = WriteWithCrLf(fresh, header + lesson.text); !written.ok()) {
-      TellNotInstalled(target, written.fault);
+    // The stock text is written whole first: a failed write leaves the lesson, and any backup of
+    // the user's, exactly as they were.
+    StagedFile fresh;
+    if (const SaveFault fault = StageLesson(fresh, target, header + lesson.text); fault != SaveFault::kNone) {
+      failed.push_back({target, fault, false});
       continue;
     }
     // A file of the user's own under a stock name is moved aside to ".bak" in one step, so an
-    // earlier backup is replaced only by a complete one; if it cannot be moved it stays.
+    // earlier backup is replaced only by a complete one; if it cannot be moved it stays, and the
+    // stock text goes with `fresh`.
     if (revision < 0) {
       if (const WriteOutcome kept = ReplaceOutcome(target, target + ".bak"); !kept.ok()) {
-        static_cast<void>(RemoveFileOutcome(fresh));  // a stray stock text is written afresh at the next start
-        std::fprintf(stderr, "[lesson] could not move %s aside\n", target.c_str());
-        PostWriteFailure(WriteFailureText("keep your own lesson as", target + ".bak", kept.fault,
-                                          "Your " + FileNameOf(target) +
-                                              " is kept as it was, and the stock lesson was not installed over it."),
-                         "Lessons");
+        failed.push_back({target, kept.fault, true});
         continue;
       }
     }
-    if (const WriteOutcome placed = ReplaceOutcome(fresh, target); !placed.ok()) {
-      static_cast<void>(RemoveFileOutcome(fresh));  // a stray stock text is written afresh at the next start
-      TellNotInstalled(target, placed.fault);
-    }
+    if (fresh.Commit() != kOk) failed.push_back({target, fresh.fault(), false});
   }
+  TellNotInstalled(folder, failed);
 }
 
 }  // namespace velmo

@@ -21,7 +21,8 @@ constexpr FaultWord kFaultWords[] = {
     {SaveFault::kFolderInTheWay, "folder-in-the-way"}, {SaveFault::kNoFolder, "no-folder"},
     {SaveFault::kNotAFolder, "not-a-folder"},    {SaveFault::kTooLarge, "too-large"},
     {SaveFault::kMisfitCel, "misfit-cel"},       {SaveFault::kLinkCircle, "link-circle"},
-    {SaveFault::kChangedOnDisk, "changed-on-disk"}, {SaveFault::kOther, "other"},
+    {SaveFault::kChangedOnDisk, "changed-on-disk"}, {SaveFault::kProtectedFile, "protected-file"},
+    {SaveFault::kOther, "other"},
 };
 constexpr const char* kLineWord = "lost";
 // In the fault's place: the write was cut off, not refused.

@@ -41,6 +41,9 @@ class Exporter {
   // Why the last step that failed did, when it was a write the system refused (a full disk, no
   // permission, a circle of links...); kNone when none failed or the cause is not known.
   virtual SaveFault Fault() const { return SaveFault::kNone; }
+  // The exporter's own words for why the last step failed, when it has some beyond a write fault
+  // (a plug-in's encoder that stopped); empty otherwise.
+  virtual std::string Why() const { return {}; }
 };
 
 }  // namespace velmo

@@ -12,6 +12,7 @@ enum class SaveFault {
   kNone,
   kDiskFull,        // no space left (or the user's quota is used up)
   kNoPermission,    // the folder or the file may not be written, or the disk is read-only
+  kProtectedFile,   // the file itself refuses to be replaced (marked unchangeable or read-only)
   kFolderInTheWay,  // a folder that is not a project stands at the path
   kNoFolder,        // the folder to save into is not there
   kNotAFolder,      // a file stands where a folder is needed on the way to the path
@@ -29,7 +30,9 @@ enum class SaveFault {
 SaveFault SaveFaultOfSystemError(int error);
 // The same for a failure at `path`, looking at the path where the number alone says too little:
 // ENOENT for a file in a folder that is there means the folder refuses new files (kNoPermission,
-// as under /proc); a file on the way to it is kNotAFolder.
+// as under /proc); a file on the way to it is kNotAFolder. EPERM or EACCES where a file stands
+// that refuses to be replaced (FileReplaceRefusal) is that file's protection (kProtectedFile), not
+// the folder's.
 SaveFault SaveFaultOfSystemError(int error, const std::string& path);
 
 }  // namespace velmo

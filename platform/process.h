@@ -1,6 +1,7 @@
 #pragma once
 // Child processes: started with an argument vector (no shell), optionally fed through a pipe on
-// standard input or read from a pipe on standard output, waited for or killed outright.
+// standard input or read from a pipe on standard output, waited for or killed outright, and
+// ended with this process unless asked to outlive it.
 
 #include <cstddef>
 #include <memory>
@@ -39,6 +40,12 @@ struct ProcessOptions {
   // started lives on holding its output open; its standard input is the null device then, as a
   // group apart from the terminal's would be stopped reading it. Windows: no effect.
   bool ownGroup = false;
+  // false: the child ends with this process, however it ends (a kill that leaves no time to clean
+  // up too), so no helper it started works on for no one. On Linux it is tied to the thread that
+  // starts it, which the system's signal follows: start it on a thread that waits for it. On
+  // Windows it is held in a job that is closed with this process. true only for a program handed
+  // over to the user (a browser or file manager a link opened).
+  bool outlivesParent = false;
 };
 
 // Starts `args[0]` (searched on the PATH when it has no folder) with the remaining arguments.

@@ -54,7 +54,8 @@ bool SystemDialogRunsBeside() { return true; }
 
 bool ShellOpen(const std::string& pathOrAddress) {
   if (pathOrAddress.empty()) return false;
-  std::unique_ptr<ChildProcess> child = StartProcess({"xdg-open", pathOrAddress}, {.quiet = true});
+  // What it opens is the user's now (a browser, a file manager): it stays when the editor ends.
+  std::unique_ptr<ChildProcess> child = StartProcess({"xdg-open", pathOrAddress}, {.quiet = true, .outlivesParent = true});
   if (!child) {
     NoteShellOpenFailure(pathOrAddress, true);
     return false;

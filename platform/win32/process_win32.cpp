@@ -30,9 +30,24 @@ std::wstring QuoteArg(const std::wstring& a) {
   return out;
 }
 
+// A job that ends every process in it when its last handle closes: ours, held while the child
+// runs, which the system closes when this process ends, however it ends. Null when none can be made.
+HANDLE MakeEndingJob() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
 class Win32Child final : public ChildProcess {
  public:
-  Win32Child(HANDLE process, HANDLE input, HANDLE output) : process_(process), input_(input), output_(output) {}
+  Win32Child(HANDLE process, HANDLE input, HANDLE output, HANDLE job)
+      : process_(process), input_(input), output_(output), job_(job) {}
   ~Win32Child() override {
     CloseInput();
     CloseOutput();
@@ -40,6 +55,7 @@ class Win32Child final : public ChildProcess {
       Kill();
       Wait();
     }
+    if (job_) CloseHandle(job_);
   }
   bool Write(const void* data, std::size_t size) override {
     const char* p = static_cast<const char*>(data);
@@ -100,6 +116,7 @@ class Win32Child final : public ChildProcess {
   HANDLE process_;
   HANDLE input_;
   HANDLE output_;
+  HANDLE job_;  // null for a child that outlives us
   bool killed_ = false;
   int exit_ = -1;
 };
@@ -136,9 +153,31 @@ std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& args,
   si.hStdInput = options.pipeInput ? readEnd : GetStdHandle(STD_INPUT_HANDLE);
   si.hStdOutput = options.captureOutput ? outWrite : options.quiet ? nul : GetStdHandle(STD_OUTPUT_HANDLE);
   si.hStdError = options.quiet ? nul : GetStdHandle(STD_ERROR_HANDLE);
+  // Tied to us, the child starts suspended and runs only once it is in the job, so nothing it
+  // starts can be outside it; one that cannot be tied is not started.
+  HANDLE job = options.outlivesParent ? nullptr : MakeEndingJob();
+  if (!options.outlivesParent && !job) {
+    if (readEnd) CloseHandle(readEnd);
+    if (writeEnd) CloseHandle(writeEnd);
+    if (outRead) CloseHandle(outRead);
+    if (outWrite) CloseHandle(outWrite);
+    if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+    return nullptr;
+  }
   PROCESS_INFORMATION pi{};
-  const BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                 &si, &pi);
+  const DWORD flags = CREATE_NO_WINDOW | (job ? CREATE_SUSPENDED : 0);
+  BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si, &pi);
+  if (ok && job && !AssignProcessToJobObject(job, pi.hProcess)) {
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ok = FALSE;
+  }
+  if (job && !ok) {
+    CloseHandle(job);
+    job = nullptr;
+  }
   if (readEnd) CloseHandle(readEnd);
   // Our copy of the child's end must go, or reading would never see the end of the output.
   if (outWrite) CloseHandle(outWrite);
@@ -148,8 +187,9 @@ std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& args,
     if (outRead) CloseHandle(outRead);
     return nullptr;
   }
+  if (job) ResumeThread(pi.hThread);
   CloseHandle(pi.hThread);
-  return std::make_unique<Win32Child>(pi.hProcess, writeEnd, outRead);
+  return std::make_unique<Win32Child>(pi.hProcess, writeEnd, outRead, job);
 }
 
 std::string ExecutablePath() {

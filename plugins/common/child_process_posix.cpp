@@ -1,14 +1,20 @@
-// The child on POSIX systems: a close-on-exec pipe and posix_spawnp with an argument vector (no
+// The child on POSIX systems: a close-on-exec pipe, a fork and an exec of an argument vector (no
 // shell, so no quoting of user-editable paths). The child starts with the default SIGPIPE
-// whatever this process chose for itself.
+// whatever this process chose for itself, and on Linux it is killed when the thread that started
+// it ends, with the host process too however it ends (a SIGKILL leaves it no time to stop its
+// encoder): an export or import starts, feeds and finishes its child on one thread.
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <chrono>
 #include <new>
@@ -45,14 +51,75 @@ int Reap(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+
+// Where args[0] may be found, in the order execvp tries them: itself when it holds a '/', else
+// each folder of the PATH (an empty entry is the current folder). Made before the fork: the child
+// may call only what is safe between a fork and an exec, and allocating is not.
+std::vector<std::string> ProgramCandidates(const std::string& name) {
+  if (name.find('/') != std::string::npos) return {name};
+  const char* env = getenv("PATH");
+  const std::string path = env ? env : "/bin:/usr/bin";
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = path.find(':', start);
+    const std::string folder = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    out.push_back((folder.empty() ? std::string(".") : folder) + "/" + name);
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return out;
+}
+
+// The child's side, between the fork and the exec: only calls that are safe there. Never
+// returns: the exec, or the error number to `report` and an exit.
+[[noreturn]] void BecomeChild(pid_t parent, int theirs, bool feedsInput, const std::vector<const char*>& candidates,
+                              char* const* argv, const sigset_t& mask, int report) {
+  int error = 0;
+#if defined(__linux__)
+  // Tied to the thread that forked it; a host already gone before the tie was made ends it now.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+#else
+  (void)parent;
+#endif
+  // dup2 clears close-on-exec on the copy: the child keeps only its own end, as input or output.
+  bool ok = dup2(theirs, feedsInput ? 0 : 1) >= 0;
+  if (ok && !feedsInput) {
+    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ok = null >= 0 && dup2(null, 0) == 0;
+  }
+  if (!ok) error = errno;
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(SIGPIPE, &byDefault, nullptr);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  for (std::size_t i = 0; ok && i < candidates.size(); ++i) {
+    execve(candidates[i], argv, environ);
+    // As execvp: a folder without the program, or one we may not search, is passed over.
+    if (errno == EACCES) error = EACCES;
+    else if (errno != ENOENT && errno != ENOTDIR) {
+      error = errno;
+      break;
+    }
+    if (error == 0) error = errno;
+  }
+  [[maybe_unused]] const ssize_t told = write(report, &error, sizeof error);
+  _exit(127);
+}
+
 }  // namespace
 
 int StartChild(const std::vector<std::string>& args, ChildPipe pipe, ChildProcess** out, const char** why) {
   (void)why;
   if (args.empty()) return kChildNotStarted;
   std::vector<char*> argv;
+  std::vector<std::string> candidates;
+  std::vector<const char*> candidatePointers;
   try {
     argv.reserve(args.size() + 1);
+    candidates = ProgramCandidates(args[0]);
+    for (const std::string& c : candidates) candidatePointers.push_back(c.c_str());
   } catch (const std::bad_alloc&) {
     return kChildOutOfMemory;
   }
@@ -61,29 +128,36 @@ int StartChild(const std::vector<std::string>& args, ChildPipe pipe, ChildProces
 
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return kChildNoPipe;
+  int report[2];  // the exec's failure, told by the child; closed by a successful exec
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return kChildNoPipe;
+  }
   const bool feedsInput = pipe == ChildPipe::kInput;
   const int theirs = feedsInput ? fds[0] : fds[1];
   const int ours = feedsInput ? fds[1] : fds[0];
   if (feedsInput) IgnoreBrokenPipes();
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
-  // dup2 clears close-on-exec on the copy: the child keeps only its own end, as input or output.
-  posix_spawn_file_actions_adddup2(&actions, theirs, feedsInput ? 0 : 1);
-  if (!feedsInput) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  // No handler of ours runs in the child before its exec: signals wait, blocked, for the program.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) BecomeChild(parent, theirs, feedsInput, candidatePointers, argv.data(), before, report[1]);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  close(report[1]);
   close(theirs);
-  if (rc != 0) {
+  int childError = 0;
+  ssize_t told = -1;
+  if (pid > 0) {
+    do told = read(report[0], &childError, sizeof childError);
+    while (told < 0 && errno == EINTR);
+  }
+  close(report[0]);
+  if (pid < 0 || told != 0) {  // no fork, or the child told why its exec failed
+    if (pid > 0) Reap(pid);
     close(ours);
     return kChildNotStarted;
   }

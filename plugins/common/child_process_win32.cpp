@@ -1,7 +1,8 @@
 // The child on Windows: an anonymous pipe of which only the child's end is inheritable, and
 // CreateProcessW with one command line in which every argument is quoted. An argument holding
 // '"' could end its quotes and add arguments of its own, so such a text is refused rather than
-// escaped.
+// escaped. The child runs in a job of its own that ends it when the job's one handle, held here,
+// closes: with the host process, however it ends.
 
 #include <windows.h>
 
@@ -15,6 +16,7 @@ namespace plugcommon {
 struct ChildProcess {
   HANDLE process = nullptr;
   HANDLE pipeEnd = nullptr;  // ours: the write end to its input or the read end of its output
+  HANDLE job = nullptr;      // ends the child when closed
 };
 
 namespace {
@@ -48,6 +50,25 @@ std::string CommandLine(const std::vector<std::string>& args) {
 void Reap(HANDLE process) {
   WaitForSingleObject(process, INFINITE);
   CloseHandle(process);
+}
+
+// A job that kills what is in it when its last handle closes; null when none can be made.
+HANDLE MakeEndingJob() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+// Frees the child once it has been reaped; closing its job ends anything it left running.
+void Free(ChildProcess* child) {
+  if (child->job) CloseHandle(child->job);
+  delete child;
 }
 
 }  // namespace
@@ -90,25 +111,39 @@ int StartChild(const std::vector<std::string>& args, ChildPipe pipe, ChildProces
   si.hStdInput = feedsInput ? theirs : nul;
   si.hStdOutput = feedsInput ? GetStdHandle(STD_OUTPUT_HANDLE) : theirs;
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  // Suspended until it is in the job, so nothing it starts can be outside it; a child that
+  // cannot be tied to this process is not started.
+  HANDLE job = MakeEndingJob();
   PROCESS_INFORMATION pi{};
-  const BOOL started =
-      CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+  BOOL started = job != nullptr && CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE,
+                                                  CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &si, &pi);
   CloseHandle(theirs);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  if (started && !AssignProcessToJobObject(job, pi.hProcess)) {
+    TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    Reap(pi.hProcess);
+    started = FALSE;
+  }
   if (!started) {
+    if (job) CloseHandle(job);
     CloseHandle(ours);
     return kChildNotStarted;
   }
-  CloseHandle(pi.hThread);
   auto* child = new (std::nothrow) ChildProcess;
   if (!child) {
     TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
     Reap(pi.hProcess);
+    CloseHandle(job);
     CloseHandle(ours);
     return kChildOutOfMemory;
   }
+  ResumeThread(pi.hThread);
+  CloseHandle(pi.hThread);
   child->process = pi.hProcess;
   child->pipeEnd = ours;
+  child->job = job;
   *out = child;
   return kChildStarted;
 }
@@ -152,7 +187,7 @@ int FinishChild(ChildProcess* child, int timeoutMs) {
     TerminateProcess(child->process, 1);
   }
   Reap(child->process);
-  delete child;
+  Free(child);
   return code;
 }
 
@@ -160,7 +195,7 @@ void KillChild(ChildProcess* child) {
   CloseHandle(child->pipeEnd);
   TerminateProcess(child->process, 1);
   Reap(child->process);
-  delete child;
+  Free(child);
 }
 
 }  // namespace plugcommon

@@ -79,7 +79,7 @@ play "k ctrl+a; t $disk/frames"
 press dialog.export-dialog.Export
 wait_control dialog.import-notice.OK
 shot export-on-full-disk
-grep -qxF "[app] export FAILED: the disk is full - no frame was written." "$work/run.log" ||
+grep -qxF "[app] export FAILED -> $disk/frames: the disk is full - no frame was written." "$work/run.log" ||
   fail "the export's line does not say the disk is full: $(grep 'export' "$work/run.log" | tail -1)"
 [ ! -e "$disk/frames" ] || fail "the failed export left its new folder behind: $(ls -la "$disk")"
 press dialog.import-notice.OK

@@ -34,6 +34,7 @@
 #include "model/palette.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "tests/io/protected_file.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 #include "tests/io/unwritable_place.h"
@@ -374,6 +375,29 @@ TEST_P(EveryFileWriter, RefusesTheOpenProject) {
     EXPECT_EQ(w.fault, SaveFault::kOpenProject);
   }
   EXPECT_EQ(DoorBytes(project), saved) << "the open project was replaced";
+}
+
+// A file the user protected (marked unchangeable, or read-only on Windows) in a folder that takes
+// new files: every writer refuses it before writing, keeps it byte for byte, and says the file is
+// protected, not that its folder can't be written.
+TEST_P(EveryFileWriter, RefusesAProtectedFileNamingTheFile) {
+  const DoorWriter& writer = GetParam();
+  if (writer.folder) GTEST_SKIP() << "a sequence writes new files in its folder";
+  const DoorScratch dir;
+  const std::string target = dir.File("out.bin");
+  ASSERT_TRUE(WriteWholeFile(target, "the earlier file").ok());
+  const std::vector<std::uint8_t> earlier = DoorBytes(target);
+  {
+    const testing::ProtectedFile locked(target);
+    if (!locked.ok()) GTEST_SKIP() << "no file can be protected here";
+    const DoorResult w = writer.write(target);
+    EXPECT_NE(w.status, kOk);
+    if (DoorNamesCause(writer.name)) {
+      EXPECT_EQ(w.fault, SaveFault::kProtectedFile) << SaveFaultText(w.fault);
+    }
+  }
+  EXPECT_EQ(DoorBytes(target), earlier);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(target));
 }
 
 std::string DoorWriterName(const ::testing::TestParamInfo<DoorWriter>& info) { return info.param.name; }

@@ -60,9 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ExportMessageCase{8, 2, "cancelled - nothing was written."},
                       ExportMessageCase{3, 2, "FAILED - FFmpeg not found."},
                       // The built-in exporters answer 3 when they cannot create their output.
-                      ExportMessageCase{3, 0, "export FAILED (status 3)"},
-                      ExportMessageCase{3, 1, "export FAILED (status 3)"},
-                      ExportMessageCase{6, 2, "export FAILED (status 6)"}));
+                      // A failure names the target and says why in words, never by a number.
+                      ExportMessageCase{3, 0, "export FAILED -> /out: the frames could not be written - "},
+                      ExportMessageCase{3, 1, "export FAILED -> /out: the file could not be written - "},
+                      ExportMessageCase{6, 2, "export FAILED -> /out: the video encoder stopped with an error - "}));
 
 TEST(ExportTargetWarning, NamesAFileOrCountsTheFolder) {
   const std::string dir = Scratch("warn");

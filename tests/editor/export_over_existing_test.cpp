@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "editor/app_state.h"
 #include "editor/export_job.h"
+#include "editor/import_actions.h"
 #include "editor/plugin_menus.h"
 #include "editor/plugin_options.h"
 #include "io/png_sequence_exporter.h"
@@ -24,6 +26,7 @@
 #include "tests/editor/editor_film.h"
 #include "tests/io/disk_full.h"
 #include "tests/io/external_tools.h"
+#include "tests/io/protected_file.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 #include "tests/io/unwritable_place.h"
@@ -224,7 +227,7 @@ TEST_P(ExportOverExisting, TheEarlierFileStaysUntilTheNewOneIsWhole) {
   }
   const std::string kept = " - the earlier " + name + " is kept as it was.";
   if (c.stop == Stop::kDiskFull) {
-    EXPECT_EQ(message, (c.format == Format::kPdf ? "FAILED: the disk is full" : "export FAILED: the disk is full") + kept);
+    EXPECT_EQ(message, (c.format == Format::kPdf ? "FAILED -> " : "export FAILED -> ") + target + ": the disk is full" + kept);
     const ImportRequests& im = app.requests.imports;
     EXPECT_TRUE(im.importNoticeOpen);
     EXPECT_EQ(im.importNotice, "Couldn't export " + name + ": the disk is full. The earlier " + name + " is kept as it was.");
@@ -313,7 +316,7 @@ TEST_P(ExportOnAFullDisk, TheLineAndTheNoticeSayTheDiskIsFull) {
   }
   HandleExportRequests(app, nullptr);
   const std::string left = c.kind == Kind::kFrames ? "no frame was written." : "nothing was written.";
-  EXPECT_EQ(d.exportMessage, "export FAILED: the disk is full - " + left);
+  EXPECT_EQ(d.exportMessage, "export FAILED -> " + d.exportPath + ": the disk is full - " + left);
   const ImportRequests& im = app.requests.imports;
   EXPECT_TRUE(im.importNoticeOpen);
   EXPECT_EQ(im.importNoticeTitle, "Export");
@@ -390,10 +393,13 @@ TEST(ExportOverExistingVideo, ASoundThatCannotBeWrittenFailsTheExportWithItsCaus
     EXPECT_FALSE(PrepareExportJob(app));
   }
   EXPECT_FALSE(app.exportJob);
-  EXPECT_EQ(d.exportMessage, "export FAILED: the disk is full - the earlier walk.mp4 is kept as it was.");
+  // The place that failed is the temporary folder, not the target's disk.
+  const std::string sound = "the film's sound could not be written to the temporary folder " + TempFolder();
+  EXPECT_EQ(d.exportMessage,
+            "export FAILED -> " + target + ": " + sound + ": the disk is full - the earlier walk.mp4 is kept as it was.");
   EXPECT_TRUE(app.requests.imports.importNoticeOpen);
   EXPECT_EQ(app.requests.imports.importNotice,
-            "Couldn't export walk.mp4: the disk is full. The earlier walk.mp4 is kept as it was.");
+            "Couldn't export walk.mp4: " + sound + ": the disk is full. The earlier walk.mp4 is kept as it was.");
   EXPECT_EQ(testing::ReadWhole(target), kEarlier);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"walk.mp4"});
 
@@ -408,6 +414,82 @@ TEST(ExportOverExistingVideo, ASoundThatCannotBeWrittenFailsTheExportWithItsCaus
   EXPECT_TRUE(RemoveFile(wav));
   app.exportJob.reset();
 }
+
+// TMPDIR (TMP on Windows) for the length of a scope.
+class TemporaryFolderScope {
+ public:
+  explicit TemporaryFolderScope(const std::string& folder) {
+    const char* was = std::getenv(kName);
+    if (was) was_ = was;
+    had_ = was != nullptr;
+    Set(folder.c_str());
+  }
+  ~TemporaryFolderScope() { Set(had_ ? was_.c_str() : nullptr); }
+  TemporaryFolderScope(const TemporaryFolderScope&) = delete;
+  TemporaryFolderScope& operator=(const TemporaryFolderScope&) = delete;
+
+ private:
+#if defined(_WIN32)
+  static constexpr const char* kName = "TMP";
+  static void Set(const char* value) { _putenv_s(kName, value ? value : ""); }
+#else
+  static constexpr const char* kName = "TMPDIR";
+  static void Set(const char* value) {
+    if (value) setenv(kName, value, 1);
+    else unsetenv(kName);
+  }
+#endif
+  std::string was_;
+  bool had_ = false;
+};
+
+// A video with its sound where the system's temporary folder, which holds the sound while the
+// encoder reads it, cannot take it (the target's folder can): each cause is said of the temporary
+// folder, by its path, and the target keeps its earlier file.
+class ExportSoundInAnUnwritableTemporaryFolder : public ::testing::TestWithParam<testing::UnwritableCase> {};
+
+TEST_P(ExportSoundInAnUnwritableTemporaryFolder, TheNoticeNamesTheTemporaryFolderAndItsCause) {
+  const testing::UnwritableCase& c = GetParam();
+  AppState app;
+  AdoptFilm(app);
+  AudioTrack voice;
+  voice.name = "voice";
+  voice.rate = 8000;
+  voice.channels = 1;
+  voice.samples.assign(8000, std::int16_t(1000));
+  app.editor.document.audioTracks.push_back(voice);
+  const std::int32_t kind = ChooseVideo(app);
+  if (kind < kExportKindFirstPlugin) GTEST_SKIP() << "moviq was not loaded";
+  testing::ScratchFolder dir{"velmo-export-sound-place"};  // the test's name holds a '/': not a folder name
+  const std::string target = dir.File("walk.mp4");
+  ASSERT_TRUE(testing::WriteWhole(target, kEarlier));
+  testing::UnwritablePlace place(c.why, "tmp");
+  if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+  // The folder the scratch goes in: the link itself for a circle, else the place's own folder.
+  const std::string cut = place.Target().substr(0, place.Target().find_last_of("/\\"));
+  const std::string tmp = c.why == testing::Unwritable::kLinkCircle ? place.Target() : cut;
+  ExportDialogState& d = app.requests.exportDialog;
+  d.exportPath = target;
+  d.exportKind = kind;
+  d.exportAudio = true;
+  d.exportHasAudio = true;
+  d.exportConfirmed = true;
+  {
+    const TemporaryFolderScope scope(tmp);
+    ASSERT_EQ(TempFolder(), tmp);
+    EXPECT_FALSE(PrepareExportJob(app));
+  }
+  EXPECT_FALSE(app.exportJob);
+  EXPECT_EQ(app.requests.imports.importNotice, "Couldn't export walk.mp4: the film's sound could not be written to the "
+                                               "temporary folder " + tmp + ": " + c.words +
+                                                   ". The earlier walk.mp4 is kept as it was.");
+  EXPECT_EQ(app.requests.imports.importNoticeTitle, "Export");
+  EXPECT_EQ(testing::ReadWhole(target), kEarlier);
+  EXPECT_EQ(Names(dir.path().string()), std::vector<std::string>{"walk.mp4"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ExportSoundInAnUnwritableTemporaryFolder, ::testing::ValuesIn(testing::UnwritableCases()),
+                         testing::UnwritableName);
 
 // A video into a folder that is not there fails as a write, not as an encoder that is missing.
 TEST(ExportOverExistingVideo, AFolderThatIsNotThereIsNoMissingEncoder) {
@@ -424,7 +506,8 @@ TEST(ExportOverExistingVideo, AFolderThatIsNotThereIsNoMissingEncoder) {
   EXPECT_EQ(d.exportCancelNote, "a cancel writes nothing");
   RunExportJob(*args);
   HandleExportRequests(app, nullptr);
-  EXPECT_EQ(d.exportMessage, "export FAILED: the folder it goes into isn't there any more - nothing was written.");
+  EXPECT_EQ(d.exportMessage, "export FAILED -> " + d.exportPath +
+                                ": the folder it goes into isn't there any more - nothing was written.");
   EXPECT_EQ(QueryPath(dir.File("gone")), PathKind::kMissing);
 }
 
@@ -471,8 +554,10 @@ TEST(ExportResultMessage, SaysWhatACancelOrFailureLeft) {
   } cases[] = {
       {8, kExportKindGif, &file, 3, "cancelled - the earlier out.gif is kept as it was."},
       {8, kExportKindGif, &none, 3, "cancelled - nothing was written."},
-      {9, kExportKindGif, &file, 2, "export FAILED (status 9) - the earlier out.gif is kept as it was."},
-      {6, kExportKindFirstPlugin, &none, 0, "export FAILED (status 6) - nothing was written."},
+      {9, kExportKindGif, &file, 2,
+       "export FAILED -> /films/out.gif: the file could not be written - the earlier out.gif is kept as it was."},
+      {6, kExportKindFirstPlugin, &none, 0,
+       "export FAILED -> /films/out.gif: the video encoder stopped with an error - nothing was written."},
       {8, kExportKindPngSequence, &frames, 0, "cancelled - no frame was written."},
       {8, kExportKindPngSequence, &none, 1,
        "cancelled - 0001.png was written; nothing else in the folder was touched."},
@@ -480,7 +565,8 @@ TEST(ExportResultMessage, SaysWhatACancelOrFailureLeft) {
        "cancelled - 0001.png to 0003.png were written (2 of them over earlier frames); the rest of the folder is "
        "as it was."},
       {9, kExportKindPngSequence, &frames, 1,
-       "export FAILED (status 9) - 0001.png was written; nothing else in the folder was touched."},
+       "export FAILED -> /films/out.gif: the frames could not be written - 0001.png was written; nothing else in the "
+       "folder was touched."},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ExportResultMessage(c.status, c.kind, "/films/out.gif", *c.before, c.written), c.says);
@@ -567,6 +653,129 @@ INSTANTIATE_TEST_SUITE_P(Table, ExportIntoAnUnwritablePlace,
                          [](const ::testing::TestParamInfo<std::tuple<WriterCase, testing::UnwritableCase>>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// Targets whose trouble is the target itself, not its place: a name ending in a separator (it
+// names a folder) and a file the user protected. For each format: what the Export dialog warns
+// (the X-Sheet has no such dialog: its writer is asked at once), and the notice the writer's own
+// failure gives when it is asked anyway, each naming the target and the cause in words, never a
+// status number.
+enum class Trouble { kEndsInSeparator, kProtectedFile };
+
+struct TroubleCase {
+  const char* name;
+  Writer writer;
+  Trouble trouble;
+  const char* warning;  // exactly; "" when the dialog lets the export start, Overwrite answered (or there is none)
+  const char* notice;   // exactly; "" when the writer goes through
+};
+
+constexpr const char* kNamesAFolder =
+    "That name ends in \"/\", so it names a folder, and the export writes one file. Pick a file name.";
+constexpr const char* kProtected = "That file can't be replaced: the file is protected (it is marked unchangeable or "
+                                   "read-only).";
+
+const TroubleCase kTroubles[] = {
+    {"gif_ends_in_separator", Writer::kGif, Trouble::kEndsInSeparator, kNamesAFolder,
+     "Couldn't export walk.gif/: the name ends in \"/\", so it names a folder, not a file. Nothing was written."},
+    {"mp4_ends_in_separator", Writer::kMp4, Trouble::kEndsInSeparator, kNamesAFolder,
+     "Couldn't export walk.mp4/: the name ends in \"/\", so it names a folder, not a file. Nothing was written."},
+    // The sheet's save dialog names the file in that folder for it (".pdf"), and the folder is not there.
+    {"xsheet_ends_in_separator", Writer::kSheet, Trouble::kEndsInSeparator, "",
+     "Couldn't export .pdf: the folder it goes into isn't there any more. Nothing was written."},
+    // A folder is a sequence's own shape: its frames go into it.
+    {"frames_ends_in_separator", Writer::kFrames, Trouble::kEndsInSeparator, "", ""},
+    {"gif_protected_file", Writer::kGif, Trouble::kProtectedFile, kProtected,
+     "Couldn't export walk.gif: the file is protected (it is marked unchangeable or read-only). The earlier walk.gif "
+     "is kept as it was."},
+    {"mp4_protected_file", Writer::kMp4, Trouble::kProtectedFile, kProtected,
+     "Couldn't export walk.mp4: the file is protected (it is marked unchangeable or read-only). The earlier walk.mp4 "
+     "is kept as it was."},
+    {"xsheet_protected_file", Writer::kSheet, Trouble::kProtectedFile, "",
+     "Couldn't export walk.pdf: the file is protected (it is marked unchangeable or read-only). The earlier walk.pdf "
+     "is kept as it was."},
+    // The sequence's first frame is the protected file: the frame is named, the folder took the rest.
+    {"frames_protected_file", Writer::kFrames, Trouble::kProtectedFile, "",
+     "Couldn't export frames: 0001.png in it could not be written: the file is protected (it is marked unchangeable "
+     "or read-only). No frame was written."},
+};
+
+class ExportOntoATroubledTarget : public ::testing::TestWithParam<TroubleCase> {};
+
+TEST_P(ExportOntoATroubledTarget, TheWarningAndTheNoticeNameTheTargetAndTheCause) {
+  const TroubleCase& c = GetParam();
+  AppState app;
+  AdoptFilm(app);
+  testing::ScratchFolder dir{"velmo-export-trouble"};  // the test's name holds a '/': not a folder name
+  const std::string name = c.writer == Writer::kGif ? "walk.gif" : c.writer == Writer::kMp4 ? "walk.mp4"
+                           : c.writer == Writer::kSheet ? "walk.pdf" : "frames";
+  std::string target = dir.File(name);
+  std::string protectedPath = target;
+  if (c.trouble == Trouble::kEndsInSeparator) {
+    target += "/";
+  } else if (c.writer == Writer::kFrames) {
+    ASSERT_TRUE(MakeFolder(target));
+    protectedPath = target + PathSeparator() + "0001.png";
+  }
+  if (c.trouble == Trouble::kProtectedFile) {
+    ASSERT_TRUE(testing::WriteWhole(protectedPath, kEarlier));
+  }
+  std::optional<testing::ProtectedFile> locked;
+  if (c.trouble == Trouble::kProtectedFile) {
+    locked.emplace(protectedPath);
+    if (!locked->ok()) GTEST_SKIP() << "no file can be protected here";
+  }
+  if (c.writer == Writer::kSheet) {
+    SetDialogStandIn([target](const DialogRequest&) { return std::vector<std::string>{target}; });
+    app.requests.xsheet.xsheetRequested = true;
+    HandleExportRequests(app, nullptr);
+    SetDialogStandIn(nullptr);
+  } else {
+    ExportDialogState& d = app.requests.exportDialog;
+    d.exportKind = c.writer == Writer::kGif ? kExportKindGif : kExportKindPngSequence;
+    if (c.writer == Writer::kMp4) {
+      d.exportKind = ChooseVideo(app);
+      ASSERT_GE(d.exportKind, kExportKindFirstPlugin) << "moviq was not loaded";
+    }
+    d.exportPath = target;
+    d.exportConfirmed = true;  // Overwrite, where it is offered, was answered
+    std::unique_ptr<ExportJobArgs> args = PrepareExportJob(app);
+    EXPECT_EQ(d.exportWarning, c.warning);
+    if (!args) {
+      // The dialog refused before writing; the writer, asked anyway, fails for the same cause.
+      EXPECT_FALSE(d.exportOverwriteOffered);
+      ExportJob job;
+      ExportJobArgs direct;
+      direct.job = &job;
+      direct.document = &app.editor.document;
+      direct.path = target;
+      direct.kind = d.exportKind;
+      direct.values = d.exportOptionValues;
+      if (d.exportKind >= kExportKindFirstPlugin)
+        direct.record = app.pluginRegistry.FindById(
+            app.pluginMenus.exporterEntries[std::size_t(d.exportKind - kExportKindFirstPlugin)].id.c_str());
+      job.before = ReadExportTarget(d.exportKind, target);
+      RunExportJob(direct);
+      ExportCause cause(job.fault);
+      cause.words = job.words;
+      ShowImportNotice(app, ExportFailureNotice(job.status.load(), direct.kind, target, job.before, job.framesWritten, cause),
+                       "Export");
+    } else {
+      RunExportJob(*args);
+      HandleExportRequests(app, nullptr);
+    }
+  }
+  EXPECT_EQ(app.requests.imports.importNotice, c.notice);
+  if (c.trouble == Trouble::kProtectedFile) {
+    EXPECT_EQ(testing::ReadWhole(protectedPath), kEarlier);
+  }
+  if (c.writer == Writer::kFrames && c.trouble == Trouble::kEndsInSeparator) {
+    EXPECT_EQ(Names(target).size(), std::size_t(kFrames)) << "the frames went into the folder the name names";
+  }
+  locked.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportOntoATroubledTarget, ::testing::ValuesIn(kTroubles),
+                         [](const ::testing::TestParamInfo<TroubleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmo

@@ -43,8 +43,7 @@ constexpr const char* kProject = "That file is a Velmo project, and the export w
 constexpr const char* kOpen =
     "That is the project open in Velmo: an export can't replace it (only File > Save does). Pick another name.";
 constexpr const char* kUnchangeable =
-    "That file can't be replaced: the folder can't be written: Velmo has no permission to write there (the folder or "
-    "file is protected, or the disk or folder is read-only).";
+    "That file can't be replaced: the file is protected (it is marked unchangeable or read-only).";
 constexpr const char* kOneFileThere =
     "1 file already in that folder. Exporting won't remove them - any frame this render doesn't reach stays behind.";
 

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "editor/app_state.h"
 #include "editor/stock_lessons.h"
 #include "editor/write_failure.h"
 #include "platform/path_ops.h"
+#include "tests/io/protected_file.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -190,13 +193,87 @@ TEST(StockLessons, AStockTextThatCannotBeWrittenLeavesTheUsersFileAndItsBackup) 
   const std::string own = folder + "/02 Your First Drawing.ini";
   WriteLessonFile(own, "name=Users own\n[step]\nsay=hello\n");
   WriteLessonFile(own + ".bak", "an older backup");
-  ASSERT_TRUE(MakeFolder(own + ".new"));  // the temporary name is taken: the write fails
+  const testing::ProtectedFile locked(own);  // the stock text can't be put in its place: the write fails
+  if (!locked.ok()) GTEST_SKIP() << "no file can be protected here";
   InstallStockLessons(folder);
   EXPECT_EQ(Read(own), "name=Users own\n[step]\nsay=hello\n");
   EXPECT_EQ(Read(own + ".bak"), "an older backup");
+  EXPECT_FALSE(testing::TemporaryLeftBeside(own));
   // The other lessons went in whole, with no temporary left behind.
   EXPECT_EQ(ReadStockLessonRevision(folder + "/01 The Workspace.ini"), kStockLessonRevision);
-  EXPECT_EQ(QueryPath(folder + "/01 The Workspace.ini.new"), PathKind::kMissing);
+  EXPECT_FALSE(testing::TemporaryLeftBeside(folder + "/01 The Workspace.ini"));
+}
+
+// The installer writes through a temporary of its own, never a fixed name beside the lesson: a
+// file another editor sharing the folder keeps there is neither written over nor moved in.
+TEST(StockLessons, AFileBesideALessonUnderAnotherWritersNameIsLeftAlone) {
+  testing::ScratchDir dir("lessons_shared");
+  const std::string folder = dir.path();
+  const std::string lesson = folder + "/01 The Workspace.ini";
+  for (const char* beside : {".new", ".tmp", ".saving"}) WriteLessonFile(lesson + beside, "another editor's\n");
+  InstallStockLessons(folder);
+  EXPECT_EQ(ReadStockLessonRevision(lesson), kStockLessonRevision);
+  EXPECT_NE(Read(lesson).find("name=The Workspace"), std::string::npos);
+  for (const char* beside : {".new", ".tmp", ".saving"}) EXPECT_EQ(Read(lesson + beside), "another editor's\n") << beside;
+  EXPECT_FALSE(testing::TemporaryLeftBeside(lesson));
+}
+
+// Lessons that cannot be installed are told in one notice: how many of the seven and why (the
+// cause they share, else the first one's). One alone keeps its own words (the test below).
+TEST(StockLessons, LessonsThatCannotBeInstalledAreCountedInOneNotice) {
+  enum class Block { kFullDisk, kTwoProtected, kProtectedAndABackup };
+  const struct {
+    const char* name;
+    Block block;
+    const char* notice;  // after "Couldn't install "
+  } cases[] = {
+      {"every lesson on a full disk", Block::kFullDisk,
+       "7 of the 7 lessons in tutorials: the disk is full. The lessons menu keeps what it had; the earlier files, and "
+       "any lesson of your own, are kept as they were."},
+      {"two protected lessons", Block::kTwoProtected,
+       "2 of the 7 lessons in tutorials: the file is protected (it is marked unchangeable or read-only). The lessons "
+       "menu keeps what it had; the earlier files, and any lesson of your own, are kept as they were."},
+      {"a protected lesson and a backup in the way", Block::kProtectedAndABackup,
+       "2 of the 7 lessons in tutorials. The first, 02 Your First Drawing.ini: the file is protected (it is marked "
+       "unchangeable or read-only). The lessons menu keeps what it had; the earlier files, and any lesson of your "
+       "own, are kept as they were."},
+  };
+  for (const auto& c : cases) {
+    testing::ScratchDir dir("lessons_counted");
+    const std::string folder = dir.File("tutorials");
+    ASSERT_TRUE(MakeFolder(folder));
+    AppState app;
+    TellPostedWriteFailures(app);  // what earlier tests left waiting
+    app.requests.imports = ImportRequests{};
+    const std::string second = folder + "/02 Your First Drawing.ini";
+    const std::string fifth = folder + "/04 The Dope Sheet.ini";
+    WriteLessonFile(second, "name=Users own\n[step]\nsay=hello\n");
+    WriteLessonFile(fifth, "name=Users own too\n[step]\nsay=hello\n");
+    if (c.block == Block::kProtectedAndABackup) {
+      ASSERT_TRUE(MakeFolder(fifth + ".bak"));
+      WriteLessonFile(fifth + ".bak/inside.txt", "keeps the folder from being replaced");
+    }
+    std::optional<testing::ProtectedFile> secondLocked, fifthLocked;
+    std::optional<testing::TemporaryFaultScope> full;
+    if (c.block == Block::kFullDisk) {
+      full.emplace(TemporaryFault::kDiskFull);
+      if (!full->ok()) GTEST_SKIP() << "no full disk can be made here";
+    } else {
+      secondLocked.emplace(second);
+      if (c.block == Block::kTwoProtected) fifthLocked.emplace(fifth);
+      if (!secondLocked->ok() || (fifthLocked && !fifthLocked->ok())) GTEST_SKIP() << "no file can be protected here";
+    }
+    InstallStockLessons(folder);
+    full.reset();
+    ::testing::internal::CaptureStdout();
+    TellPostedWriteFailures(app);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string notice = std::string("Couldn't install ") + c.notice;
+    EXPECT_EQ(app.requests.imports.importNotice, notice) << c.name;
+    EXPECT_EQ(app.requests.imports.importNoticeTitle, "Lessons") << c.name;
+    EXPECT_EQ(log, "[app] " + notice + "\n") << c.name << ": told once";
+    EXPECT_EQ(Read(second), "name=Users own\n[step]\nsay=hello\n") << c.name;
+  }
 }
 
 // The installer's two quiet ways out, now told at the next frame with the cause: a lessons
@@ -237,7 +314,7 @@ TEST(StockLessons, AFolderThatCannotBeMadeOrABackupThatCannotBeKeptIsTold) {
     EXPECT_EQ(log, "[app] " + std::string(c.notice) + "\n") << c.what << ": told once";
     if (c.what == std::string("backup")) {
       EXPECT_EQ(Read(own), "name=Users own\n[step]\nsay=hello\n");
-      EXPECT_EQ(QueryPath(own + ".new"), PathKind::kMissing) << "no stock text left beside it";
+      EXPECT_FALSE(testing::TemporaryLeftBeside(own)) << "no stock text left beside it";
     }
   }
 }

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+#include "tests/io/scratch_dir.h"
+#include "tests/platform/lingering_child.h"
 
 namespace velmo {
 namespace {
@@ -70,6 +76,46 @@ TEST(Process, NothingToReadWithoutCapture) {
 
 TEST(Process, MissingProgramIsNull) {
   EXPECT_EQ(StartProcess({"velmo-no-such-program-xyz"}, {}), nullptr);
+}
+
+// A child ends with the process that started it, however that one ends: here it is killed
+// outright, with no time to end anything itself. The test binary is all three: this test, a
+// middle process that starts a child and waits, and that child, which writes its id and lingers.
+TEST(Process, AChildEndsWithTheProcessThatStartedItEvenWhenThatOneIsKilled) {
+  const std::string idFile = TempFolder() + PathSeparator() + "velmo-linger-" + testing::RunToken() + ".id";
+  static_cast<void>(std::remove(idFile.c_str()));
+  testing::SetVariable(testing::kLingerIdFileVariable, idFile);
+  auto middle = StartProcess({ExecutablePath(), "--gtest_filter=ProcessChild.DISABLED_StartsALingeringChildAndWaits",
+                              "--gtest_also_run_disabled_tests"},
+                             {.pipeInput = true, .quiet = true});
+  ASSERT_NE(middle, nullptr);
+  long id = 0;
+  ASSERT_TRUE(testing::WaitUntil([&] { return testing::ReadIdFile(idFile, id); })) << "the child never started";
+  middle->Kill();
+  EXPECT_EQ(middle->Wait(), -1);
+  const bool gone = testing::WaitUntil([&] { return testing::ProcessGone(id); });
+  EXPECT_TRUE(gone) << "the child " << id << " outlived the process that started it";
+  if (!gone) testing::EndProcess(id);
+  static_cast<void>(std::remove(idFile.c_str()));
+}
+
+// Runs only as the middle process above: starts the lingering child, then reads its input, which
+// ends only when it is killed.
+TEST(ProcessChild, DISABLED_StartsALingeringChildAndWaits) {
+  auto child = StartProcess({ExecutablePath(), "--gtest_filter=ProcessChild.DISABLED_WritesItsIdAndLingers",
+                             "--gtest_also_run_disabled_tests"},
+                            {.quiet = true});
+  ASSERT_NE(child, nullptr);
+  char buf[256];
+  while (std::fread(buf, 1, sizeof buf, stdin) > 0) {
+  }
+}
+
+// Runs only as the lingering child.
+TEST(ProcessChild, DISABLED_WritesItsIdAndLingers) {
+  const char* file = std::getenv(testing::kLingerIdFileVariable);
+  ASSERT_NE(file, nullptr);
+  testing::WriteIdAndLinger(file);
 }
 
 // Runs only as the child of the capture tests: a marked run of 'z' on standard output.
