@@ -26,7 +26,7 @@ bool MovesTouchOpenProject(const std::string& path) { return !OpenProjectPath().
 // "X/" names a folder: why a move cannot treat it as one when what stands at X is none (a file or
 // a device is not a folder, as the system says); kNone for a folder, a link to one, or nothing.
 SaveFault MovesFolderNameFault(const std::string& path) {
-  if (!EndsInSeparator(path)) return SaveFault::kNone;
+  if (!NamesFolderBySeparator(path)) return SaveFault::kNone;
   const std::string name = WithoutEndSeparators(path);
   switch (QueryPathTarget(name)) {
     case PathKind::kFile:
@@ -45,7 +45,7 @@ SaveFault MovesFolderNameFault(const std::string& path) {
 // For a move of a file (a removal, a replacement): "X/" names a folder, never a file, so it is
 // refused whatever stands there, with what the system would say of it.
 SaveFault MovesFileAtFolderNameFault(const std::string& path) {
-  if (!EndsInSeparator(path)) return SaveFault::kNone;
+  if (!NamesFolderBySeparator(path)) return SaveFault::kNone;
   if (const SaveFault fault = MovesFolderNameFault(path); fault != SaveFault::kNone) return fault;
   return QueryPathTarget(WithoutEndSeparators(path)) == PathKind::kFolder ? SaveFault::kFolderInTheWay
                                                                           : SaveFault::kFolderName;
@@ -67,7 +67,7 @@ std::string MovesUnguessableToken() {
 
 WriteOutcome RemoveFileOutcome(const std::string& path) {
   if (path.empty()) return MovesFailed(kStatusInvalid, SaveFault::kOther);
-  if (EndsInSeparator(path)) {
+  if (NamesFolderBySeparator(path)) {
     // Nothing there is gone already; anything else is not a file this removes.
     if (QueryPath(WithoutEndSeparators(path)) == PathKind::kMissing) return {};
     return MovesFailed(kStatusWriteFailed, MovesFileAtFolderNameFault(path));
@@ -80,7 +80,7 @@ WriteOutcome RemoveFileOutcome(const std::string& path) {
 
 WriteOutcome RemoveTreeOutcome(const std::string& path) {
   if (path.empty()) return MovesFailed(kStatusInvalid, SaveFault::kOther);
-  if (EndsInSeparator(path)) {
+  if (NamesFolderBySeparator(path)) {
     if (const SaveFault fault = MovesFolderNameFault(path); fault != SaveFault::kNone)
       return MovesFailed(kStatusWriteFailed, fault);
     return RemoveTreeOutcome(WithoutEndSeparators(path));
@@ -96,13 +96,13 @@ WriteOutcome RemoveTreeOutcome(const std::string& path) {
 
 WriteOutcome RenameOutcome(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return MovesFailed(kStatusInvalid, SaveFault::kOther);
-  if (EndsInSeparator(from) || EndsInSeparator(to)) {
+  if (NamesFolderBySeparator(from) || NamesFolderBySeparator(to)) {
     for (const std::string& named : {from, to})
       if (const SaveFault fault = MovesFolderNameFault(named); fault != SaveFault::kNone)
         return MovesFailed(kStatusWriteFailed, fault);
     // A folder's name is given to a folder only: a file renamed to "Y/" would not be one.
     const std::string source = WithoutEndSeparators(from);
-    if (EndsInSeparator(to) && QueryPath(WithoutEndSeparators(to)) == PathKind::kMissing &&
+    if (NamesFolderBySeparator(to) && QueryPath(WithoutEndSeparators(to)) == PathKind::kMissing &&
         QueryPathTarget(source) != PathKind::kFolder && QueryPath(source) != PathKind::kMissing)
       return MovesFailed(kStatusWriteFailed, SaveFault::kNotAFolder);
     return RenameOutcome(source, WithoutEndSeparators(to));

@@ -44,7 +44,7 @@ SaveFault WriteTargetFolderWayFault(const std::string& target) {
 
 TargetLook LookAtTargetKind(const std::string& target, TargetShape shape, WriteRole role) {
   if (target.empty()) return WriteTargetLook(TargetKind::kNothing, SaveFault::kOther);
-  if (EndsInSeparator(target)) {
+  if (NamesFolderBySeparator(target)) {
     // "X/" names a folder: what stands at X is looked at, and only a folder (or a link to one)
     // is one; a file there is not a folder, as the system itself answers.
     TargetLook look = LookAtTargetKind(WithoutEndSeparators(target), shape, role);

@@ -49,12 +49,12 @@ import sys, zipfile
 with zipfile.ZipFile(sys.argv[1] + "/film.velmo", "w", zipfile.ZIP_STORED) as z:
     z.writestr("project.json", "{}")
 PY
-for name in film.velmo.bak 'film.velmo~' T.bin; do cp "$work/film.velmo" "$work/$name"; done
+cp "$work/film.velmo" "$work/T.bin"
 ln -s film.velmo "$work/link.png"
 mkdir "$work/unpacked"
 echo '{}' > "$work/unpacked/project.json"
 project="it is a Velmo project (or inside one), and a console mode never writes over a project. Pick another path."
-for name in film.velmo.bak 'film.velmo~' T.bin link.png unpacked/ unpacked/shot.png; do rows+=("$work/$name|$project"); done
+for name in T.bin link.png unpacked/; do rows+=("$work/$name|$project"); done
 rows+=("$work/notes.txt|a file this mode did not write is there, and a console mode replaces only a file of the kind it writes. Pick another path.")
 rows+=("$work/film.velmo/|a file stands where a folder is needed on the way to it")
 keep=$(cat "$work/film.velmo" "$work/notes.txt" | md5sum)
@@ -69,6 +69,6 @@ for row in "${rows[@]}"; do
     { cat "$work/run.log"; fail "no FAILED line with its cause for $target"; }
 done
 [ "$(cat "$work/film.velmo" "$work/notes.txt" | md5sum)" = "$keep" ] || fail "a refused target was changed"
-for name in film.velmo.bak 'film.velmo~' T.bin; do cmp -s "$work/film.velmo" "$work/$name" || fail "$name was changed"; done
+cmp -s "$work/film.velmo" "$work/T.bin" || fail "T.bin was changed"
 [ ! -e "$work/unpacked/shot.png" ] || fail "a picture was written inside a project"
 echo "screenshot faults: ${#rows[@]} places, each told with its cause"

@@ -255,5 +255,18 @@ TEST(ProjectByContent, TheDoorKnowsAProjectByWhatItHolds) {
   }
 }
 
+// A root's separator is the root itself, not a name's end: it is looked at as the folder it is,
+// and nothing loops looking for a name without it.
+TEST(FolderName, ARootIsTheFolderItself) {
+#if defined(_WIN32)
+  const std::string root = "C:\\";
+#else
+  const std::string root = "/";
+#endif
+  EXPECT_EQ(int(LookAtTargetKind(root, TargetShape::kFolderOfFiles).kind), int(TargetKind::kFolder));
+  EXPECT_EQ(int(LookAtTargetKind(root, TargetShape::kFile).fault), int(SaveFault::kFolderInTheWay));
+  EXPECT_TRUE(MakeFoldersOutcome(root).ok());
+}
+
 }  // namespace
 }  // namespace velmo
