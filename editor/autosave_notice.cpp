@@ -21,6 +21,7 @@ std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
     case SaveFault::kLinkCircle: why = "its links lead round in a circle"; break;
     case SaveFault::kNotAllOnDisk: why = "the disk took only part of it (it may be full)"; break;
     case SaveFault::kNotAFile: why = "a device or a pipe stands where the snapshot goes"; break;
+    case SaveFault::kFolderName: why = "its name names a folder, not a file"; break;
     case SaveFault::kNone:
     case SaveFault::kChangedOnDisk:  // autosave writes no check: its snapshots are its own
     case SaveFault::kOpenProject:    // snapshots live in the data folder, never at the project

@@ -521,6 +521,7 @@ std::string SaveFaultText(SaveFault fault) {
       return "it is the project open in Velmo, which only File > Save replaces (pick another name)";
     case SaveFault::kNotAllOnDisk: return "the disk took only part of it (it may be full)";
     case SaveFault::kNotAFile: return "it is a device or a pipe, not a file";
+    case SaveFault::kFolderName: return "the name ends in a separator, so it names a folder, not a file";
     case SaveFault::kNone:
     case SaveFault::kOther: break;
   }

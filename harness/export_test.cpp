@@ -11,6 +11,7 @@
 #include "editor/plugin_host.h"
 #include "editor/plugin_options.h"
 #include "harness/fixtures.h"
+#include "harness/output_folder.h"
 #include "harness/report.h"
 #include "harness/write_fault.h"
 #include "io/gif_exporter.h"
@@ -357,7 +358,8 @@ std::vector<std::int16_t> MakeTone(std::int32_t n) {
 
 int RunExportTest(const std::string& dir) {
   PrintTitle("export pipeline test (" + dir + ")", true);
-  if (!OutputFolderWritable(dir)) return PrintCountSummary("export pipeline holds", 1);
+  OutputFolder output;
+  if (!output.Ready(dir)) return PrintCountSummary("export pipeline holds", 1);
   std::int32_t failures = 0;
   const Reporter r{&failures, kWidth};
   Document doc(320, 200);
@@ -373,7 +375,7 @@ int RunExportTest(const std::string& dir) {
   CaseRange(r, doc, dir, fifth);
   CaseAudio(r, dir);
   CaseVideo(r, doc, dir);
-  return PrintCountSummary("export pipeline holds", failures);
+  return output.Finish(PrintCountSummary("export pipeline holds", failures));
 }
 
 }  // namespace velmo::harness

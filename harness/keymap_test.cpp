@@ -9,7 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "harness/scratch_folder.h"
 #include "harness/write_fault.h"
+#include "io/staged_file.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "ui/keymap.h"
@@ -19,7 +21,12 @@ namespace {
 
 constexpr int kLabelWidth = 46;
 constexpr int kHeldFrames = 56;  // just under a second at 60 frames a second: past the repeat delay
-constexpr const char* kScratch = "keymaptest.ini";
+// The keymap file the checks write and read: in a folder of the run's own, gone when it ends, so a
+// file of the user's in the current folder is never written over or removed.
+std::string& ScratchKeys() {
+  static std::string path;
+  return path;
+}
 
 struct Tally {
   int failures = 0;
@@ -73,7 +80,12 @@ bool ChordIs(std::int32_t command, int key, bool ctrl, bool shift, bool alt) {
   return c.key == key && c.ctrl == ctrl && c.shift == shift && c.alt == alt;
 }
 
-bool WriteScratch(const char* text) { return WriteOutputFile(kScratch, text); }
+// The door itself, not WriteOutputFile: the file is the run's own scratch, written over in turn.
+bool WriteScratch(const char* text) {
+  const WriteOutcome out = WriteWholeFile(ScratchKeys(), text);
+  if (!out.ok()) PrintWriteFault(ScratchKeys(), out.fault);
+  return out.ok();
+}
 
 std::string Text(std::int32_t command) { return Keymap::ChordString(Keymap::GetChord(command, kSlotPrimary), false); }
 
@@ -175,21 +187,21 @@ void RunChecks(Tally& t) {
   Keymap::ResetAll();
   static_cast<void>(Keymap::SetChord(kCmdCelOnion, kSlotPrimary, Chord{ImGuiKey_F10, 1, 0, 0, 0}));
   static_cast<void>(Keymap::SetChord(kCmdFileSave, kSlotPrimary, Chord{}));
-  Keymap::SaveTo(kScratch);
+  Keymap::SaveTo(ScratchKeys().c_str());
   Keymap::ResetAll();
   t.Check(ChordIs(kCmdFileSave, ImGuiKey_S, true, false, false), "reset undid the unbind");
-  Keymap::LoadFrom(kScratch);
+  Keymap::LoadFrom(ScratchKeys().c_str());
   t.Check(ChordIs(kCmdCelOnion, ImGuiKey_F10, true, false, false), "a rebind survives the round trip");
   t.Check(!Keymap::GetChord(kCmdFileSave, kSlotPrimary).Bound(), "an unbind beats the default");
 
   Keymap::ResetAll();
   const bool wrote = WriteScratch("[keys]\ncel.teleport=Ctrl+F8\ncel.onion=Ctrl+Frobnicate\nfile.save=Ctrl+F9\n");
-  Keymap::LoadFrom(kScratch);
+  Keymap::LoadFrom(ScratchKeys().c_str());
   t.Check(wrote && ChordIs(kCmdFileSave, ImGuiKey_F9, true, false, false), "a good line still applies around bad ones");
   t.Check(wrote && !Keymap::GetChord(kCmdCelOnion, kSlotPrimary).Bound(), "an unknown key name drops the whole chord");
   Keymap::ResetAll();
   const bool wrote2 = WriteScratch("[keys]\ncel.onion=Ctrl+E\n");
-  Keymap::LoadFrom(kScratch);
+  Keymap::LoadFrom(ScratchKeys().c_str());
   t.Check(wrote2 && ChordIs(kCmdCelOnion, ImGuiKey_E, true, false, false), "the artist's line keeps the chord");
   t.Check(wrote2 && !Keymap::GetChord(kCmdLayerMerge, kSlotPrimary).Bound(),
           "the newer default goes quiet rather than double-firing");
@@ -229,10 +241,12 @@ int RunKeymapSelfTest() {
   io.Fonts->AddFontDefault();
   Keymap::ResetAll();
 
+  const ScratchFolder scratch("velmo_keymaptest");
+  ScratchKeys() = scratch.File("keymaptest.ini");
   Tally t;
   RunChecks(t);
 
-  RemoveFile(kScratch);
+  ScratchKeys().clear();
   Keymap::ResetAll();
   ImGui::DestroyContext(context);
   ImGui::SetCurrentContext(previous);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness/color_index_tests.h"
+#include "harness/output_folder.h"
 #include "harness/report.h"
 #include "harness/write_fault.h"
 #include "io/palette_io.h"
@@ -60,7 +61,8 @@ bool GroupsAre(const Palette& p, std::vector<std::int32_t> groups) {
 int RunPaletteFileTest(const std::string& dir) {
   PrintTitle("palette file round-trip (" + dir + ")");
   Checks check(36);
-  if (!OutputFolderWritable(dir)) return PrintSummary("palette file", 1);
+  OutputFolder output;
+  if (!output.Ready(dir)) return PrintSummary("palette file", 1);
   const std::string sep(1, PathSeparator());
   const std::string modelPath = dir + sep + "model.vpal";
   const std::string groupedPath = dir + sep + "grouped.vpal";
@@ -165,7 +167,7 @@ int RunPaletteFileTest(const std::string& dir) {
   const bool redone = history.Redo(doc) == kOk;
   check(redone && doc.palette.name == model.name && doc.palette.SwatchCount() == model.SwatchCount(),
         "redo brings the import back");
-  return PrintSummary("palette file", check.failures());
+  return output.Finish(PrintSummary("palette file", check.failures()));
 }
 
 }  // namespace velmo::harness

@@ -5,6 +5,7 @@
 #include "harness/color_index_tests.h"
 #include "harness/export_test.h"
 #include "harness/layer_film.h"
+#include "harness/output_folder.h"
 #include "harness/report.h"
 #include "harness/write_fault.h"
 #include "io/png_sequence_exporter.h"
@@ -103,7 +104,8 @@ int RunPenLinkTest() {
 int RunPenLinkExportTest(const std::string& dir) {
   PrintTitle("export pen strokes recolour by index (" + dir + ")");
   Checks check(38);
-  if (!OutputFolderWritable(dir)) return PrintSummary("export pen recolour", 1);
+  OutputFolder output;
+  if (!output.Ready(dir)) return PrintSummary("export pen recolour", 1);
   constexpr std::uint32_t kInk = 0xFF373CD2u;
   Document doc(96, 64);
   Cel* cel = BuildOneCelFilm(doc, "A1");
@@ -123,13 +125,14 @@ int RunPenLinkExportTest(const std::string& dir) {
   check(made && ExportToFolder(context, "pen_a"), "strokes export at the first swatch");
   doc.palette.SetColor(ink, 0xFFD75F2Du);
   check(made && ExportToFolder(context, "pen_b"), "same strokes re-export recoloured");
-  return PrintSummary("export pen recolour", check.failures());
+  return output.Finish(PrintSummary("export pen recolour", check.failures()));
 }
 
 int RunRecolorExportTest(const std::string& dir) {
   PrintTitle("export recolours by index (" + dir + ")");
   Checks check(34);
-  if (!OutputFolderWritable(dir)) return PrintSummary("export recolour", 1);
+  OutputFolder output;
+  if (!output.Ready(dir)) return PrintSummary("export recolour", 1);
   Document doc(64, 48);
   Cel* cel = BuildOneCelFilm(doc, "A1");
   const std::uint32_t fill = doc.palette.Add("fill", 0xFF2832D2u, 0);
@@ -153,7 +156,7 @@ int RunRecolorExportTest(const std::string& dir) {
   const std::int32_t qx = second.width / 2, qy = second.height / 2;
   check(exported, "re-export after swatch edit");
   check(exported && SameRgb(second, qx, qy, 40, 90, 210), "exported pixel followed the swatch");
-  return PrintSummary("export recolour", check.failures());
+  return output.Finish(PrintSummary("export recolour", check.failures()));
 }
 
 }  // namespace velmo::harness

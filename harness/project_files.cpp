@@ -7,6 +7,7 @@
 
 #include "harness/write_fault.h"
 #include "io/archive_names.h"
+#include "io/load_report.h"
 #include "io/project_io.h"
 #include "io/staged_file.h"
 #include "io/zip_reader.h"
@@ -27,7 +28,12 @@ bool UnpackEntries(ZipReader& zip, const std::string& folder) {
   std::vector<std::uint8_t> bytes;
   for (const std::string& name : zip.EntryNames()) {
     std::string path;
-    if (EntryPathUnder(folder, name, path) != kOk || !zip.ReadStored(name, bytes)) return false;
+    if (EntryPathUnder(folder, name, path) != kOk || !zip.ReadStored(name, bytes)) {
+      std::printf("[harness] Couldn't unpack the entry \"%s\": its name is unsafe or its bytes are damaged.\n",
+                  name.c_str());
+      std::fflush(stdout);
+      return false;
+    }
     // Parent folders, one part at a time; '/' and '\\' both separate parts.
     for (std::size_t i = 0; i < name.size(); ++i) {
       if ((name[i] != '/' && name[i] != '\\') || i == 0) continue;
@@ -52,7 +58,11 @@ bool UnpackEntries(ZipReader& zip, const std::string& folder) {
 
 bool UnpackArchive(const std::string& archive, const std::string& folder) {
   ZipReader zip;
-  if (zip.Open(archive) != kOk) return false;
+  if (zip.Open(archive) != kOk) {
+    std::printf("[harness] Couldn't read %s: it is not an archive Velmo can read.\n", archive.c_str());
+    std::fflush(stdout);
+    return false;
+  }
   if (UnpackEntries(zip, folder)) return true;
   // Half a folder is no unpacked project: nothing of it is left.
   static_cast<void>(RemoveTree(folder));  // a folder that cannot be removed was said to be unwritable already
@@ -65,14 +75,16 @@ namespace velmo {
 
 int PackProject(const std::string& folder, const std::string& out) {
   Document doc;
-  if (const Status s = LoadProject(folder, doc, nullptr); s != kOk) {
-    std::printf("LoadProject(%s) FAILED (status %d)\n", folder.c_str(), int(s));
+  LoadReport report;
+  if (LoadProject(folder, doc, nullptr, &report) != kOk) {
+    std::printf("[harness] Couldn't read %s: %s\n", folder.c_str(),
+                report.refusal.empty() ? "it is not a project Velmo can read." : report.refusal.c_str());
+    std::fflush(stdout);
     return 1;
   }
   SaveFault fault = SaveFault::kNone;
-  if (const Status s = SaveProject(doc, out, nullptr, &fault); s != kOk) {
-    std::printf("SaveProject(%s) FAILED (status %d)\n", out.c_str(), int(s));
-    harness::PrintWriteFault(out, fault);
+  if (SaveProject(doc, out, nullptr, &fault) != kOk) {
+    harness::PrintWriteFault(out, fault);  // the path and the cause, in one line
     return 1;
   }
   std::int32_t cels = 0;

@@ -11,6 +11,10 @@
 #include "harness/report.h"
 #include "harness/scratch_folder.h"
 #include "harness/write_fault.h"
+#include "editor/file_jobs.h"
+#include "io/file_moves.h"
+#include "io/load_report.h"
+#include "io/path_form.h"
 #include "io/project_io.h"
 #include "model/commands/set_fps_command.h"
 #include "paint/compositor.h"
@@ -18,6 +22,24 @@
 
 namespace velmo::harness {
 namespace {
+
+// The cause of a save that failed, told once with the path: the status number alone is none.
+bool SavedOrTold(const Document& doc, const std::string& path) {
+  SaveFault fault = SaveFault::kNone;
+  if (SaveProject(doc, path, nullptr, &fault) == kOk) return true;
+  PrintWriteFault(path, fault);
+  return false;
+}
+
+// The cause of a read that failed, in the words the editor's open notice uses.
+bool LoadedOrTold(const std::string& path, Document& doc) {
+  LoadReport report;
+  if (LoadProject(path, doc, nullptr, &report) == kOk) return true;
+  std::printf("[harness] Couldn't read %s: %s\n", path.c_str(),
+              report.refusal.empty() ? "it is not a project Velmo can read." : report.refusal.c_str());
+  std::fflush(stdout);
+  return false;
+}
 
 // Cels that no exposure uses are tombstoned by a purge and are gone after a save and load.
 bool PurgeUnlinked(const std::string& path) {
@@ -37,7 +59,7 @@ bool PurgeUnlinked(const std::string& path) {
   ok = ok && RenderFrame(doc, 1, frame) == kOk;
   cut->Track(0)->Expose(1, kNoCel);
   Document loaded;
-  ok = ok && SaveProject(doc, path, nullptr) == kOk && LoadProject(path, loaded, nullptr) == kOk;
+  ok = ok && SavedOrTold(doc, path) && LoadedOrTold(path, loaded);
   std::int32_t live = 0;
   for (const auto& c : loaded.cels)
     if (c) ++live;
@@ -50,25 +72,43 @@ std::vector<std::string> RoundTripNames(const std::string& path) {
 }
 
 // Everything the round trip wrote goes when it ends, passed or failed: it is a test, not an export.
+// One that cannot be removed is told with its cause.
 class RoundTripLeftovers {
  public:
-  explicit RoundTripLeftovers(std::string path) : path_(std::move(path)) {}
+  // Only names where nothing stood are the run's: a link that leads nowhere (which the writer
+  // refuses) stands there before and after.
+  explicit RoundTripLeftovers(const std::string& path) {
+    for (const std::string& name : RoundTripNames(path))
+      if (QueryPath(name) == PathKind::kMissing) ours_.push_back(name);
+  }
   ~RoundTripLeftovers() {
-    // Each was made by this run: nothing stood there before it began.
-    for (const std::string& name : RoundTripNames(path_))
-      static_cast<void>(RemoveTree(name));  // one that stays is on a disk that refused writes, told already
+    for (const std::string& name : ours_) {
+      if (QueryPath(name) == PathKind::kMissing) continue;  // never made: a place that took nothing
+      const WriteOutcome gone = RemoveTreeOutcome(name);
+      if (gone.ok()) continue;
+      const std::string why = SaveFaultText(gone.fault);
+      std::printf("[harness] Couldn't remove %s, which the round trip wrote: %s.\n", name.c_str(),
+                  why.empty() ? "the system refused" : why.c_str());
+      std::fflush(stdout);
+    }
   }
   RoundTripLeftovers(const RoundTripLeftovers&) = delete;
   RoundTripLeftovers& operator=(const RoundTripLeftovers&) = delete;
 
  private:
-  std::string path_;
+  std::vector<std::string> ours_;
 };
 
-// A project, or anything else already at one of the names, is never written over: the test
-// would replace it and then remove it.
+// A project (by what it holds, under any name), a name that names a folder ("T.velmo/"), or
+// anything else already at one of the names is never written over: the test would replace it and
+// then remove it.
 bool RoundTripRefuses(const std::string& path) {
-  if (RefuseProjectPath(path)) return true;
+  if (RefuseProjectPath(path, TargetShape::kFile)) return true;
+  if (EndsInSeparator(path)) {
+    // The round trip writes a project file: a folder's name is no place for one.
+    PrintWriteFault(path, SaveFault::kFolderName);
+    return true;
+  }
   for (const std::string& name : RoundTripNames(path)) {
     const PathKind kind = QueryPath(name);
     if (kind == PathKind::kMissing) continue;
@@ -113,17 +153,9 @@ int RunRoundTrip(const std::string& path) {
   const bool reverted = fps.Revert(doc) == kOk && doc.fps == 12.0f;
   if (!check(applied && reverted, "fps command")) return 1;
 
-  SaveFault fault = SaveFault::kNone;
-  if (const Status s = SaveProject(doc, path, nullptr, &fault); s != kOk) {
-    std::printf("SaveProject FAILED (status %d)\n", int(s));
-    PrintWriteFault(path, fault);
-    return 1;
-  }
+  if (!SavedOrTold(doc, path)) return 1;
   Document loaded;
-  if (const Status s = LoadProject(path, loaded, nullptr); s != kOk) {
-    std::printf("LoadProject FAILED (status %d)\n", int(s));
-    return 1;
-  }
+  if (!LoadedOrTold(path, loaded)) return 1;
   // The torture film holds one empty group ("rough"); the load sweeps it, so the loaded film has
   // none left and sweeping the original takes exactly that one.
   const bool swept = loaded.DropEmptyLayerGroups() == 0 && doc.DropEmptyLayerGroups() == 1;
@@ -133,20 +165,14 @@ int RunRoundTrip(const std::string& path) {
   std::int32_t failures = check.failures() + CompareDocuments(doc, loaded);
 
   const std::string folder = path + ".unpacked";
-  if (!UnpackArchive(path, folder)) {
-    std::printf("unpack FAILED\n");  // after the cause, when a write failed
-    return 1;
-  }
+  if (!UnpackArchive(path, folder)) return 1;  // the cause is told
   Document fromFolder;
-  if (const Status s = LoadProject(folder, fromFolder, nullptr); s != kOk) {
-    std::printf("LoadProject(folder) FAILED (status %d)\n", int(s));
-    return 1;
-  }
+  if (!LoadedOrTold(folder, fromFolder)) return 1;
   std::printf("unpacked folder (%s)\n", folder.c_str());
   failures += CompareDocuments(doc, fromFolder);
 
   Checks more(18);
-  more(SaveProject(doc, folder, nullptr) == kOk && QueryPath(folder) == PathKind::kFile &&
+  more(SavedOrTold(doc, folder) && QueryPath(folder) == PathKind::kFile &&
            QueryPath(folder + ".folder") == PathKind::kFolder,
        "folder shoved aside");
   more(PurgeUnlinked(path + ".purge"), "purge unlinked");

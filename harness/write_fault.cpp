@@ -5,8 +5,12 @@
 #include <cstdio>
 
 #include "editor/file_jobs.h"
+#include "io/file_moves.h"
+#include "io/output_refusal.h"
+#include "io/path_form.h"
 #include "io/png_sequence_exporter.h"
 #include "io/staged_file.h"
+#include "io/write_target.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -21,52 +25,51 @@ void PrintWriteFault(const std::string& path, SaveFault fault) {
 
 namespace {
 
-// The folder `path` is in; empty for a bare name or a root.
-std::string WriteFaultParentOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
-  const std::size_t cut = p.find_last_of("/\\");
-  if (cut == std::string::npos || cut == 0) return {};
-  return p.substr(0, cut);
+// Says why `path` is refused, when it is: "[harness] Won't write <path>: ...".
+bool TellRefusal(const std::string& path, OutputRefusal refusal) {
+  if (refusal == OutputRefusal::kNone) return false;
+  std::printf("[harness] Won't write %s: %s\n", path.c_str(), OutputRefusalText(refusal).c_str());
+  std::fflush(stdout);
+  return true;
 }
 
 }  // namespace
 
-bool RefuseProjectPath(const std::string& path) {
-  std::string folder = WriteFaultParentOf(path);
-  bool refused = IsProjectPath(path);
-  for (int depth = 0; !refused && !folder.empty() && depth < 64; ++depth) {
-    refused = QueryPathTarget(folder) == PathKind::kFolder && IsProjectPath(folder);
-    folder = WriteFaultParentOf(folder);
+bool RefuseProjectPath(const std::string& path, TargetShape shape) {
+  if (TellRefusal(path, LookAtConsoleOutput(path, {}))) return true;  // no head: only a project is refused
+  // What the writer itself will find there, named the writer's way: "X/" over a file is not a
+  // folder, whatever the file holds.
+  if (EndsInSeparator(path)) {
+    if (const TargetLook look = LookAtTargetKind(path, shape); !look.Writable()) {
+      PrintWriteFault(path, look.fault);
+      return true;
+    }
   }
-  if (refused) {
-    std::printf("[harness] Won't write %s: it is a Velmo project (or inside one), and a console mode never writes "
-                "over a project. Pick another path.\n",
-                path.c_str());
-    std::fflush(stdout);
-  }
-  return refused;
+  return false;
 }
 
-bool OutputFolderWritable(const std::string& folder) {
-  if (RefuseProjectPath(folder)) return false;
+bool OutputFolderWritable(const std::string& folder, std::vector<std::string>* made) {
+  if (RefuseProjectPath(folder, TargetShape::kFolderOfFiles)) return false;
   errno = 0;
-  if (!MakeFolders(folder)) {
+  if (!MakeFolders(WithoutEndSeparators(folder), made)) {
     PrintWriteFault(folder, SaveFaultOfSystemError(errno, folder));
     return false;
   }
   // A byte is enough: a disk with no room left, or a folder that takes no new file, refuses it.
-  const std::string probe = folder + PathSeparator() + ".velmo-write-probe";
+  const std::string probe = WithoutEndSeparators(folder) + PathSeparator() + ".velmo-write-probe";
   const std::uint8_t byte = 0;
   SaveFault fault = SaveFault::kNone;
   const bool written = WriteFileWhole(probe, &byte, 1, &fault) == kOk;
-  static_cast<void>(RemoveFile(probe));  // a probe of one byte: one left behind is harmless, and the answer is the write's
+  static_cast<void>(RemoveFileOutcome(probe));  // a probe of one byte: one left behind is harmless, and the answer is the write's
   if (!written) PrintWriteFault(folder, fault);
   return written;
 }
 
 bool WriteOutputFile(const std::string& path, std::string_view bytes) {
-  if (RefuseProjectPath(path)) return false;
+  if (RefuseProjectPath(path, TargetShape::kFile)) return false;
+  // A file that stands there is replaced only when it is one of the kind this writes (known by
+  // its first bytes): a user's file under the name is never taken for the mode's own output.
+  if (TellRefusal(path, LookAtConsoleOutput(path, bytes))) return false;
   const WriteOutcome out = WriteWholeFile(path, bytes);
   if (!out.ok()) PrintWriteFault(path, out.fault);
   return out.ok();

@@ -4,8 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/save_fault.h"
+#include "io/write_target.h"
 
 namespace velmo::harness {
 
@@ -13,19 +15,23 @@ namespace velmo::harness {
 // file could not be written).
 void PrintWriteFault(const std::string& path, SaveFault fault);
 
-// Whether `path` is a project of Velmo's (a ".velmo" file, a folder with "project.json") or lies
-// inside a folder project: a console mode or self-test never writes there, whoever has it open.
-// When it is, says so once ("[harness] Won't write <path>: ...") and answers true.
-bool RefuseProjectPath(const std::string& path);
+// Whether a console mode must not write `path`, said once when it must not: a project of Velmo's
+// (known by what it holds: IsProjectPath) or a place inside a folder project, whatever its name or
+// the links to it ("[harness] Won't write <path>: ..."), or a name ending in a separator where the
+// writer's own look finds no folder (PrintWriteFault with that cause). `shape`: what the mode
+// makes there.
+bool RefuseProjectPath(const std::string& path, TargetShape shape);
 
-// Makes `folder` (refused when RefuseProjectPath refuses it) with every missing parent and proves a file can be written in it (one is
-// written and removed), before a mode's checks write there; on failure prints the cause
-// (PrintWriteFault) and answers false.
-bool OutputFolderWritable(const std::string& folder);
+// Makes `folder` (refused when RefuseProjectPath refuses it) with every missing parent and proves a
+// file can be written in it (one is written and removed), before a mode's checks write there; on
+// failure prints the cause (PrintWriteFault) and answers false. `made`, when given, receives the
+// folders it made, outermost first (even when it then fails), for a failed run to take away.
+bool OutputFolderWritable(const std::string& folder, std::vector<std::string>* made = nullptr);
 
-// Writes `bytes` as the whole of `path` through the program's writer (never over a project:
-// RefuseProjectPath); on failure prints the cause
-// (PrintWriteFault) and answers false.
+// Writes `bytes` as the whole of `path` through the program's writer: never over a project
+// (RefuseProjectPath), and over a file only when it starts as `bytes` do (the mode's own output of
+// an earlier run), else refused in words. On failure prints the cause (PrintWriteFault) and
+// answers false.
 bool WriteOutputFile(const std::string& path, std::string_view bytes);
 
 }  // namespace velmo::harness

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 
+#include "io/path_form.h"
 #include "io/png_sequence_exporter.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -22,6 +23,34 @@ WriteOutcome MovesFailedAt(const std::string& path, int error) {
 // The open project is changed by its own save alone: nothing else takes it away or moves it.
 bool MovesTouchOpenProject(const std::string& path) { return !OpenProjectPath().empty() && IsOpenProject(path); }
 
+// "X/" names a folder: why a move cannot treat it as one when what stands at X is none (a file or
+// a device is not a folder, as the system says); kNone for a folder, a link to one, or nothing.
+SaveFault MovesFolderNameFault(const std::string& path) {
+  if (!NamesFolderBySeparator(path)) return SaveFault::kNone;
+  const std::string name = WithoutEndSeparators(path);
+  switch (QueryPathTarget(name)) {
+    case PathKind::kFile:
+    case PathKind::kOther: return SaveFault::kNotAFolder;
+    case PathKind::kMissing: {
+      std::string end;
+      return QueryPath(name) == PathKind::kLink && !ResolveLinkChain(name, end) ? SaveFault::kLinkCircle
+                                                                               : SaveFault::kNone;
+    }
+    case PathKind::kFolder:
+    case PathKind::kLink: break;
+  }
+  return SaveFault::kNone;
+}
+
+// For a move of a file (a removal, a replacement): "X/" names a folder, never a file, so it is
+// refused whatever stands there, with what the system would say of it.
+SaveFault MovesFileAtFolderNameFault(const std::string& path) {
+  if (!NamesFolderBySeparator(path)) return SaveFault::kNone;
+  if (const SaveFault fault = MovesFolderNameFault(path); fault != SaveFault::kNone) return fault;
+  return QueryPathTarget(WithoutEndSeparators(path)) == PathKind::kFolder ? SaveFault::kFolderInTheWay
+                                                                          : SaveFault::kFolderName;
+}
+
 // A name no one can guess: the system's random source, not the clock.
 std::string MovesUnguessableToken() {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -38,6 +67,11 @@ std::string MovesUnguessableToken() {
 
 WriteOutcome RemoveFileOutcome(const std::string& path) {
   if (path.empty()) return MovesFailed(kStatusInvalid, SaveFault::kOther);
+  if (NamesFolderBySeparator(path)) {
+    // Nothing there is gone already; anything else is not a file this removes.
+    if (QueryPath(WithoutEndSeparators(path)) == PathKind::kMissing) return {};
+    return MovesFailed(kStatusWriteFailed, MovesFileAtFolderNameFault(path));
+  }
   if (MovesTouchOpenProject(path)) return MovesFailed(kStatusBadFormat, SaveFault::kOpenProject);
   errno = 0;
   if (RemoveFile(path)) return {};
@@ -46,6 +80,11 @@ WriteOutcome RemoveFileOutcome(const std::string& path) {
 
 WriteOutcome RemoveTreeOutcome(const std::string& path) {
   if (path.empty()) return MovesFailed(kStatusInvalid, SaveFault::kOther);
+  if (NamesFolderBySeparator(path)) {
+    if (const SaveFault fault = MovesFolderNameFault(path); fault != SaveFault::kNone)
+      return MovesFailed(kStatusWriteFailed, fault);
+    return RemoveTreeOutcome(WithoutEndSeparators(path));
+  }
   if (MovesTouchOpenProject(path)) return MovesFailed(kStatusBadFormat, SaveFault::kOpenProject);
   errno = 0;
   // Nothing seen there may still be a path that cannot be looked through (a file on the way, a
@@ -57,6 +96,17 @@ WriteOutcome RemoveTreeOutcome(const std::string& path) {
 
 WriteOutcome RenameOutcome(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return MovesFailed(kStatusInvalid, SaveFault::kOther);
+  if (NamesFolderBySeparator(from) || NamesFolderBySeparator(to)) {
+    for (const std::string& named : {from, to})
+      if (const SaveFault fault = MovesFolderNameFault(named); fault != SaveFault::kNone)
+        return MovesFailed(kStatusWriteFailed, fault);
+    // A folder's name is given to a folder only: a file renamed to "Y/" would not be one.
+    const std::string source = WithoutEndSeparators(from);
+    if (NamesFolderBySeparator(to) && QueryPath(WithoutEndSeparators(to)) == PathKind::kMissing &&
+        QueryPathTarget(source) != PathKind::kFolder && QueryPath(source) != PathKind::kMissing)
+      return MovesFailed(kStatusWriteFailed, SaveFault::kNotAFolder);
+    return RenameOutcome(source, WithoutEndSeparators(to));
+  }
   if (MovesTouchOpenProject(from) || MovesTouchOpenProject(to))
     return MovesFailed(kStatusBadFormat, SaveFault::kOpenProject);
   const PathKind there = QueryPath(to);
@@ -69,6 +119,9 @@ WriteOutcome RenameOutcome(const std::string& from, const std::string& to) {
 
 WriteOutcome ReplaceOutcome(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return MovesFailed(kStatusInvalid, SaveFault::kOther);
+  for (const std::string& named : {from, to})
+    if (const SaveFault fault = MovesFileAtFolderNameFault(named); fault != SaveFault::kNone)
+      return MovesFailed(kStatusWriteFailed, fault);
   if (MovesTouchOpenProject(from) || MovesTouchOpenProject(to))
     return MovesFailed(kStatusBadFormat, SaveFault::kOpenProject);
   if (QueryPath(to) == PathKind::kFolder) return MovesFailed(kStatusWriteFailed, SaveFault::kFolderInTheWay);
@@ -79,8 +132,10 @@ WriteOutcome ReplaceOutcome(const std::string& from, const std::string& to) {
 
 WriteOutcome MakeFoldersOutcome(const std::string& path) {
   if (path.empty()) return MovesFailed(kStatusInvalid, SaveFault::kOther);
+  if (const SaveFault fault = MovesFolderNameFault(path); fault != SaveFault::kNone)
+    return MovesFailed(kStatusWriteFailed, fault);
   errno = 0;
-  if (MakeFolders(path)) return {};
+  if (MakeFolders(WithoutEndSeparators(path))) return {};
   return MovesFailedAt(path, errno);
 }
 

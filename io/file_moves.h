@@ -3,6 +3,9 @@
 // file taken away or moved is as much a change on the user's disk as one written: each of these
 // hands back a WriteOutcome with the cause in the user's terms, so its failure is told as a
 // write's is (editor/write_failure.h) and a caller cannot drop it without saying so on the line.
+// A path ending in a separator ("X/") names a folder in each of them: a file at X is not a folder
+// (kNotAFolder), and a removal or replacement of a file refuses it (kFolderInTheWay for a folder,
+// kFolderName where nothing stands).
 // Nothing outside the door removes, renames or makes folders by other means
 // (scripts/check-writers fails the build's tests when something does).
 

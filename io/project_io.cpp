@@ -14,12 +14,14 @@
 #include "io/cel_payloads.h"
 #include "io/json.h"
 #include "io/ordered_pipeline.h"
+#include "io/path_form.h"
 #include "io/png_io.h"
 #include "io/project_cel_entries.h"
 #include "io/project_json.h"
 #include "io/scratch_pool.h"
 #include "io/project_source.h"
 #include "io/wav_io.h"
+#include "io/write_target.h"
 #include "io/zip_writer.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
@@ -203,9 +205,17 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
     return kStatusBadFormat;
   }
 
+  // "film.velmo/" names a folder: only a folder project there is replaced by the archive; a file
+  // there is not a folder, and is left as it is.
+  if (EndsInSeparator(path)) {
+    if (const TargetLook look = LookAtTargetKind(path, TargetShape::kFile, WriteRole::kProjectSave); !look.Writable()) {
+      std::fprintf(stderr, "[project_io] %s names a folder, and no folder stands there\n", path.c_str());
+      if (fault) *fault = look.fault;
+      return kStatusBadFormat;
+    }
+  }
   // A link is written through: the file it leads to is replaced and the link stays.
-  std::string target = path;
-  while (target.size() > 1 && (target.back() == '/' || target.back() == '\\')) target.pop_back();
+  std::string target = WithoutEndSeparators(path);
   if (!ResolveLinkChain(std::string(target), target)) {
     const int error = errno;
     std::fprintf(stderr, "[project_io] cannot follow the link %s\n", path.c_str());

@@ -23,6 +23,7 @@ enum class SaveFault {
   kOpenProject,     // the path is the project open in Velmo, which only its own save replaces
   kNotAllOnDisk,    // the system took the bytes but the file on the disk came out shorter
   kNotAFile,        // a device, pipe or socket stands at the path: it is never replaced
+  kFolderName,      // the path ends in a separator: it names a folder, and a file is to be written
   kOther,
 };
 

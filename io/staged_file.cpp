@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "io/path_form.h"
+#include "io/project_archive_look.h"
 #include "io/temporary_sweep.h"
 #include "io/write_target.h"
 #include "platform/file_identity.h"
@@ -81,15 +83,13 @@ SaveFault ProbeWrite(const std::string& target) {
   return SaveFault::kNone;
 }
 
-bool IsProjectPath(const std::string& path) {
+bool IsProjectPath(const std::string& given) {
+  // "X/" names a folder: a file standing at X is no folder, so no folder project either.
+  const std::string path = WithoutEndSeparators(given);
   const PathKind kind = QueryPathTarget(path);
   if (kind == PathKind::kFolder) return QueryPathTarget(path + "/project.json") == PathKind::kFile;
-  if (kind != PathKind::kFile) return false;
-  const std::string name = FileNameOf(path);
-  if (name.size() < 6) return false;
-  std::string ext = name.substr(name.size() - 6);
-  for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ext == ".velmo";
+  if (kind != PathKind::kFile || EndsInSeparator(given)) return false;
+  return IsProjectArchive(path);
 }
 
 StagedFile::~StagedFile() { Discard(); }
@@ -103,7 +103,12 @@ Status StagedFile::Create(const std::string& target, const std::string& extensio
 Status StagedFile::Create(const std::string& target, const StageOptions& options) {
   Discard();
   fault_ = SaveFault::kNone;
-  if (target.empty() || target.back() == '/' || target.back() == '\\') return kStatusInvalid;
+  if (target.empty()) return kStatusInvalid;
+  // "X/" names a folder, never the file X: what stands there says why nothing is written.
+  if (EndsInSeparator(target)) {
+    fault_ = LookAtTargetKind(target, TargetShape::kFile, options.role).fault;
+    return kStatusInvalid;
+  }
   // A link stays a link: the file it leads to, link after link, is the one replaced, made anew
   // where it points when it is not there yet. A circle of links leads nowhere.
   std::string destination;

@@ -61,7 +61,9 @@ bool IsOpenProject(const std::string& path);
 // still take an empty file: that shows only when the bytes are written.
 SaveFault ProbeWrite(const std::string& target);
 
-// Whether `path` looks like a project of Velmo's: a ".velmo" file, or a folder with "project.json".
+// Whether a project of Velmo's stands at `path` (where its links lead), told by what is there, never
+// by the name: a file that is a project archive (io/project_archive_look.h), or a folder holding
+// "project.json". A path ending in a separator names a folder: a file there is no project.
 bool IsProjectPath(const std::string& path);
 
 class StagedFile {
@@ -76,7 +78,9 @@ class StagedFile {
   // in "." + `extension` (the target's own extension when that is empty), so a program that picks
   // a format by the name picks the same one. An earlier temporary of this object is removed first,
   // and so are the target's temporaries whose writers are gone (StageOptions::sweep).
-  // kStatusInvalid for an empty target or one ending in a separator; kStatusNotFound when no
+  // kStatusInvalid for an empty target or one ending in a separator (a folder's name; fault() says
+  // what stands there: kNotAFolder for a file, kFolderInTheWay for a folder, kFolderName for
+  // nothing); kStatusNotFound when no
   // temporary can be created there (no folder, no permission, a circle of links).
   // kStatusBadFormat, with fault() kOpenProject, when the target is the open project (IsOpenProject)
   // and the role is not the project's own save.

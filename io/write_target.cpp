@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "io/path_form.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
@@ -43,6 +44,28 @@ SaveFault WriteTargetFolderWayFault(const std::string& target) {
 
 TargetLook LookAtTargetKind(const std::string& target, TargetShape shape, WriteRole role) {
   if (target.empty()) return WriteTargetLook(TargetKind::kNothing, SaveFault::kOther);
+  if (NamesFolderBySeparator(target)) {
+    // "X/" names a folder: what stands at X is looked at, and only a folder (or a link to one)
+    // is one; a file there is not a folder, as the system itself answers.
+    TargetLook look = LookAtTargetKind(WithoutEndSeparators(target), shape, role);
+    switch (look.kind) {
+      case TargetKind::kFile:
+      case TargetKind::kProjectFile:
+      case TargetKind::kDevice:
+        if (look.fault == SaveFault::kNone || look.fault == SaveFault::kNotAFolder || look.fault == SaveFault::kNotAFile)
+          look.fault = SaveFault::kNotAFolder;
+        break;
+      case TargetKind::kNothing:
+        if (look.fault == SaveFault::kNone && shape == TargetShape::kFile) look.fault = SaveFault::kFolderName;
+        break;
+      case TargetKind::kFolder:
+      case TargetKind::kProjectFolder:
+      case TargetKind::kOpenProject:
+      case TargetKind::kLinkCircle:
+        break;
+    }
+    return look;
+  }
   std::string destination;
   errno = 0;
   if (!ResolveLinkChain(target, destination)) {
@@ -75,12 +98,13 @@ TargetLook LookAtTargetKind(const std::string& target, TargetShape shape, WriteR
 TargetLook LookAtTarget(const std::string& target, TargetShape shape) {
   TargetLook look = LookAtTargetKind(target, shape);
   if (!look.Writable()) return look;
+  const std::string named = WithoutEndSeparators(target);  // a folder's "X/" past the look above
   if (shape == TargetShape::kFile) {
-    look.fault = ProbeWrite(target);
+    look.fault = ProbeWrite(named);
   } else if (look.kind == TargetKind::kNothing) {
-    look.fault = WriteTargetFolderWayFault(target);
+    look.fault = WriteTargetFolderWayFault(named);
   } else {
-    look.fault = ProbeWrite(target + PathSeparator() + "frame.png");
+    look.fault = ProbeWrite(named + PathSeparator() + "frame.png");
   }
   return look;
 }

@@ -21,7 +21,7 @@ enum class TargetKind {
   kNothing,        // nothing yet: the writer makes it
   kFile,
   kFolder,
-  kProjectFile,    // a Velmo project file (IsProjectPath)
+  kProjectFile,    // a Velmo project archive, by what it holds (IsProjectPath)
   kProjectFolder,  // a Velmo folder project
   kOpenProject,    // the project open in this run, or a place inside its folder
   kLinkCircle,     // a link whose links lead round in a circle to nothing
@@ -39,7 +39,9 @@ struct TargetLook {
 // alone (a folder where one file goes, a file where a folder goes, a file marked unchangeable,
 // the open project, a circle of links, a device). StagedFile::Create refuses on these. For the
 // project's own save (`role`) the open project and a folder are no fault: it replaces the one and
-// moves a folder project aside itself.
+// moves a folder project aside itself. A target ending in a separator names a folder: what stands
+// at the name without it is looked at, a file there is kNotAFolder, and where nothing stands a
+// file-shaped writer has kFolderName. A project is known by what it holds (IsProjectPath).
 TargetLook LookAtTargetKind(const std::string& target, TargetShape shape, WriteRole role = WriteRole::kOther);
 
 // LookAtTargetKind, and where that finds no fault, whether the writer's temporary can be made

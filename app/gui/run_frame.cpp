@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/bridge.h"
@@ -43,6 +44,7 @@
 #include "editor/canvas_navigation.h"
 #include "editor/floating_pixels.h"
 #include "editor/node_edit.h"
+#include "io/output_refusal.h"
 #include "io/png_io.h"
 #include "platform/interface_backend.h"
 
@@ -242,8 +244,13 @@ bool TakeScreenshot(FrameContext& ctx) {
   std::vector<std::uint8_t> png;
   SaveFault fault = SaveFault::kNone;
   std::string why;
+  OutputRefusal refusal = OutputRefusal::kNone;
   if (ctx.renderer->ReadBackbuffer(shot) != kOk) why = "the window's picture could not be read";
   else if (EncodePng(shot, png) != kOk) why = "the picture could not be encoded";
+  // Never over a project or a file of the user's under the name: a new file, or a picture.
+  else if ((refusal = LookAtConsoleOutput(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) !=
+           OutputRefusal::kNone)
+    why = OutputRefusalText(refusal);
   else if (WritePngFile(path, png, &fault) != kOk) why = WriteFaultCause(fault);
   if (why.empty()) std::printf("[app] screenshot written -> %s\n", path.c_str());
   else std::printf("[app] screenshot FAILED -> %s: %s\n", path.c_str(), why.c_str());

@@ -42,6 +42,23 @@ rows+=("$work/loop-a.png|it is a link, and the links from it lead round in a cir
 echo notes > "$work/notes.txt"
 rows+=("$work/notes.txt/shot.png|a file stands where a folder is needed on the way to it")
 
+# A project under names that do not say so, through a link, as a folder, and a file of the user's:
+# each is refused in words and left as it was.
+python3 - "$work" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1] + "/film.velmo", "w", zipfile.ZIP_STORED) as z:
+    z.writestr("project.json", "{}")
+PY
+cp "$work/film.velmo" "$work/T.bin"
+ln -s film.velmo "$work/link.png"
+mkdir "$work/unpacked"
+echo '{}' > "$work/unpacked/project.json"
+project="it is a Velmo project (or inside one), and a console mode never writes over a project. Pick another path."
+for name in T.bin link.png unpacked/; do rows+=("$work/$name|$project"); done
+rows+=("$work/notes.txt|a file this mode did not write is there, and a console mode replaces only a file of the kind it writes. Pick another path.")
+rows+=("$work/film.velmo/|a file stands where a folder is needed on the way to it")
+keep=$(cat "$work/film.velmo" "$work/notes.txt" | md5sum)
+
 for row in "${rows[@]}"; do
   target=${row%%|*}
   words=${row#*|}
@@ -51,4 +68,7 @@ for row in "${rows[@]}"; do
   grep -qxF "[app] screenshot FAILED -> $target: $words" "$work/run.log" ||
     { cat "$work/run.log"; fail "no FAILED line with its cause for $target"; }
 done
+[ "$(cat "$work/film.velmo" "$work/notes.txt" | md5sum)" = "$keep" ] || fail "a refused target was changed"
+cmp -s "$work/film.velmo" "$work/T.bin" || fail "T.bin was changed"
+[ ! -e "$work/unpacked/shot.png" ] || fail "a picture was written inside a project"
 echo "screenshot faults: ${#rows[@]} places, each told with its cause"

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "assets/brush_files.h"
 #include "assets/brush_library.h"
 #include "assets/builtin_brushes.h"
 #include "platform/process.h"
+#include "tests/io/unwritable_place.h"
 
 namespace velmo {
 namespace {
@@ -126,6 +129,41 @@ TEST_F(SeedModeTest, FailsWhenNoPresetCanBeHad) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(SeedBrushFolder(folder), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[seed] " + folder + " - 0 presets\n");
+}
+
+// Everything under `folder`, as paths relative to it, sorted.
+std::vector<std::string> Tree(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().lexically_relative(folder).generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A seed on a full disk fails and leaves nothing it made (no presets, tips or textures folder); a
+// brush folder that stood before keeps what it held and nothing more.
+TEST_F(SeedModeTest, OnAFullDiskLeavesNothingItMade) {
+  for (const bool stood : {false, true}) {
+    SCOPED_TRACE(stood ? "a brush folder stood before" : "nothing stood before");
+    testing::UnwritablePlace place(testing::Unwritable::kFullDisk, "brushes");
+    if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+    const std::filesystem::path disk = std::filesystem::path(place.Target()).parent_path();
+    if (stood) {
+      std::filesystem::remove(disk / "filler");
+      std::filesystem::create_directories(disk / "brushes" / "presets");
+      std::ofstream(disk / "brushes" / "presets" / "160 Mine.ini") << "[brush]\nname=Mine\n";
+      std::ofstream filler(disk / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+      }
+    }
+    const std::vector<std::string> before = Tree(disk);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(SeedBrushFolder(place.Target()), 1);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Tree(disk), before) << out;
+  }
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "editor/plugin_exporter.h"
 #include "editor/plugin_options.h"
 #include "io/png_sequence_exporter.h"
+#include "io/project_io.h"
 #include "io/staged_file.h"
+#include "model/document.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 #include "tests/io/scratch_dir.h"
@@ -86,7 +88,16 @@ TEST(ExportTargetWarning, SaysWhatIsTrueOfTheTarget) {
   ASSERT_TRUE(MakeFolders(dir));
   const std::string sep(1, PathSeparator());
   const std::string open = dir + sep + "T.velmo", other = dir + sep + "Other.VELMO", plain = dir + sep + "walk.gif";
-  for (const std::string& f : {open, other, plain}) std::ofstream(f) << "x";
+  // The projects are projects by what they hold; the plain file only by its name would be none.
+  Document film(8, 8);
+  film.AddLayer("line");
+  film.AddCut("01", 1, 0);
+  film.RecountFrames();
+  for (const std::string& f : {open, other}) ASSERT_EQ(SaveProject(film, f, nullptr), kOk);
+  std::ofstream(plain) << "x";
+  const std::string namedOnly = dir + sep + "notes.velmo";
+  std::ofstream(namedOnly) << "x";
+  EXPECT_EQ(ExportTargetWarning(namedOnly), "That file already exists and will be replaced.");
   SetOpenProjectPath(open);
   EXPECT_EQ(ExportTargetWarning(open),
             "That is the project open in Velmo: an export can't replace it (only File > Save does). Pick another name.");

@@ -14,8 +14,10 @@
 #include "editor/export_job.h"
 #include "io/gif_exporter.h"
 #include "io/png_sequence_exporter.h"
+#include "io/project_io.h"
 #include "io/staged_file.h"
 #include "io/write_target.h"
+#include "model/document.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 #include "tests/io/scratch_dir.h"
@@ -68,9 +70,15 @@ std::string MakeStanding(Standing standing, const std::string& target) {
     case Standing::kFolder: return MakeFolder(target) ? "" : "no folder";
     case Standing::kFolderWithAFile:
       return MakeFolder(target) && testing::WriteWhole(target + PathSeparator() + "notes.txt", "mine") ? "" : "no folder";
-    case Standing::kFile:
-    case Standing::kProjectFile:
-      return testing::WriteWhole(target, "mine") ? "" : "no file";
+    case Standing::kFile: return testing::WriteWhole(target, "mine") ? "" : "no file";
+    case Standing::kProjectFile: {
+      // A project is known by what it holds, not by its name.
+      Document film(8, 8);
+      film.AddLayer("line");
+      film.AddCut("01", 1, 0);
+      film.RecountFrames();
+      return SaveProject(film, target, nullptr) == kOk ? "" : "no project";
+    }
     case Standing::kOpenProject:
       if (!testing::WriteWhole(target, "mine")) return "no file";
       SetOpenProjectPath(target);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "harness/color_index_tests.h"
 #include "harness/export_test.h"
@@ -18,9 +21,14 @@
 #include "io/project_io.h"
 #include "model/document.h"
 #include "platform/path_ops.h"
+#include "platform/paths.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 #include "tests/io/unwritable_place.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace velmo {
 namespace {
@@ -74,6 +82,30 @@ TEST_P(WritingModeIntoAnUnwritablePlace, EndsWithOneAndNamesTheCauseOnce) {
   const std::string line = "[harness] Couldn't write " + place.Target() + ": " + c.words + ".\n";
   EXPECT_EQ(Occurrences(out, line), 1u) << out;
   EXPECT_EQ(Occurrences(out, c.words), 1u) << out;
+  EXPECT_EQ(out.find("(status "), std::string::npos) << "a status number is no cause: " << out;
+}
+
+// A failed run leaves nothing it made, folders included, where it could not write: the folder
+// the place is in holds what it held before.
+TEST_P(WritingModeIntoAnUnwritablePlace, LeavesNothingItMade) {
+  const auto& [mode, c] = GetParam();
+  testing::UnwritablePlace place(c.why, mode.target);
+  if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+  const std::string at = place.Target().substr(0, place.Target().find_last_of("/\\"));
+  if (QueryPath(at) != PathKind::kFolder) GTEST_SKIP() << "the place is under a file: nothing can be made there";
+  std::vector<std::string> before;
+  ASSERT_TRUE(ListFolder(at, before));
+  ::testing::internal::CaptureStdout();
+  const int status = mode.run(place.Target(), place.Folder());
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 1) << out;
+  std::vector<std::string> after;
+  ASSERT_TRUE(ListFolder(at, after));
+  // The film --pack is given to pack is the test's own, made beside the place.
+  std::erase_if(after, [](const std::string& n) { return n == "source" || n == "source.velmo"; });
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WritingModeIntoAnUnwritablePlace,
@@ -101,7 +133,18 @@ TEST_P(WritingModeOntoAProject, RefusesInWordsAndLeavesIt) {
   ASSERT_EQ(SaveProject(doc, archive, nullptr), kOk);
   ASSERT_TRUE(harness::UnpackArchive(archive, scratch.File("unpacked")));
   const std::string original = testing::ReadWhole(archive);
-  for (const std::string& target : {archive, scratch.File("unpacked"), scratch.File("unpacked/inside")}) {
+  // The same project under names that do not say so, through a link, and named as a folder.
+  std::vector<std::string> targets = {archive, scratch.File("unpacked"), scratch.File("unpacked/inside"),
+                                      scratch.File("unpacked/")};
+  for (const char* name : {"film.velmo.bak", "film.velmo~", "T.bin"}) {
+    ASSERT_TRUE(testing::WriteWhole(scratch.File(name), original));
+    targets.push_back(scratch.File(name));
+  }
+#if !defined(_WIN32)
+  ASSERT_EQ(::symlink(archive.c_str(), scratch.File("link").c_str()), 0);
+  targets.push_back(scratch.File("link"));
+#endif
+  for (const std::string& target : targets) {
     SCOPED_TRACE(target);
     std::vector<std::string> before;
     ASSERT_TRUE(ListFolder(scratch.Path(), before));
@@ -112,6 +155,7 @@ TEST_P(WritingModeOntoAProject, RefusesInWordsAndLeavesIt) {
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("[harness] Won't write " + target + ": it is a Velmo project"), std::string::npos) << out;
     EXPECT_EQ(testing::ReadWhole(archive), original);
+    for (const char* name : {"film.velmo.bak", "film.velmo~", "T.bin"}) EXPECT_EQ(testing::ReadWhole(scratch.File(name)), original);
     EXPECT_EQ(QueryPath(scratch.File("unpacked/project.json")), PathKind::kFile);
     EXPECT_EQ(QueryPath(scratch.File("unpacked/inside")), PathKind::kMissing);
     std::vector<std::string> after;
@@ -177,6 +221,172 @@ TEST(RoundTripMode, ADiskThatFillsPartWayIsToldWithItsCauseAndLeftEmpty) {
   std::vector<std::string> names;
   ASSERT_TRUE(ListFolder(scratch.File("disk"), names));
   EXPECT_TRUE(names.empty()) << names.size() << " left, the first " << (names.empty() ? "" : names[0]);
+}
+
+// A name ending in a separator names a folder: the round trip, which writes a project file, refuses
+// it in words whatever stands there, and what stands there is as it was, the project most of all.
+TEST(RoundTripMode, AFolderNameIsRefusedAndWhatStandsThereStays) {
+  enum class There { kProjectArchive, kProjectFolder, kPlainFile, kNothing };
+  struct Case {
+    const char* name;
+    There there;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"project_archive", There::kProjectArchive, "a file stands where a folder is needed on the way to it"},
+      {"project_folder", There::kProjectFolder, "it is a Velmo project"},
+      {"plain_file", There::kPlainFile, "a file stands where a folder is needed on the way to it"},
+      {"nothing", There::kNothing, "the name ends in a separator, so it names a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    for (const char* ending : {"/", "//", "./"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + ending);
+      testing::ScratchDir scratch("roundtrip-folder-name");
+      const std::string t = scratch.File("T.velmo");
+      Document doc(32, 24);
+      doc.AddLayer("line");
+      doc.AddCut("01", 2, 0);
+      doc.RecountFrames();
+      if (c.there == There::kProjectArchive) {
+        ASSERT_EQ(SaveProject(doc, t, nullptr), kOk);
+      }
+      if (c.there == There::kProjectFolder) {
+        ASSERT_EQ(SaveProject(doc, scratch.File("packed.velmo"), nullptr), kOk);
+        ASSERT_TRUE(harness::UnpackArchive(scratch.File("packed.velmo"), t));
+        ASSERT_TRUE(RemoveFile(scratch.File("packed.velmo")));
+      }
+      if (c.there == There::kPlainFile) {
+        ASSERT_TRUE(testing::WriteWhole(t, "mine"));
+      }
+      const std::string before = testing::ReadWhole(c.there == There::kProjectFolder ? t + "/project.json" : t);
+      std::vector<std::string> namesBefore;
+      ASSERT_TRUE(ListFolder(scratch.path(), namesBefore));
+      const bool relative = std::string(ending) == "./";
+      const std::string given = relative ? std::string("./T.velmo/") : t + ending;
+      const std::filesystem::path here = std::filesystem::current_path();
+      if (relative) std::filesystem::current_path(std::filesystem::path(scratch.path()));
+      ::testing::internal::CaptureStdout();
+      const int status = harness::RunRoundTripTest(given);
+      const std::string out = ::testing::internal::GetCapturedStdout();
+      std::filesystem::current_path(here);
+      EXPECT_EQ(status, 1) << out;
+      EXPECT_NE(out.find(given + ": " + c.words), std::string::npos) << out;
+      EXPECT_EQ(testing::ReadWhole(c.there == There::kProjectFolder ? t + "/project.json" : t), before);
+      std::vector<std::string> namesAfter;
+      ASSERT_TRUE(ListFolder(scratch.path(), namesAfter));
+      EXPECT_EQ(namesAfter, namesBefore) << out;
+    }
+  }
+}
+
+// A disk that fills at any step of the round trip: every step that fails names its cause, and the
+// disk is left as it was. Disks from too small for the film up to one it fits on meet each step:
+// the save, the unpack, the save onto the unpacked folder and the purge's save.
+TEST(RoundTripMode, EveryStepOnAFillingDiskNamesItsCause) {
+  testing::ScratchDir scratch("roundtrip-every-step");
+  Document doc(320, 200);
+  harness::BuildTortureDocument(doc);
+  ASSERT_EQ(SaveProject(doc, scratch.File("measure.velmo"), nullptr), kOk);
+  const std::int64_t filmKib = FileSize(scratch.File("measure.velmo")) / 1024 + 1;
+  ASSERT_TRUE(RemoveFile(scratch.File("measure.velmo")));
+  std::set<std::string> steps;  // the names the failed steps were told for
+  bool passed = false;
+  for (std::int64_t kib = 8; !passed && kib < filmKib * 8 + 256; kib += std::max<std::int64_t>(4, filmKib / 8)) {
+    SCOPED_TRACE(kib);
+    const std::string at = scratch.File("disk" + std::to_string(kib));
+    ASSERT_TRUE(MakeFolder(at));
+    {
+      const testing::SmallDisk disk(at, int(kib));
+      if (!disk.ok()) GTEST_SKIP() << "no small disk can be mounted here";
+      const std::string path = at + "/film.velmo";
+      ::testing::internal::CaptureStdout();
+      const int status = harness::RunRoundTripTest(path);
+      const std::string out = ::testing::internal::GetCapturedStdout();
+      passed = status == 0;
+      if (!passed) {
+        EXPECT_EQ(status, 1) << out;
+        const std::string told = "[harness] Couldn't write " + path;
+        const std::size_t line = out.find(told);
+        ASSERT_NE(line, std::string::npos) << out;
+        const std::string rest = out.substr(line + told.size(), out.find('\n', line) - line - told.size());
+        EXPECT_TRUE(rest.find(": the disk is full.") != std::string::npos ||
+                    rest.find(": the disk took only part of it (it may be full).") != std::string::npos)
+            << out;
+        const std::string step = rest.substr(0, rest.find(':'));
+        steps.insert(step.substr(0, step.find('/')));  // an unpacked entry counts as the unpack
+        EXPECT_EQ(out.find("(status "), std::string::npos) << out;
+      }
+      std::vector<std::string> names;
+      ASSERT_TRUE(ListFolder(at, names));
+      EXPECT_TRUE(names.empty()) << names.size() << " left, the first " << (names.empty() ? "" : names[0]);
+    }
+    ASSERT_TRUE(RemoveTree(at));
+  }
+  EXPECT_TRUE(passed) << "no disk was large enough";
+  // "" is the film itself; the others are the names written beside it.
+  for (const char* step : {"", ".unpacked", ".purge"}) EXPECT_EQ(steps.count(step), 1u) << "never failed at '" << step << "'";
+}
+
+// A folder that stood before a failed run stays, with what it held, and keeps nothing of the run.
+TEST(OutputFolderMode, AFolderThatStoodBeforeKeepsOnlyWhatItHeld) {
+  for (const ModeCase& mode : kWritingModes) {
+    if (std::string(mode.target) != "out") continue;
+    SCOPED_TRACE(mode.name);
+    testing::UnwritablePlace place(testing::Unwritable::kFullDisk, "ignored");
+    if (!place.Skipped().empty()) GTEST_SKIP() << place.Skipped();
+    const std::string at = place.Target().substr(0, place.Target().find_last_of("/\\"));
+    // Room for the folder and a note of the user's, then the disk is filled again.
+    ASSERT_TRUE(RemoveFile(at + "/filler"));
+    ASSERT_TRUE(MakeFolder(at + "/out"));
+    ASSERT_TRUE(testing::WriteWhole(at + "/out/notes.txt", "mine"));
+    {
+      std::FILE* f = std::fopen((at + "/filler").c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      const std::vector<char> block(4096, 'x');
+      while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+      }
+      std::fclose(f);
+    }
+    ::testing::internal::CaptureStdout();
+    const int status = mode.run(at + "/out", place.Folder());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1) << out;
+    std::vector<std::string> names;
+    ASSERT_TRUE(ListFolder(at + "/out", names));
+    EXPECT_EQ(names, std::vector<std::string>{"notes.txt"}) << out;
+    EXPECT_EQ(testing::ReadWhole(at + "/out/notes.txt"), "mine");
+  }
+}
+
+// A file that stands at a writing mode's output and is not of the kind the mode writes (a user's
+// file under that name) is refused in words and kept; the mode's own output of an earlier run is
+// replaced.
+TEST(WritingModeOntoAFile, ReplacesOnlyItsOwnKind) {
+  for (const ModeCase& mode : kWritingModes) {
+    const std::string name = mode.name;
+    if (name != "pentest" && name != "mp3test") continue;
+    SCOPED_TRACE(name);
+    testing::ScratchDir scratch("mode-onto-a-file");
+    const std::string target = scratch.File(mode.target);
+    ASSERT_TRUE(testing::WriteWhole(target, "the user's own notes"));
+    ::testing::internal::CaptureStdout();
+    int status = mode.run(target, scratch.path());
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("[harness] Won't write " + target + ": "), std::string::npos) << out;
+    EXPECT_EQ(testing::ReadWhole(target), "the user's own notes");
+    ASSERT_TRUE(RemoveFile(target));
+    ::testing::internal::CaptureStdout();
+    status = mode.run(target, scratch.path());
+    out = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0) << out;
+    const std::string first = testing::ReadWhole(target);
+    ::testing::internal::CaptureStdout();
+    status = mode.run(target, scratch.path());
+    out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(testing::ReadWhole(target), first);
+  }
 }
 
 }  // namespace

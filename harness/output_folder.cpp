@@ -1,0 +1,57 @@
+#include "harness/output_folder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "editor/file_jobs.h"
+#include "harness/write_fault.h"
+#include "io/file_moves.h"
+#include "io/path_form.h"
+#include "platform/path_ops.h"
+#include "platform/paths.h"
+
+namespace velmo::harness {
+namespace {
+
+void TellNotRemoved(const std::string& path, const WriteOutcome& gone) {
+  const std::string why = SaveFaultText(gone.fault);
+  std::printf("[harness] Couldn't remove %s, which this failed run wrote: %s.\n", path.c_str(),
+              why.empty() ? "the system refused" : why.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+bool OutputFolder::Ready(const std::string& folder) {
+  folder_ = WithoutEndSeparators(folder);
+  made_.clear();
+  before_.clear();
+  stoodBefore_ = QueryPathTarget(folder_) == PathKind::kFolder && ListFolder(folder_, before_);
+  if (OutputFolderWritable(folder, &made_)) return true;
+  TakeAwayWhatWasMade();
+  return false;
+}
+
+int OutputFolder::Finish(int result) {
+  if (result != 0) TakeAwayWhatWasMade();
+  return result;
+}
+
+void OutputFolder::TakeAwayWhatWasMade() {
+  if (!made_.empty()) {
+    // The outermost folder the run made holds only what the run wrote.
+    const std::string& outermost = made_.front();
+    if (const WriteOutcome gone = RemoveTreeOutcome(outermost); !gone.ok()) TellNotRemoved(outermost, gone);
+  } else if (stoodBefore_) {
+    std::vector<std::string> now;
+    if (!ListFolder(folder_, now)) return;
+    for (const std::string& name : now) {
+      if (std::find(before_.begin(), before_.end(), name) != before_.end()) continue;
+      const std::string path = folder_ + PathSeparator() + name;
+      if (const WriteOutcome gone = RemoveTreeOutcome(path); !gone.ok()) TellNotRemoved(path, gone);
+    }
+  }
+  made_.clear();
+}
+
+}  // namespace velmo::harness
