@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/escape_route.h"
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
 #include "editor/lesson_step_hint.h"
@@ -43,7 +44,6 @@ struct CardPlacement {
 };
 CardPlacement g_card;
 
-bool g_popupAtLastDraw = false;  // a popup was open when the card was last drawn
 // The lesson step whose control was last looked for, and the interface frame it was first looked
 // for in. A control out of sight, or partly cut off, is brought into view while its step begins
 // (cards scrolled into view may still settle their heights for a frame or two, moving it again);
@@ -237,8 +237,6 @@ bool DrawPointerFrame(const std::string& point) {
   return true;
 }
 
-bool AnyPopupOpen() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
-
 }  // namespace
 
 void TutorialFrameRect(ImVec2 min, ImVec2 max, float grow, const FloatRect* strips, int stripCount, ImVec2 display,
@@ -266,18 +264,14 @@ void TutorialFrameRect(ImVec2 min, ImVec2 max, float grow, const FloatRect* stri
 }
 
 void DrawTutorialOverlay(AppState& app) {
-  // A dialog that Escape closed earlier in this frame is gone from the popup stack already; the
-  // same key press must not end the lesson as well.
-  const bool popupBefore = g_popupAtLastDraw;
-  g_popupAtLastDraw = AnyPopupOpen();
   if (!AdvanceLesson(app)) {
     g_lookedLesson = g_lookedStep = -1;
     g_card = CardPlacement{};
     return;
   }
-  // Nor may the press that closes the Text tool's box or puts a float back.
-  if (ImGui::IsKeyPressed(ImGuiKey_Escape, true) && !popupBefore && !g_popupAtLastDraw &&
-      !ImGui::GetIO().WantTextInput && !EscapeTakenOverCanvas(app)) {
+  // Esc ends the lesson only when nothing in front of the card took it: a menu, a popup, a
+  // dialog, a field being typed in, the Text tool's box, a float (app/gui/escape_route.h).
+  if (EscapeGoesTo(app, EscapeTaker::kLesson, true)) {
     StopLesson(app);
     return;
   }

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/gui/escape_route.h"
 #include "app/gui/fresh_text_field.h"
 #include "editor/utf8_cut.h"
 #include "ui/dialogs/dialog_fit.h"
@@ -248,6 +249,7 @@ void EndDialogCard() {
 }
 
 void BeginDialogPass() {
+  RouteEscapeFirst();
   Pass().active = true;
   Pass().depth = 0;
 }
@@ -263,10 +265,10 @@ void CloseDialog(bool& open) {
   ImGui::CloseCurrentPopup();
 }
 
-bool DialogEscape() {
-  // Only the dialog in front answers: one Escape shuts one dialog.
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  return g.OpenPopupStack.Size <= g.BeginPopupStack.Size && ImGui::IsKeyPressed(ImGuiKey_Escape, true);
+bool DialogEscape(bool repeat) {
+  // Only the dialog in front answers, and only when nothing in front of it (a list dropped open
+  // in it, a field being typed in) took the press: one Escape shuts one thing.
+  return EscapeGoesToCurrentPopup(repeat);
 }
 
 const char* CurrentDialogId() { return CurrentId().c_str(); }

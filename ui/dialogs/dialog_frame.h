@@ -54,9 +54,10 @@ void EndDialogPass();
 bool IsDialogShowing(const char* windowName);
 // A closing button's act: clears the open flag and closes the popup.
 void CloseDialog(bool& open);
-// Escape pressed this frame (auto-repeat counts) while this dialog is the one in front, for
-// dialogs that close on it.
-bool DialogEscape();
+// Escape pressed this frame (with `repeat`, its auto-repeat counts) and routed to this dialog:
+// it is the one in front and nothing in front of it took the key (app/gui/escape_route.h). For
+// dialogs that close on it; one that does not still keeps the key from everything behind it.
+bool DialogEscape(bool repeat = true);
 
 // A button, 100 px wide unless told, published as "dialog.<id>.<label>" (the label without any
 // "##" suffix). A disabled button is drawn greyed and never reports a click.
