@@ -270,6 +270,9 @@ std::string State(BridgeContext& ctx) {
               Bool(r.floating.floatHold));
   // The Text tool's box at its anchor, open for typing.
   s += Format("  \"textBox\": { \"open\": %s },\n", Bool(r.textTool.placing && r.tool.activeTool == Tool::kText));
+  // An export running, and the line the last one ended with ("exported -> ...", "cancelled - ...").
+  s += Format("  \"export\": { \"running\": %s, \"message\": ", Bool(app.exportJob != nullptr)) +
+       JsonQuoted(r.exportDialog.exportMessage) + " },\n";
   // Lesson names and plug-in ids come from users' files: written as JSON strings, escaped.
   s += "  \"tutorial\": { \"lesson\": " + JsonQuoted(r.lesson.lessonName) +
        ", \"step\": " + std::to_string(r.lesson.lessonStep) + " },\n";

@@ -13,6 +13,7 @@
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
 #include "editor/lesson_step_hint.h"
+#include "ui/appearing_button.h"
 #include "ui/dialogs/dialog_fit.h"
 #include "ui/lesson_card_place.h"
 #include "ui/theme.h"
@@ -315,16 +316,16 @@ void DrawTutorialOverlay(AppState& app) {
     ImGui::EndChild();
     ImGui::Spacing();
     if (done) {
-      if (ImGui::Button("Done", ImVec2(90.0f, 0.0f))) StopLesson(app);
+      if (AppearingButton("Done", ImVec2(90.0f, 0.0f))) StopLesson(app);
       PublishLastItem(kTutorialDoneRect);
     } else {
       const bool first = Runner().step == 0;
       ImGui::BeginDisabled(first);
-      if (ImGui::Button("Back", ImVec2(70.0f, 0.0f))) LessonStepBack(app);
+      if (AppearingButton("Back", ImVec2(70.0f, 0.0f))) LessonStepBack(app);
       ImGui::EndDisabled();
       PublishLastItem(kTutorialBackRect);
       ImGui::SameLine();
-      if (ImGui::Button(StepWaitsForAction(step->until) ? "Skip" : "Next", ImVec2(70.0f, 0.0f))) LessonStepNext(app);
+      if (AppearingButton(StepWaitsForAction(step->until) ? "Skip" : "Next", ImVec2(70.0f, 0.0f))) LessonStepNext(app);
       PublishLastItem(kTutorialNextRect);
     }
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();

@@ -13,6 +13,7 @@
 #include "app/gui/escape_route.h"
 #include "app/gui/fresh_text_field.h"
 #include "editor/utf8_cut.h"
+#include "ui/appearing_button.h"
 #include "ui/dialogs/dialog_fit.h"
 #include "ui/dialogs/dialog_words.h"
 #include "ui/theme.h"
@@ -282,7 +283,9 @@ void PublishDialogItem(const char* name) {
 
 bool DialogButton(const char* label, float width, bool enabled) {
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = ImGui::Button(label, ImVec2(width, 0.0f));
+  // A dialog's answer often takes the place of another (Export and then Cancel, a question's
+  // answer and then a progress card's Cancel): it never takes the rest of a double click.
+  const bool clicked = AppearingButton(label, ImVec2(width, 0.0f));
   ImGui::EndDisabled();
   PublishDialogItem(label);
   AddDialogButton(LabelStem(label));

@@ -60,7 +60,8 @@ void CloseDialog(bool& open);
 bool DialogEscape(bool repeat = true);
 
 // A button, 100 px wide unless told, published as "dialog.<id>.<label>" (the label without any
-// "##" suffix). A disabled button is drawn greyed and never reports a click.
+// "##" suffix). A disabled button is drawn greyed and never reports a click. It does not take the
+// rest of a double click made on what stood in its place (ui/appearing_button.h).
 bool DialogButton(const char* label, float width = kDialogButtonWidth, bool enabled = true);
 // Publishes the last drawn item under "dialog.<id>.<name>".
 void PublishDialogItem(const char* name);
