@@ -2,8 +2,9 @@
 # Esc and double clicks on the running editor at its smallest window, 768 x 480, by hand steps
 # over the bridge. During a lesson, Esc closes the File menu and then a layer's right-click menu,
 # one at a time, and the lesson stays where it was; a double click on the Export dialog's Export
-# (the clicks 1 to 17 frames apart) starts an export that runs to its end: the Cancel that takes
-# Export's place does not take the second click. Screenshots stay in the output folder.
+# (its second press 2 to 18 frames after the first) starts an export that runs to its end: the
+# Cancel that takes Export's place does not take the second click. Screenshots stay in the output
+# folder.
 # usage: escape_e2e.sh <velmo> <sockbridge> <client> <out folder>
 set -euo pipefail
 exe=$1
@@ -79,7 +80,7 @@ play "m $tx $ty; d; m $tx $((ty + 40)); m $tx $((ty + 120)); m $tx $((ty + 300))
 read -r dx dy dw dh <<< "$(bridge rects | python3 -c "import json, sys; d = json.load(sys.stdin)['dialog']; print(*(int(v) for v in d))")"
 # It keeps a margin of 8 px from the window's edges.
 [ $((dy + dh)) -ge $(( $(field window.h) - 8 - 1 )) ] || fail "the Export dialog did not reach the window's foot: $dy + $dh"
-for gap in 0 4 16; do
+for gap in 0 2 8 16; do
   folder="$work/frames-$gap"
   press dialog.export-dialog.path
   play "k ctrl+a; t $folder"
@@ -87,10 +88,10 @@ for gap in 0 4 16; do
   [ -n "$x" ] || fail "no Export button"
   waits=""
   [ "$gap" = 0 ] || waits="w $gap; "
+  before=$(field export.message)
   play "m $x $y; d; u; ${waits}d; u"
   deadline=$((SECONDS + E2E_WAIT))
-  until [ "$(field export.running)" = false ] && [ -n "$(field export.message)" ] &&
-        [[ "$(field export.message)" == *"frames-$gap"* ]]; do
+  until [ "$(field export.running)" = false ] && [ "$(field export.message)" != "$before" ]; do
     ((SECONDS < deadline)) || fail "the export into $folder never ended: $(field export.message)"
     bridge_frames 1
   done
@@ -98,7 +99,7 @@ for gap in 0 4 16; do
     fail "a double click on Export ($gap frames between the clicks) ended: $(field export.message)"
   written=$(find "$folder" -name '*.png' | wc -l)
   [ "$written" = "$frames" ] || fail "the export wrote $written of $frames frames"
-  if [ "$gap" = 4 ]; then shot export-done; fi
+  if [ "$gap" = 8 ]; then shot export-done; fi
 done
 press dialog.export-dialog.Close
 bridge_quit
