@@ -278,6 +278,9 @@ std::string State(BridgeContext& ctx) {
   s += Format("  \"textBox\": { \"open\": %s, \"rect\": [%.0f, %.0f, %.0f, %.0f] },\n",
               Bool(r.textTool.placing && r.tool.activeTool == Tool::kText), double(textBox.x), double(textBox.y),
               double(textBox.width), double(textBox.height));
+  // An export running, and the line the last one ended with ("exported -> ...", "cancelled - ...").
+  s += Format("  \"export\": { \"running\": %s, \"message\": ", Bool(app.exportJob != nullptr)) +
+       JsonQuoted(r.exportDialog.exportMessage) + " },\n";
   // Lesson names and plug-in ids come from users' files: written as JSON strings, escaped.
   s += "  \"tutorial\": { \"lesson\": " + JsonQuoted(r.lesson.lessonName) +
        ", \"step\": " + std::to_string(r.lesson.lessonStep) + " },\n";

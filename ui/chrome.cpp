@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/gui/escape_route.h"
 #include "app/thumbnail_cache.h"
 #include "editor/tool_order.h"
 
@@ -110,6 +111,7 @@ void DrawChromePass(AppState& app, float width, float height) {
     r.select.canvasSelectionNewer = false;  // Cut and Copy act on the newer frames selection
   }
 
+  static_cast<void>(RouteEscape(app));  // Esc goes to what is in front before anything is drawn
   DispatchShortcuts(app);
   DrawMenuBar(app);
   StepToNeighbourHold(app);

@@ -1,6 +1,8 @@
 #include "ui/interface_hooks.h"
 
 #include "app/bridge_commands.h"
+#include "app/gui/escape_route.h"
+#include "io/json.h"
 #include "ui/chrome.h"
 #include "ui/chrome_layout.h"
 #include "ui/chrome_state_json.h"
@@ -8,9 +10,22 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/dock_settings.h"
 #include "ui/lesson_chrome_state.h"
+#include "ui/menu_bar.h"
 #include "ui/ui_rect_registry.h"
 
 namespace velmo {
+namespace {
+
+// `"front": { "popups": n, "modal": b, "menu": "File" }`: what stands in front of the editor, so
+// a script sees a menu or a right-click menu open and close.
+std::string FrontPopupsJson() {
+  const PopupsOpen open = PopupsOpenNow();
+  return "\"front\": { \"popups\": " + std::to_string(open.count) +
+         ", \"modal\": " + (open.modalInFront ? "true" : "false") + ", \"menu\": " + JsonQuoted(OpenMenuTitle()) +
+         " }";
+}
+
+}  // namespace
 
 void AttachInterface(RunAppOptions& options) {
   options.chrome = DrawChrome;
@@ -18,7 +33,7 @@ void AttachInterface(RunAppOptions& options) {
     UiState state;
     CaptureUiState(state);
     return ChromeStateJson(state) + ", " + StartAndLessonStateJson() + ", " +
-           NoticeAndQuestionJson(LatestDialogWords());
+           NoticeAndQuestionJson(LatestDialogWords()) + ", " + FrontPopupsJson();
   };
   options.fieldGuide = [] {
     EnsureDockLoaded();

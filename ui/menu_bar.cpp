@@ -3,6 +3,7 @@
 #include "ui/menu_bar.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <cstdio>
@@ -29,10 +30,14 @@ void PublishMenuItem(const char* name) {
   RegisterUiRect(std::string("menu.") + name, UiPoint{a.x, a.y}, UiPoint{b.x, b.y});
 }
 
+const char* g_openMenu = "";  // the bar's menu open in the latest frame
+
 // A menu or submenu, its title published whether it opens or not.
 bool OpenMenu(const char* title, bool enabled = true) {
+  const bool onBar = (ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_MenuBar) != 0;
   const bool open = ImGui::BeginMenu(title, enabled);
   PublishMenuItem(title);
+  if (open && onBar) g_openMenu = title;
   return open;
 }
 
@@ -281,7 +286,10 @@ void DrawPlaybackMenu(AppState& app) {
   ImGui::EndMenu();
 }
 
+const char* OpenMenuTitle() { return g_openMenu; }
+
 void DrawMenuBar(AppState& app) {
+  g_openMenu = "";
   if (!ImGui::BeginMainMenuBar()) return;
   ImGui::Dummy(ImVec2(4, 1));
   DrawFileMenu(app);

@@ -17,6 +17,9 @@ void DrawEffectsMenu(AppState& app);
 void DrawAnimationMenu(AppState& app);
 void DrawPlaybackMenu(AppState& app);
 
+// The title of the bar's menu open in the latest frame ("File"); "" while none is.
+const char* OpenMenuTitle();
+
 // The menus' mode badge text.
 const char* ModeBadgeText(const AppState& app);
 

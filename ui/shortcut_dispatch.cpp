@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/gui/escape_route.h"
 #include "ui/dialogs/generate_popup.h"
 #include "ui/shortcut_refusal.h"
 
@@ -32,6 +33,15 @@ bool FunctionKeyPressed(std::int32_t command) {
     if (chord.key >= ImGuiKey_F1 && chord.key <= ImGuiKey_F24 && ImGui::IsKeyPressed(ImGuiKey(chord.key), false))
       return true;
   }
+  return false;
+}
+
+// Whether the command was pressed on Esc (keys.ini may bind it there): such a press is the
+// command's only when nothing in front took it (app/gui/escape_route.h).
+bool PressedOnEscape(std::int32_t command) {
+  if (!ImGui::IsKeyPressed(ImGuiKey_Escape, true)) return false;
+  for (const std::int32_t slot : {kSlotPrimary, kSlotAlternate})
+    if (Keymap::GetChord(command, slot).key == std::int32_t(ImGuiKey_Escape)) return true;
   return false;
 }
 
@@ -218,6 +228,7 @@ void DispatchShortcuts(AppState& app) {
   bool closePopups = false, acted = false, refused = false;
   for (std::int32_t c = 0; c < kCmdCount; ++c) {
     if (!Keymap::IsPressed(c)) continue;
+    if (PressedOnEscape(c) && !EscapeGoesTo(app, EscapeTaker::kKeys, true)) continue;
     switch (RouteShortcut(c, cover, FunctionKeyPressed(c))) {
       case ShortcutRoute::kDispatchClosingPopups: closePopups = true; [[fallthrough]];
       case ShortcutRoute::kDispatch:

@@ -8,6 +8,7 @@
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
 #include "io/recent_projects.h"
+#include "ui/appearing_button.h"
 #include "ui/dialogs/dialog_frame.h"
 #include "ui/stale_popup.h"
 #include "ui/theme.h"
@@ -155,18 +156,18 @@ void DrawStartScreen(AppState& app) {
   ImGui::BeginGroup();
   DimLabel("START");
   ImGui::Spacing();
-  if (ImGui::Button("New Project...", ImVec2(kColumn, 0.0f))) {
+  if (AppearingButton("New Project...", ImVec2(kColumn, 0.0f))) {
     app.requests.newProject.newDialogOpen = true;
     leave = true;
   }
   PublishLastItem(kStartNewRect);
-  if (ImGui::Button("Open Project...", ImVec2(kColumn, 0.0f))) {
+  if (AppearingButton("Open Project...", ImVec2(kColumn, 0.0f))) {
     app.requests.file.openRequested = true;
     leave = true;
   }
   PublishLastItem(kStartOpenRect);
   ImGui::Spacing();
-  if (ImGui::Button(g_tutorials ? "<  Welcome" : "Interactive Tutorials  >", ImVec2(kColumn, 0.0f)))
+  if (AppearingButton(g_tutorials ? "<  Welcome" : "Interactive Tutorials  >", ImVec2(kColumn, 0.0f)))
     g_tutorials = !g_tutorials;
   PublishLastItem(kStartSwitchRect);
   ImGui::Spacing();

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/escape_route.h"
 #include "editor/lesson_library.h"
 #include "editor/lesson_runner.h"
 #include "editor/lesson_step_hint.h"
+#include "ui/appearing_button.h"
 #include "ui/dialogs/dialog_fit.h"
 #include "ui/lesson_card_place.h"
 #include "ui/theme.h"
@@ -43,7 +45,6 @@ struct CardPlacement {
 };
 CardPlacement g_card;
 
-bool g_popupAtLastDraw = false;  // a popup was open when the card was last drawn
 // The lesson step whose control was last looked for, and the interface frame it was first looked
 // for in. A control out of sight, or partly cut off, is brought into view while its step begins
 // (cards scrolled into view may still settle their heights for a frame or two, moving it again);
@@ -238,8 +239,6 @@ bool DrawPointerFrame(const std::string& point) {
   return true;
 }
 
-bool AnyPopupOpen() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
-
 }  // namespace
 
 void TutorialFrameRect(ImVec2 min, ImVec2 max, float grow, const FloatRect* strips, int stripCount, ImVec2 display,
@@ -267,10 +266,6 @@ void TutorialFrameRect(ImVec2 min, ImVec2 max, float grow, const FloatRect* stri
 }
 
 void DrawTutorialOverlay(AppState& app) {
-  // A dialog that Escape closed earlier in this frame is gone from the popup stack already; the
-  // same key press must not end the lesson as well.
-  const bool popupBefore = g_popupAtLastDraw;
-  g_popupAtLastDraw = AnyPopupOpen();
   // The card's rect is published as drawn in this frame; none until then.
   app.requests.lesson.card = app.requests.lesson.cardButtons = FloatRect{};
   if (!AdvanceLesson(app)) {
@@ -278,9 +273,9 @@ void DrawTutorialOverlay(AppState& app) {
     g_card = CardPlacement{};
     return;
   }
-  // Nor may the press that closes the Text tool's box or puts a float back.
-  if (ImGui::IsKeyPressed(ImGuiKey_Escape, true) && !popupBefore && !g_popupAtLastDraw &&
-      !ImGui::GetIO().WantTextInput && !EscapeTakenOverCanvas(app)) {
+  // Esc ends the lesson only when nothing in front of the card took it: a menu, a popup, a
+  // dialog, a field being typed in, the Text tool's box, a float (app/gui/escape_route.h).
+  if (EscapeGoesTo(app, EscapeTaker::kLesson, true)) {
     StopLesson(app);
     return;
   }
@@ -325,16 +320,16 @@ void DrawTutorialOverlay(AppState& app) {
     ImGui::Spacing();
     const float buttonsTop = ImGui::GetCursorScreenPos().y;
     if (done) {
-      if (ImGui::Button("Done", ImVec2(90.0f, 0.0f))) StopLesson(app);
+      if (AppearingButton("Done", ImVec2(90.0f, 0.0f))) StopLesson(app);
       PublishLastItem(kTutorialDoneRect);
     } else {
       const bool first = Runner().step == 0;
       ImGui::BeginDisabled(first);
-      if (ImGui::Button("Back", ImVec2(70.0f, 0.0f))) LessonStepBack(app);
+      if (AppearingButton("Back", ImVec2(70.0f, 0.0f))) LessonStepBack(app);
       ImGui::EndDisabled();
       PublishLastItem(kTutorialBackRect);
       ImGui::SameLine();
-      if (ImGui::Button(StepWaitsForAction(step->until) ? "Skip" : "Next", ImVec2(70.0f, 0.0f))) LessonStepNext(app);
+      if (AppearingButton(StepWaitsForAction(step->until) ? "Skip" : "Next", ImVec2(70.0f, 0.0f))) LessonStepNext(app);
       PublishLastItem(kTutorialNextRect);
     }
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();

@@ -29,6 +29,7 @@
 #include "app/frame_actions.h"
 #include "app/frame_sound.h"
 #include "app/gui/canvas_overlays.h"
+#include "app/gui/escape_route.h"
 #include "app/gui/text_tool_dialog.h"
 #include "app/pointer_gestures.h"
 #include "app/startup.h"
@@ -131,30 +132,6 @@ void DrawBrushCursor(FrameContext& ctx) {
   dl->AddCircle(io.MousePos, r + 1.0f, IM_COL32(0, 0, 0, 0x82), 48, 2.0f);
   dl->AddCircle(io.MousePos, r, IM_COL32(255, 255, 255, 0xD2), 48, 1.0f);
   dl->AddCircleFilled(io.MousePos, 1.0f, IM_COL32(255, 255, 255, 0xAA));
-}
-
-// The transform tool reads the interface's pointer and keys each frame; lifting and baking the
-// float reshape the film, so they wait while a save or open job reads it.
-void DriveTransformBox(AppState& app) {
-  if (FilmBusy(app)) return;
-  if (app.requests.tool.activeTool != Tool::kTransform) {
-    // Every float is made under the transform tool; picking another tool bakes it in, so no
-    // other tool draws on a cel that still shows a preview.
-    if (app.requests.floating.floatActive) CommitFloat(app);
-    return;
-  }
-  const ImGuiIO& io = ImGui::GetIO();
-  const FloatRect& hole = app.requests.view.canvasRect;
-  const bool overCanvas = io.MousePos.x >= hole.x && io.MousePos.y >= hole.y && io.MousePos.x < hole.x + hole.width &&
-                          io.MousePos.y < hole.y + hole.height;
-  TransformBoxInputs in;
-  in.enter = !io.WantTextInput && (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false));
-  in.escape = !io.WantTextInput && ImGui::IsKeyPressed(ImGuiKey_Escape, false);
-  in.freshClick = ImGui::IsMouseClicked(0) && overCanvas && !io.WantCaptureMouse;
-  in.primaryDown = io.MouseDown[0];
-  in.shift = io.KeyShift || app.requests.tool.stickyShift;
-  in.pointer = {io.MousePos.x, io.MousePos.y};
-  TransformBoxInput(app, in);
 }
 
 // The camera tool drags the camera rectangle of the cut at the playhead; the release records it.
@@ -296,6 +273,30 @@ void TickGestures(FrameContext& ctx) {
 
 }  // namespace
 
+// The transform tool reads the interface's pointer and keys each frame; lifting and baking the
+// float reshape the film, so they wait while a save or open job reads it.
+void DriveTransformBox(AppState& app) {
+  if (FilmBusy(app)) return;
+  if (app.requests.tool.activeTool != Tool::kTransform) {
+    // Every float is made under the transform tool; picking another tool bakes it in, so no
+    // other tool draws on a cel that still shows a preview.
+    if (app.requests.floating.floatActive) CommitFloat(app);
+    return;
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  const FloatRect& hole = app.requests.view.canvasRect;
+  const bool overCanvas = io.MousePos.x >= hole.x && io.MousePos.y >= hole.y && io.MousePos.x < hole.x + hole.width &&
+                          io.MousePos.y < hole.y + hole.height;
+  TransformBoxInputs in;
+  in.enter = !io.WantTextInput && (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false));
+  in.escape = EscapeGoesTo(app, EscapeTaker::kFloat, false);
+  in.freshClick = ImGui::IsMouseClicked(0) && overCanvas && !io.WantCaptureMouse;
+  in.primaryDown = io.MouseDown[0];
+  in.shift = io.KeyShift || app.requests.tool.stickyShift;
+  in.pointer = {io.MousePos.x, io.MousePos.y};
+  TransformBoxInput(app, in);
+}
+
 void HandlePointerEvent(FrameContext& ctx, const PointerEvent& event) {
   AppState& app = *ctx.app;
   GestureScene scene;
@@ -333,6 +334,8 @@ bool RunFrame(FrameContext& ctx) {
   if (ctx.handStep) ctx.handStep(ctx);
   TickGestures(ctx);
   ImGui::NewFrame();
+  // Esc goes to the thing in front as the frame begins, before anything is drawn or acts.
+  static_cast<void>(RouteEscape(app));
   if (ctx.thumbnails) ctx.thumbnails->BeginFrame();
 
   const ImGuiIO& io = ImGui::GetIO();

@@ -14,4 +14,8 @@ bool RunFrame(FrameContext& ctx);
 // the interface library through the platform back end.
 void HandlePointerEvent(FrameContext& ctx, const PointerEvent& event);
 
+// The transform tool's part of the frame: the interface's pointer and keys drive the transform
+// box (Esc puts floating pixels back when it reaches them, app/gui/escape_route.h).
+void DriveTransformBox(AppState& app);
+
 }  // namespace velmo

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/gui/escape_route.h"
 #include "app/gui/fresh_text_field.h"
 #include "app/text_box_place.h"
 #include "app/text_stamp.h"
@@ -52,20 +53,7 @@ void DrawAnchorCross(ImDrawList* dl, ImVec2 a) {
   }
 }
 
-// Whether a popup was open when the box was last drawn, and whether its own text field was the
-// one taking keys then.
-bool g_textPopupAtLastDraw = false;
-bool g_textFieldActive = false;
 ImVec2 g_boxSize{0.0f, 0.0f};  // the box as last drawn
-
-// Esc closes the box, as Cancel does, unless something in front of it takes the key: a popup
-// (also one this very press closed earlier in the frame) or another text field.
-bool EscapeClosesTextBox() {
-  const bool popupBefore = g_textPopupAtLastDraw;
-  g_textPopupAtLastDraw = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-  if (!ImGui::IsKeyPressed(ImGuiKey_Escape, false) || popupBefore || g_textPopupAtLastDraw) return false;
-  return !ImGui::GetIO().WantTextInput || g_textFieldActive;
-}
 
 void ItemRect(ImVec2& min, ImVec2& max) {
   min = ImGui::GetItemRectMin();
@@ -78,14 +66,14 @@ void TextToolDialog(AppState& app, TextToolDialogItems* items) {
   TextToolDialogItems drawn;
   TextToolState& t = app.requests.textTool;
   if (!t.placing || app.requests.tool.activeTool != Tool::kText) {
-    g_textFieldActive = false;
     t.box = t.boxButtons = FloatRect{};
     if (items) *items = drawn;
     return;
   }
-  if (EscapeClosesTextBox()) {
+  // Esc closes the box as Cancel does, also while its own field has the keys, unless something in
+  // front of it took the press (app/gui/escape_route.h).
+  if (EscapeGoesTo(app, EscapeTaker::kTextBox, false)) {
     // Before the field is drawn, so the field does not take the press back to its text as it was.
-    g_textFieldActive = false;
     CancelText(app);
     t.box = t.boxButtons = FloatRect{};
     if (items) *items = drawn;
@@ -118,7 +106,7 @@ void TextToolDialog(AppState& app, TextToolDialogItems* items) {
   bool open = true;
   const ImGuiWindowFlags flags =
       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
-  if (ImGui::Begin("Text", &open, flags)) {
+  if (ImGui::Begin(kTextBoxWindowName, &open, flags)) {
     drawn.shown = true;
     std::array<char, kTextToolBytes> buffer{};
     t.text.copy(buffer.data(), buffer.size() - 1);
@@ -126,9 +114,8 @@ void TextToolDialog(AppState& app, TextToolDialogItems* items) {
       ForgetIdleTextEdit();
       ImGui::SetKeyboardFocusHere();
     }
-    if (ImGui::InputTextMultiline("##textbuf", buffer.data(), buffer.size(), ImVec2(250.0f, 76.0f)))
+    if (ImGui::InputTextMultiline(kTextBoxFieldLabel, buffer.data(), buffer.size(), ImVec2(250.0f, 76.0f)))
       t.text = buffer.data();
-    g_textFieldActive = ImGui::IsItemActive();
     ItemRect(drawn.textMin, drawn.textMax);
     float size = float(t.size);
     if (ImGui::SliderFloat("Size", &size, float(kTextSizeMin), float(kTextSizeMax), "%.0f px",

@@ -325,7 +325,7 @@ TEST(BridgeCommands, StateIsOneLinePerField) {
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"doc", "playhead", "shell", "chrome", "hole", "window", "sheetSel",
                                             "selectionBox", "clip",
-                                            "history", "film", "palette", "sequenceImport", "float", "textBox", "tutorial", "brush",
+                                            "history", "film", "palette", "sequenceImport", "float", "textBox", "export", "tutorial", "brush",
                                             "camera", "audio",
                                             "memory", "plugins"}));
 }

@@ -86,10 +86,18 @@ class StartLessonUi : public ::testing::Test {
     ASSERT_TRUE(LookUpUiRect(name, a, b)) << name;
     Click((a.x + b.x) / 2, (a.y + b.y) / 2);
   }
-  // Whether the popup is open, asked inside a frame at the level the dialogs open theirs.
+  // Whether the popup is open, asked inside a frame at the level the dialogs open theirs, before
+  // the screens are drawn in it as every frame draws them (a modal left undrawn for a frame loses
+  // the focus, and the interface closes it).
   bool PopupOpen(const char* name) {
     bool open = false;
-    test::Frame([&] { open = ImGui::IsPopupOpen(name); });
+    test::Frame([&] {
+      open = ImGui::IsPopupOpen(name);
+      DrawStartScreen(*app_);
+      DrawWhatsNewDialog(*app_);
+      DrawImportPoseDialog(*app_);
+      DrawTutorialOverlay(*app_);
+    });
     return open;
   }
   void Key(ImGuiKey key) {

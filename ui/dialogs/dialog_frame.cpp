@@ -10,8 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/gui/escape_route.h"
 #include "app/gui/fresh_text_field.h"
 #include "editor/utf8_cut.h"
+#include "ui/appearing_button.h"
 #include "ui/dialogs/dialog_fit.h"
 #include "ui/dialogs/dialog_words.h"
 #include "ui/theme.h"
@@ -248,6 +250,7 @@ void EndDialogCard() {
 }
 
 void BeginDialogPass() {
+  RouteEscapeFirst();
   Pass().active = true;
   Pass().depth = 0;
 }
@@ -263,10 +266,10 @@ void CloseDialog(bool& open) {
   ImGui::CloseCurrentPopup();
 }
 
-bool DialogEscape() {
-  // Only the dialog in front answers: one Escape shuts one dialog.
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  return g.OpenPopupStack.Size <= g.BeginPopupStack.Size && ImGui::IsKeyPressed(ImGuiKey_Escape, true);
+bool DialogEscape(bool repeat) {
+  // Only the dialog in front answers, and only when nothing in front of it (a list dropped open
+  // in it, a field being typed in) took the press: one Escape shuts one thing.
+  return EscapeGoesToCurrentPopup(repeat);
 }
 
 const char* CurrentDialogId() { return CurrentId().c_str(); }
@@ -280,7 +283,9 @@ void PublishDialogItem(const char* name) {
 
 bool DialogButton(const char* label, float width, bool enabled) {
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = ImGui::Button(label, ImVec2(width, 0.0f));
+  // A dialog's answer often takes the place of another (Export and then Cancel, a question's
+  // answer and then a progress card's Cancel): it never takes the rest of a double click.
+  const bool clicked = AppearingButton(label, ImVec2(width, 0.0f));
   ImGui::EndDisabled();
   PublishDialogItem(label);
   AddDialogButton(LabelStem(label));

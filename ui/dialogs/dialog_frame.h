@@ -54,12 +54,14 @@ void EndDialogPass();
 bool IsDialogShowing(const char* windowName);
 // A closing button's act: clears the open flag and closes the popup.
 void CloseDialog(bool& open);
-// Escape pressed this frame (auto-repeat counts) while this dialog is the one in front, for
-// dialogs that close on it.
-bool DialogEscape();
+// Escape pressed this frame (with `repeat`, its auto-repeat counts) and routed to this dialog:
+// it is the one in front and nothing in front of it took the key (app/gui/escape_route.h). For
+// dialogs that close on it; one that does not still keeps the key from everything behind it.
+bool DialogEscape(bool repeat = true);
 
 // A button, 100 px wide unless told, published as "dialog.<id>.<label>" (the label without any
-// "##" suffix). A disabled button is drawn greyed and never reports a click.
+// "##" suffix). A disabled button is drawn greyed and never reports a click. It does not take the
+// rest of a double click made on what stood in its place (ui/appearing_button.h).
 bool DialogButton(const char* label, float width = kDialogButtonWidth, bool enabled = true);
 // Publishes the last drawn item under "dialog.<id>.<name>".
 void PublishDialogItem(const char* name);

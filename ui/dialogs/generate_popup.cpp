@@ -164,10 +164,10 @@ void DrawGeneratePopup(AppState& app) {
   }
   BeginDialogCard(kPopup);
   if (ImGui::IsWindowAppearing()) ForgetIdleTextEdit();  // the prompt opens afresh with the popup
-  // Escape and the key that opened it shut it again (not in the frame that key opened it);
-  // typing in the prompt keeps both for the text (the first Escape there leaves the field).
-  if (!ImGui::IsWindowAppearing() && !ImGui::GetIO().WantTextInput &&
-      (ImGui::IsKeyPressed(ImGuiKey_Escape, false) || Keymap::IsPressed(kCmdCelGenerate))) {
+  // The key that opened it shuts it again (not in the frame that key opened it); typing in the
+  // prompt keeps it for the text. Escape closes it as every popup in front closes
+  // (app/gui/escape_route.h); in the prompt the first Escape leaves the field.
+  if (!ImGui::IsWindowAppearing() && !ImGui::GetIO().WantTextInput && Keymap::IsPressed(kCmdCelGenerate)) {
     s.generatePopupOpen = false;
     ImGui::CloseCurrentPopup();
     EndDialogCard();

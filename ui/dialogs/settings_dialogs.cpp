@@ -71,7 +71,7 @@ std::string Revision() {
 
 void ServeKeyCapture(PrefsSession& s) {
   if (s.captureCommand < 0) return;
-  if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+  if (DialogEscape(false)) {
     EndKeyCapture(s);
     return;
   }

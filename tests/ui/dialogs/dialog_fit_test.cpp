@@ -170,6 +170,10 @@ class DialogFitInWindow : public ::testing::TestWithParam<WindowAtScale> {
     UiPoint a, b;
     ASSERT_TRUE(Control(c, name, a, b)) << name;
     ImGuiIO& io = ImGui::GetIO();
+    // Aimed at from beside it, as a person's click comes: a button standing where the last click
+    // was, under a pointer that has not moved, waits for it to move (ui/appearing_button.h).
+    io.AddMousePosEvent((a.x + b.x) * 0.5f, a.y - 12.0f);
+    Frame();
     io.AddMousePosEvent((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
     Frame();
     io.AddMouseButtonEvent(0, true);
