@@ -647,15 +647,6 @@ TEST(BridgeCommands, FrontAndInterfaceHooks) {
 
 // ---- import: every kind answers from how it ended ----
 
-const testing::RefusedImport& RefusedCase(const std::string& name) {
-  static const testing::ScratchDir dir{"bridge-refused"};
-  static const std::vector<testing::RefusedImport> cases = testing::MakeRefusedImports(dir);
-  for (const testing::RefusedImport& c : cases)
-    if (c.name == name) return c;
-  static const testing::RefusedImport none{};
-  ADD_FAILURE() << "no case " << name;
-  return none;
-}
 
 JsonValue StateJson(Fixture& f) {
   JsonValue state;
@@ -670,7 +661,8 @@ class BridgeImportRefused : public ::testing::TestWithParam<const char*> {};
 // for a job that reads frames, "queued" and then the same end), the console line carries the
 // cause, and the window's notice shows it, in "state" too; nothing lands.
 TEST_P(BridgeImportRefused, TheReplyTheConsoleAndTheNoticeNameTheCause) {
-  const testing::RefusedImport& c = RefusedCase(GetParam());
+  const testing::ScratchDir dir{"bridge-refused"};
+  const testing::RefusedImport c = testing::MakeRefusedImport(dir, GetParam());
   ASSERT_FALSE(c.path.empty());
   [[maybe_unused]] PluginHostTable host{};
   PluginRecord record;  // outlives the editor, which holds its importer's table

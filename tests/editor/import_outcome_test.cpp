@@ -14,15 +14,6 @@
 namespace velmo {
 namespace {
 
-const testing::RefusedImport& RefusedCase(const std::string& name) {
-  static const testing::ScratchDir dir{"refused"};
-  static const std::vector<testing::RefusedImport> cases = testing::MakeRefusedImports(dir);
-  for (const testing::RefusedImport& c : cases)
-    if (c.name == name) return c;
-  static const testing::RefusedImport none{};
-  ADD_FAILURE() << "no case " << name;
-  return none;
-}
 
 bool ImportRequests::*RequestOf(const std::string& kind) {
   if (kind == "audio") return &ImportRequests::importAudioRequested;
@@ -38,7 +29,8 @@ class ImportRefusal : public ::testing::TestWithParam<const char*> {};
 // kind: nothing lands, the console line ends with the cause, the notice shows with it, and the
 // outcome holds it.
 TEST_P(ImportRefusal, TheConsoleTheNoticeAndTheOutcomeNameTheCause) {
-  const testing::RefusedImport& c = RefusedCase(GetParam());
+  const testing::ScratchDir dir{"refused"};
+  const testing::RefusedImport c = testing::MakeRefusedImport(dir, GetParam());
   ASSERT_FALSE(c.path.empty());
   [[maybe_unused]] PluginHostTable host{};
   PluginRecord record;  // outlives the editor, which holds its importer's table

@@ -73,42 +73,48 @@ inline constexpr const char* kWhatVelmoReadsWords =
     "Velmo reads WAV files of 8-, 16-, 24- or 32-bit integer, 32- or 64-bit float, mu-law or A-law samples, "
     "and MP3 files";
 
-// Writes the files into `dir`; each case's cause is the end of "could not import <what> <path>: ".
-inline std::vector<RefusedImport> MakeRefusedImports(const ScratchDir& dir) {
-  std::vector<RefusedImport> cases;
-  const auto file = [&](const char* name, const std::string& bytes) {
-    const std::string path = dir.File(name);
+// Writes the file of the case called `name` into `dir` and answers the case (an empty path for
+// no such case); its cause is the end of "could not import <what> <path>: ".
+inline RefusedImport MakeRefusedImport(const ScratchDir& dir, const std::string& name) {
+  const auto file = [&](const char* leaf, const std::string& bytes) {
+    const std::string path = dir.File(leaf);
     WriteWhole(path, bytes);
     return path;
   };
-  cases.push_back({"AdpcmWav", "audio", "audio", file("adpcm.wav", RefusedWav(2, 4, 400)),
-                   std::string("it is a WAV file whose sound is compressed as Microsoft ADPCM; ") + kWhatVelmoReadsWords});
-  cases.push_back({"GsmWav", "audio", "audio", file("gsm.wav", RefusedWav(0x31, 0, 390)),
-                   std::string("it is a WAV file whose sound is compressed as GSM 6.10; ") + kWhatVelmoReadsWords});
-  cases.push_back({"EmptyWav", "audio", "audio", file("empty.wav", ""), "it is empty"});
-  cases.push_back({"HeaderOnlyWav", "audio", "audio", file("header.wav", RefusedWav(1, 16, 0)), "it holds no sound"});
-  const std::string cutPng = CutPng();
-  cases.push_back({"CutPng", "image", "image", file("cut.png", cutPng),
-                   "it is a PNG file Velmo could not decode: it is damaged, cut short or too large"});
-  cases.push_back({"EmptyGif", "gif", "gif", file("empty.gif", ""), "it is empty"});
-  cases.push_back({"ZerosGif", "gif", "gif", file("zeros.gif", std::string(64, '\0')), "it isn't a GIF file"});
-  const std::string bare = dir.File("no pictures");
-  static_cast<void>(MakeFolder(bare));  // a folder that is not there fails its case
-  cases.push_back({"FolderWithoutPictures", "seq", "sequence", bare,
-                   "there are no pictures (PNG, JPEG, BMP or TGA) in that folder"});
-  const std::string cutFolder = dir.File("cut frames");
-  static_cast<void>(MakeFolder(cutFolder));  // as above
-  WriteWhole(cutFolder + PathSeparator() + "frame_001.png", cutPng);
-  cases.push_back({"FolderOfACutPicture", "seq", "sequence", cutFolder,
-                   "nothing was placed: frame_001.png is not a picture Velmo can read (PNG, JPEG, BMP or TGA)", true});
-#if !defined(_WIN32)
-  // Sound only, in a video's box: the importer finds no picture in it.
-  const std::string sound = dir.File("sound only.mp4");
-  // ffmpeg is a build requirement here: a case it could not make fails rather than drops out.
-  static_cast<void>(RunQuiet("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=0.5 -c:a aac '" + sound + "'"));
-  cases.push_back({"SoundOnlyVideo", "video", "video", sound, "ffmpeg could not decode the file - is it a video?", true});
-#endif
-  return cases;
+  const std::string reads = std::string("; ") + kWhatVelmoReadsWords;
+  if (name == "AdpcmWav")
+    return {name, "audio", "audio", file("adpcm.wav", RefusedWav(2, 4, 400)),
+            "it is a WAV file whose sound is compressed as Microsoft ADPCM" + reads};
+  if (name == "GsmWav")
+    return {name, "audio", "audio", file("gsm.wav", RefusedWav(0x31, 0, 390)),
+            "it is a WAV file whose sound is compressed as GSM 6.10" + reads};
+  if (name == "EmptyWav") return {name, "audio", "audio", file("empty.wav", ""), "it is empty"};
+  if (name == "HeaderOnlyWav") return {name, "audio", "audio", file("header.wav", RefusedWav(1, 16, 0)), "it holds no sound"};
+  if (name == "CutPng")
+    return {name, "image", "image", file("cut.png", CutPng()),
+            "it is a PNG file Velmo could not decode: it is damaged, cut short or too large"};
+  if (name == "EmptyGif") return {name, "gif", "gif", file("empty.gif", ""), "it is empty"};
+  if (name == "ZerosGif") return {name, "gif", "gif", file("zeros.gif", std::string(64, '\0')), "it isn't a GIF file"};
+  if (name == "FolderWithoutPictures") {
+    const std::string bare = dir.File("no pictures");
+    static_cast<void>(MakeFolder(bare));  // a folder that is not there fails its case
+    return {name, "seq", "sequence", bare, "there are no pictures (PNG, JPEG, BMP or TGA) in that folder"};
+  }
+  if (name == "FolderOfACutPicture") {
+    const std::string folder = dir.File("cut frames");
+    static_cast<void>(MakeFolder(folder));  // as above
+    WriteWhole(folder + PathSeparator() + "frame_001.png", CutPng());
+    return {name, "seq", "sequence", folder,
+            "nothing was placed: frame_001.png is not a picture Velmo can read (PNG, JPEG, BMP or TGA)", true};
+  }
+  if (name == "SoundOnlyVideo") {
+    // Sound only, in a video's box: the importer finds no picture in it. ffmpeg is a build
+    // requirement here: a file it could not make fails the case rather than drops it.
+    const std::string sound = dir.File("sound only.mp4");
+    static_cast<void>(RunQuiet("ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=0.5 -c:a aac '" + sound + "'"));
+    return {name, "video", "video", sound, "ffmpeg could not decode the file - is it a video?", true};
+  }
+  return {};
 }
 
 // The video importer plug-in loaded into `app`, as the editor loads it; false when it would not load.
