@@ -375,6 +375,9 @@ std::string Import(AppState& app, const std::string& arg) {
   im.*(k->request) = true;
   im.importPath = path;
   ServeImportRequests(app, nullptr);
+  // Served after this frame's drawing: what it started or changed (a job's card, a landed
+  // picture, the notice) is drawn in the next frame, which nothing else may have asked for.
+  app.frameWishes.Within(0.0);
   const ImportOutcome& o = im.lastImport;
   if (o.ended != ended) {
     if (o.ok) return "ok - imported " + o.kind + " " + o.path + ": " + o.summary + "\n";
