@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "editor/file_jobs.h"
+#include "editor/import_actions.h"
 #include "editor/utf8_cut.h"
 #include "io/json.h"
 #include "io/png_io.h"
@@ -271,6 +272,12 @@ std::string State(BridgeContext& ctx) {
   // An image sequence whose pictures are being read: its card's count, as the artist sees it.
   s += Format("  \"sequenceImport\": { \"running\": %s, \"done\": %d, \"total\": %d },\n",
               Bool(app.sequenceJob != nullptr), r.imports.sequenceCard.done, r.imports.sequenceCard.total);
+  // How the last import ended (what the window's notice says of it is chrome.notice).
+  const ImportOutcome& last = r.imports.lastImport;
+  const char* running = app.videoJob ? "video" : !app.sequenceJob ? "" : r.imports.sequenceCardGif ? "gif" : "sequence";
+  s += "  \"lastImport\": { \"running\": " + JsonQuoted(running) + ", \"ended\": " + std::to_string(last.ended) +
+       ", \"kind\": " + JsonQuoted(last.kind) + ", \"path\": " + JsonQuoted(last.path) + ", \"ok\": " + Bool(last.ok) +
+       ", \"cause\": " + JsonQuoted(last.cause) + " },\n";
   s += Format("  \"float\": { \"active\": %s, \"hold\": %s },\n", Bool(r.floating.floatActive),
               Bool(r.floating.floatHold));
   // The Text tool's box at its anchor, open for typing.
@@ -339,6 +346,11 @@ std::string Rects(BridgeContext& ctx) {
 
 // ---- The command table ----
 
+// Runs the import now, between drawing and presenting, and answers from how it ended: a sound or
+// a still picture lands before the reply, and anything refused is answered with its cause. An
+// image sequence, a GIF or a video reads its frames on a job of its own, with its card and its
+// Cancel, over the coming frames: once started it is answered as queued, and how it ended is
+// told in the console, the window and "state"'s lastImport.
 std::string Import(AppState& app, const std::string& arg) {
   std::string kind, path;
   SplitFirst(arg, kind, path);
@@ -348,14 +360,47 @@ std::string Import(AppState& app, const std::string& arg) {
   if (im.importAudioRequested || im.importImageRequested || im.importSequenceRequested || im.importGifRequested ||
       im.importVideoRequested || !im.importPath.empty())
     return "error: an import is still waiting - ask again once it has run\n";
-  if (kind == "audio") im.importAudioRequested = true;
-  else if (kind == "image") im.importImageRequested = true;
-  else if (kind == "seq") im.importSequenceRequested = true;
-  else if (kind == "gif") im.importGifRequested = true;
-  else if (kind == "video") im.importVideoRequested = true;
-  else return "error: no import kind called '" + kind + "'\n";
+  struct Kind {
+    const char* word;
+    bool ImportRequests::*request;
+    const char* name;  // as the outcome names it
+  };
+  static constexpr Kind kKinds[] = {{"audio", &ImportRequests::importAudioRequested, "audio"},
+                                    {"image", &ImportRequests::importImageRequested, "image"},
+                                    {"seq", &ImportRequests::importSequenceRequested, "sequence"},
+                                    {"gif", &ImportRequests::importGifRequested, "gif"},
+                                    {"video", &ImportRequests::importVideoRequested, "video"}};
+  const Kind* k = nullptr;
+  for (const Kind& c : kKinds)
+    if (kind == c.word) k = &c;
+  if (k == nullptr) return "error: no import kind called '" + kind + "'\n";
+  const bool sequenceJob = k->request == &ImportRequests::importSequenceRequested ||
+                           k->request == &ImportRequests::importGifRequested;
+  const bool videoJob = k->request == &ImportRequests::importVideoRequested;
+  if (FilmBusy(app)) return "error: a save, an open or an export is reading the film - ask again once it has ended\n";
+  if (PointerEditLive(app)) return "error: a stroke or a drag is under way - ask again once it has ended\n";
+  if (sequenceJob && app.sequenceJob)
+    return "error: the pictures of another import are still being read - ask again once they have landed\n";
+  if (videoJob && app.videoJob) return "error: a video import is still running - ask again once it has ended\n";
+  const std::uint32_t ended = im.lastImport.ended;
+  im.*(k->request) = true;
   im.importPath = path;
-  return "ok\n";
+  ServeImportRequests(app, nullptr);
+  // Served after this frame's drawing: what it started or changed (a job's card, a landed
+  // picture, the notice) is drawn in the next frame, which nothing else may have asked for.
+  app.frameWishes.Within(0.0);
+  const ImportOutcome& o = im.lastImport;
+  if (o.ended != ended) {
+    if (o.ok) return "ok - imported " + o.kind + " " + o.path + ": " + o.summary + "\n";
+    return "error: could not import " + o.kind + " " + o.path + ": " + o.cause + "\n";
+  }
+  if ((sequenceJob && app.sequenceJob) || (videoJob && app.videoJob))
+    return "queued - import " + std::string(k->name) + " " + path +
+           ": its frames are being read; \"state\" tells how it ended\n";
+  // Nothing took the request: none is left behind to run later under another path.
+  im.*(k->request) = false;
+  im.importPath.clear();
+  return "error: the import of " + path + " did not start\n";
 }
 
 std::string Report(BridgeContext& ctx, const std::string& arg) {
@@ -394,8 +439,8 @@ const char* BridgeHelpText() {
          "hand <steps>            - drive the cursor; see below\n"
          "hand                    - steps still queued (0 == done)\n"
          "hand clear              - throw the queue away\n"
-         "import <kind> <path>    - audio | image | seq | gif | video (seq takes a FOLDER)\n"
-         "open <path>             - File > Open a .velmo, threaded, with the load bar\n"
+         "import <kind> <path>    - audio | image | seq (a FOLDER) | gif | video; answers how it went\n"
+         "open <path>             - File > Open a .velmo, threaded, with the load bar; answers queued\n"
          "report [doc] [text...]  - Help > Report a Bug; answers 'ok - <zip>' once it is on the Desktop\n"
          "help                    - this\n"
          "\n"
@@ -437,8 +482,12 @@ std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request) 
   if (word == "import") return Import(app, arg);
   if (word == "open") {
     if (arg.empty()) return "error: open wants a project path\n";
+    // One path waits at a time: a second open would take the first one's place unasked.
+    if (!app.requests.file.openPath.empty()) return "error: an open is still waiting - ask again once it has run\n";
+    // The film is read on a thread of its own, behind its card, and may first ask about unsaved
+    // work: what the reply can say is that it was queued.
     app.requests.file.openPath = arg;
-    return "ok\n";
+    return "queued - open " + arg + "\n";
   }
   if (word == "report") return Report(ctx, arg);
   if (word == "shot") return Shot(ctx, arg);

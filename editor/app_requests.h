@@ -322,6 +322,18 @@ struct FilmRequests {
 
 // ---- Imports ----
 
+// How the last import that ended went, whoever asked for it: what the console line, the notice
+// and the bridge's "import" reply all say. `ended` counts the imports that have ended this run,
+// so a caller can tell that the import it asked for is the one told here.
+struct ImportOutcome {
+  std::uint32_t ended = 0;
+  std::string kind;   // "audio", "image", "sequence", "gif" or "video"
+  std::string path;
+  bool ok = false;
+  std::string cause;  // why it failed, the end of "could not import <kind> <path>: "; empty on success
+  std::string summary;  // what landed, on success
+};
+
 // Set by the Import menu, the import dialogs, the pose-pack dialog and the bridge's "import";
 // served by the import action, which takes and empties importPath with whichever request it serves.
 struct ImportRequests {
@@ -345,6 +357,7 @@ struct ImportRequests {
   // An image sequence's pictures being read (editor/sequence_import.h): shown while its job runs.
   ProgressCard sequenceCard;
   bool sequenceCardGif = false;  // the card's job reads an animated GIF's frames
+  ImportOutcome lastImport;
 };
 
 // Import Video; the importer plug-in runs on its own thread while videoCard is shown.

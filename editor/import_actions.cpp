@@ -11,6 +11,7 @@
 #include "editor/file_jobs.h"
 #include "editor/floating_pixels.h"
 #include "editor/import_landing.h"
+#include "editor/import_outcome.h"
 #include "editor/sequence_import.h"
 #include "editor/sound_import_words.h"
 #include "editor/utf8_cut.h"
@@ -121,17 +122,18 @@ void ImportAudio(AppState& app, void* window) {
       ok = app.editor.ApplyAndPush(std::move(add)) == kOk;
     }
   }
-  Log(ok ? "[app] import audio ok <- %s\n" : "[app] import audio FAILED <- %s\n", path);
   if (!ok) {
-    const std::string why = heard ? "it could not be added to the film" : SoundNotReadWhy(kind, read, facts);
-    ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": " + why + ".");
+    ImportFailed(app, "audio", path, heard ? "it could not be added to the film" : SoundNotReadWhy(kind, read, facts));
+    return;
   }
-  if (ok) {
-    const std::string cutShort = SoundCutShortNote(FileNameOf(path), facts, rate);
-    if (!cutShort.empty()) ShowImportNotice(app, cutShort);
-    app.editor.MarkChanged();
-    app.editor.MarkRedraw();
-  }
+  Log("[app] import audio ok <- %s\n", path);
+  const std::vector<AudioTrack>& tracks = app.editor.document.audioTracks;
+  ImportSucceeded(app, "audio", path,
+                  "sound track " + std::to_string(tracks.size()) + " from frame " + std::to_string(tracks.back().offset));
+  const std::string cutShort = SoundCutShortNote(FileNameOf(path), facts, rate);
+  if (!cutShort.empty()) ShowImportNotice(app, cutShort);
+  app.editor.MarkChanged();
+  app.editor.MarkRedraw();
 }
 
 void ImportImage(AppState& app, void* window) {
@@ -145,26 +147,21 @@ void ImportImage(AppState& app, void* window) {
   Editor& ed = app.editor;
   Image decoded;
   if (LoadUprightPicture(path, decoded) != kOk) {
-    Log("[app] import image FAILED <- %s\n", path);
-    ShowImportNotice(app, "Couldn't read " + FileNameOf(path) + " as a picture (PNG, JPEG, BMP or TGA).");
+    ImportFailed(app, "image", path, PictureUnreadCause(path));
     return;
   }
   // Fitted before any cel is made or detached, so a picture that cannot be fitted changes nothing.
   FittedImage fitted;
   if (FitImage(decoded, ed.document.width, ed.document.height, fitted) != kOk) {
-    std::printf("[app] import image FAILED <- %s (a %dx%d picture could not be fitted to the canvas)\n", path.c_str(),
-                decoded.width, decoded.height);
-    std::fflush(stdout);
-    ShowImportNotice(app, "Couldn't fit that " + std::to_string(decoded.width) + "x" + std::to_string(decoded.height) +
-                              " picture to the canvas.");
+    const std::string size = std::to_string(decoded.width) + "x" + std::to_string(decoded.height);
+    ImportFailed(app, "image", path, "a " + size + " picture could not be fitted to the canvas",
+                 "Couldn't fit that " + size + " picture to the canvas.");
     return;
   }
   if (app.requests.floating.floatActive) CommitFloat(app);
   Cel* cel = ed.CelForDrawing();
   if (cel == nullptr) {
-    std::printf("[app] import image: nowhere to put it\n");
-    std::fflush(stdout);
-    ShowImportNotice(app, kNowhere);
+    ImportFailed(app, "image", path, CauseOf(kNowhere), kNowhere);
     return;
   }
   ed.beforeImage = cel->raster;
@@ -179,6 +176,8 @@ void ImportImage(AppState& app, void* window) {
   ed.MarkRedraw();
   std::printf("[app] import image ok <- %s (%dx%d)\n", path.c_str(), decoded.width, decoded.height);
   std::fflush(stdout);
+  ImportSucceeded(app, "image", path,
+                  "a " + std::to_string(decoded.width) + "x" + std::to_string(decoded.height) + " picture into the cel");
   std::int32_t frame = 0;
   const std::int32_t cut = ed.document.CutAtFrame(ed.playhead, &frame);
   if (cut >= 0) static_cast<void>(FloatCelForTransform(app, cut, ed.activeLayer, frame, 1));
@@ -243,29 +242,29 @@ void ImportSequence(AppState& app, void* window) {
     im.sequenceFromPack = fromPack;
     return;
   }
-  if (files.empty() || app.requests.stroke.strokeActive) {
+  if (files.empty()) {
+    if (folder.empty()) return;  // the dialog was closed without a choice
+    const std::string why = NoPicturesInFolderText(folder);
     if (fromPack) im.packMessage = "Couldn't read any frames from that pack.";
-    else if (!folder.empty()) ShowImportNotice(app, NoPicturesInFolderText(folder));
+    ImportFailed(app, "sequence", folder, CauseOf(why), why, fromPack);
     return;
   }
+  const std::string where = folder.empty() ? files.front() : folder;
   const Landing at = FindLanding(app);
   if (!at.ok) {
-    std::printf("[app] import sequence: nowhere to put it\n");
-    std::fflush(stdout);
     if (fromPack) im.packMessage = kNowhere;
-    else ShowImportNotice(app, kNowhere);
+    ImportFailed(app, "sequence", where, CauseOf(kNowhere), kNowhere, fromPack);
     return;
   }
   const Document& doc = app.editor.document;
   if (std::string why = ImportPastLimits(doc, std::int64_t(files.size()), std::int64_t(files.size())); !why.empty()) {
-    std::printf("[app] import sequence refused: %s\n", why.c_str());
-    std::fflush(stdout);
     if (fromPack) im.packMessage = why;
-    else ShowImportNotice(app, why);
+    ImportFailed(app, "sequence", where, CauseOf(why), why, fromPack);
     return;
   }
   auto job = std::make_unique<SequenceImportJob>();
   job->files = std::move(files);
+  job->folder = where;
   job->width = doc.width;
   job->height = doc.height;
   job->cutId = at.cutId;
@@ -289,23 +288,21 @@ void LandSequence(AppState& app, SequenceImportJob& job) {
                 files.front().c_str());
     std::fflush(stdout);
     if (job.fromPack) im.packMessage = "Cancelled - nothing was placed.";
+    ImportCancelled(app, "sequence", job.folder);
     return;
   }
   Document& doc = app.editor.document;
   if (doc.width != job.width || doc.height != job.height) {
-    std::printf("[app] import sequence: the canvas changed size while the pictures were read\n");
-    std::fflush(stdout);
-    ShowImportNotice(app, "The canvas changed size while the pictures were read, so none were placed. Import them again.");
+    const char* why = "The canvas changed size while the pictures were read, so none were placed. Import them again.";
+    ImportFailed(app, "sequence", job.folder, "the canvas changed size while the pictures were read", why);
     return;
   }
   const std::int32_t cutIndex = doc.CutIndexById(job.cutId);
   const std::int32_t layer = doc.LayerIndexById(job.layerId);
   const Layer* target = doc.LayerAt(layer);
   if (cutIndex < 0 || target == nullptr || target->locked) {
-    std::printf("[app] import sequence: nowhere to put it\n");
-    std::fflush(stdout);
     if (job.fromPack) im.packMessage = kNowhere;
-    else ShowImportNotice(app, kNowhere);
+    ImportFailed(app, "sequence", job.folder, CauseOf(kNowhere), kNowhere, job.fromPack);
     return;
   }
   if (app.requests.floating.floatActive) CommitFloat(app);
@@ -335,8 +332,14 @@ void LandSequence(AppState& app, SequenceImportJob& job) {
   if (job.fromPack)
     im.packMessage = placed == 0 ? std::string("Couldn't read any of the frames in that pack.")
                                  : "Placed " + std::to_string(placed) + " frames on the active layer.";
-  else if (placed == 0)
-    ShowImportNotice(app, NoPicturesReadNotice(files));
+  if (placed == 0) {
+    const std::string why = NoPicturesReadNotice(files);
+    ImportFailed(app, "sequence", job.folder, CauseOf(why), why, job.fromPack);
+  } else {
+    ImportSucceeded(app, "sequence", job.folder,
+                    std::to_string(placed) + " of " + std::to_string(total) + " pictures on " +
+                        std::to_string(span) + " frames");
+  }
   // The pack card closes once the pack lands, so the pictures it left out are named in the notice.
   if (placed > 0 && !unread.empty()) ShowImportNotice(app, UnreadPicturesNotice(placed, total, unread));
   if (placed == 0) return;
@@ -380,9 +383,16 @@ void ImportGif(AppState& app, void* window) {
   if (path.empty()) path = OpenFileDialog(window, GifFileFilter(), "Import Animated GIF");
   if (DialogStillUp()) im.importGifRequested = true;
   if (path.empty()) return;
+  // What is plainly no GIF is told at once, before a job and its card come up for it.
+  if (const std::string why = GifUnreadCause(path); !why.empty()) {
+    im.importMessage = "Couldn't import " + FileNameOf(path) + ": " + why + ".";
+    ImportFailed(app, "gif", path, why, im.importMessage);
+    return;
+  }
   const Landing at = FindLanding(app);
   if (!at.ok) {
     im.importMessage = kNowhere;
+    ImportFailed(app, "gif", path, CauseOf(kNowhere), kNowhere);
     return;
   }
   const Document& doc = app.editor.document;
@@ -425,6 +435,15 @@ std::string GifRefusal(const SequenceImportJob& job) {
   return text;
 }
 
+// Why the reader gave no frames, as the end of "could not import gif <path>: ".
+std::string GifFailureCause(const SequenceImportJob& job) {
+  if (!job.refusal.empty() || job.gifStatus == kStatusOutOfMemory || job.gifInfo.frameCount > kImportDrawingsMax)
+    return CauseOf(GifRefusal(job));
+  if (job.gifStatus == kStatusNotFound) return "it could not be read";
+  if (job.gifInfo.frameCount < 1) return "it is a GIF file that holds no whole frame";
+  return "it is a GIF file whose frames could not be decoded: it is damaged or cut short";
+}
+
 // Every fitted frame of a finished GIF job as a cel held for as long as the GIF says, as one undo
 // step; placing stops at the first frame that could not be fitted.
 void LandGif(AppState& app, SequenceImportJob& job) {
@@ -435,27 +454,39 @@ void LandGif(AppState& app, SequenceImportJob& job) {
                 job.progress.total.load(), path.c_str());
     std::fflush(stdout);
     im.importMessage = "Cancelled - nothing was placed.";
+    ImportCancelled(app, "gif", path);
     return;
   }
+  // The card's line says why, and so does the notice, which shows however the import was asked for.
+  const auto refuse = [&](const std::string& cause, const std::string& message, std::string notice = {}) {
+    im.importMessage = message;
+    ImportFailed(app, "gif", path, cause, notice.empty() ? message : std::move(notice));
+  };
   if (job.status != kOk || job.rasters.empty()) {
-    std::printf("[app] import gif FAILED <- %s\n", path.c_str());
-    std::fflush(stdout);
-    im.importMessage = GifRefusal(job);
+    const std::string cause = GifFailureCause(job);
+    const std::string refusal = GifRefusal(job);
+    // The card's general line; the notice names the file and what is wrong with it.
+    refuse(cause, refusal,
+           refusal == "Couldn't read that file as an animated GIF." ? "Couldn't import " + FileNameOf(path) + ": " +
+                                                                          cause + "."
+                                                                    : refusal);
     return;
   }
   Document& doc = app.editor.document;
   if (job.rasters.front().Empty()) {
-    im.importMessage = "Couldn't fit that GIF's " + std::to_string(job.gifInfo.width) + "x" +
-                       std::to_string(job.gifInfo.height) + " frames to the canvas.";
+    const std::string message = "Couldn't fit that GIF's " + std::to_string(job.gifInfo.width) + "x" +
+                                std::to_string(job.gifInfo.height) + " frames to the canvas.";
+    refuse(CauseOf(message), message);
     return;
   }
   if (doc.width != job.width || doc.height != job.height) {
-    im.importMessage = "The canvas changed size while the GIF was read, so nothing was placed. Import it again.";
+    refuse("the canvas changed size while the GIF was read",
+           "The canvas changed size while the GIF was read, so nothing was placed. Import it again.");
     return;
   }
   const Layer* target = doc.LayerAt(doc.LayerIndexById(job.layerId));
   if (doc.CutIndexById(job.cutId) < 0 || target == nullptr || target->locked) {
-    im.importMessage = kNowhere;
+    refuse(CauseOf(kNowhere), kNowhere);
     return;
   }
   const std::int32_t n = std::int32_t(job.rasters.size());
@@ -485,10 +516,12 @@ void LandGif(AppState& app, SequenceImportJob& job) {
   std::fflush(stdout);
   PushLanding(app, landing);
   if (placed == 0) {
-    im.importMessage = "Couldn't place any of that GIF's frames.";
+    refuse("none of its frames could be placed", "Couldn't place any of that GIF's frames.");
     return;
   }
   im.importMessage = GifPlacedMessage(timing, placed, job.fps);
+  ImportSucceeded(app, "gif", path,
+                  std::to_string(placed) + " drawings over " + std::to_string(frameSpan) + " frames");
   // The card's line goes with the card; a file that ended early is told where it cannot be missed.
   const std::string cutShort = GifCutShortNote(name, job.gifInfo, n, placed);
   if (!cutShort.empty()) ShowImportNotice(app, cutShort);
@@ -501,12 +534,20 @@ void ImportVideo(AppState& app, void* window) {
   if (!im.importVideoRequested || app.videoJob) return;  // waits while a video import runs
   im.importVideoRequested = false;
   std::string path = TakePath(im);
-  if (app.pluginMenus.importerTable == nullptr || app.requests.stroke.strokeActive) return;
+  if (app.requests.stroke.strokeActive) return;
+  if (app.pluginMenus.importerTable == nullptr) {
+    // The menu offers no video import without an importer; a path asked for all the same is told.
+    if (!path.empty()) ImportFailed(app, "video", path, "no video importer plug-in is loaded");
+    return;
+  }
   if (path.empty()) path = OpenFileDialog(window, app.pluginMenus.importerFilter, "Import Video");
   if (DialogStillUp()) im.importVideoRequested = true;
   if (path.empty()) return;
   if (app.requests.floating.floatActive) CommitFloat(app);
-  static_cast<void>(StartVideoImport(app, path));
+  if (!StartVideoImport(app, path)) {
+    const std::string& why = app.requests.videoImport.videoMessage;
+    ImportFailed(app, "video", path, CauseOf(why), why);
+  }
 }
 
 }  // namespace
@@ -730,18 +771,21 @@ void ShowImportNotice(AppState& app, std::string text, const char* title) {
   app.requests.imports.importNoticeOpen = true;
 }
 
-void HandleImportRequests(AppState& app, void* window) {
+void ServeImportRequests(AppState& app, void* window) {
   ImportRequests& im = app.requests.imports;
   // While a save or an export reads the film the requests wait, and so do the video's frames;
   // the requests also wait for a stroke or a line drag to end, so a path asked for meanwhile
   // is not lost.
-  if (!FilmBusy(app) && !PointerEditLive(app)) {
-    if (im.importAudioRequested) ImportAudio(app, window);
-    if (im.importImageRequested) ImportImage(app, window);
-    if (im.importSequenceRequested) ImportSequence(app, window);
-    if (im.importGifRequested) ImportGif(app, window);
-    ImportVideo(app, window);
-  }
+  if (FilmBusy(app) || PointerEditLive(app)) return;
+  if (im.importAudioRequested) ImportAudio(app, window);
+  if (im.importImageRequested) ImportImage(app, window);
+  if (im.importSequenceRequested) ImportSequence(app, window);
+  if (im.importGifRequested) ImportGif(app, window);
+  ImportVideo(app, window);
+}
+
+void HandleImportRequests(AppState& app, void* window) {
+  ServeImportRequests(app, window);
   CollectSequence(app);
   DrainVideoImport(app);
 }
@@ -753,6 +797,10 @@ void StopSequenceImport(AppState& app) {
   app.requests.imports.sequenceCardGif = false;
   std::printf("[app] import sequence dropped: the film it was meant for is gone\n");
   std::fflush(stdout);
+  // Ended all the same, for whoever waits on it; the new film is what the window shows now.
+  const bool gif = !dropped->gifPath.empty();
+  ImportFailed(app, gif ? "gif" : "sequence", gif ? dropped->gifPath : dropped->folder,
+               "the film it was meant for was replaced", {}, true);
 }
 
 }  // namespace velmo

@@ -89,6 +89,10 @@ std::string UnreadPicturesNotice(std::int32_t placed, std::int32_t total, const 
 // GIF is read on a job of its own (editor/sequence_import.h) with the progress card, and lands in
 // a later frame.
 void HandleImportRequests(AppState& app, void* window);
+// Only the requests' part of it: starts (or refuses, or for a sound or a still picture, lands)
+// what is asked for, without landing the jobs already running. The bridge's "import" runs it at
+// once, so it can answer from how the import ended (lastImport) or that its job has started.
+void ServeImportRequests(AppState& app, void* window);
 // Cancels and drops a sequence or GIF whose pictures are still being read (the film is being
 // replaced): nothing of it lands.
 void StopSequenceImport(AppState& app);

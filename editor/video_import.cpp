@@ -10,6 +10,7 @@
 #include "editor/file_jobs.h"
 #include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
+#include "editor/import_outcome.h"
 #include "platform/path_ops.h"
 #include "platform/pointer_event.h"
 #include "platform/main_loop_wake.h"
@@ -132,6 +133,7 @@ bool StartVideoImport(AppState& app, const std::string& path) {
   job->layerId = layer->id;
   job->frameInCut = frameInCut;
   job->name = FileNameOf(path);
+  job->path = path;
   auto args = std::make_unique<VideoImportArgs>();
   args->job = job.get();
   args->table = table;
@@ -216,6 +218,13 @@ void DrainVideoImport(AppState& app) {
   app.requests.videoImport.videoMessage = VideoImportMessage(cancelled, status, job.placed, error);
   std::printf("[app] import video: %d frames (status %d)\n", job.placed, status);
   std::fflush(stdout);
+  // Told in the window too, whoever asked: the dialog's line is not there for an import the
+  // bridge asked for, and the dialog may have been closed meanwhile.
+  const std::string cause =
+      VideoImportCause(cancelled, status, job.placed, error, app.requests.videoImport.videoStartSeconds);
+  if (cancelled && job.placed == 0) ImportCancelled(app, "video", job.path);
+  else if (!cause.empty()) ImportFailed(app, "video", job.path, cause);
+  else ImportSucceeded(app, "video", job.path, Frames(job.placed));
   PushLanded(app, job);
   const std::uint32_t cutId = job.cutId;
   const std::uint32_t layerId = job.layerId;
@@ -238,6 +247,9 @@ void StopVideoImport(AppState& app) {
   PushLanded(app, *app.videoJob);
   std::printf("[app] import video: stopped after %d frames\n", app.videoJob->placed);
   std::fflush(stdout);
+  // Ended all the same, for whoever waits on it: what landed stays, as one step.
+  if (app.videoJob->placed > 0) ImportSucceeded(app, "video", app.videoJob->path, Frames(app.videoJob->placed));
+  else ImportFailed(app, "video", app.videoJob->path, "the film it was meant for was replaced", {}, true);
   app.videoJob.reset();
   app.requests.videoImport.videoCard.shown = false;
 }

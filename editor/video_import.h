@@ -44,6 +44,7 @@ struct VideoImportJob {
   std::int32_t frameInCut = 0;
   std::int32_t placed = 0;     // frames turned into cels so far
   std::string name;            // the video's file name, the stem of the cel names
+  std::string path;            // as asked for: what the import's outcome names
   ImportLanding landing;       // the undo step being gathered
 
   // The number of frames waiting, under the mutex.

@@ -15,6 +15,9 @@
 #include "io/png_io.h"
 #include "model/cut.h"
 #include "tests/app/fake_renderer.h"
+#include "tests/editor/refused_imports.h"
+#include "tests/io/gif_builder.h"
+#include "editor/floating_pixels.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 #include "tests/io/unwritable_place.h"
@@ -65,9 +68,9 @@ constexpr RequestReply kReplies[] = {
     {"import", "error: import wants a kind and a path (try help)\n"},
     {"import audio", "error: import wants a kind and a path (try help)\n"},
     {"import sound a.wav", "error: no import kind called 'sound'\n"},
-    {"import audio a.wav", "ok\n"},
+    {"import audio a.wav", "error: could not import audio a.wav: the file isn't there\n"},
     {"open", "error: open wants a project path\n"},
-    {"open walk.velmo", "ok\n"},
+    {"open walk.velmo", "queued - open walk.velmo\n"},
     {"shot a b", "error: shot takes a path, or a path and x y w h\n"},
     {"shot", "error: could not read the backbuffer\n"},
     {"set", "error: set wants a key and a value (try help)\n"},
@@ -102,10 +105,10 @@ constexpr RequestReply kReplies[] = {
     {"hand k ctrl+nokey", "error: no key called 'nokey' (try help)\n"},
     {"hand m 10 20; d; u r; s -2; w 3; k ctrl+z; t hi there", "queued 8\n"},
     {"pong now", "error: unknown command 'pong' (try help)\n"},
-    {"import image a.png", "ok\n"},
-    {"import seq frames", "ok\n"},
-    {"import gif a.gif", "ok\n"},
-    {"import video a.mp4", "ok\n"},
+    {"import image a.png", "error: could not import image a.png: the file isn't there\n"},
+    {"import seq frames", "error: could not import sequence frames: the folder frames isn't there\n"},
+    {"import gif a.gif", "error: could not import gif a.gif: the file isn't there\n"},
+    {"import video a.mp4", "error: could not import video a.mp4: no video importer plug-in is loaded\n"},
     {"shot a 1 2 3", "error: shot takes a path, or a path and x y w h\n"},
     {"set frame 0", "ok\n"},
     {"set frame 3.5", "error: set frame wants a whole number, and '3.5' is not one\n"},
@@ -288,12 +291,14 @@ TEST(BridgeCommands, TheHandQueueIsBoundedAndARequestPastItIsRefusedWhole) {
   EXPECT_EQ(f("hand u"), "queued 8001\n");
 }
 
-TEST(BridgeCommands, ASecondImportWaitsForTheFirstInsteadOfTakingItsPath) {
+TEST(BridgeCommands, AnImportWaitsForOneStillWaitingInsteadOfTakingItsPath) {
   Fixture f;
-  ASSERT_EQ(f("import audio /tmp/a.wav"), "ok\n");
+  f.app->requests.imports.importAudioRequested = true;  // the menu's, its dialog still to come
+  f.app->requests.imports.importPath = "/tmp/a.wav";
   EXPECT_EQ(f("import image /tmp/b.png"), "error: an import is still waiting - ask again once it has run\n");
   EXPECT_FALSE(f.app->requests.imports.importImageRequested);
   EXPECT_EQ(f.app->requests.imports.importPath, "/tmp/a.wav");
+  EXPECT_EQ(f.app->requests.imports.lastImport.ended, 0u);
 }
 
 TEST(BridgeCommands, StateStaysValidJsonWhateverALessonIsCalled) {
@@ -325,7 +330,8 @@ TEST(BridgeCommands, StateIsOneLinePerField) {
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"doc", "playhead", "shell", "chrome", "hole", "window", "sheetSel",
                                             "selectionBox", "clip",
-                                            "history", "film", "palette", "sequenceImport", "float", "textBox", "export", "tutorial", "brush",
+                                            "history", "film", "palette", "sequenceImport", "lastImport", "float",
+                                            "textBox", "export", "tutorial", "brush",
                                             "camera", "audio",
                                             "memory", "plugins"}));
 }
@@ -375,12 +381,13 @@ TEST(BridgeCommands, RectsNameTheFrameOfTheDialogInFront) {
       << s;
 }
 
-TEST(BridgeCommands, ImportAndOpenSetTheirRequests) {
+// "open" reads the film on a thread of its own and may first ask about unsaved work: it answers
+// that it was queued, and one path waits at a time.
+TEST(BridgeCommands, OpenAnswersThatItWasQueued) {
   Fixture f;
-  ASSERT_EQ(f("import seq /tmp/my frames"), "ok\n");
-  EXPECT_TRUE(f.app->requests.imports.importSequenceRequested);
-  EXPECT_EQ(f.app->requests.imports.importPath, "/tmp/my frames");
-  ASSERT_EQ(f("open /tmp/a b.velmo"), "ok\n");
+  ASSERT_EQ(f("open /tmp/a b.velmo"), "queued - open /tmp/a b.velmo\n");
+  EXPECT_EQ(f.app->requests.file.openPath, "/tmp/a b.velmo");
+  EXPECT_EQ(f("open /tmp/c.velmo"), "error: an open is still waiting - ask again once it has run\n");
   EXPECT_EQ(f.app->requests.file.openPath, "/tmp/a b.velmo");
 }
 
@@ -636,6 +643,142 @@ TEST(BridgeCommands, FrontAndInterfaceHooks) {
   const std::string s = f("state");
   EXPECT_NE(s.find("  \"shell\": {"), std::string::npos);
   EXPECT_NE(s.find("},\n  \"chrome\": { \"timelineFold\": true },\n  \"hole\": {"), std::string::npos) << s;
+}
+
+// ---- import: every kind answers from how it ended ----
+
+
+JsonValue StateJson(Fixture& f) {
+  JsonValue state;
+  std::string error;
+  EXPECT_TRUE(JsonValue::Parse(f("state"), state, &error)) << error;
+  return state;
+}
+
+class BridgeImportRefused : public ::testing::TestWithParam<const char*> {};
+
+// A file each kind refuses: the reply is "error: could not import <kind> <path>: <cause>" (or,
+// for a job that reads frames, "queued" and then the same end), the console line carries the
+// cause, and the window's notice shows it, in "state" too; nothing lands.
+TEST_P(BridgeImportRefused, TheReplyTheConsoleAndTheNoticeNameTheCause) {
+  const testing::ScratchDir dir{"bridge-refused"};
+  const testing::RefusedImport c = testing::MakeRefusedImport(dir, GetParam());
+  ASSERT_FALSE(c.path.empty());
+  [[maybe_unused]] PluginHostTable host{};
+  PluginRecord record;  // outlives the editor, which holds its importer's table
+  Fixture f;
+#if defined(VELMO_VIDIN)
+  if (c.kind == "video") {
+    ASSERT_TRUE(testing::LoadVideoImporter(*f.app, VELMO_VIDIN, host, record));
+  }
+#endif
+  ::testing::internal::CaptureStdout();
+  const std::string reply = f("import " + c.kind + " " + c.path);
+  const bool ended = testing::RunImportsToTheirEnd(*f.app);
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ended);
+  const std::string failed = "could not import " + c.what + " " + c.path + ": " + c.cause;
+  if (c.job)
+    EXPECT_EQ(reply, "queued - import " + c.what + " " + c.path + ": its frames are being read; \"state\" tells how it ended\n");
+  else
+    EXPECT_EQ(reply, "error: " + failed + "\n");
+  EXPECT_NE(console.find("[app] import " + c.what + " FAILED <- " + c.path + ": " + c.cause + "\n"), std::string::npos)
+      << console;
+  const ImportRequests& im = f.app->requests.imports;
+  EXPECT_TRUE(im.importNoticeOpen);
+  EXPECT_NE(im.importNotice.find(c.cause.substr(1)), std::string::npos) << im.importNotice;
+  const JsonValue state = StateJson(f);
+  const JsonValue& last = state.Get("lastImport");
+  EXPECT_EQ(last.Get("running").AsString(), "");
+  EXPECT_EQ(last.Get("ended").GetInt(-1), 1);
+  EXPECT_EQ(last.Get("kind").AsString(), c.what);
+  EXPECT_EQ(last.Get("path").AsString(), c.path);
+  EXPECT_EQ(last.Get("ok").GetBool(true), false);
+  EXPECT_EQ(last.Get("cause").AsString(), c.cause);
+  EXPECT_EQ(f.app->editor.history.Count(), 0);
+  EXPECT_FALSE(im.importAudioRequested || im.importImageRequested || im.importSequenceRequested ||
+               im.importGifRequested || im.importVideoRequested || !im.importPath.empty())
+      << "nothing is left waiting to run again";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, BridgeImportRefused,
+                         ::testing::Values("AdpcmWav", "GsmWav", "EmptyWav", "HeaderOnlyWav", "CutPng", "EmptyGif",
+                                           "ZerosGif", "FolderWithoutPictures", "FolderOfACutPicture"
+#if !defined(_WIN32)
+                                           ,
+                                           "SoundOnlyVideo"
+#endif
+                                           ),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Files each kind takes: a sound and a still picture land before the reply, which says what
+// landed; a sequence and a video answer queued, and "state" says how they ended.
+TEST(BridgeImport, WhatLandsIsNamedInTheReplyOrInTheState) {
+  testing::ScratchDir dir{"bridge-import"};
+  Fixture f;
+  const std::string wav = dir.File("tone.wav");
+  ASSERT_TRUE(testing::WriteWhole(wav, testing::RefusedWav(1, 16, 800)));
+  EXPECT_EQ(f("import audio " + wav), "ok - imported audio " + wav + ": sound track 1 from frame 0\n");
+  EXPECT_EQ(f.app->editor.document.audioTracks.size(), 1u);
+  Image picture;
+  ASSERT_EQ(picture.Resize(32, 24), kOk);
+  std::vector<std::uint8_t> png;
+  ASSERT_EQ(EncodePng(picture, png), kOk);
+  const std::string folder = dir.File("my frames");
+  ASSERT_TRUE(MakeFolder(folder));
+  const std::string still = folder + "/001.png";
+  ASSERT_TRUE(testing::WriteWhole(still, std::string(png.begin(), png.end())));
+  EXPECT_EQ(f("import image " + still), "ok - imported image " + still + ": a 32x24 picture into the cel\n");
+  CommitFloat(*f.app);  // the picture's transform box, put down where it is
+  EXPECT_EQ(f("import seq " + folder),
+            "queued - import sequence " + folder + ": its frames are being read; \"state\" tells how it ended\n");
+  EXPECT_EQ(StateJson(f).Get("lastImport").Get("running").AsString(), "sequence");
+  EXPECT_EQ(f("import gif " + still),
+            "error: the pictures of another import are still being read - ask again once they have landed\n");
+  ASSERT_TRUE(testing::RunImportsToTheirEnd(*f.app));
+  const JsonValue last = StateJson(f).Get("lastImport");
+  EXPECT_EQ(last.Get("ended").GetInt(-1), 3);
+  EXPECT_EQ(last.Get("kind").AsString(), "sequence");
+  EXPECT_EQ(last.Get("ok").GetBool(false), true);
+  EXPECT_EQ(last.Get("cause").AsString(), "");
+  EXPECT_EQ(f.app->requests.imports.lastImport.summary, "1 of 1 pictures on 1 frames");
+  CommitFloat(*f.app);
+  testing::GifPlan plan{8, 6, "RGBY", 0, {}};
+  for (const char colour : {'0', '1'})
+    plan.images.push_back({.width = 8, .height = 6, .pixels = std::string(48, colour), .delay = 10});
+  const std::vector<std::uint8_t> bytes = testing::BuildGif(plan);
+  const std::string gif = dir.File("two.gif");
+  ASSERT_TRUE(testing::WriteWhole(gif, std::string(bytes.begin(), bytes.end())));
+  EXPECT_EQ(f("import gif " + gif),
+            "queued - import gif " + gif + ": its frames are being read; \"state\" tells how it ended\n");
+  EXPECT_EQ(StateJson(f).Get("lastImport").Get("running").AsString(), "gif");
+  ASSERT_TRUE(testing::RunImportsToTheirEnd(*f.app));
+  const ImportOutcome& o = f.app->requests.imports.lastImport;
+  EXPECT_EQ(o.ended, 4u);
+  EXPECT_TRUE(o.ok);
+  EXPECT_EQ(o.kind, "gif");
+  EXPECT_EQ(o.summary.rfind("2 drawings over ", 0), 0u) << o.summary;
+  EXPECT_FALSE(f.app->requests.imports.importNoticeOpen);
+}
+
+// While the film is held or another import of its kind runs, "import" is refused with what holds
+// it, and leaves nothing waiting.
+TEST(BridgeImport, IsRefusedWhileTheFilmIsHeld) {
+  Fixture f;
+  f.app->saveJob = std::make_unique<SaveJob>();
+  EXPECT_EQ(f("import audio /tmp/a.wav"),
+            "error: a save, an open or an export is reading the film - ask again once it has ended\n");
+  f.app->saveJob.reset();
+  f.app->requests.stroke.strokeActive = true;
+  EXPECT_EQ(f("import image /tmp/a.png"), "error: a stroke or a drag is under way - ask again once it has ended\n");
+  f.app->requests.stroke.strokeActive = false;
+  f.app->videoJob = std::make_unique<VideoImportJob>();
+  EXPECT_EQ(f("import video /tmp/a.mp4"), "error: a video import is still running - ask again once it has ended\n");
+  f.app->videoJob.reset();
+  const ImportRequests& im = f.app->requests.imports;
+  EXPECT_FALSE(im.importAudioRequested || im.importImageRequested || im.importVideoRequested);
+  EXPECT_TRUE(im.importPath.empty());
+  EXPECT_EQ(im.lastImport.ended, 0u);
 }
 
 TEST(BridgeCommands, HelpIsThirtySevenLines) {

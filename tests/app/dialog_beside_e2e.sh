@@ -18,7 +18,7 @@ import sys, wave
 w = wave.open(sys.argv[1], "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
 w.writeframes(bytes(1600)); w.close()' "$work/tone.wav"
 change_film() {
-  [ "$(bridge "import audio $work/tone.wav")" = ok ] || fail "the sound import was not taken"
+  [[ "$(bridge "import audio $work/tone.wav")" == "ok - imported audio "* ]] || fail "the sound import was not taken"
   wait_field shell.unsaved true
 }
 dialog_up() { [ -e "$work/dialog-up" ]; }

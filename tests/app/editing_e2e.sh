@@ -109,7 +109,7 @@ wait_field float.active false
 play "k ctrl+s"
 wait_field shell.unsaved false
 printf 'this is not a project' > "$work/damaged.velmo"
-[ "$(bridge "open $work/damaged.velmo")" = ok ] || fail "open was not taken"
+[ "$(bridge "open $work/damaged.velmo")" = "queued - open $work/damaged.velmo" ] || fail "open was not taken"
 wait_control dialog.import-notice.OK
 shot damaged
 [ "$(field doc.layers)" = 1 ] && [ "$(field doc.w)" = 320 ] || fail "the film on screen changed: $(bridge state)"

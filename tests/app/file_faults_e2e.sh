@@ -23,7 +23,7 @@ import sys, wave
 w = wave.open(sys.argv[1], "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
 w.writeframes(bytes(1600)); w.close()' "$work/tone.wav"
 change_film() {
-  [ "$(bridge "import audio $work/tone.wav")" = ok ] || fail "the sound import was not taken"
+  [[ "$(bridge "import audio $work/tone.wav")" == "ok - imported audio "* ]] || fail "the sound import was not taken"
   wait_field shell.unsaved true
 }
 
@@ -60,7 +60,7 @@ bridge_frames 2
 
 # A pipe named like a project: Don't Save, then the open is refused at once with a notice.
 mkfifo "$work/x.velmo"
-[ "$(bridge "open $work/x.velmo")" = ok ] || fail "open was not taken"
+[ "$(bridge "open $work/x.velmo")" = "queued - open $work/x.velmo" ] || fail "open was not taken"
 wait_control "dialog.quit-dialog.Don't Save"
 press "dialog.quit-dialog.Don't Save"
 wait_control dialog.import-notice.OK
@@ -70,7 +70,7 @@ press dialog.import-notice.OK
 
 # A project opened by path, whose file is then replaced by a folder: Ctrl+S fails, and says so.
 cp "$sample" "$work/film.velmo"
-[ "$(bridge "open $work/film.velmo")" = ok ] || fail "open was not taken"
+[ "$(bridge "open $work/film.velmo")" = "queued - open $work/film.velmo" ] || fail "open was not taken"
 wait_control "dialog.quit-dialog.Don't Save"
 press "dialog.quit-dialog.Don't Save"
 wait_field shell.unsaved false
@@ -93,7 +93,7 @@ mkdir -p "$work/films"
 cp "$sample" "$work/films/real.velmo"
 ln -s films/real.velmo "$work/link.velmo"
 before=$(cksum < "$work/films/real.velmo")
-[ "$(bridge "open $work/link.velmo")" = ok ] || fail "open was not taken"
+[ "$(bridge "open $work/link.velmo")" = "queued - open $work/link.velmo" ] || fail "open was not taken"
 wait_control "dialog.quit-dialog.Don't Save"
 press "dialog.quit-dialog.Don't Save"
 wait_field shell.unsaved false

@@ -60,7 +60,7 @@ film() { st "s['doc']['frames'], s['memory']['liveCels'], s['history']['steps'],
 new_film
 before=$(film)
 read -r _ cels0 steps0 _ <<< "$(echo "$before" | tr -d '(),')"
-[ "$(bridge "import gif $gif")" = ok ] || fail "the import was not taken"
+[[ "$(bridge "import gif $gif")" == "queued - import gif "* ]] || fail "the import was not taken"
 # The frame that takes the request must not hold the window either: pings from the start.
 deadline=$((SECONDS + E2E_WAIT))
 until timed_ping && judge_ping True && [ "$(st "s['sequenceImport']['running']")" = True ]; do
@@ -142,7 +142,7 @@ new_film
 before=$(film)
 IFS=, read -r cx cy <<< "$cancel"
 replies=$(bridge "import gif $gif" "hand w 4; m $cx $cy; w 2; d; u") || fail "the import and the click were not taken"
-[ "$(echo "$replies" | head -1)" = ok ] || fail "the import was refused: $replies"
+[[ "$(echo "$replies" | head -1)" == "queued - import "* ]] || fail "the import was refused: $replies"
 wait_for "the hand steps to be played" hand_played
 wait_state "s['sequenceImport']['running']" False "Cancel did not end the import"
 [ "$(film)" = "$before" ] || fail "a cancelled import changed the film: $(film), was $before"

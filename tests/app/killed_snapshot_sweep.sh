@@ -47,7 +47,7 @@ PY
 bridge_start
 close_start_screen
 # A whole snapshot first: the work the next start offers.
-[ "$(bridge "import seq $seq_dir")" = ok ] || fail "the import was not taken"
+[[ "$(bridge "import seq $seq_dir")" == "queued - import sequence "* ]] || fail "the import was not taken"
 snapshot_whole() { [ -s "$work/recover.velmo" ] && [ -e "$work/recover.path" ] && ! snapshot_writing; }
 wait_for "the first snapshot to be written" snapshot_whole
 # Each further import is new work for the snapshot; the editor is stopped while the snapshot of
@@ -55,7 +55,7 @@ wait_for "the first snapshot to be written" snapshot_whole
 # the next import's.
 caught=""
 for attempt in 1 2 3 4; do
-  [ "$(bridge "import seq $seq_dir")" = ok ] || fail "the import was not taken"
+  [[ "$(bridge "import seq $seq_dir")" == "queued - import sequence "* ]] || fail "the import was not taken"
   wait_for "the snapshot of import $attempt to be written" snapshot_writing
   kill -STOP "$pid"
   if snapshot_writing; then

@@ -71,7 +71,7 @@ bridge_start
 wait_for "the first offer" logged "recovered work offered: older"
 play "k escape"
 wait_for "the start screen after Not Now" start_screen true
-[ "$(bridge "open $work/newer.velmo")" = ok ] || fail "open was refused"
+[ "$(bridge "open $work/newer.velmo")" = "queued - open $work/newer.velmo" ] || fail "open was refused"
 wait_for "newer.velmo to open" logged "open ok -> $work/newer.velmo"
 bridge_frames 3
 start_screen false || fail "the start screen stays over a film opened through the bridge"

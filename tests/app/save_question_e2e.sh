@@ -41,7 +41,7 @@ w.writeframes(bytes(1600)); w.close()' "$work/tone.wav"
 change_film() {
   local tracks
   tracks=$(field audio.tracks)
-  [ "$(bridge "import audio $work/tone.wav")" = ok ] || fail "the sound import was not taken"
+  [[ "$(bridge "import audio $work/tone.wav")" == "ok - imported audio "* ]] || fail "the sound import was not taken"
   # The film counts as changed once the track has landed, not only once it is unsaved.
   wait_field audio.tracks $((tracks + 1))
   wait_field shell.unsaved true
@@ -163,7 +163,7 @@ w = wave.open(sys.argv[1], "wb"); w.setnchannels(2); w.setsampwidth(2); w.setfra
 w.writeframes(bytes(4 * int(sys.argv[2]))); w.close()' "$work/long_$e.wav" "$((frames_$e))"
   use $e
   tracks=$(field audio.tracks)
-  [ "$(bridge "import audio $work/long_$e.wav")" = ok ] || fail "editor $e did not take its sound"
+  [[ "$(bridge "import audio $work/long_$e.wav")" == "ok - imported audio "* ]] || fail "editor $e did not take its sound"
   wait_field audio.tracks $((tracks + 1))
   wait_field shell.unsaved true
 done
@@ -210,7 +210,7 @@ w = wave.open(sys.argv[1], "wb"); w.setnchannels(2); w.setsampwidth(2); w.setfra
 w.writeframes(bytes(4 * int(sys.argv[2]))); w.close()' "$work/sound_$2.wav" "$2"
   local tracks
   tracks=$(field audio.tracks)
-  [ "$(bridge "import audio $work/sound_$2.wav")" = ok ] || fail "editor $1 did not take its sound"
+  [[ "$(bridge "import audio $work/sound_$2.wav")" == "ok - imported audio "* ]] || fail "editor $1 did not take its sound"
   wait_field audio.tracks $((tracks + 1))
   wait_field shell.unsaved true
 }

@@ -63,7 +63,7 @@ film() { st "s['doc']['frames'], s['memory']['liveCels'], s['history']['steps'],
 new_film
 before=$(film)
 read -r frames0 cels0 steps0 _ <<< "$(echo "$before" | tr -d '(),')"
-[ "$(bridge "import seq $seq_dir")" = ok ] || fail "the import was not taken"
+[[ "$(bridge "import seq $seq_dir")" == "queued - import sequence "* ]] || fail "the import was not taken"
 wait_state "s['sequenceImport']['running']" True "the import did not start"
 slowest=0
 answered=0
@@ -107,7 +107,7 @@ new_film
 before=$(film)
 IFS=, read -r cx cy <<< "$cancel"
 replies=$(bridge "import seq $seq_dir" "hand w 4; m $cx $cy; w 2; d; u") || fail "the import and the click were not taken"
-[ "$(echo "$replies" | head -1)" = ok ] || fail "the import was refused: $replies"
+[[ "$(echo "$replies" | head -1)" == "queued - import "* ]] || fail "the import was refused: $replies"
 wait_for "the hand steps to be played" hand_played
 wait_state "s['sequenceImport']['running']" False "Cancel did not end the import"
 [ "$(film)" = "$before" ] || fail "a cancelled import changed the film: $(film), was $before"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Import Audio in the running editor on files named for something else: a WAV named .mp3 and an
 # MP3 named .wav each become a sound track, read by what they hold, with no notice; an IMA ADPCM
-# WAV adds nothing and its notice says what it is. Driven through the bridge; every wait is on
+# WAV adds nothing, and the bridge's reply, the console and the notice say what it is. Driven through the bridge; every wait is on
 # the editor's own replies (state, rects, the log it writes), each with a bound.
 set -euo pipefail
 exe=$1
@@ -32,7 +32,7 @@ logged() { grep -qF "$1" "$work/run.log"; }
 # The editor logs every import of a sound, read or not: the walk waits for that line.
 import_done() { logged "[app] import audio ok <- $1" || logged "[app] import audio FAILED <- $1"; }
 imported() {
-  [ "$(bridge "import audio $work/$1")" = ok ] || fail "the import of $1 was not taken"
+  [[ "$(bridge "import audio $work/$1")" == "ok - imported audio "* ]] || fail "the import of $1 was not taken"
   wait_for "the import of $1 to be done" import_done "$work/$1"
 }
 
@@ -49,8 +49,11 @@ tracks_are 2 || fail "the two sounds are $(field audio.tracks) tracks"
 notice_up && fail "a sound read whole brought up a notice: $(bridge rects)"
 [ "$(field history.steps)" = 2 ] || fail "the two imports are not two steps: $(field history.steps)"
 
-imported voice.wav
-logged "[app] import audio FAILED <- $work/voice.wav" || fail "voice.wav was read"
+# Refused before the reply, which names the cause, as the console line does.
+why="it is a WAV file whose sound is compressed as IMA ADPCM; "
+reply=$(bridge "import audio $work/voice.wav")
+[[ "$reply" == "error: could not import audio $work/voice.wav: $why"* ]] || fail "the refusal of voice.wav says: $reply"
+logged "[app] import audio FAILED <- $work/voice.wav: $why" || fail "the console does not say why voice.wav was refused"
 wait_for "the notice about voice.wav" notice_up
 tracks_are 2 || fail "the ADPCM file added a track: $(field audio.tracks)"
 shot sound-notice

@@ -282,7 +282,8 @@ TEST_F(ImportActionsTest, APictureTheReaderRefusesChangesNothing) {
   EXPECT_EQ(app.editor.document.CelSlotCount(), cels);
   EXPECT_EQ(Steps(), 0);
   EXPECT_TRUE(app.requests.imports.importNoticeOpen);
-  EXPECT_EQ(app.requests.imports.importNotice, "Couldn't read bad.png as a picture (PNG, JPEG, BMP or TGA).");
+  EXPECT_EQ(app.requests.imports.importNotice,
+            "Couldn't import bad.png: it is a PNG file Velmo could not decode: it is damaged, cut short or too large.");
 }
 
 // A folder import from the menu that places nothing says why in the import notice: a folder

@@ -23,8 +23,11 @@ class ScratchDir {
  public:
   explicit ScratchDir(const std::string& tag) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = TempFolder() + PathSeparator() + "velmo-" + tag + "-" +
-            (info ? std::string(info->name()) : std::string("t")) + "-" + RunToken() + "-" +
+    // A parameterised test's name holds a slash ("Name/Case"): one folder all the same.
+    std::string name = info ? std::string(info->name()) : std::string("t");
+    for (char& c : name)
+      if (c == '/' || c == '\\') c = '-';
+    path_ = TempFolder() + PathSeparator() + "velmo-" + tag + "-" + name + "-" + RunToken() + "-" +
             std::to_string(Counter()++);
     RemoveTree(path_);
     MakeFolder(path_);

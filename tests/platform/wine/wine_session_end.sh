@@ -95,7 +95,7 @@ PY
   start --demo
   st() { bridge state | python3 -c "import json, sys; s = json.load(sys.stdin); print(eval(sys.argv[1]))" "$1"; }
   cels0=$(st "s[\"memory\"][\"liveCels\"]")
-  [[ $(bridge "import seq render") == ok ]] || fail "the import was not taken"
+  [[ $(bridge "import seq render") == "queued - import sequence render: "* ]] || fail "the import was not taken"
   imported() { [[ $(st "s[\"memory\"][\"liveCels\"]") == $((cels0 + 48)) ]]; }
   wait_for "the 48 pictures to be imported" imported
   frames 3
