@@ -425,7 +425,7 @@ def run_sequence(args, seed, base, keep):
         # Save, open and save again.
         opens = len(ed.lines("[app] open "))
         reply = ed.ask("open " + film)
-        if reply != "ok":
+        if reply != "queued - open " + film:
             raise Failure("open answered %r" % reply)
         ed.wait_for("the film to be opened again", lambda: len(ed.lines("[app] open ")) > opens)
         if not ed.lines("[app] open ")[-1].startswith("[app] open ok"):
