@@ -37,7 +37,7 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes ZipText(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // An archive of the given entries, written by ZipWriter and returned as bytes.
 Bytes MakeArchive(const std::vector<std::pair<std::string, Bytes>>& entries) {
@@ -75,10 +75,10 @@ TEST(Crc32, MatchesTheStandardCheckValueAndChains) {
 TEST(Zip, RoundTripKeepsOrderBytesAndFirstOfDuplicates) {
   Bytes big(300000);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = std::uint8_t(i ^ (i >> 8));
-  const Bytes archive = MakeArchive({{"project.json", Text("{}\n")},
+  const Bytes archive = MakeArchive({{"project.json", ZipText("{}\n")},
                                      {"cels/0001.png", big},
                                      {"empty", {}},
-                                     {"project.json", Text("second")}});
+                                     {"project.json", ZipText("second")}});
   ZipReader r;
   ASSERT_EQ(r.OpenMemory(archive), kOk);
   EXPECT_EQ(r.EntryNames(), (std::vector<std::string>{"project.json", "cels/0001.png", "empty", "project.json"}));
@@ -86,7 +86,7 @@ TEST(Zip, RoundTripKeepsOrderBytesAndFirstOfDuplicates) {
   ASSERT_TRUE(r.ReadStored("cels/0001.png", out));
   EXPECT_EQ(out, big);
   ASSERT_TRUE(r.ReadStored("project.json", out));
-  EXPECT_EQ(out, Text("{}\n"));
+  EXPECT_EQ(out, ZipText("{}\n"));
   ASSERT_TRUE(r.ReadStored("empty", out));
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(r.Has("empty"));
@@ -110,7 +110,7 @@ TEST(Zip, LargeArchiveFromDiskReadsBack) {
   ASSERT_TRUE(r.ReadStored("big.bin", out));
   EXPECT_TRUE(out == big);
   ASSERT_TRUE(r.ReadStored("small", out));
-  EXPECT_EQ(out, Text("ab"));
+  EXPECT_EQ(out, ZipText("ab"));
   ASSERT_EQ(r.Open(path + ".missing"), kStatusNotFound);  // reopening drops the old archive
   EXPECT_FALSE(r.Has("small"));
   std::remove(path.c_str());
@@ -129,7 +129,7 @@ TEST(Zip, EmptyArchiveIsOnlyTheEndRecord) {
 // writer would have made it (the DOS stamps aside, which follow the clock).
 TEST(Zip, AChecksumWorkedOutByTheCallerGivesTheSameArchive) {
   const std::vector<std::pair<std::string, Bytes>> entries = {
-      {"a.txt", Text("hello")}, {"empty", {}}, {"cels/0000.png", Bytes(70000, 0x5A)}};
+      {"a.txt", ZipText("hello")}, {"empty", {}}, {"cels/0000.png", Bytes(70000, 0x5A)}};
   const Bytes own = MakeArchive(entries);
   const std::string path = Scratch("crc.zip");
   ZipWriter w;
@@ -347,7 +347,7 @@ TEST(ZipInterop, ArchivesMadeByZipStoredReadBack) {
   ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/sub'").c_str()), 0);
   Bytes blob(70000);
   for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = std::uint8_t(i * 13 + 1);
-  WriteBytes(dir + "/a.txt", Text("hello\n"));
+  WriteBytes(dir + "/a.txt", ZipText("hello\n"));
   WriteBytes(dir + "/sub/b.bin", blob);
   WriteBytes(dir + "/empty", {});
   const std::string path = Scratch("interop_theirs.zip");
@@ -357,7 +357,7 @@ TEST(ZipInterop, ArchivesMadeByZipStoredReadBack) {
   ASSERT_EQ(r.Open(path), kOk);
   Bytes out;
   ASSERT_TRUE(r.ReadStored("a.txt", out));
-  EXPECT_EQ(out, Text("hello\n"));
+  EXPECT_EQ(out, ZipText("hello\n"));
   ASSERT_TRUE(r.ReadStored("sub/b.bin", out));
   EXPECT_EQ(out, blob);
   ASSERT_TRUE(r.ReadStored("empty", out));
@@ -370,7 +370,7 @@ TEST(ZipInterop, ArchivesMadeByZipStoredReadBack) {
   ASSERT_EQ(std::system(("printf 'streamed' | zip -0 -q '" + piped + "' -").c_str()), 0);
   ASSERT_EQ(r.Open(piped), kOk);
   ASSERT_TRUE(r.ReadStored("-", out));
-  EXPECT_EQ(out, Text("streamed"));
+  EXPECT_EQ(out, ZipText("streamed"));
   std::remove(piped.c_str());
 
   // The same files deflated: refused as a whole.
