@@ -141,12 +141,12 @@ TEST(Autosaver, ASideFileThatCannotBeWrittenLeavesNoOlderProjectNamed) {
   const std::string locked = dir.File("locked");
   ASSERT_TRUE(MakeFolder(locked));
   ASSERT_TRUE(WriteWhole(locked + PathSeparator() + "side.path", "first.velmo"));
+  testing::ReadOnlyFolder readOnly(locked);
+  if (!readOnly.ok()) GTEST_SKIP() << "a read-only folder cannot be made here";
   ASSERT_TRUE(RemoveFile(saver.PathFile()));
   std::error_code ec;
   std::filesystem::create_symlink(locked + PathSeparator() + "side.path", saver.PathFile(), ec);
   ASSERT_FALSE(ec);
-  testing::ReadOnlyFolder readOnly(locked);
-  if (!readOnly.ok()) GTEST_SKIP() << "a read-only folder cannot be made here";
 
   Document second(32, 32);
   second.AddLayer("second");
