@@ -246,12 +246,6 @@ bool AdvanceLesson(AppState& app) {
   return true;
 }
 
-bool EscapeTakenOverCanvas(const AppState& app) {
-  const ExportSettings& r = app.requests;
-  const Tool tool = r.tool.activeTool;
-  return (tool == Tool::kText && r.textTool.placing) || (tool == Tool::kTransform && r.floating.floatActive);
-}
-
 bool LessonComplete() {
   const Lesson* lesson = Current();
   return lesson && Runner().step >= std::int32_t(lesson->steps.size());

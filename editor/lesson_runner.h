@@ -95,10 +95,6 @@ bool EvalLessonCondition(const AppState& app, std::string_view until);
 // the card never shows it. A stroke step does not count a stroke made where it does not show (a
 // hidden or fully transparent layer): its card says why instead.
 bool AdvanceLesson(AppState& app);
-// Whether Esc goes to something open over the canvas before it may end a lesson: the Text tool's
-// box (Esc closes it) or pixels floating in the transform box (Esc puts them back). The nearer
-// thing closes first; the next Esc ends the lesson.
-bool EscapeTakenOverCanvas(const AppState& app);
 // True when the running lesson has no step left to show ("Lesson complete.").
 bool LessonComplete();
 // Back (never before the first step) and Next/Skip; each re-takes the new step's baseline. Back
