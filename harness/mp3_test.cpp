@@ -49,6 +49,12 @@ bool WritePcm(const std::string& path, const std::vector<std::int16_t>& samples)
 int RunMp3Test(const std::string& out) {
   PrintTitle("mp3 decode");
   Checks check(46);
+  // A place it won't write is told before the decode, so the run ends there rather than after
+  // its work; a write that then fails ends the run as well.
+  if (!out.empty() && RefuseProjectPath(out, TargetShape::kFile)) {
+    check(false, "the samples can be written where asked");
+    return PrintSummary("mp3 decode", check.failures());
+  }
   const std::uint8_t* stream = kMp3TestStream;
   const std::size_t size = kMp3TestStreamSize;
 
@@ -63,8 +69,10 @@ int RunMp3Test(const std::string& out) {
   check(pcm.size() == 13u * 1152u * 2u, "13 frames * 1152 samples * 2ch");
 
   // The samples asked for and not written fail the run: its cause is printed where it was met.
-  if (!out.empty() && check(WritePcm(out, pcm), "the samples are written out"))
+  if (!out.empty()) {
+    if (!check(WritePcm(out, pcm), "the samples are written out")) return PrintSummary("mp3 decode", check.failures());
     std::printf("    wrote %s (s16le, %d Hz, %dch)\n", out.c_str(), int(rate), int(channels));
+  }
 
   std::size_t nonZero = 0, railed = 0;
   std::int64_t sum = 0;

@@ -14,7 +14,7 @@
 namespace velmo {
 
 // Its memory comes as a pixel buffer's does: zeroed, and a stored 0 is kNoSwatch (below).
-using SwatchIds = std::vector<std::uint16_t, PixelAllocator<std::uint16_t>>;
+using SwatchIds = PixelVector<std::uint16_t>;
 
 // A plane keeps each entry as id + 1 (mod 65536): stored 0 is kNoSwatch, stored k + 1 is id k.
 // Fresh zeroed memory is then a plane with no swatch anywhere, and the pages of rows nothing

@@ -148,7 +148,7 @@ TEST(IndexPlanePayload, IdsOnAFewRowsRoundTripExactlyAndLeaveTheRestZero) {
   for (const velmo::Run& r : runs) total += r.length;
   ASSERT_EQ(total, std::uint64_t(kW) * kH);
   SwatchIds expected;
-  for (const velmo::Run& r : runs) expected.insert(expected.end(), r.length, r.id);
+  for (const velmo::Run& r : runs) expected.resize(expected.size() + r.length, r.id);
   const Bytes file = Vix1(kW, kH, Deflate(RunBytes(runs)));
 
   SwatchIndexPlane plane = Plane(kW, kH, SwatchIds(std::size_t(kW) * kH, 3));  // stale ids everywhere
