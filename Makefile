@@ -12,6 +12,8 @@ TSAN    := build-tsan
 # Line tables are all the sanitizers' reports need, and build a good deal faster than full debug
 # information.
 ASAN_DEBUG := "-DCMAKE_C_FLAGS_DEBUG=-g1" "-DCMAKE_CXX_FLAGS_DEBUG=-g1"
+# clang compiles the instrumented, unoptimised sanitizer build in half the time GCC takes.
+ASAN_CC    := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 WINEENV := WINEPREFIX=$(CURDIR)/$(WIN)/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 
 .PHONY: run test deps native asan windows test-native test-asan test-tsan test-windows fuzz bench clean
@@ -24,7 +26,7 @@ native: deps
 	@cmake --build $(NATIVE) -j $(JOBS)
 
 asan: deps
-	@cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON $(ASAN_DEBUG) >/dev/null
+	@cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON $(ASAN_CC) $(ASAN_DEBUG) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
 windows: deps

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "model/sanitized_build.h"
+
+#if defined(VELMO_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -128,7 +130,7 @@ int main(int argc, char** argv) {
       seeds.push_back(std::move(b));
     }
   }
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELMO_ADDRESS_SANITIZER)
   __sanitizer_set_death_callback(WriteCurrentInput);
 #endif
   seeds.emplace_back();  // the empty input is always worth one call

@@ -160,8 +160,14 @@ class PixelVector {
 
   // Exactly `n` of capacity, keeping the elements that fit.
   void Reallocate(size_type n) {
+    if (n == 0) {
+      Release(data_, capacity_);
+      data_ = nullptr;
+      size_ = capacity_ = 0;
+      return;
+    }
     if (n > max_size()) throw std::length_error("PixelVector: too large");
-    T* fresh = n ? static_cast<T*>(AllocateZeroedBlock(n * sizeof(T))) : nullptr;
+    T* fresh = static_cast<T*>(AllocateZeroedBlock(n * sizeof(T)));
     const size_type kept = std::min(size_, n);
     if (kept) std::memcpy(fresh, data_, kept * sizeof(T));
     Release(data_, capacity_);

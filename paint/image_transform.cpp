@@ -96,10 +96,12 @@ void TransformImage(Image& target, const Image& source, std::int32_t sourceX, st
     maxY = std::max(maxY, double(p.y));
   }
   if (!(minX <= maxX) || !(minY <= maxY)) return;  // NaN in the transform
-  const std::int32_t col0 = std::int32_t(std::max(std::floor(minX), 0.0));
-  const std::int32_t col1 = std::int32_t(std::min(std::ceil(maxX), double(target.width)));  // exclusive
-  const std::int32_t row0 = std::int32_t(std::max(std::floor(minY), 0.0));
-  const std::int32_t row1 = std::int32_t(std::min(std::ceil(maxY), double(target.height)));
+  // Clamped on both sides before the conversion: a box wholly off the target may lie billions of
+  // pixels away, which no int holds.
+  const std::int32_t col0 = std::int32_t(std::clamp(std::floor(minX), 0.0, double(target.width)));
+  const std::int32_t col1 = std::int32_t(std::clamp(std::ceil(maxX), 0.0, double(target.width)));  // exclusive
+  const std::int32_t row0 = std::int32_t(std::clamp(std::floor(minY), 0.0, double(target.height)));
+  const std::int32_t row1 = std::int32_t(std::clamp(std::ceil(maxY), 0.0, double(target.height)));
   if (col0 >= col1 || row0 >= row1) return;
 
   const double c = portable::Cos(t.rotation), s = portable::Sin(t.rotation);

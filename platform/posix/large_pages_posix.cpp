@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "model/sanitized_build.h"
+
 namespace velmo {
 namespace {
 
@@ -128,7 +130,7 @@ LargeBlockAllocator SystemLargeBlocks() {
 }
 
 bool UseLargePages() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VELMO_ADDRESS_SANITIZER) || defined(VELMO_THREAD_SANITIZER)
   return false;  // the sanitizers watch heap memory only: every buffer stays where they see it
 #else
   return InstallLargeBlockAllocator(SystemLargeBlocks());

@@ -34,7 +34,6 @@ class X11ErrorWatch {
 
  private:
   void* display_ = nullptr;
-  unsigned long firstSerial_ = 0;
   int code_ = 0;
   int request_ = 0;
 };
