@@ -243,8 +243,11 @@ bool SaveFileDialog(void* owner, const std::string& defaultName, const std::vect
   if (chosen.empty() || chosen.front().empty()) return false;
   std::string path = chosen.front();
   // The common dialogs add the default extension to a name typed without one; the Linux
-  // dialog programs do not, so it is done here for both.
-  if (!defaultExtension.empty() && FileNameOf(path).find('.') == std::string::npos) path += "." + defaultExtension;
+  // dialog programs do not, so it is done here for both. A name ending in a separator names a
+  // folder: it is passed on as it is, for the writer to refuse in words, rather than turned into
+  // a hidden file inside that folder.
+  const std::string name = FileNameOf(path);
+  if (!defaultExtension.empty() && !name.empty() && name.find('.') == std::string::npos) path += "." + defaultExtension;
   outPath = path;
   return true;
 }

@@ -108,6 +108,8 @@ TEST_F(DialogTest, SavingStartsFromTheDefaultNameAndAddsTheExtension) {
       {"walk", "walk.velmo", "/films/walk.velmo", "/films/walk.velmo"},
       {"walk.velmo", "walk.velmo", "/films/take2.bak", "/films/take2.bak"},
       {"caf\xC3\xA9", "caf\xC3\xA9.velmo", "/films.d/caf\xC3\xA9", "/films.d/caf\xC3\xA9.velmo"},
+      // A folder's name stays one, for the save to refuse in words: not "/films/walk/.velmo".
+      {"walk", "walk.velmo", "/films/walk/", "/films/walk/"},
   };
   for (const Case& c : cases) {
     Answer({c.chosen});
