@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "model/image.h"
 #include "model/large_pages.h"
@@ -39,6 +41,45 @@ TEST(PixelBuffer, AResizedImageIsTransparentWhateverItHeld) {
   plane.Set(5, 5, 3);
   ASSERT_EQ(plane.Allocate(1920, 1080), kOk);
   EXPECT_TRUE(plane.IsEmpty());
+}
+
+// The buffer behaves as the vector it stands for: values kept through growth, copies and moves
+// independent, assign and resize with a value writing every new element, and a buffer shrunk to
+// nothing holding no memory.
+TEST(PixelBuffer, BehavesAsAVectorOfItsValues) {
+  SwatchIds ids = {1, 2, 3};
+  ids.push_back(ids[0]);  // a value from the block that grows under it
+  for (std::uint16_t v = 5; v <= 40; ++v) ids.push_back(v);
+  ASSERT_EQ(ids.size(), 40u);
+  EXPECT_EQ(ids[3], 1);
+  EXPECT_EQ(ids.back(), 40);
+  EXPECT_GE(ids.capacity(), ids.size());
+
+  SwatchIds copy = ids;
+  copy[0] = 99;
+  EXPECT_EQ(ids[0], 1);
+  EXPECT_FALSE(copy == ids);
+  SwatchIds moved = std::move(copy);
+  EXPECT_EQ(moved[0], 99);
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from buffer is empty
+
+  ids.resize(2);
+  ids.resize(5, 7);
+  EXPECT_EQ(ids, (SwatchIds{1, 2, 7, 7, 7}));
+  ids.assign(100, 9);  // beyond the capacity: every element written
+  EXPECT_EQ(ids, SwatchIds(100, 9));
+  const std::uint16_t raw[] = {4, 5};
+  ids.assign(std::begin(raw), std::end(raw));
+  EXPECT_EQ(ids, (SwatchIds{4, 5}));
+
+  ids.clear();
+  ids.shrink_to_fit();
+  EXPECT_EQ(ids.capacity(), 0u);
+  EXPECT_EQ(ids.data(), nullptr);
+  EXPECT_EQ(ids, SwatchIds{});
+  ids.swap(moved);
+  EXPECT_EQ(ids.size(), 40u);
+  EXPECT_TRUE(moved.empty());
 }
 
 // A large block goes back to the allocator it came from, so the choice is fixed by the first one.
