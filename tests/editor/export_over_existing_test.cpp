@@ -679,9 +679,10 @@ const TroubleCase kTroubles[] = {
      "Couldn't export walk.gif/: the name ends in \"/\", so it names a folder, not a file. Nothing was written."},
     {"mp4_ends_in_separator", Writer::kMp4, Trouble::kEndsInSeparator, kNamesAFolder,
      "Couldn't export walk.mp4/: the name ends in \"/\", so it names a folder, not a file. Nothing was written."},
-    // The sheet's save dialog names the file in that folder for it (".pdf"), and the folder is not there.
+    // The sheet's save dialog passes a folder's name on as it is (not as ".pdf" inside it), and the
+    // writer refuses it in words.
     {"xsheet_ends_in_separator", Writer::kSheet, Trouble::kEndsInSeparator, "",
-     "Couldn't export .pdf: the folder it goes into isn't there any more. Nothing was written."},
+     "Couldn't export walk.pdf/: the name ends in \"/\", so it names a folder, not a file. Nothing was written."},
     // A folder is a sequence's own shape: its frames go into it.
     {"frames_ends_in_separator", Writer::kFrames, Trouble::kEndsInSeparator, "", ""},
     {"gif_protected_file", Writer::kGif, Trouble::kProtectedFile, kProtected,
