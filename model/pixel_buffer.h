@@ -103,15 +103,18 @@ class PixelVector {
     if (n > capacity_) Grow(n);
     size_ = n;
   }
+  // The value is copied first: it may live in the block that is about to be let go.
   void resize(size_type n, const T& value) {
+    const T copy = value;
     const size_type old = size_;
     resize(n);
-    if (n > old) std::fill(data_ + old, data_ + n, value);
+    if (n > old) std::fill(data_ + old, data_ + n, copy);
   }
   void assign(size_type n, const T& value) {
+    const T copy = value;
     if (n > capacity_) Replace(n);
     size_ = n;
-    std::fill(data_, data_ + n, value);
+    std::fill(data_, data_ + n, copy);
   }
   template <std::forward_iterator It>
   void assign(It first, It last) {

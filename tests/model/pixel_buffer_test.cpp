@@ -72,6 +72,15 @@ TEST(PixelBuffer, BehavesAsAVectorOfItsValues) {
   ids.assign(std::begin(raw), std::end(raw));
   EXPECT_EQ(ids, (SwatchIds{4, 5}));
 
+  // A value from the buffer's own block, the block replaced under it.
+  ids = {3, 4};
+  ids.shrink_to_fit();
+  ids.resize(64, ids[1]);
+  EXPECT_EQ(ids[63], 4);
+  ids.shrink_to_fit();
+  ids.assign(128, ids[0]);
+  EXPECT_EQ(ids, SwatchIds(128, 3));
+
   ids.clear();
   ids.shrink_to_fit();
   EXPECT_EQ(ids.capacity(), 0u);
