@@ -86,10 +86,12 @@ PixelRect CarrySwatchIds(SwatchIndexPlane& plane, const SwatchIndexPlane& before
     maxY = std::max(maxY, double(p.y));
   }
   if (!(minX <= maxX) || !(minY <= maxY)) return carried;
-  const std::int32_t col0 = std::int32_t(std::max(std::floor(minX), 0.0));
-  const std::int32_t col1 = std::int32_t(std::min(std::ceil(maxX), double(plane.width)));  // exclusive
-  const std::int32_t row0 = std::int32_t(std::max(std::floor(minY), 0.0));
-  const std::int32_t row1 = std::int32_t(std::min(std::ceil(maxY), double(plane.height)));
+  // Clamped on both sides before the conversion, as the resampler clamps it: a box wholly off the
+  // plane may lie billions of pixels away, which no int holds.
+  const std::int32_t col0 = std::int32_t(std::clamp(std::floor(minX), 0.0, double(plane.width)));
+  const std::int32_t col1 = std::int32_t(std::clamp(std::ceil(maxX), 0.0, double(plane.width)));  // exclusive
+  const std::int32_t row0 = std::int32_t(std::clamp(std::floor(minY), 0.0, double(plane.height)));
+  const std::int32_t row1 = std::int32_t(std::clamp(std::ceil(maxY), 0.0, double(plane.height)));
 
   const double c = portable::Cos(t.rotation), s = portable::Sin(t.rotation);
   const double invSx = 1.0 / double(t.scaleX), invSy = 1.0 / double(t.scaleY);

@@ -61,6 +61,23 @@ TEST(BlockTransform, MovedPixelsTakeTheirSwatchIdsAlongAndUndoRestoresThem) {
   EXPECT_EQ(cel->indexPlane.Get(20, 20), 3);
 }
 
+// Moved billions of pixels off the film either way, the ink and its swatch ids leave the cel:
+// the box they would land in is clamped before it becomes pixel rows and columns.
+TEST(BlockTransform, InkMovedFarOffTheFilmLeavesWithItsSwatchIds) {
+  for (const float away : {-3e9f, 3e9f}) {
+    SCOPED_TRACE(away);
+    Editor ed;
+    BuildFilm(ed, {"a"}, {4});
+    Cel* cel = ed.document.CelAt(PutCel(ed, 0, 0, {0}));
+    ASSERT_EQ(cel->indexPlane.Allocate(kFilmW, kFilmH), kOk);
+    cel->indexPlane.Set(1, 1, 3);
+    BatchCommand batch("Transform");
+    ed.Transform({0, 1, 0, 1}, MoveBy(away, away), nullptr, -1, batch);
+    EXPECT_EQ(cel->raster.GetPixel(1, 1), 0u);
+    EXPECT_EQ(cel->indexPlane.Get(1, 1), kNoSwatch);
+  }
+}
+
 // ---- Swatch links move with the ink ----
 
 constexpr std::uint32_t kBlockInk = 0xFF1E140Au;
