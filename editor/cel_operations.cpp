@@ -114,10 +114,10 @@ void Editor::Fill(float x, float y, const FillOptions& settings, const BrushPres
 
   const Image& sample = source ? *source : cel->raster;
   PixelRect rect;
-  const std::int32_t sx = std::int32_t(std::floor(x));
-  const std::int32_t sy = std::int32_t(std::floor(y));
   const bool inside = std::isfinite(x) && std::isfinite(y) && sample.width == cel->raster.width &&
                       sample.height == cel->raster.height;
+  const std::int32_t sx = ClickedPixel(x, sample.width);
+  const std::int32_t sy = ClickedPixel(y, sample.height);
   if (!inside || !FillWithGapClosing(sample, sx, sy, settings, workMask, rect) || rect.Empty()) {
     CommitRasterEdit(cel, false, rect, "Fill", nullptr, nullptr);
     return;

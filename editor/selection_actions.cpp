@@ -6,6 +6,7 @@
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
 #include "editor/floating_pixels.h"
+#include "paint/bucket_fill.h"
 #include "paint/compositor.h"
 #include "paint/paint_through_mask.h"
 
@@ -103,7 +104,7 @@ void WandSelectAt(AppState& app, float x, float y, std::int32_t mode) {
   }
   SelectionState& s = app.requests.select;
   PixelRect rect;
-  if (!FillWithGapClosing(*source, std::int32_t(std::floor(x)), std::int32_t(std::floor(y)), FillSettingsOf(app),
+  if (!FillWithGapClosing(*source, ClickedPixel(x, source->width), ClickedPixel(y, source->height), FillSettingsOf(app),
                           s.shapeMask, rect) ||
       rect.Empty())
     return;

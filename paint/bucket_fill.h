@@ -2,6 +2,8 @@
 // Bucket fill: which pixels a click pours into. FillWithGapClosing only computes the region
 // (an image-sized 0/255 mask and its box); PaintThroughMask lays the colour in afterwards.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +51,14 @@ inline bool MatchesSeed(const std::uint8_t* pixel, const std::uint8_t* seed, std
 // One step of 4-neighbour growth: a 0 byte next to a non-zero one becomes 1. Reads from a copy,
 // so a single call never grows by more than one pixel.
 void DilateCross(std::vector<std::uint8_t>& mask, std::int32_t w, std::int32_t h);
+
+// The pixel column (or row) a click's canvas coordinate falls in, on a canvas `size` pixels
+// across: a place off the canvas, however far, is one pixel outside it, and so is no place at all
+// (NaN, infinity). No int holds every place a float can name.
+inline std::int32_t ClickedPixel(float v, std::int32_t size) {
+  if (!std::isfinite(v)) return -1;
+  return std::int32_t(std::clamp(std::floor(double(v)), -1.0, double(size)));
+}
 
 // Region of the seed's colour around (x, y), refusing openings up to gapClose pixels wide in
 // the surrounding line art. False, outputs untouched, for an empty image or a seed outside it;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "editor/editor.h"
 #include "paint/bucket_fill.h"
 #include "tests/editor/editor_film.h"
@@ -70,10 +72,12 @@ TEST(CelOperations, FillRefusesLineworkAndOffCanvasClicks) {
     EXPECT_EQ(ed.history.Count(), 0);
     EXPECT_EQ(ed.document.CelSlotCount(), 0);  // not even a cel was made
   }
-  {
+  // Off the canvas, far off it (no int holds the place) and at no place at all.
+  for (const float x : {-5.0f, 3e9f, -3e9f, std::nanf(""), -INFINITY}) {
+    SCOPED_TRACE(x);
     Editor ed;
     BuildFilm(ed, {"a"}, {4});
-    ed.Fill(-5, 3, FillOptions{}, brush, nullptr, -1, nullptr);
+    ed.Fill(x, 3, FillOptions{}, brush, nullptr, -1, nullptr);
     EXPECT_EQ(ed.history.Count(), 0);
     EXPECT_EQ(Shown(ed, 0, 0, 0), -1);
   }

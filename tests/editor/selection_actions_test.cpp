@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -257,6 +258,17 @@ TEST(SelectionActions, WandWithoutADrawingDoesNothing) {
   auto app = SelApp();
   WandSelectAt(*app, 4, 4, kCombineReplace);
   EXPECT_FALSE(app->requests.select.selection.HasSelection());
+}
+
+// A click off the canvas, however far, or at no place at all, selects nothing.
+TEST(SelectionActions, WandOffTheCanvasSelectsNothing) {
+  auto app = SelApp();
+  test::PutCel(app->editor, 0, 0, {0});
+  for (const float x : {-5.0f, 3e9f, -3e9f, std::nanf(""), INFINITY}) {
+    SCOPED_TRACE(x);
+    WandSelectAt(*app, x, 4, kCombineReplace);
+    EXPECT_FALSE(app->requests.select.selection.HasSelection());
+  }
 }
 
 TEST(OutlineDashes, CrawlFourteenPixelsASecond) {
