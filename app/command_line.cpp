@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/path_form.h"
+#include "io/staged_file.h"
+#include "platform/path_ops.h"
+
 namespace velmo {
 
 // Kept in a named array: gcc 12 warns, wrongly, when this literal builds a string in place.
@@ -17,8 +21,11 @@ bool TakesValue(const std::vector<std::string>& args, std::size_t next) {
   return next < args.size() && !(args[next].size() > 0 && args[next][0] == '-');
 }
 
-bool EndsWith(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+// Whether an argument names a project: by its ending (".velmo" in any case, or an unpacked
+// project's "walk.velmo/"), or by what stands there (a project kept under another name, an
+// unpacked project's folder).
+bool NamesAProject(const std::string& arg) {
+  return HasExtension(WithoutEndSeparators(arg), ".velmo") || IsProjectPath(arg);
 }
 
 // Reads a leading decimal integer like strtol does, saturated to 32 bits.
@@ -174,7 +181,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
         if (TakesValue(args, i + 1)) cl.*(option->target) = args[++i];
         break;
       case OptionArg::kScreenshot:
-        if (TakesValue(args, i + 1) && !EndsWith(args[i + 1], ".velmo")) cl.*(option->target) = args[++i];
+        if (TakesValue(args, i + 1) && !NamesAProject(args[i + 1])) cl.*(option->target) = args[++i];
         break;
       case OptionArg::kSize:
         if (i + 1 < args.size() && ParseSize(args[i + 1], &cl.width, &cl.height)) {

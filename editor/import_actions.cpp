@@ -30,18 +30,6 @@ namespace {
 
 constexpr const char* kNowhere = "Nowhere to put it - the active layer is locked or missing.";
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
-std::string ExtensionOf(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const std::size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? std::string() : Lower(name.substr(dot));
-}
-
 void Log(const char* format, const std::string& a) {
   std::printf(format, a.c_str());
   std::fflush(stdout);
@@ -186,8 +174,9 @@ void ImportImage(AppState& app, void* window) {
 }  // namespace
 
 bool IsSequenceImage(const std::string& name) {
-  const std::string ext = ExtensionOf(name);
-  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".tga";
+  for (const char* ext : {".png", ".jpg", ".jpeg", ".bmp", ".tga"})
+    if (HasExtension(name, ext)) return true;
+  return false;
 }
 
 std::vector<std::string> FolderImages(const std::string& folder) {

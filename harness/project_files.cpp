@@ -9,7 +9,9 @@
 #include "io/archive_names.h"
 #include "io/load_report.h"
 #include "io/project_io.h"
+#include "io/path_form.h"
 #include "io/staged_file.h"
+#include "platform/path_ops.h"
 #include "io/zip_reader.h"
 #include "model/document.h"
 #include "platform/file_ops.h"
@@ -104,10 +106,8 @@ int RunPackCommand(const std::string& folder, const std::string& out) {
   std::string target = out;
   if (target.empty()) {
     // "film/" (as shells complete it) packs to "film.velmo", not to a file inside the folder.
-    std::string base = folder;
-    while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
-    const bool ends = base.size() >= 6 && base.compare(base.size() - 6, 6, ".velmo") == 0;
-    target = ends ? base : base + ".velmo";
+    const std::string base = WithoutEndSeparators(folder);
+    target = HasExtension(base, ".velmo") ? base : base + ".velmo";
   }
   return PackProject(folder, target);
 }

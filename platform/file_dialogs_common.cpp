@@ -139,21 +139,11 @@ std::vector<std::string> Ask(void* owner, const DialogRequest& request) {
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
-bool EndsWithNoCase(const std::string& text, const std::string& tail) {
-  if (tail.size() > text.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[text.size() - tail.size() + i]);
-    const auto b = static_cast<unsigned char>(tail[i]);
-    if (std::tolower(a) != std::tolower(b)) return false;
-  }
-  return true;
-}
-
 // The name a save dialog starts with: the default name ("Untitled" when empty) with the
 // extension, or nothing when that would not fit the dialog's buffer.
 std::string InitialSaveName(const std::string& defaultName, const std::string& extension) {
   std::string name = defaultName.empty() ? std::string("Untitled") : defaultName;
-  if (!extension.empty() && !EndsWithNoCase(name, "." + extension)) name += "." + extension;
+  if (!extension.empty() && !HasExtension(name, "." + extension)) name += "." + extension;
   return name.size() <= kMaxInitialName ? name : std::string();
 }
 

@@ -22,6 +22,21 @@ inline std::string FileNameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// Whether the name `path` ends in `extension` (".velmo"), its letters in any case: an extension
+// says what kind a file is, and Windows, whose names ignore case, takes "FILM.VELMO" as
+// "film.velmo". Every reading of a name's ending asks this, so no two ways of reading it drift.
+inline bool HasExtension(const std::string& path, const std::string& extension) {
+  if (extension.size() > path.size()) return false;
+  const std::size_t from = path.size() - extension.size();
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    char a = path[from + i], b = extension[i];
+    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
 // The file name without its last extension: "a.b.c" gives "a.b"; a name whose only dot leads it
 // (".hidden") or that has none is kept whole.
 inline std::string FileStemOf(const std::string& path) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path_ops.h"
+#include "tests/io/scratch_dir.h"
+
 namespace velmo {
 namespace {
 
@@ -34,6 +37,16 @@ TEST(CommandLine, OptionTable) {
   const ParseCase cases[] = {
       {"screenshot keeps a project path", {"--screenshot", "film.velmo"},
        "film.velmo", "", "velmo_ui.png", "export_test", "", "", "", 1600, 1000, false, 0},
+      // A name is read one way whatever the case of its letters: an extension says what a file is,
+      // and on Windows "X.VELMO" and "x.velmo" are one file.
+      {"screenshot keeps a project path in capitals", {"--screenshot", "X.VELMO"},
+       "X.VELMO", "", "velmo_ui.png", "export_test", "", "", "", 1600, 1000, false, 0},
+      {"screenshot keeps a project path in mixed case", {"--screenshot", "Walk.Velmo"},
+       "Walk.Velmo", "", "velmo_ui.png", "export_test", "", "", "", 1600, 1000, false, 0},
+      {"screenshot keeps an unpacked project's folder", {"--screenshot", "walk.velmo/"},
+       "walk.velmo/", "", "velmo_ui.png", "export_test", "", "", "", 1600, 1000, false, 0},
+      {"screenshot takes a png in capitals", {"--screenshot", "SHOT.PNG"},
+       "", "", "SHOT.PNG", "export_test", "", "", "", 1600, 1000, true, 0},
       {"screenshot takes a png", {"--screenshot", "shot.png"},
        "", "", "shot.png", "export_test", "", "", "", 1600, 1000, true, 0},
       {"screenshot alone opens the demo", {"--screenshot"},
@@ -78,6 +91,21 @@ TEST(CommandLine, OptionTable) {
     EXPECT_EQ(cl.demo, c.demo);
     EXPECT_EQ(cl.notes.size(), c.notes);
   }
+}
+
+// A project is known by what stands there as well as by its name: one kept as "walk.bak", or an
+// unpacked project's folder named anything, is the film to open, not the picture's path.
+TEST(CommandLine, TheScreenshotsArgumentThatIsAProjectOnDiskIsTheProject) {
+  const testing::ScratchDir dir{"command-line"};
+  const std::string folder = dir.File("unpacked");
+  ASSERT_TRUE(MakeFolder(folder));
+  ASSERT_TRUE(testing::WriteWhole(folder + PathSeparator() + "project.json", "{}"));
+  const CommandLine project = Parse({"--screenshot", folder});
+  EXPECT_EQ(project.projectPath, folder);
+  EXPECT_EQ(project.screenshotPath, "velmo_ui.png");
+  EXPECT_FALSE(project.demo);
+  const CommandLine picture = Parse({"--screenshot", dir.File("shot.png")});
+  EXPECT_EQ(picture.screenshotPath, dir.File("shot.png")) << "a new file's name is the picture's";
 }
 
 TEST(CommandLine, SizeMessageIsExact) {
