@@ -524,14 +524,20 @@ void ImportVideo(AppState& app, void* window) {
   im.importVideoRequested = false;
   std::string path = TakePath(im);
   if (app.requests.stroke.strokeActive) return;
-  if (app.pluginMenus.importerTable == nullptr) {
-    // The menu offers no video import without an importer; a path asked for all the same is told.
-    if (!path.empty()) ImportFailed(app, "video", path, "no video importer plug-in is loaded");
-    return;
-  }
+  // The menu offers no video import without an importer.
+  if (app.pluginMenus.importerTable == nullptr && path.empty()) return;
   if (path.empty()) path = OpenFileDialog(window, app.pluginMenus.importerFilter, "Import Video");
   if (DialogStillUp()) im.importVideoRequested = true;
   if (path.empty()) return;
+  // No file, an empty one or a folder is told as every import tells it, before a decoder is asked.
+  if (const std::string why = FileUnreadCause(path); !why.empty()) {
+    ImportFailed(app, "video", path, why);
+    return;
+  }
+  if (app.pluginMenus.importerTable == nullptr) {
+    ImportFailed(app, "video", path, "no video importer plug-in is loaded");
+    return;
+  }
   if (app.requests.floating.floatActive) CommitFloat(app);
   if (!StartVideoImport(app, path)) {
     const std::string& why = app.requests.videoImport.videoMessage;

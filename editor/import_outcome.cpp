@@ -22,13 +22,18 @@ void Record(AppState& app, const char* kind, const std::string& path, bool ok, s
   o.summary = std::move(summary);
 }
 
-// Up to `count` leading bytes of the file; how many were read, -1 when it could not be opened.
-long ReadHead(const std::string& path, unsigned char* head, std::size_t count) {
+// The one look every import of a single file takes before its reader or decoder starts: why no
+// reader should open what stands at `path` (no file, a folder, a device or pipe, a file that will
+// not open, an empty one), else empty with up to `count` leading bytes in `head` and how many in `got`.
+std::string LookAtFile(const std::string& path, unsigned char* head, std::size_t count, std::size_t& got) {
+  got = 0;
+  // Asked before anything opens it: opening a pipe would block.
+  if (std::string cause = NotAFileCause(QueryPathTarget(path)); !cause.empty()) return cause;
   std::FILE* f = OpenFile(path, "rb");
-  if (f == nullptr) return -1;
-  const std::size_t n = std::fread(head, 1, count, f);
+  if (f == nullptr) return "it could not be opened";
+  got = std::fread(head, 1, count, f);
   std::fclose(f);
-  return long(n);
+  return got == 0 ? "it is empty" : std::string();
 }
 
 }  // namespace
@@ -76,12 +81,16 @@ std::string NotAFileCause(PathKind kind) {
   return "the file isn't there";
 }
 
+std::string FileUnreadCause(const std::string& path) {
+  unsigned char head[1] = {};
+  std::size_t n = 0;
+  return LookAtFile(path, head, sizeof head, n);
+}
+
 std::string PictureUnreadCause(const std::string& path) {
-  if (std::string cause = NotAFileCause(QueryPathTarget(path)); !cause.empty()) return cause;
   unsigned char head[8] = {};
-  const long n = ReadHead(path, head, sizeof head);
-  if (n < 0) return "it could not be opened";
-  if (n == 0) return "it is empty";
+  std::size_t n = 0;
+  if (std::string cause = LookAtFile(path, head, sizeof head, n); !cause.empty()) return cause;
   static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   const char* format = nullptr;
   if (n >= 8 && std::memcmp(head, kPng, 8) == 0) format = "PNG";
@@ -93,11 +102,9 @@ std::string PictureUnreadCause(const std::string& path) {
 }
 
 std::string GifUnreadCause(const std::string& path) {
-  if (std::string cause = NotAFileCause(QueryPathTarget(path)); !cause.empty()) return cause;
   unsigned char head[4] = {};
-  const long n = ReadHead(path, head, sizeof head);
-  if (n < 0) return "it could not be opened";
-  if (n == 0) return "it is empty";
+  std::size_t n = 0;
+  if (std::string cause = LookAtFile(path, head, sizeof head, n); !cause.empty()) return cause;
   if (n < 4 || std::memcmp(head, "GIF8", 4) != 0) return "it isn't a GIF file";
   return {};
 }

@@ -36,6 +36,11 @@ std::string CauseOf(std::string sentence);
 // "it is not a file but a device or pipe"; empty for a file.
 std::string NotAFileCause(PathKind kind);
 
+// Why no reader should open the file at `path`, judged before any does: why it is no file, "it
+// could not be opened" or "it is empty"; empty when a file with bytes in it stands there. Every
+// import of one file (sound, picture, GIF, video) names these in the same words.
+std::string FileUnreadCause(const std::string& path);
+
 // Why a still picture was not read, from what the file holds: "it is empty", "it is a PNG file
 // Velmo could not decode: it is damaged or cut short", "it isn't a picture Velmo can read (PNG,
 // JPEG, BMP or TGA)", or why it is no file at all.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editor/import_outcome.h"
+
 namespace velmo {
 namespace {
 
@@ -76,9 +78,9 @@ std::string WavWhy(const WavFacts& wav) {
 }  // namespace
 
 std::string SoundNotReadWhy(PathKind kind, Status status, const SoundFacts& facts) {
-  if (kind == PathKind::kFolder) return "it is a folder";
-  if (kind == PathKind::kOther) return "it is not a file but a device or pipe";
-  if (kind != PathKind::kFile || status == kStatusNotFound) return "the file isn't there";
+  // What stands there is told in the words of every import of one file.
+  if (std::string cause = NotAFileCause(kind); !cause.empty()) return cause;
+  if (status == kStatusNotFound) return NotAFileCause(PathKind::kMissing);
   if (facts.tooLarge) return "it is larger than the 2 GB Velmo reads";
   if (facts.unreadable) return "it could not be read whole";
   switch (facts.kind) {

@@ -108,7 +108,7 @@ constexpr RequestReply kReplies[] = {
     {"import image a.png", "error: could not import image a.png: the file isn't there\n"},
     {"import seq frames", "error: could not import sequence frames: the folder frames isn't there\n"},
     {"import gif a.gif", "error: could not import gif a.gif: the file isn't there\n"},
-    {"import video a.mp4", "error: could not import video a.mp4: no video importer plug-in is loaded\n"},
+    {"import video a.mp4", "error: could not import video a.mp4: the file isn't there\n"},
     {"shot a 1 2 3", "error: shot takes a path, or a path and x y w h\n"},
     {"set frame 0", "ok\n"},
     {"set frame 3.5", "error: set frame wants a whole number, and '3.5' is not one\n"},
@@ -425,6 +425,14 @@ TEST(BridgeCommands, ShotWritesThePictureCroppedToTheFrame) {
   EXPECT_EQ(f("shot " + out), "error: could not write " + out + ": the folder it goes into isn't there any more\n");
 }
 
+// A video that stands there, asked for without an importer, is told that none is loaded.
+TEST(BridgeCommands, AVideoWithoutAnImporterIsToldSo) {
+  WiredFixture f;
+  const std::string clip = f.dir + "/clip.mp4";
+  ASSERT_TRUE(testing::WriteWhole(clip, "not empty"));
+  EXPECT_EQ(f("import video " + clip), "error: could not import video " + clip + ": no video importer plug-in is loaded\n");
+}
+
 // Wherever the picture cannot be written, the reply names the cause in the notices' words and
 // nothing is left there.
 class BridgeShotUnwritable : public ::testing::TestWithParam<testing::UnwritableCase> {};
@@ -703,7 +711,8 @@ TEST_P(BridgeImportRefused, TheReplyTheConsoleAndTheNoticeNameTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, BridgeImportRefused,
                          ::testing::Values("AdpcmWav", "GsmWav", "EmptyWav", "HeaderOnlyWav", "CutPng", "EmptyGif",
-                                           "ZerosGif", "FolderWithoutPictures", "FolderOfACutPicture"
+                                           "ZerosGif", "FolderWithoutPictures", "FolderOfACutPicture",
+                                           "MissingVideo", "EmptyVideo", "FolderVideo"
 #if !defined(_WIN32)
                                            ,
                                            "SoundOnlyVideo"

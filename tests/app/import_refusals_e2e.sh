@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One refused file of each import kind through the running editor's bridge: an ADPCM and a GSM
 # WAV, an empty and a header-only WAV, a PNG cut short, an empty GIF and a GIF of zeros, a folder
-# without pictures and one whose only picture is cut short, and a video of sound only. Each
+# without pictures and one whose only picture is cut short, a video of sound only, and a video
+# that is not there, an empty one and a folder (told before any decoder is asked). Each
 # answers "error: could not import <kind> <path>: <cause>" (or, for a job that reads frames,
 # "queued" and then the same end in "state"), the console line carries the cause, and the
 # window's notice shows it; nothing lands. Every wait is on the editor's own replies.
@@ -34,7 +35,8 @@ png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 64, 64, 8, 2
 png += chunk(b'IDAT', zlib.compress(rows, 0)) + chunk(b'IEND', b'')
 assert len(png) > 300
 files = {'adpcm.wav': wav(2, 4, bytes(400)), 'gsm.wav': wav(0x31, 0, bytes(390)), 'empty.wav': b'',
-         'header.wav': wav(1, 16, b''), 'cut.png': png[:300], 'empty.gif': b'', 'zeros.gif': bytes(64)}
+         'header.wav': wav(1, 16, b''), 'cut.png': png[:300], 'empty.gif': b'', 'zeros.gif': bytes(64),
+         'empty.mp4': b''}
 for name, data in files.items():
     open(os.path.join(work, name), 'wb').write(data)
 os.mkdir(os.path.join(work, 'no pictures'))
@@ -58,6 +60,9 @@ cases=(
   "seq|sequence|no pictures|there are no pictures (PNG, JPEG, BMP or TGA) in that folder|"
   "seq|sequence|cut frames|nothing was placed: frame_001.png is not a picture Velmo can read (PNG, JPEG, BMP or TGA)|job"
   "video|video|sound only.mp4|ffmpeg could not decode the file - is it a video?|job"
+  "video|video|missing.mp4|the file isn't there|"
+  "video|video|empty.mp4|it is empty|"
+  "video|video|no pictures|it is a folder|"
 )
 
 bridge_start

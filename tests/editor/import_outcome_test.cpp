@@ -68,7 +68,10 @@ TEST_P(ImportRefusal, TheConsoleTheNoticeAndTheOutcomeNameTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ImportRefusal,
                          ::testing::Values("AdpcmWav", "GsmWav", "EmptyWav", "HeaderOnlyWav", "CutPng", "EmptyGif",
-                                           "ZerosGif", "FolderWithoutPictures", "FolderOfACutPicture"
+                                           "ZerosGif", "FolderWithoutPictures", "FolderOfACutPicture",
+                                           "MissingAudio", "EmptyAudio", "FolderAudio", "MissingImage",
+                                           "EmptyImage", "FolderImage", "MissingGif", "FolderGif",
+                                           "MissingVideo", "EmptyVideo", "FolderVideo"
 #if !defined(_WIN32)
                                            ,
                                            "SoundOnlyVideo"

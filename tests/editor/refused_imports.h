@@ -2,7 +2,8 @@
 // Files every import kind refuses, made in a scratch folder at test time, with the cause the
 // import names for each: a WAV of a compression the reader does not take, an empty or
 // header-only one, a PNG cut short, an empty GIF and a GIF of zeros, a folder with no pictures
-// and one whose only picture is cut short, and (where ffmpeg runs) a video of sound only.
+// and one whose only picture is cut short, (where ffmpeg runs) a video of sound only, and for
+// every import of one file a path where nothing stands, an empty file and a folder.
 
 #include <chrono>
 #include <cstdint>
@@ -106,6 +107,19 @@ inline RefusedImport MakeRefusedImport(const ScratchDir& dir, const std::string&
     WriteWhole(folder + PathSeparator() + "frame_001.png", CutPng());
     return {name, "seq", "sequence", folder,
             "nothing was placed: frame_001.png is not a picture Velmo can read (PNG, JPEG, BMP or TGA)", true};
+  }
+  // What stands at the path is no file with bytes in it: every import of one file says so in the
+  // same words, before its reader or decoder is asked ("MissingVideo", "EmptyAudio", "FolderGif").
+  for (const char* kind : {"audio", "image", "gif", "video"}) {
+    std::string title = kind;
+    title[0] = char(title[0] - 'a' + 'A');
+    if (name == "Missing" + title) return {name, kind, kind, dir.File(std::string("missing.") + kind), "the file isn't there"};
+    if (name == "Empty" + title) return {name, kind, kind, file((std::string("empty-") + kind).c_str(), ""), "it is empty"};
+    if (name == "Folder" + title) {
+      const std::string folder = dir.File(std::string("folder.") + kind);
+      static_cast<void>(MakeFolder(folder));  // as above
+      return {name, kind, kind, folder, "it is a folder"};
+    }
   }
   if (name == "SoundOnlyVideo") {
     // Sound only, in a video's box: the importer finds no picture in it. ffmpeg is a build

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -104,7 +105,11 @@ class VideoImportTest : public ::testing::Test {
     g_gate = false;
   }
 
-  void Request(const std::string& path = "clip.mp4") {
+  // Asks for the file `name` in the test's folder, which holds a few bytes for the scripted
+  // importer to read: an import looks at what stands at the path before its decoder starts.
+  void Request(const std::string& name = "clip.mp4") {
+    const std::string path = footage.File(name);
+    ASSERT_TRUE(testing::WriteWhole(path, "footage"));
     app.requests.imports.importVideoRequested = true;
     app.requests.imports.importPath = path;
   }
@@ -117,6 +122,7 @@ class VideoImportTest : public ::testing::Test {
   std::int32_t Shown(std::int32_t cut, std::int32_t frame) { return test::Shown(app.editor, cut, 1, frame); }
   const std::string& Message() const { return app.requests.videoImport.videoMessage; }
 
+  testing::ScratchDir footage{"video-import"};
   AppState app;
 };
 
@@ -412,7 +418,11 @@ TEST_F(FfmpegImportTest, AStartPastTheEndAndAFileThatIsNoVideoSayWhy) {
 
   app.requests.videoImport.videoStartSeconds = 0.0f;
   const std::string junk = dir.File("junk.mp4");
-  ASSERT_TRUE(testing::RunQuiet("head -c 5000 /dev/urandom > '" + junk + "'"));
+  // Noise with bytes in it: an empty file is refused before ffmpeg is asked.
+  std::string noise(5000, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+  ASSERT_TRUE(testing::WriteWhole(junk, noise));
   app.requests.imports.importVideoRequested = true;
   app.requests.imports.importPath = junk;
   RunToEnd();
