@@ -2,6 +2,7 @@
 #include "app/bridge_commands.h"
 #include "app/bug_report.h"
 #include "app/command_words.h"
+#include "app/path_argument.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -179,16 +180,47 @@ std::string Hand(BridgeContext& ctx, const std::string& arg) {
 
 // ---- shot ----
 
+// `text` without its last `count` words and the blanks before them.
+std::string WithoutLastWords(std::string text, std::size_t count) {
+  for (std::size_t i = 0; i <= count; ++i) {
+    const std::size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    if (i == count) break;
+    const std::size_t blank = text.find_last_of(' ');
+    text.erase(blank == std::string::npos ? 0 : blank);
+  }
+  return text;
+}
+
 std::string Shot(BridgeContext& ctx, const std::string& arg) {
-  const std::vector<std::string> w = Words(arg);
-  if (w.size() != 0 && w.size() != 1 && w.size() != 5) return "error: shot takes a path, or a path and x y w h\n";
-  const std::string path = w.empty() ? ctx.dataFolderPng : w[0];
+  constexpr const char* kUsage = "error: shot takes a path, or a path and x y w h\n";
+  const PathArgument given = ReadPathArgument(arg);
+  if (!given.error.empty()) return given.error;
+  std::string path = given.path;
+  std::vector<std::string> w = given.after;  // the crop
+  if (!given.quoted) {
+    // A path without quotes runs to the end of the line, but for four whole numbers that end it.
+    // One that ends in a number otherwise is a crop gone wrong as likely as a name: quoted, it is
+    // a name.
+    const std::vector<std::string> words = Words(path);
+    long v = 0;
+    const bool crop = words.size() >= 5 && std::all_of(words.end() - 4, words.end(),
+                                                        [&v](const std::string& s) { return ParseInt(s, v); });
+    if (crop) {
+      w.assign(words.end() - 4, words.end());
+      path = WithoutLastWords(path, 4);
+    } else if (words.size() > 1 && IsWholeNumberText(words.back())) {
+      return kUsage;
+    }
+  }
+  if (w.size() != 0 && w.size() != 4) return kUsage;
+  if (path.empty()) path = ctx.dataFolderPng;
   Image frame;
   if (ctx.renderer == nullptr || ctx.renderer->ReadBackbuffer(frame) != kOk) return "error: could not read the backbuffer\n";
-  if (w.size() == 5) {
+  if (w.size() == 4) {
     long v[4] = {};
     for (int i = 0; i < 4; ++i)
-      if (!ParseInt(w[std::size_t(i) + 1], v[i])) return "error: shot takes a path, or a path and x y w h\n";
+      if (!ParseInt(w[std::size_t(i)], v[i])) return kUsage;
     if (v[2] >= 1 && v[3] >= 1) {
       const long x0 = std::max(0L, v[0]), y0 = std::max(0L, v[1]);
       const long x1 = std::min<long>(frame.width, v[0] + v[2]), y1 = std::min<long>(frame.height, v[1] + v[3]);
@@ -352,8 +384,10 @@ std::string Rects(BridgeContext& ctx) {
 // Cancel, over the coming frames: once started it is answered as queued, and how it ended is
 // told in the console, the window and "state"'s lastImport.
 std::string Import(AppState& app, const std::string& arg) {
-  std::string kind, path;
-  SplitFirst(arg, kind, path);
+  std::string kind, rest, error;
+  SplitFirst(arg, kind, rest);
+  const std::string path = ReadLonePath(rest, "import", error);
+  if (!error.empty()) return error;
   if (kind.empty() || path.empty()) return "error: import wants a kind and a path (try help)\n";
   ImportRequests& im = app.requests.imports;
   // One path waits at a time: a second import would take the first one's path.
@@ -434,7 +468,7 @@ const char* BridgeHelpText() {
          "front                   - pull the window to the foreground (do this before hand)\n"
          "state                   - everything the app knows, as json\n"
          "rects                   - where the chrome put each strip (and the dialog in front), as json\n"
-         "shot [path] [x y w h]   - png of THIS frame's backbuffer, optionally cropped\n"
+         "shot [path] [x y w h]   - png of THIS frame's backbuffer, optionally cropped (any path may be \"quoted\")\n"
          "set <key> <value>       - see below\n"
          "hand <steps>            - drive the cursor; see below\n"
          "hand                    - steps still queued (0 == done)\n"
@@ -481,13 +515,16 @@ std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request) 
   if (word == "help") return BridgeHelpText();
   if (word == "import") return Import(app, arg);
   if (word == "open") {
-    if (arg.empty()) return "error: open wants a project path\n";
+    std::string error;
+    const std::string path = ReadLonePath(arg, "open", error);
+    if (!error.empty()) return error;
+    if (path.empty()) return "error: open wants a project path\n";
     // One path waits at a time: a second open would take the first one's place unasked.
     if (!app.requests.file.openPath.empty()) return "error: an open is still waiting - ask again once it has run\n";
     // The film is read on a thread of its own, behind its card, and may first ask about unsaved
     // work: what the reply can say is that it was queued.
-    app.requests.file.openPath = arg;
-    return "queued - open " + arg + "\n";
+    app.requests.file.openPath = path;
+    return "queued - open " + path + "\n";
   }
   if (word == "report") return Report(ctx, arg);
   if (word == "shot") return Shot(ctx, arg);

@@ -71,7 +71,7 @@ constexpr RequestReply kReplies[] = {
     {"import audio a.wav", "error: could not import audio a.wav: the file isn't there\n"},
     {"open", "error: open wants a project path\n"},
     {"open walk.velmo", "queued - open walk.velmo\n"},
-    {"shot a b", "error: shot takes a path, or a path and x y w h\n"},
+    {"shot 'a b", "error: the path that begins with ' has no closing '\n"},
     {"shot", "error: could not read the backbuffer\n"},
     {"set", "error: set wants a key and a value (try help)\n"},
     {"set frame", "error: set wants a key and a value (try help)\n"},
@@ -110,6 +110,11 @@ constexpr RequestReply kReplies[] = {
     {"import gif a.gif", "error: could not import gif a.gif: the file isn't there\n"},
     {"import video a.mp4", "error: could not import video a.mp4: the file isn't there\n"},
     {"shot a 1 2 3", "error: shot takes a path, or a path and x y w h\n"},
+    {"shot 'a' 1 2 3", "error: shot takes a path, or a path and x y w h\n"},
+    {"shot \"a\"b", "error: a blank goes between the closing \" and what follows it\n"},
+    {"open \"a b.velmo", "error: the path that begins with \" has no closing \"\n"},
+    {"open 'a.velmo' now", "error: open takes one path, and 'now' follows its closing quote\n"},
+    {"import image 'a.png' 2", "error: import takes one path, and '2' follows its closing quote\n"},
     {"set frame 0", "ok\n"},
     {"set frame 3.5", "error: set frame wants a whole number, and '3.5' is not one\n"},
     {"set tool node", "ok\n"},
@@ -423,6 +428,43 @@ TEST(BridgeCommands, ShotWritesThePictureCroppedToTheFrame) {
   EXPECT_EQ(f("shot " + crop + " 40 0 5 5"), "error: crop is entirely off the frame\n");
   EXPECT_EQ(f("shot " + crop + " 0 0 x 5"), "error: shot takes a path, or a path and x y w h\n");
   EXPECT_EQ(f("shot " + out), "error: could not write " + out + ": the folder it goes into isn't there any more\n");
+}
+
+// Every command that takes a path reads it one way: the rest of the line, blanks and all, or a
+// path in quotes (double or single) that may be followed by what the command takes after it.
+TEST(BridgeCommands, EveryCommandReadsItsPathTheSameWay) {
+  WiredFixture f;
+  const std::string spaced = f.dir + "/a walk cycle.png";
+  const std::string quote = f.dir + "/it's.png";
+  const struct {
+    std::string form;  // the path as the command is given it
+    std::string path;  // the path it names
+  } forms[] = {
+      {spaced, spaced},
+      {"  " + spaced + "  ", spaced},
+      {"\"" + spaced + "\"", spaced},
+      {"'" + spaced + "'", spaced},
+      {"\"" + quote + "\"", quote},
+      {quote, quote},
+  };
+  for (const auto& c : forms) {
+    SCOPED_TRACE(c.form);
+    EXPECT_EQ(f("shot " + c.form), c.path + " 40x30\n");
+    Image read;
+    EXPECT_EQ(LoadPng(c.path, read), kOk);
+    EXPECT_EQ(f("import image " + c.form), "ok - imported image " + c.path + ": a 40x30 picture into the cel\n");
+    EXPECT_EQ(f("open " + c.form), "queued - open " + c.path + "\n");
+    EXPECT_EQ(f.app->requests.file.openPath, c.path);
+    f.app->requests.file.openPath.clear();
+    ASSERT_TRUE(RemoveFile(c.path));
+  }
+  // A crop follows the path, quoted or not; a quoted path that ends in a number stays a path.
+  EXPECT_EQ(f("shot " + spaced + " 0 0 4 3"), spaced + " 4x3\n");
+  EXPECT_EQ(f("shot '" + spaced + "' 0 0 4 3"), spaced + " 4x3\n");
+  const std::string take = f.dir + "/take 2";
+  EXPECT_EQ(f("shot '" + take + "'"), take + " 40x30\n");
+  EXPECT_EQ(f("shot " + take), "error: shot takes a path, or a path and x y w h\n")
+      << "a path that ends in a number is told from a crop gone wrong only when quoted";
 }
 
 // A video that stands there, asked for without an importer, is told that none is loaded.
