@@ -99,8 +99,7 @@ bool OpenStartupProject(AppState& app, const std::string& path) {
     app.displayName = ProjectDisplayName(path);
     app.requests.view.viewManual = false;
   }
-  std::printf("[app] open %s -> %s\n", ok ? "ok" : "FAILED", path.c_str());
-  std::fflush(stdout);
+  ReportOpen(status, path, OpenFailureCause(status, path, report.refusal));
   return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "editor/file_jobs.h"
 #include "editor/import_actions.h"
 #include "io/palette_io.h"
+#include "io/path_form.h"
 #include "model/commands/palette_replace_command.h"
 #include "platform/path_ops.h"
 
@@ -20,8 +21,8 @@ namespace {
 std::string CouldNotWrite(const std::string& path, bool existed, SaveFault fault) {
   std::string why = SaveFaultText(fault);
   if (why.empty()) why = "check that its folder exists and can be written to";
-  std::string text = "Couldn't write " + FileNameOf(path) + ": " + why + ".";
-  if (existed) text += " The earlier " + FileNameOf(path) + " is kept as it was.";
+  std::string text = "Couldn't write " + NameAsTyped(path) + ": " + why + ".";
+  if (existed) text += " The earlier " + NameAsTyped(path) + " is kept as it was.";
   return text;
 }
 
@@ -60,7 +61,7 @@ void ImportColorModel(AppState& app, void* window) {
   Palette loaded;
   if (OpenPaletteFile(path, loaded) != kOk) {
     Log("[app] import color model FAILED <- %s\n", path);
-    ShowImportNotice(app, "Couldn't read " + FileNameOf(path) + " as a Velmo color model.");
+    ShowImportNotice(app, "Couldn't read " + NameAsTyped(path) + " as a Velmo color model.");
     return;
   }
   Palette after = app.editor.document.palette;
@@ -100,7 +101,7 @@ void ImportGroup(AppState& app, void* window) {
   Palette loaded;
   if (OpenPaletteFile(path, loaded) != kOk) {
     Log("[app] import group FAILED <- %s\n", path);
-    ShowImportNotice(app, "Couldn't read " + FileNameOf(path) + " as a Velmo color model.");
+    ShowImportNotice(app, "Couldn't read " + NameAsTyped(path) + " as a Velmo color model.");
     return;
   }
   ReplacePalette(app, WithImportedGroup(app.editor.document.palette, loaded), "Import Group");

@@ -11,6 +11,7 @@
 #include "editor/floating_pixels.h"
 #include "editor/import_actions.h"
 #include "editor/write_failure.h"
+#include "io/path_form.h"
 #include "platform/file_dialogs.h"
 #include "platform/path_ops.h"
 
@@ -34,7 +35,7 @@ void ImportRaster(AppState& app, void* window, bool paper) {
     TellBrushFileFailure(app, failure, paper ? "No paper texture was added." : "No brush tip was added.");
   } else if (name.empty()) {
     std::printf("[app] import %s FAILED <- %s\n", what, path.c_str());
-    ShowImportNotice(app, "Couldn't use " + FileNameOf(path) + (paper ? " as a paper texture" : " as a brush tip") +
+    ShowImportNotice(app, "Couldn't use " + NameAsTyped(path) + (paper ? " as a paper texture" : " as a brush tip") +
                               " - it needs to be a PNG picture Velmo can read.");
   } else {
     // The preset keeps the raster by name even when it has no library slot to be stored in.
@@ -91,7 +92,7 @@ void ImportPack(AppState& app, void* window) {
   if (index < 0 || app.brushes.GetPreset(index, loaded) != kOk) {
     std::printf("[app] import brush FAILED <- %s\n", path.c_str());
     std::fflush(stdout);
-    ShowImportNotice(app, "Couldn't import " + FileNameOf(path) + ": it isn't a Velmo brush (.vbrush) that can be read.");
+    ShowImportNotice(app, "Couldn't import " + NameAsTyped(path) + ": it isn't a Velmo brush (.vbrush) that can be read.");
     return;
   }
   loaded.color = app.pen.color;

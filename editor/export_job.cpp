@@ -14,6 +14,7 @@
 #include "io/exposure_sheet_pdf.h"
 #include "io/gif_exporter.h"
 #include "io/png_sequence_exporter.h"
+#include "io/path_form.h"
 #include "io/staged_file.h"
 #include "io/write_target.h"
 #include "platform/file_dialogs.h"
@@ -287,7 +288,7 @@ std::string SequenceLeft(const ExportTargetBefore& before, std::int32_t written)
 
 // What a file export stopped before its end left at the target.
 std::string FileLeft(const std::string& path, bool existed) {
-  return existed ? "the earlier " + FileNameOf(path) + " is kept as it was." : "nothing was written.";
+  return existed ? "the earlier " + NameAsTyped(path) + " is kept as it was." : "nothing was written.";
 }
 
 // What a cancelled or failed export left: a sequence keeps the frames it wrote; a GIF or video
@@ -301,7 +302,7 @@ std::string ExportLeft(std::int32_t kind, const std::string& path, const ExportT
 // A failed export's notice: what, why and what is left.
 std::string FailureNotice(const std::string& path, const std::string& why, std::string left) {
   if (!left.empty() && left[0] >= 'a' && left[0] <= 'z') left[0] = char(left[0] - 'a' + 'A');
-  return "Couldn't export " + ExportTargetName(path) + ": " + why + ". " + left;
+  return "Couldn't export " + NameAsTyped(path) + ": " + why + ". " + left;
 }
 
 // The faults of one frame's own file rather than of the folder.
@@ -309,8 +310,6 @@ bool SequenceFrameFault(SaveFault fault) {
   return fault == SaveFault::kProtectedFile || fault == SaveFault::kFolderInTheWay || fault == SaveFault::kNotAFile ||
          fault == SaveFault::kLinkCircle;
 }
-
-bool EndsInSeparator(const std::string& path) { return !path.empty() && (path.back() == '/' || path.back() == '\\'); }
 
 // A status in words, for a failure nothing else explains.
 std::string StatusWords(std::int32_t status, std::int32_t kind) {
@@ -326,14 +325,6 @@ std::string StatusWords(std::int32_t status, std::int32_t kind) {
 }
 
 }  // namespace
-
-std::string ExportTargetName(const std::string& path) {
-  if (!EndsInSeparator(path)) return FileNameOf(path);
-  std::string folder = path;
-  while (EndsInSeparator(folder)) folder.pop_back();
-  const std::string name = FileNameOf(folder);
-  return name.empty() ? path : name + path.back();
-}
 
 std::string ExportCauseText(std::int32_t status, std::int32_t kind, const std::string& path, const ExportCause& cause,
                             std::int32_t framesWritten) {

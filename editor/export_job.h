@@ -125,10 +125,6 @@ std::string ExportFailureNotice(std::int32_t status, std::int32_t kind, const st
 std::string ExportCauseText(std::int32_t status, std::int32_t kind, const std::string& path, const ExportCause& cause,
                             std::int32_t framesWritten = 0);
 
-// How a failure names its target: the file's name, or for a name ending in a separator the
-// folder it names with that separator ("frames/").
-std::string ExportTargetName(const std::string& path);
-
 // What the export dialog says beside Cancel while the job runs: what a cancel will leave.
 std::string ExportCancelNote(std::int32_t kind, const ExportTargetBefore& before);
 

@@ -15,6 +15,7 @@
 #include "editor/selection_actions.h"
 #include "editor/video_import.h"
 #include "io/palette_ini.h"
+#include "io/path_form.h"
 #include "io/project_io.h"
 #include "io/staged_file.h"
 #include "io/recent_projects.h"
@@ -43,18 +44,26 @@ void Report(const char* what, Status s, const std::string& path) {
   std::fflush(stdout);
 }
 
+// "[app] <what> ok|cancelled -> <path>", or "[app] <what> FAILED -> <path>: <cause>" with the
+// notice's cause without its closing full stop.
+void ReportEnd(const char* what, Status s, const std::string& path, std::string cause) {
+  if (s == kOk || s == kStatusCancelled || cause.empty()) return Report(what, s, path);
+  if (cause.back() == '.') cause.pop_back();
+  std::printf("[app] %s FAILED -> %s: %s\n", what, path.c_str(), cause.c_str());
+  std::fflush(stdout);
+}
+
 // "[app] save ok -> <path>"; a failed save adds its cause, in the words of its notice.
 void ReportSave(Status s, const std::string& path, SaveFault fault) {
-  if (s == kOk || s == kStatusCancelled) return Report("save", s, path);
-  std::printf("[app] save FAILED -> %s: %s\n", path.c_str(), WriteFaultCause(fault).c_str());
-  std::fflush(stdout);
+  ReportEnd("save", s, path, WriteFaultCause(fault));
 }
 
 }  // namespace
 
-// The notice of a failed open: the file's name and why, in the artist's words: the reader's own
-// reason (which entry, which limit) when it gave one.
-std::string OpenFailureText(Status status, const std::string& path, const std::string& refusal, bool filmOpen) {
+// Why an open failed, in the artist's words: the reader's own reason (which entry, which limit)
+// when it gave one.
+std::string OpenFailureCause(Status status, const std::string& path, const std::string& refusal) {
+  if (!refusal.empty()) return refusal;
   const char* why = "it could not be read.";
   switch (status) {
     case kStatusNotFound:
@@ -72,15 +81,23 @@ std::string OpenFailureText(Status status, const std::string& path, const std::s
       break;
     default: break;
   }
-  const std::string reason = refusal.empty() ? std::string(why) : refusal;
-  return "Couldn't open " + FileNameOf(path) + ": " + reason + (filmOpen ? " The film you had open is unchanged." : "");
+  return why;
+}
+
+std::string OpenFailureText(Status status, const std::string& path, const std::string& refusal, bool filmOpen) {
+  return "Couldn't open " + NameAsTyped(path) + ": " + OpenFailureCause(status, path, refusal) +
+         (filmOpen ? " The film you had open is unchanged." : "");
+}
+
+void ReportOpen(Status status, const std::string& path, const std::string& cause) {
+  ReportEnd("open", status, path, cause);
 }
 
 std::string OpenNotesText(const std::string& path, const std::vector<std::string>& notes) {
   if (notes.empty()) return {};
   // A damaged file may carry thousands of oddities: the first few say what kind they are.
   constexpr std::size_t kShown = 6;
-  std::string text = "Opened " + FileNameOf(path) + ", with changes:";
+  std::string text = "Opened " + NameAsTyped(path) + ", with changes:";
   for (std::size_t i = 0; i < notes.size() && i < kShown; ++i) text += "\n- " + notes[i];
   if (notes.size() > kShown) text += "\n- and " + std::to_string(notes.size() - kShown) + " more like these.";
   return text;
@@ -307,7 +324,7 @@ void FinishRestore(AppState& app, Status status, Document document, const std::s
                                                                  : SnapshotStory::kRestoreFailed);
     if (status != kStatusCancelled) ShowImportNotice(app, RestoreFailureText(status), "Recovered Work");
   }
-  Report("recover", status, archive);
+  ReportEnd("recover", status, archive, RestoreFailureCause(status));
   app.requests.startup.startScreenShown = false;
   app.requests.startup.offeredSnapshot = RecoverySnapshot{};
 }
@@ -335,7 +352,7 @@ void PollOpen(AppState& app) {
     if (restore) {
       FinishRestore(app, kStatusCancelled, Document(), kept, path);
     } else {
-      Report("open", kStatusCancelled, path);
+      ReportOpen(kStatusCancelled, path);
     }
     return;
   }
@@ -365,7 +382,7 @@ void PollOpen(AppState& app) {
     Remember(app, path, std::move(stamp));
     app.requests.document.unsavedChanges = 0;
   }
-  Report("open", status, path);
+  ReportOpen(status, path, OpenFailureCause(status, path, report.refusal));
   if (status != kOk && status != kStatusCancelled) {
     ShowImportNotice(app, OpenFailureText(status, path, report.refusal, filmOpen), "Open");
   } else if (status == kOk && !report.notes.empty()) {
@@ -536,7 +553,7 @@ std::string WriteFaultCause(SaveFault fault) {
 std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved) {
   std::string why = SaveFaultText(fault);
   if (why.empty()) why = "the file could not be written";
-  std::string text = "Couldn't save " + FileNameOf(path) + ": " + why + "." +
+  std::string text = "Couldn't save " + NameAsTyped(path) + ": " + why + "." +
                      (unsaved ? " The film is still open, and its changes are still unsaved;"
                               : " The film is still open, as it was;") +
                      " an earlier copy of the file, if there is one, is untouched.";
@@ -565,7 +582,7 @@ bool StartRestoreJob(AppState& app) {
   return StartReadJob(app, snapshot.archive, true, snapshot.projectPath);
 }
 
-std::string RestoreFailureText(Status status) {
+std::string RestoreFailureCause(Status status) {
   const char* why = "a drawing in it could not be decoded";
   switch (status) {
     case kStatusNotFound: why = "it is missing, or a part of it is missing"; break;
@@ -574,7 +591,11 @@ std::string RestoreFailureText(Status status) {
     case kStatusOutOfMemory: why = "there is not enough memory to hold it"; break;
     default: break;
   }
-  return std::string("The recovered work could not be restored: ") + why +
+  return why;
+}
+
+std::string RestoreFailureText(Status status) {
+  return "The recovered work could not be restored: " + RestoreFailureCause(status) +
          ". It is kept, and offered again the next time the app starts.";
 }
 

@@ -122,12 +122,19 @@ bool ReplaceDocument(AppState& app, Document document);
 // start-up).
 std::string OpenFailureText(Status status, const std::string& path, const std::string& refusal,
                             bool filmOpen = true);
+// Why that open failed, as its notice says it: the reader's own reason or the status's sentence.
+std::string OpenFailureCause(Status status, const std::string& path, const std::string& refusal);
+// "[app] open ok|cancelled -> <path>", or for a failure "[app] open FAILED -> <path>: <cause>"
+// with the notice's cause (its closing full stop dropped, as the save's line has none): every
+// open, from the File menu, the bridge or the command line, tells its end in this one line.
+void ReportOpen(Status status, const std::string& path, const std::string& cause = {});
 // The notice of an open that went through with `notes` (what it left out or changed); empty for
 // none.
 std::string OpenNotesText(const std::string& path, const std::vector<std::string>& notes);
 
-// The notice text for a crash snapshot that could not be read with `status`.
+// The notice text for a crash snapshot that could not be read with `status`, and its cause alone.
 std::string RestoreFailureText(Status status);
+std::string RestoreFailureCause(Status status);
 
 // A save, open (or restore) or export job is running: the film must not be reshaped (a save or an export
 // reads it) and no second job may start.

@@ -8,7 +8,7 @@
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
 #include "editor/import_actions.h"
-#include "platform/path_ops.h"
+#include "io/path_form.h"
 
 namespace velmo {
 
@@ -16,13 +16,13 @@ std::string WriteFailureText(const std::string& doing, const std::string& path, 
                              const std::string& kept) {
   std::string why = SaveFaultText(fault);
   if (why.empty()) why = "the file could not be written";
-  std::string text = "Couldn't " + doing + " " + FileNameOf(path) + ": " + why + ".";
+  std::string text = "Couldn't " + doing + " " + NameAsTyped(path) + ": " + why + ".";
   if (!kept.empty()) text += " " + kept;
   return text;
 }
 
 std::string KeptAfterFailedWrite(const std::string& path, bool existed) {
-  return existed ? "The earlier " + FileNameOf(path) + " is kept as it was." : "Nothing was written.";
+  return existed ? "The earlier " + NameAsTyped(path) + " is kept as it was." : "Nothing was written.";
 }
 
 void TellWriteFailure(AppState& app, const std::string& text, const char* title) {

@@ -25,4 +25,15 @@ inline bool NamesFolderBySeparator(const std::string& path) {
   return EndsInSeparator(path) && WithoutEndSeparators(path) != path;
 }
 
+// The last part of `path` as it was typed, for a message that names it: "walk.velmo" for
+// "/films/walk.velmo", "walk/" for "/films/walk//" (without its separator such a name would be
+// empty, and the separator is why it names a folder), and a root whole.
+inline std::string NameAsTyped(const std::string& path) {
+  const std::string bare = WithoutEndSeparators(path);
+  const std::size_t cut = bare.find_last_of("/\\");
+  const std::string name = cut == std::string::npos ? bare : bare.substr(cut + 1);
+  if (name.empty()) return path;
+  return bare.size() < path.size() ? name + path.back() : name;
+}
+
 }  // namespace velmo

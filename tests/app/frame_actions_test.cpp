@@ -174,8 +174,15 @@ TEST(FileJobs, RestoredWorkKeepsItsSnapshotAndAnUnreadableOneStays) {
   std::ofstream(saver.PendingArchivePath(), std::ios::binary) << "not a project";
   app->requests.document.unsavedChanges = 0;  // over unsaved work a restore asks first
   app->requests.file.recoverRequested = true;
+  ::testing::internal::CaptureStdout();
   ServeFrameActions(*app, nullptr);
   RunUntilJobsEnd(*app);
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  // The console line names the cause the notice shows, as a failed open's does.
+  EXPECT_NE(console.find("[app] recover FAILED -> " + saver.PendingArchivePath() +
+                         ": it is damaged or is not a project file\n"),
+            std::string::npos)
+      << console;
   EXPECT_TRUE(saver.PendingRecoveryExists()) << "all there is of that work is kept";
   EXPECT_EQ(app->editor.document.width, 40);
   EXPECT_TRUE(app->requests.imports.importNoticeOpen);

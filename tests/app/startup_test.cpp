@@ -132,7 +132,8 @@ TEST(Startup, AProjectThatFailsToOpenLeavesTheFirstFilm) {
   ASSERT_EQ(BuildFirstDocument(*app, false), kOk);
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(OpenStartupProject(*app, "/nonexistent/walk.velmo"));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[app] open FAILED -> /nonexistent/walk.velmo\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[app] open FAILED -> /nonexistent/walk.velmo: the file can't be found - it may have been "
+            "moved, renamed or deleted\n");
   EXPECT_TRUE(app->projectPath.empty());
   EXPECT_EQ(app->editor.document.LayerCount(), 3);
   // The window says so too, as after File > Open.

@@ -446,6 +446,73 @@ TEST(FileJobFailures, ARefusedOpenSpeaksOfTheFilmYouHadOnlyWhenThereWasOne) {
   }
 }
 
+// A save to a name that ends in a separator is refused, and the notice names what was typed,
+// separator and all: the last part of the path alone would be no name at all.
+TEST(FileJobFailures, ASaveToAFolderNameNamesItAsTyped) {
+  const struct {
+    const char* typed;
+    const char* named;
+  } cases[] = {
+      {"walk/", "walk/"},
+      {"walk.velmo/", "walk.velmo/"},
+      {"walk.velmo//", "walk.velmo/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testing::ScratchDir scratch("file-job-failures");
+    auto app = UnsavedApp(scratch);
+    const std::string path = scratch.path() + PathSeparator() + c.typed;
+    app->projectPath = path;
+    app->requests.file.saveRequested = true;
+    ::testing::internal::CaptureStdout();
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string why = "the name ends in a separator, so it names a folder, not a file";
+    const std::string& notice = app->requests.imports.importNotice;
+    EXPECT_EQ(notice.rfind("Couldn't save " + std::string(c.named) + ": " + why + ".", 0), 0u) << notice;
+    EXPECT_NE(console.find("[app] save FAILED -> " + path + ": " + why + "\n"), std::string::npos) << console;
+    EXPECT_TRUE(app->Unsaved());
+    EXPECT_EQ(QueryPath(path), PathKind::kMissing) << "nothing was written under the name";
+  }
+}
+
+// A refused open tells its cause on the console, in the words of its notice, whichever way it
+// came: the File menu's job or the project named when the editor starts.
+TEST(FileJobFailures, ARefusedOpenTellsItsCauseOnTheConsole) {
+  testing::ScratchDir scratch("file-job-failures");
+  const std::string damaged = scratch.File("damaged.velmo");
+  ASSERT_TRUE(testing::WriteWhole(damaged, "no archive at all"));
+  const std::string huge = scratch.File("huge.velmo");
+  WriteProject(huge, FilmJson(R"({"w": 200000, "h": 200000})", R"("tracks": [[0, -1]])"));
+  const struct {
+    std::string path;
+    const char* cause;
+  } cases[] = {
+      {scratch.File("missing.velmo"), "the file can't be found - it may have been moved, renamed or deleted"},
+      {damaged, "it isn't a Velmo project this version can read, or the file is damaged"},
+      {huge, "its canvas, 200000x200000, is larger than Velmo opens"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto app = UnsavedApp(scratch);
+    app->requests.document.unsavedChanges = 0;
+    app->requests.file.openPath = c.path;
+    ::testing::internal::CaptureStdout();
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string line = "[app] open FAILED -> " + c.path + ": ";
+    const std::size_t at = console.find(line);
+    ASSERT_NE(at, std::string::npos) << console;
+    const std::string told = console.substr(at + line.size(), console.find('\n', at) - at - line.size());
+    EXPECT_EQ(told.rfind(c.cause, 0), 0u) << told;
+    EXPECT_NE(told.back(), '.') << "the line ends as the save's does, without a full stop";
+    EXPECT_NE(app->requests.imports.importNotice.find(told), std::string::npos)
+        << "the console's cause is the notice's: " << app->requests.imports.importNotice;
+  }
+}
+
 // The sound track an open could not read stays in the film, and the next save writes its entry,
 // its settings and its file's bytes back as they were.
 TEST(FileJobFailures, ASoundTrackThatCannotBeReadSurvivesTheNextSave) {
