@@ -185,7 +185,7 @@ void StartSave(AppState& app, void* window) {
     UnsavedPrompt& asked = app.requests.unsavedPrompt;
     if (asked.promptSave && LastDialogHadNoProgram()) {
       asked.promptSave = false;
-      asked.unsavedPromptOpen = true;
+      AskAboutUnsavedWork(app, asked.followUp, asked.followUpPath);
       file.quitRequested = false;
     }
     return;
@@ -433,8 +433,7 @@ void Recover(AppState& app) {
   if (app.Unsaved() && !file.skipUnsavedPrompt) {
     if (FilmBusy(app) || PointerEditLive(app)) return;
     file.recoverRequested = false;
-    app.requests.unsavedPrompt.unsavedPromptOpen = true;
-    app.requests.unsavedPrompt.followUp = SaveFollowUp::kRestore;
+    AskAboutUnsavedWork(app, SaveFollowUp::kRestore);
     return;
   }
   if (StartRestoreJob(app)) {
@@ -625,6 +624,16 @@ void ContinueAfterSave(AppState& app, SaveFollowUp followUp, const std::string& 
   }
 }
 
+void AskAboutUnsavedWork(AppState& app, SaveFollowUp followUp, const std::string& path) {
+  UnsavedPrompt& prompt = app.requests.unsavedPrompt;
+  prompt.unsavedPromptOpen = true;
+  prompt.followUp = followUp;
+  prompt.followUpPath = path;
+  // A dialog never opens over the start screen's card: left up, it would hide the question until
+  // it was closed by hand. The question is about the film under it, so the card gives way.
+  app.requests.startup.startScreenShown = false;
+}
+
 void HandleOpenSaveRequests(AppState& app, void* window) {
   FileRequests& file = app.requests.file;
   UnsavedPrompt& prompt = app.requests.unsavedPrompt;
@@ -656,8 +665,7 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
       if (!app.Unsaved()) {
         file.quitConfirmed = true;
       } else {
-        prompt.unsavedPromptOpen = true;
-        prompt.followUp = SaveFollowUp::kQuit;
+        AskAboutUnsavedWork(app, SaveFollowUp::kQuit);
       }
     }
   }
@@ -677,8 +685,7 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
           static_cast<void>(StartOpenJob(app, path));
         }
       } else {
-        prompt.unsavedPromptOpen = true;
-        prompt.followUp = SaveFollowUp::kOpenDialog;
+        AskAboutUnsavedWork(app, SaveFollowUp::kOpenDialog);
       }
     }
   }
@@ -691,9 +698,7 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
         file.skipUnsavedPrompt = false;
         static_cast<void>(StartOpenJob(app, path));
       } else {
-        prompt.unsavedPromptOpen = true;
-        prompt.followUp = SaveFollowUp::kOpenPath;
-        prompt.followUpPath = path;
+        AskAboutUnsavedWork(app, SaveFollowUp::kOpenPath, path);
       }
     }
   }
@@ -723,8 +728,7 @@ void NewDocument(AppState& app) {
   }
   if (app.Unsaved()) {
     if (!file.skipUnsavedPrompt) {
-      app.requests.unsavedPrompt.unsavedPromptOpen = true;
-      app.requests.unsavedPrompt.followUp = SaveFollowUp::kNewDocument;
+      AskAboutUnsavedWork(app, SaveFollowUp::kNewDocument);
       return;
     }
   }

@@ -97,6 +97,10 @@ std::string WriteFaultCause(SaveFault fault);
 // unsaved, when it has unsaved changes), and what became of the action that was to follow the save.
 std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved = true);
 
+// Asks Unsaved Changes, with what is to follow its Save or Don't Save; the start screen gives way
+// to it. Every way the question is asked goes through here.
+void AskAboutUnsavedWork(AppState& app, SaveFollowUp followUp, const std::string& path = {});
+
 // The per-frame file-job action; `window` owns the file dialogs.
 void HandleOpenSaveRequests(AppState& app, void* window);
 // The per-frame new-film action.

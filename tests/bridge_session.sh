@@ -61,6 +61,17 @@ bridge_start() {
   bridge_frames 3
 }
 
+# A change to the film whatever its layers allow: a fifth of a second of silence imported as a
+# sound track; returns once the film reads unsaved.
+change_film_by_sound() {
+  [ -s "$work/tone.wav" ] || python3 -c '
+import sys, wave
+w = wave.open(sys.argv[1], "wb"); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+w.writeframes(bytes(1600)); w.close()' "$work/tone.wav"
+  [[ "$(bridge "import audio $work/tone.wav")" == "ok - imported audio "* ]] || fail "the sound import was not taken"
+  wait_field shell.unsaved true
+}
+
 # Waits until the hand steps sent so far have been played, and a few frames more for what they
 # asked for to be served and drawn.
 bridge_settle() {

@@ -116,6 +116,37 @@ TEST(QuitFlow, AsksOnlyWhenThereAreUnsavedChangesAndQuitsOnlyAfterASaveThatWorke
   }
 }
 
+// The Unsaved Changes question never waits unseen behind the start screen: a close request (the
+// window's close, Exit) or any other way that asks it puts the start screen away, so the question
+// is in front at once; a film with nothing unsaved quits, opens or starts anew as before.
+TEST(QuitFlow, TheUnsavedQuestionIsNotLeftBehindTheStartScreen) {
+  struct Case {
+    const char* name;
+    void (*ask)(FileRequests&);
+    SaveFollowUp followUp;
+  } cases[] = {
+      {"a close request", [](FileRequests& f) { f.quitRequested = true; }, SaveFollowUp::kQuit},
+      {"New", [](FileRequests& f) { f.newRequested = true; }, SaveFollowUp::kNewDocument},
+      {"Open", [](FileRequests& f) { f.openRequested = true; }, SaveFollowUp::kOpenDialog},
+      {"a recent project", [](FileRequests& f) { f.openPath = "elsewhere.velmo"; }, SaveFollowUp::kOpenPath},
+      {"a restore", [](FileRequests& f) { f.recoverRequested = true; }, SaveFollowUp::kRestore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch("start-screen-question");
+    auto app = FilmApp(scratch);
+    MakeUnsaved(*app);
+    app->requests.startup.startScreenShown = true;  // Help > Start Screen over the unsaved film
+    c.ask(app->requests.file);
+    ServeFrameActions(*app, nullptr);
+    const UnsavedPrompt& prompt = app->requests.unsavedPrompt;
+    EXPECT_TRUE(prompt.unsavedPromptOpen);
+    EXPECT_EQ(prompt.followUp, c.followUp);
+    EXPECT_FALSE(app->requests.startup.startScreenShown) << "the question would wait behind it, unseen";
+    EXPECT_FALSE(app->requests.file.quitConfirmed);
+  }
+}
+
 TEST(QuitFlow, AQuitDuringAStrokeIsDroppedAndASaveWaitsForIt) {
   Scratch scratch("stroke");
   auto app = FilmApp(scratch);
