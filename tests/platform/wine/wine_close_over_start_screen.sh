@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows editor under wine asked to close (taskkill without /F: WM_CLOSE, as the title bar's
 # close button or a logoff's polite first word) while the start screen is up over an unsaved film:
-# Unsaved Changes comes in front at once, the start screen gives way to it, and Cancel keeps the
-# editor running with the film still unsaved. Every wait is on the editor's own replies.
+# Unsaved Changes comes in front at once, the start screen gives way to it, and the editor runs on
+# until it is answered. Every wait is on the editor's own replies.
 #   wine_close_over_start_screen.sh <wine prefix> <velmo.exe> <pipebridge.dll> <bridge_pipe_client.exe>
 set -u
 export WINEPREFIX=$1
@@ -22,21 +22,11 @@ w.writeframes(bytes(1600)); w.close()' "$work/tone.wav"
 mkdir -p "$WINEPREFIX"
 
 "$(dirname "$0")/../../with-xvfb" bash -c '
-  work=$1
+  cd "$1"
   . "$2"
-  cd "$work"
-  [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
-  bridge() { wine ./client.exe "$@" 2>/dev/null | tr -d "\r"; }
-  fail() { echo "FAIL: $*"; cat run.log; wineserver -k >/dev/null 2>&1; exit 1; }
-  answers() { kill -0 $pid 2>/dev/null || fail "the editor exited before it answered"; [[ $(bridge ping) == ok ]]; }
-  played() { [[ $(bridge hand) == "queued 0" ]]; }
-  frames() { bridge "hand w $1" >/dev/null; wait_for "$1 frames to be drawn" played; }
-  gone() { ! kill -0 $pid 2>/dev/null; }
   shows() { frames 1; [[ $(bridge state) == *"$1"* ]]; }
 
-  wine ./velmo.exe --bridge >> run.log 2>&1 &
-  pid=$!
-  wait_for "the editor to answer on the pipe" answers
+  start
   frames 3
   [[ $(bridge "set dialog.start-screen 0") == ok ]] || fail "the start screen could not be closed"
   wait_for "the start screen to close" shows "\"startScreen\": false"
@@ -53,4 +43,4 @@ mkdir -p "$WINEPREFIX"
   wait_for "the editor to quit" gone
   wineserver -k >/dev/null 2>&1
   echo "PASS: a close request under wine over the start screen brings Unsaved Changes in front at once"
-' wine-close-over-start-screen "$work" "$(cd "$(dirname "$0")/../.." && pwd)/e2e_wait.sh"
+' wine-close-over-start-screen "$work" "$(cd "$(dirname "$0")" && pwd)/wine_bridge_steps.sh"
