@@ -1,8 +1,8 @@
 #include "app/path_argument.h"
 
-#include "app/command_words.h"
-
 #include <utility>
+
+#include "app/command_words.h"
 
 namespace velmo {
 
