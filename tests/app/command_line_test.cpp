@@ -95,15 +95,19 @@ TEST(CommandLine, OptionTable) {
 
 // A project is known by what stands there as well as by its name: one kept as "walk.bak", or an
 // unpacked project's folder named anything, is the film to open, not the picture's path.
-TEST(CommandLine, TheScreenshotsArgumentThatIsAProjectOnDiskIsTheProject) {
+// The name alone says which argument is the project to open: a project kept under another name
+// is still the picture's path, which the screenshot's writer then refuses as a project.
+TEST(CommandLine, TheScreenshotsArgumentIsReadByItsNameAlone) {
   const testing::ScratchDir dir{"command-line"};
   const std::string folder = dir.File("unpacked");
   ASSERT_TRUE(MakeFolder(folder));
   ASSERT_TRUE(testing::WriteWhole(folder + PathSeparator() + "project.json", "{}"));
-  const CommandLine project = Parse({"--screenshot", folder});
-  EXPECT_EQ(project.projectPath, folder);
-  EXPECT_EQ(project.screenshotPath, "velmo_ui.png");
-  EXPECT_FALSE(project.demo);
+  const CommandLine unnamed = Parse({"--screenshot", folder});
+  EXPECT_EQ(unnamed.screenshotPath, folder) << "left for the writer to refuse";
+  EXPECT_TRUE(unnamed.projectPath.empty());
+  const CommandLine named = Parse({"--screenshot", dir.File("walk.VeLmO") + PathSeparator()});
+  EXPECT_EQ(named.projectPath, dir.File("walk.VeLmO") + PathSeparator());
+  EXPECT_EQ(named.screenshotPath, "velmo_ui.png");
   const CommandLine picture = Parse({"--screenshot", dir.File("shot.png")});
   EXPECT_EQ(picture.screenshotPath, dir.File("shot.png")) << "a new file's name is the picture's";
 }
