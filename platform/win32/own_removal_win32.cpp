@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/errno_of.h"
+#include "platform/win32/handle_identity.h"
 #include "platform/win32/utf8.h"
 
 namespace velmo {
@@ -15,20 +16,9 @@ HANDLE OpenEntry(const std::string& path, DWORD access) {
                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-bool IdentityOfHandle(HANDLE h, FileIdentity& out, bool& folder) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return false;
-  FILE_BASIC_INFO basic{};
-  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) basic.ChangeTime.QuadPart = 0;
-  out.device = info.dwVolumeSerialNumber;
-  out.node = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  out.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  out.modified = std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                              info.ftLastWriteTime.dwLowDateTime);
-  out.changed = std::int64_t(basic.ChangeTime.QuadPart);
-  folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-  return true;
+// Whether the entry is a folder itself (not a link to one), from its attributes.
+bool IsFolderAttributes(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 bool Missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -43,8 +33,8 @@ OwnRemoval RemoveIfStill(const std::string& path, const FileIdentity& expected, 
     return OwnRemoval::kFailed;
   }
   FileIdentity now;
-  bool folder = false;
-  bool same = IdentityOfHandle(h, now, folder) && folder == wantFolder;
+  DWORD attributes = 0;
+  bool same = IdentityOfHandle(h, now, &attributes) && IsFolderAttributes(attributes) == wantFolder;
   if (same) same = wantFolder ? now.device == expected.device && now.node == expected.node : now == expected;
   if (!same) {
     CloseHandle(h);
@@ -67,16 +57,14 @@ FileLook QueryEntryIdentity(const std::string& path, FileIdentity& out) {
   out = FileIdentity{};
   const HANDLE h = OpenEntry(path, FILE_READ_ATTRIBUTES);
   if (h == INVALID_HANDLE_VALUE) return Missing(GetLastError()) ? FileLook::kMissing : FileLook::kUnreadable;
-  bool folder = false;
-  const bool ok = GetFileType(h) == FILE_TYPE_DISK && IdentityOfHandle(h, out, folder);
+  const bool ok = GetFileType(h) == FILE_TYPE_DISK && IdentityOfHandle(h, out);
   CloseHandle(h);
   return ok ? FileLook::kFound : FileLook::kUnreadable;
 }
 
 bool IsFolderEntry(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WidenUtf8(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  return attributes != INVALID_FILE_ATTRIBUTES && IsFolderAttributes(attributes);
 }
 
 OwnRemoval RemoveFileIfStill(const std::string& path, const FileIdentity& expected) {
