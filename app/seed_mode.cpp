@@ -9,6 +9,8 @@
 #include "editor/file_jobs.h"
 #include "editor/write_failure.h"
 #include "io/file_moves.h"
+#include "io/output_refusal.h"
+#include "io/run_writes.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -56,21 +58,41 @@ class SeedLeftovers {
     watched_.push_back(std::move(w));
   }
 
+  // Only what this seed wrote, as it wrote it: a preset someone else saved meanwhile stays, named.
   static void Remove(const std::string& path) {
-    if (QueryPath(path) == PathKind::kMissing) return;
-    if (const WriteOutcome gone = RemoveTreeOutcome(path); !gone.ok()) {
-      const std::string why = SaveFaultText(gone.fault);
+    const OwnRemovalOutcome gone = RemoveOwnOutcome(path);
+    TellLeftBehind("[seed]", gone, stderr);
+    if (!gone.outcome.ok()) {
+      const std::string why = SaveFaultText(gone.outcome.fault);
       std::fprintf(stderr, "[seed] Couldn't remove %s, which this failed seed made: %s.\n", path.c_str(),
                    why.empty() ? "the system refused" : why.c_str());
     }
   }
 
+  RunWritesScope scope_;  // the seed's writes are noted from here on
   std::vector<Watched> watched_;
 };
+
+// A brush folder that is a project, lies inside one or leads into one through a link (the folder
+// itself or one of its subfolders) is no place for presets: said once, with the place.
+bool SeedRefusesPlace(const std::string& folder) {
+  const std::string sep(1, PathSeparator());
+  for (const std::string& place : {folder, folder + sep + "presets", folder + sep + "tips", folder + sep + "textures"}) {
+    if (!IsOrInsideProject(place)) continue;
+    std::fprintf(stderr, "[seed] Won't write %s: %s\n", place.c_str(), OutputRefusalText(OutputRefusal::kProject).c_str());
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 int SeedBrushFolder(const std::string& folder) {
+  if (SeedRefusesPlace(folder)) {
+    std::printf("[seed] %s - refused.\n", folder.c_str());
+    std::fflush(stdout);
+    return 1;
+  }
   const SeedLeftovers before(folder);
   // Overwrite on: every one of the fifteen built-ins goes back to its stock values, wherever
   // the user moved it; presets of any other name are the user's and stay as they are.

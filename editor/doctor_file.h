@@ -8,8 +8,10 @@
 
 namespace velmo {
 
-// Always 0: whatever the report finds is said inside it, and a file that cannot be written is
-// reported on the console.
+// Prints the report and writes it to `path`: 0 when it was written, whatever the report finds
+// (that is said inside it); 1 when the file could not be written, after the cause was printed.
+int WriteDoctorFileTo(const std::string& path);
+// WriteDoctorFileTo the data folder's "velmo-doctor.txt".
 int WriteDoctorFile();
 
 // The doctor file's path and writing, apart for tests: writes `report` to `path`; false when the

@@ -7,6 +7,7 @@
 #include "harness/compare_documents.h"
 #include "harness/fixtures.h"
 #include "harness/report.h"
+#include "harness/scratch_folder.h"
 #include "io/project_io.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
@@ -25,11 +26,12 @@ double TickAutosaver(Autosaver& autosaver, double now, const Document& doc, cons
 int RunAutosaveTest() {
   PrintTitle("autosave contract", true);
   Checks check(20);
-  const std::string folder = TempFolder() + PathSeparator() + "velmo-autosavetest-" +
-                             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-  RemoveTree(folder);
-  if (!MakeFolder(folder)) {
-    std::printf("scratch folder FAILED (%s)\n", folder.c_str());
+  // A folder of its own, made anew and gone with everything in it when the test ends: nothing
+  // that stood before is cleared for it.
+  const ScratchFolder scratch("velmo-autosavetest");
+  const std::string& folder = scratch.Path();
+  if (folder.empty()) {
+    std::printf("scratch folder FAILED (under %s)\n", TempFolder().c_str());
     return 1;
   }
   std::int32_t failures = 0;
@@ -118,9 +120,7 @@ int RunAutosaveTest() {
     check(saver.ReadRecoverPath().empty(), "sidecar gone");
     failures += check.failures();
   }
-  const int result = PrintCountSummary("the net holds", failures);
-  RemoveTree(folder);
-  return result;
+  return PrintCountSummary("the net holds", failures);
 }
 
 }  // namespace velmo::harness

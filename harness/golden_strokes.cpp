@@ -8,6 +8,7 @@
 #include "harness/fixtures.h"
 #include "harness/write_fault.h"
 #include "io/png_io.h"
+#include "io/selftest_mark.h"
 #include "io/staged_file.h"
 #include "paint/brush_tip.h"
 #include "paint/portable_math.h"
@@ -228,6 +229,7 @@ int RunPenTest(const std::string& path) {
     PrintWriteFault(out, SaveFault::kOther);
     return 1;
   }
+  AddSelfTestMark(png, "--pentest");  // how a later run knows this file for its own
   if (!WriteOutputFile(out, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) return 1;
   std::printf("pentest: wrote %s\n  band 1 control  - even bar (all dynamics off)\n"
               "  band 2 velocity - tapers thin as the pen speeds up\n"

@@ -7,14 +7,20 @@
 #include "harness/write_fault.h"
 #include "io/file_moves.h"
 #include "io/path_form.h"
+#include "io/run_writes.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
 namespace velmo::harness {
 namespace {
 
-void TellNotRemoved(const std::string& path, const WriteOutcome& gone) {
-  const std::string why = SaveFaultText(gone.fault);
+// The folder's own cleanup: only what this run wrote, as it wrote it; a name someone else wrote
+// meanwhile stays and is named.
+void RemoveWhatTheRunWrote(const std::string& path) {
+  const OwnRemovalOutcome gone = RemoveOwnOutcome(path);
+  TellLeftBehind("[harness]", gone);
+  if (gone.outcome.ok()) return;
+  const std::string why = SaveFaultText(gone.outcome.fault);
   std::printf("[harness] Couldn't remove %s, which this failed run wrote: %s.\n", path.c_str(),
               why.empty() ? "the system refused" : why.c_str());
   std::fflush(stdout);
@@ -39,16 +45,15 @@ int OutputFolder::Finish(int result) {
 
 void OutputFolder::TakeAwayWhatWasMade() {
   if (!made_.empty()) {
-    // The outermost folder the run made holds only what the run wrote.
-    const std::string& outermost = made_.front();
-    if (const WriteOutcome gone = RemoveTreeOutcome(outermost); !gone.ok()) TellNotRemoved(outermost, gone);
+    // The outermost folder the run made holds what the run wrote, and whatever someone else put
+    // there meanwhile, which stays.
+    RemoveWhatTheRunWrote(made_.front());
   } else if (stoodBefore_) {
     std::vector<std::string> now;
     if (!ListFolder(folder_, now)) return;
     for (const std::string& name : now) {
       if (std::find(before_.begin(), before_.end(), name) != before_.end()) continue;
-      const std::string path = folder_ + PathSeparator() + name;
-      if (const WriteOutcome gone = RemoveTreeOutcome(path); !gone.ok()) TellNotRemoved(path, gone);
+      RemoveWhatTheRunWrote(folder_ + PathSeparator() + name);
     }
   }
   made_.clear();

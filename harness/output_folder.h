@@ -1,10 +1,13 @@
 #pragma once
 // The folder a console mode writes its files into, and what a failed run leaves of it: nothing it
-// made. A folder the run made goes again with everything in it; in a folder that stood before,
-// what the run added goes and what stood there stays.
+// made. A folder the run made goes again with what the run wrote in it; in a folder that stood
+// before, what the run added goes and what stood there stays. What goes is known by identity
+// (io/run_writes.h): a file someone else wrote there meanwhile stays, and is named.
 
 #include <string>
 #include <vector>
+
+#include "io/run_writes.h"
 
 namespace velmo::harness {
 
@@ -24,6 +27,7 @@ class OutputFolder {
  private:
   void TakeAwayWhatWasMade();
 
+  RunWritesScope scope_;  // the run's writes are noted while the folder is in use
   std::string folder_;
   std::vector<std::string> made_;     // folders the run made, outermost first
   std::vector<std::string> before_;   // the names in the folder when it stood before the run

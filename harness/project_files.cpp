@@ -10,6 +10,8 @@
 #include "io/load_report.h"
 #include "io/project_io.h"
 #include "io/path_form.h"
+#include "io/run_writes.h"
+#include "io/file_moves.h"
 #include "io/staged_file.h"
 #include "platform/path_ops.h"
 #include "io/zip_reader.h"
@@ -22,11 +24,13 @@ namespace velmo::harness {
 namespace {
 
 bool UnpackEntries(ZipReader& zip, const std::string& folder) {
+  // A folder of its own, made anew: whatever stands at the name is someone's, never cleared for it.
   errno = 0;
-  if (!RemoveTree(folder) || !MakeFolder(folder)) {
+  if (!MakeNewFolder(folder)) {
     PrintWriteFault(folder, SaveFaultOfSystemError(errno, folder));
     return false;
   }
+  NoteFolderMadeByThisRun(folder);
   std::vector<std::uint8_t> bytes;
   for (const std::string& name : zip.EntryNames()) {
     std::string path;
@@ -40,9 +44,8 @@ bool UnpackEntries(ZipReader& zip, const std::string& folder) {
     for (std::size_t i = 0; i < name.size(); ++i) {
       if ((name[i] != '/' && name[i] != '\\') || i == 0) continue;
       const std::string part = folder + "/" + name.substr(0, i);
-      errno = 0;
-      if (!MakeFolder(part)) {
-        PrintWriteFault(part, SaveFaultOfSystemError(errno, part));
+      if (const WriteOutcome made = MakeFoldersOutcome(part); !made.ok()) {
+        PrintWriteFault(part, made.fault);
         return false;
       }
     }
@@ -59,6 +62,7 @@ bool UnpackEntries(ZipReader& zip, const std::string& folder) {
 }  // namespace
 
 bool UnpackArchive(const std::string& archive, const std::string& folder) {
+  const RunWritesScope scope;  // what it writes is noted, for a failure to take away no more
   ZipReader zip;
   if (zip.Open(archive) != kOk) {
     std::printf("[harness] Couldn't read %s: it is not an archive Velmo can read.\n", archive.c_str());
@@ -66,8 +70,10 @@ bool UnpackArchive(const std::string& archive, const std::string& folder) {
     return false;
   }
   if (UnpackEntries(zip, folder)) return true;
-  // Half a folder is no unpacked project: nothing of it is left.
-  static_cast<void>(RemoveTree(folder));  // a folder that cannot be removed was said to be unwritable already
+  // Half a folder is no unpacked project: nothing of it that this run wrote is left.
+  const OwnRemovalOutcome gone = RemoveOwnOutcome(folder);
+  TellLeftBehind("[harness]", gone);
+  if (!gone.outcome.ok()) PrintWriteFault(folder, gone.outcome.fault);
   return false;
 }
 

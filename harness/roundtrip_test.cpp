@@ -16,6 +16,7 @@
 #include "io/load_report.h"
 #include "io/path_form.h"
 #include "io/project_io.h"
+#include "io/run_writes.h"
 #include "model/commands/set_fps_command.h"
 #include "paint/compositor.h"
 #include "platform/path_ops.h"
@@ -24,9 +25,14 @@ namespace velmo::harness {
 namespace {
 
 // The cause of a save that failed, told once with the path: the status number alone is none.
+// Each save replaces nothing but what this run wrote, asked as it moves into place, where every
+// save with a check waits for the others: a file saved at the name since the round trip looked
+// stays.
 bool SavedOrTold(const Document& doc, const std::string& path) {
   SaveFault fault = SaveFault::kNone;
-  if (SaveProject(doc, path, nullptr, &fault) == kOk) return true;
+  SaveCheck onlyOwn;
+  onlyOwn.mayReplace = [&path] { return QueryPath(path) == PathKind::kMissing || IsWrittenByThisRun(path); };
+  if (SaveProject(doc, path, nullptr, &fault, &onlyOwn) == kOk) return true;
   PrintWriteFault(path, fault);
   return false;
 }
@@ -72,21 +78,23 @@ std::vector<std::string> RoundTripNames(const std::string& path) {
 }
 
 // Everything the round trip wrote goes when it ends, passed or failed: it is a test, not an export.
-// One that cannot be removed is told with its cause.
+// Only what this run wrote, as it wrote it, checked as it is removed: a file saved over one of the
+// names meanwhile (by the editor, by another run) stays, and is named. One that cannot be removed
+// is told with its cause.
 class RoundTripLeftovers {
  public:
-  // Only names where nothing stood are the run's: a link that leads nowhere (which the writer
-  // refuses) stands there before and after.
+  // A name where something stood when it began (a link that leads nowhere, which the writer
+  // refuses) was never the run's to speak of.
   explicit RoundTripLeftovers(const std::string& path) {
     for (const std::string& name : RoundTripNames(path))
-      if (QueryPath(name) == PathKind::kMissing) ours_.push_back(name);
+      if (QueryPath(name) == PathKind::kMissing) names_.push_back(name);
   }
   ~RoundTripLeftovers() {
-    for (const std::string& name : ours_) {
-      if (QueryPath(name) == PathKind::kMissing) continue;  // never made: a place that took nothing
-      const WriteOutcome gone = RemoveTreeOutcome(name);
-      if (gone.ok()) continue;
-      const std::string why = SaveFaultText(gone.fault);
+    for (const std::string& name : names_) {
+      const OwnRemovalOutcome gone = RemoveOwnOutcome(name);
+      TellLeftBehind("[harness]", gone);
+      if (gone.outcome.ok()) continue;
+      const std::string why = SaveFaultText(gone.outcome.fault);
       std::printf("[harness] Couldn't remove %s, which the round trip wrote: %s.\n", name.c_str(),
                   why.empty() ? "the system refused" : why.c_str());
       std::fflush(stdout);
@@ -96,7 +104,8 @@ class RoundTripLeftovers {
   RoundTripLeftovers& operator=(const RoundTripLeftovers&) = delete;
 
  private:
-  std::vector<std::string> ours_;
+  RunWritesScope scope_;  // the run's writes are noted from here on
+  std::vector<std::string> names_;
 };
 
 // A project (by what it holds, under any name), a name that names a folder ("T.velmo/"), or

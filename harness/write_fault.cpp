@@ -9,6 +9,7 @@
 #include "io/output_refusal.h"
 #include "io/path_form.h"
 #include "io/png_sequence_exporter.h"
+#include "io/run_writes.h"
 #include "io/staged_file.h"
 #include "io/write_target.h"
 #include "platform/path_ops.h"
@@ -60,7 +61,7 @@ bool OutputFolderWritable(const std::string& folder, std::vector<std::string>* m
   const std::uint8_t byte = 0;
   SaveFault fault = SaveFault::kNone;
   const bool written = WriteFileWhole(probe, &byte, 1, &fault) == kOk;
-  static_cast<void>(RemoveFileOutcome(probe));  // a probe of one byte: one left behind is harmless, and the answer is the write's
+  static_cast<void>(RemoveOwnOutcome(probe));  // a probe of one byte: one left behind is harmless, and the answer is the write's
   if (!written) PrintWriteFault(folder, fault);
   return written;
 }

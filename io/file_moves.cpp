@@ -6,7 +6,9 @@
 
 #include "io/path_form.h"
 #include "io/png_sequence_exporter.h"
+#include "io/run_writes.h"
 #include "platform/file_ops.h"
+#include "platform/own_removal.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -112,8 +114,13 @@ WriteOutcome RenameOutcome(const std::string& from, const std::string& to) {
   const PathKind there = QueryPath(to);
   if (there != PathKind::kMissing)
     return MovesFailed(kStatusWriteFailed, there == PathKind::kFolder ? SaveFault::kFolderInTheWay : SaveFault::kOther);
+  FileIdentity moving;
+  static_cast<void>(QueryEntryIdentity(from, moving));  // none: nothing of this run's to note again
   errno = 0;
-  if (RenamePath(from, to)) return {};
+  if (RenamePath(from, to)) {
+    NoteMovedByThisRun(moving, to);
+    return {};
+  }
   return MovesFailedAt(to, errno);
 }
 
@@ -125,8 +132,13 @@ WriteOutcome ReplaceOutcome(const std::string& from, const std::string& to) {
   if (MovesTouchOpenProject(from) || MovesTouchOpenProject(to))
     return MovesFailed(kStatusBadFormat, SaveFault::kOpenProject);
   if (QueryPath(to) == PathKind::kFolder) return MovesFailed(kStatusWriteFailed, SaveFault::kFolderInTheWay);
+  FileIdentity moving;
+  static_cast<void>(QueryEntryIdentity(from, moving));  // none: nothing of this run's to note again
   errno = 0;
-  if (ReplaceFileWith(from, to)) return {};
+  if (ReplaceFileWith(from, to)) {
+    NoteMovedByThisRun(moving, to);
+    return {};
+  }
   return MovesFailedAt(to, errno);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "io/path_form.h"
+#include "io/run_writes.h"
+#include "io/selftest_mark.h"
 #include "io/staged_file.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -19,34 +21,47 @@ std::string OutputParentOf(const std::string& path) {
   return p.substr(0, cut);
 }
 
+// Judged by where the path leads: the path, and each folder on the way, that is a link is followed
+// before its own parents are looked at, so a link into a project's folder is inside that project.
+}  // namespace
+
 bool IsOrInsideProject(const std::string& path) {
   if (IsProjectPath(path)) return true;
-  std::string folder = OutputParentOf(path);
-  for (int depth = 0; !folder.empty() && depth < 64; ++depth) {
-    if (QueryPathTarget(folder) == PathKind::kFolder && IsProjectPath(folder)) return true;
-    folder = OutputParentOf(folder);
+  std::string at = WithoutEndSeparators(path);
+  for (int depth = 0; !at.empty() && depth < 64; ++depth) {
+    std::string leadsTo;
+    if (ResolveLinkChain(at, leadsTo) && leadsTo != at) at = WithoutEndSeparators(leadsTo);
+    if (QueryPathTarget(at) == PathKind::kFolder && IsProjectPath(at)) return true;
+    at = OutputParentOf(at);
   }
   return false;
 }
 
-// The first bytes that tell one kind of file from another (a PNG's or an archive's signature).
-constexpr std::size_t kKindBytes = 8;
+namespace {
 
-bool StartsAs(const std::string& path, std::string_view head) {
-  const std::size_t want = std::min(kKindBytes, head.size());
+// A file this mode wrote: in this run (its identity as the write left it), or in an earlier one
+// (the mark the mode puts in what it writes, or the very bytes it is about to write again, which
+// replacing loses nothing). A PNG's first bytes, which every PNG shares, tell nothing.
+bool IsModesOwnOutput(const std::string& path, std::string_view bytes) {
+  if (bytes.empty() || IsWrittenByThisRun(path)) return true;
+  const std::string mark = SelfTestMarkOf(bytes);
   std::FILE* f = OpenFile(path, "rb");
   if (!f) return false;
-  char bytes[kKindBytes] = {};
-  const std::size_t got = want == 0 ? 0 : std::fread(bytes, 1, want, f);
+  // Never more than the head, or the length of what is to be written, is read.
+  const std::size_t want = mark.empty() ? bytes.size() + 1 : kSelfTestMarkHeadBytes;
+  std::string head(want, '\0');
+  const std::size_t got = std::fread(head.data(), 1, want, f);
   std::fclose(f);
-  return got == want && std::string_view(bytes, got) == head.substr(0, want);
+  head.resize(got);
+  if (!mark.empty()) return SelfTestMarkOf(head) == mark;
+  return head == bytes;
 }
 
 }  // namespace
 
-OutputRefusal LookAtConsoleOutput(const std::string& path, std::string_view head) {
+OutputRefusal LookAtConsoleOutput(const std::string& path, std::string_view bytes) {
   if (IsOrInsideProject(path)) return OutputRefusal::kProject;
-  if (!EndsInSeparator(path) && QueryPathTarget(path) == PathKind::kFile && !StartsAs(path, head))
+  if (!EndsInSeparator(path) && QueryPathTarget(path) == PathKind::kFile && !IsModesOwnOutput(path, bytes))
     return OutputRefusal::kOtherKind;
   return OutputRefusal::kNone;
 }
@@ -56,8 +71,8 @@ std::string OutputRefusalText(OutputRefusal refusal) {
     case OutputRefusal::kProject:
       return "it is a Velmo project (or inside one), and a console mode never writes over a project. Pick another path.";
     case OutputRefusal::kOtherKind:
-      return "a file this mode did not write is there, and a console mode replaces only a file of the kind it writes. "
-             "Pick another path.";
+      return "a file this mode did not write is there, and a console mode replaces only its own output of an earlier "
+             "run. Pick another path.";
     case OutputRefusal::kNone: break;
   }
   return {};

@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "io/png_io.h"
+#include "io/run_writes.h"
 #include "io/staged_file.h"
 #include "io/temporary_sweep.h"
 #include "io/write_target.h"
+#include "platform/own_removal.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
 
@@ -20,7 +22,9 @@ bool IsFolderOnTheWay(const std::string& part) { return QueryPathTarget(part) ==
 // Makes one folder of the way; a failure leaves errno naming what stands there instead.
 bool MakeFolderOnTheWay(const std::string& part, std::vector<std::string>* made) {
   errno = 0;
-  if (MakeFolder(part)) {
+  // Made anew, never taken over: only a folder this call made is the run's to take away again.
+  if (MakeNewFolder(part)) {
+    NoteFolderMadeByThisRun(part);
     if (made) made->push_back(part);
     return true;
   }
@@ -72,8 +76,12 @@ Status PngSequenceExporter::Begin(const std::string& folder, std::int32_t width,
     return kStatusNotFound;
   }
   errno = 0;
-  if (!MakeFolders(folder, &made_)) {
-    fault_ = SaveFaultOfSystemError(errno, folder);
+  const bool madeAll = MakeFolders(folder, &made_);
+  const int error = errno;
+  madeIds_.assign(made_.size(), FileIdentity{});
+  for (std::size_t i = 0; i < made_.size(); ++i) static_cast<void>(QueryEntryIdentity(made_[i], madeIds_[i]));  // none known: that folder stays
+  if (!madeAll) {
+    fault_ = SaveFaultOfSystemError(error, folder);
     RemoveFoldersMadeIfEmpty();
     return kStatusNotFound;
   }
@@ -127,12 +135,15 @@ void PngSequenceExporter::Abort() {
 }
 
 void PngSequenceExporter::RemoveFoldersMadeIfEmpty() {
-  for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
-    std::vector<std::string> names;
-    if (!ListFolder(*it, names) || !names.empty()) break;  // something of someone's: it stays, and so do its parents
-    static_cast<void>(RemoveTree(*it));  // an empty folder of the export's own: one left behind holds nothing
+  // Innermost first; only the very folder Begin made, and only while it is empty.
+  for (std::size_t i = made_.size(); i-- > 0;) {
+    const FileIdentity made = i < madeIds_.size() ? madeIds_[i] : FileIdentity{};
+    if (made.device == 0 && made.node == 0) break;
+    // Something of someone's in it, or another folder at its name: it stays, and so do its parents.
+    if (RemoveFolderIfStill(made_[i], made) != OwnRemoval::kRemoved) break;
   }
   made_.clear();
+  madeIds_.clear();
 }
 
 }  // namespace velmo

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/exporter.h"
+#include "platform/file_identity.h"
 
 namespace velmo {
 
@@ -36,6 +37,7 @@ class PngSequenceExporter final : public Exporter {
 
   std::string folder_;  // empty when not begun
   std::vector<std::string> made_;  // the folders Begin made, outermost first
+  std::vector<FileIdentity> madeIds_;  // each as it was made: only that folder is taken away again
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::int32_t framesWritten_ = 0;

@@ -7,6 +7,7 @@
 
 #include "io/path_form.h"
 #include "io/project_archive_look.h"
+#include "io/run_writes.h"
 #include "io/temporary_sweep.h"
 #include "io/write_target.h"
 #include "platform/file_identity.h"
@@ -184,12 +185,14 @@ Status StagedFile::MoveIntoPlace(bool toDisk) {
   if (path_.empty()) return kStatusInvalid;
   if (!Close(toDisk)) return kStatusWriteFailed;
   errno = 0;
-  if (!PutTemporaryInPlace(path_, destination_)) {
+  FileIdentity placed;
+  if (!PutTemporaryInPlace(path_, destination_, &placed)) {
     const int error = errno;
     fault_ = SaveFaultOfSystemError(error, destination_);
     errno = error;
     return kStatusBadFormat;
   }
+  NoteFileWrittenByThisRun(placed);
   path_.clear();
   return kOk;
 }
@@ -201,11 +204,13 @@ Status StagedFile::Commit(bool toDisk) {
     return kStatusWriteFailed;
   }
   errno = 0;
-  if (!PutTemporaryInPlace(path_, destination_)) {
+  FileIdentity placed;
+  if (!PutTemporaryInPlace(path_, destination_, &placed)) {
     fault_ = SaveFaultOfSystemError(errno, destination_);
     Discard();
     return kStatusBadFormat;
   }
+  NoteFileWrittenByThisRun(placed);
   path_.clear();
   destination_.clear();
   return kOk;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 namespace velmo {
 
 // Flushes the stream's buffers and the operating system's cache for the file, then closes it.
@@ -65,7 +67,9 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
                                  const TemporaryNaming& naming = {});
 // Moves a finished (closed) temporary over `target`, replacing an existing file, and lets it go.
 // False, with errno set and `target` untouched, on failure; the temporary then stays to be discarded.
-bool PutTemporaryInPlace(const std::string& temporary, const std::string& target);
+// `placed`, when given, receives the identity of the file as it landed (all zero when the system
+// would not tell), for a run to know its own file later (io/run_writes.h).
+bool PutTemporaryInPlace(const std::string& temporary, const std::string& target, FileIdentity* placed = nullptr);
 // Whether the file at `target` (a regular file, links followed) may be replaced by a move over it:
 // 0 when nothing of the file's own forbids it, else the error number the move would meet (EPERM
 // for a file marked immutable or append-only on Linux, EACCES for a read-only file on Windows).

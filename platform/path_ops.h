@@ -66,6 +66,9 @@ bool RenamePath(const std::string& from, const std::string& to);
 
 // Creates one folder. True when the folder exists afterwards.
 bool MakeFolder(const std::string& path);
+// Creates one folder that was not there: false, with errno EEXIST, when anything stood at the
+// path (a folder too), so a true answer means this call made it.
+bool MakeNewFolder(const std::string& path);
 
 // Creates one new folder that only this user may enter: exclusively, so anything that stands at
 // the path (a folder, a file, a link, even one that leads nowhere) fails it with errno EEXIST and

@@ -47,6 +47,7 @@
 #include "editor/node_edit.h"
 #include "io/output_refusal.h"
 #include "io/png_io.h"
+#include "io/selftest_mark.h"
 #include "platform/interface_backend.h"
 
 namespace velmo {
@@ -224,11 +225,14 @@ bool TakeScreenshot(FrameContext& ctx) {
   OutputRefusal refusal = OutputRefusal::kNone;
   if (ctx.renderer->ReadBackbuffer(shot) != kOk) why = "the window's picture could not be read";
   else if (EncodePng(shot, png) != kOk) why = "the picture could not be encoded";
-  // Never over a project or a file of the user's under the name: a new file, or a picture.
-  else if ((refusal = LookAtConsoleOutput(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) !=
-           OutputRefusal::kNone)
-    why = OutputRefusalText(refusal);
-  else if (WritePngFile(path, png, &fault) != kOk) why = WriteFaultCause(fault);
+  // Marked, so a later run knows it for its own; never over a project or a file of the user's
+  // under the name: a new file, or a screenshot an earlier run wrote.
+  if (why.empty()) {
+    AddSelfTestMark(png, "--screenshot");
+    refusal = LookAtConsoleOutput(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    if (refusal != OutputRefusal::kNone) why = OutputRefusalText(refusal);
+    else if (WritePngFile(path, png, &fault) != kOk) why = WriteFaultCause(fault);
+  }
   if (why.empty()) std::printf("[app] screenshot written -> %s\n", path.c_str());
   else std::printf("[app] screenshot FAILED -> %s: %s\n", path.c_str(), why.c_str());
   std::fflush(stdout);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include "platform/posix/stat_identity.h"
+
 namespace velmo {
 
 FileLook QueryFileIdentity(const std::string& path, FileIdentity& out) {
@@ -12,11 +14,7 @@ FileLook QueryFileIdentity(const std::string& path, FileIdentity& out) {
   if (::stat(path.c_str(), &st) != 0)
     return errno == ENOENT || errno == ENOTDIR ? FileLook::kMissing : FileLook::kUnreadable;
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return FileLook::kUnreadable;
-  out.device = std::uint64_t(st.st_dev);
-  out.node = std::uint64_t(st.st_ino);
-  out.size = std::uint64_t(st.st_size);
-  out.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + std::int64_t(st.st_mtim.tv_nsec);
-  out.changed = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + std::int64_t(st.st_ctim.tv_nsec);
+  out = IdentityOfStat(st);
   return FileLook::kFound;
 }
 

@@ -19,8 +19,10 @@
 #include <utility>
 
 #include "platform/held_temporaries.h"
+#include "platform/own_removal.h"
 #include "platform/path_ops.h"
 #include "platform/placement_wait_notice.h"
+#include "platform/posix/stat_identity.h"
 
 namespace velmo {
 namespace {
@@ -144,10 +146,21 @@ int FileReplaceRefusal(const std::string& target) {
   return 0;
 }
 
-bool PutTemporaryInPlace(const std::string& temporary, const std::string& target) {
+bool PutTemporaryInPlace(const std::string& temporary, const std::string& target, FileIdentity* placed) {
   const bool moved = std::rename(temporary.c_str(), target.c_str()) == 0;
   const int error = errno;
-  if (moved) LetGo(temporary);
+  if (moved) {
+    std::intptr_t held = -1;
+    struct stat st {};
+    // Read through the writer's own descriptor after the move (which sets the change time): the
+    // file as it landed, whatever another writer put at the name a moment later.
+    if (TakeHeldTemporary(temporary, held)) {
+      if (placed && ::fstat(int(held), &st) == 0) *placed = IdentityOfStat(st);
+      ::close(int(held));
+    } else if (placed && ::lstat(target.c_str(), &st) == 0) {
+      *placed = IdentityOfStat(st);
+    }
+  }
   errno = error;
   return moved;
 }
@@ -186,8 +199,17 @@ PlacementGate::~PlacementGate() {
 }
 
 void DiscardTemporary(const std::string& temporary) {
-  ::unlink(temporary.c_str());
-  LetGo(temporary);
+  std::intptr_t held = -1;
+  if (!TakeHeldTemporary(temporary, held)) {
+    ::unlink(temporary.c_str());
+    return;
+  }
+  // Only the writer's own file goes, judged by its descriptor: a file put at the temporary's name
+  // meanwhile stays.
+  struct stat mine {};
+  if (::fstat(int(held), &mine) == 0)
+    static_cast<void>(RemoveFileIfStill(temporary, IdentityOfStat(mine)));  // what is not the writer's own stays, and a gone one is gone
+  ::close(int(held));
 }
 
 void LetGoOfTemporary(const std::string& temporary) { LetGo(temporary); }
@@ -197,9 +219,10 @@ bool RemoveTemporaryUnlessHeld(const std::string& path, const std::string& /*tar
   if (fd < 0) return false;
   struct stat st {};
   // Only a file no writer holds locked: a running writer keeps its lock until it is done, and a
-  // killed one's lock went with it.
+  // killed one's lock went with it. The one removed is the one locked, checked as it goes: a file
+  // put at the name after the open stays.
   const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                       ::unlink(path.c_str()) == 0;
+                       ::fstat(fd, &st) == 0 && RemoveFileIfStill(path, IdentityOfStat(st)) == OwnRemoval::kRemoved;
   ::close(fd);
   return removed;
 }

@@ -63,6 +63,8 @@ bool MakeFolder(const std::string& path) {
   return errno == EEXIST && QueryPath(path) == PathKind::kFolder;
 }
 
+bool MakeNewFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
 bool MakeOwnFolder(const std::string& path) {
   // mkdir never follows a link at its last part: a link planted there fails it with EEXIST.
   if (::mkdir(path.c_str(), 0700) != 0) return false;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/path_ops.h"
+#include "platform/win32/handle_identity.h"
 #include "platform/win32/utf8.h"
 
 namespace velmo {
@@ -22,20 +23,9 @@ FileLook QueryFileIdentity(const std::string& path, FileIdentity& out) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileLook::kMissing : FileLook::kUnreadable;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  // The change time is not in the handle's general information; a file system that keeps none
-  // answers zero, and the other fields still tell.
-  FILE_BASIC_INFO basic{};
-  const BOOL ok = GetFileInformationByHandle(h, &info);
-  if (ok && !GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) basic.ChangeTime.QuadPart = 0;
+  const bool ok = IdentityOfHandle(h, out);
   CloseHandle(h);
   if (!ok) return FileLook::kUnreadable;
-  out.device = info.dwVolumeSerialNumber;
-  out.node = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  out.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  out.modified = std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                              info.ftLastWriteTime.dwLowDateTime);
-  out.changed = std::int64_t(basic.ChangeTime.QuadPart);
   return FileLook::kFound;
 }
 

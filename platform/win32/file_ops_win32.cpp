@@ -11,7 +11,9 @@
 #include <utility>
 #include <windows.h>
 
+#include "platform/file_identity.h"
 #include "platform/held_temporaries.h"
+#include "platform/own_removal.h"
 #include "platform/path_ops.h"
 #include "platform/placement_wait_notice.h"
 #include "platform/win32/errno_of.h"
@@ -134,11 +136,15 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
   return nullptr;
 }
 
-bool PutTemporaryInPlace(const std::string& temporary, const std::string& target) {
+bool PutTemporaryInPlace(const std::string& temporary, const std::string& target, FileIdentity* placed) {
   // The held handle does not share deletion, and a move needs it.
   const PlacementGate gate(target);
   const bool held = LetGo(temporary);
-  if (ReplaceFileWith(temporary, target)) return true;
+  if (ReplaceFileWith(temporary, target)) {
+    // Looked at by name, still inside the gate another writer of the target waits at.
+    if (placed && QueryFileIdentity(target, *placed) != FileLook::kFound) *placed = FileIdentity{};
+    return true;
+  }
   const int error = ErrnoOfSystemError(GetLastError());
   if (held) Hold(temporary);
   errno = error;
@@ -183,8 +189,14 @@ PlacementGate::~PlacementGate() {
 }
 
 void DiscardTemporary(const std::string& temporary) {
+  // While the writer's handle is held no one can put a file at the name (a move over it needs the
+  // deletion the handle does not share): the file is the writer's own as it is let go, and only
+  // that file is removed.
+  FileIdentity mine;
+  const bool known = QueryEntryIdentity(temporary, mine) == FileLook::kFound;
   static_cast<void>(LetGo(temporary));
-  DeleteFileW(WidenUtf8(temporary).c_str());
+  if (known) static_cast<void>(RemoveFileIfStill(temporary, mine));  // what is not the writer's own stays, and a gone one is gone
+  else DeleteFileW(WidenUtf8(temporary).c_str());
 }
 
 void LetGoOfTemporary(const std::string& temporary) { static_cast<void>(LetGo(temporary)); }

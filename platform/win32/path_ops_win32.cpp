@@ -143,6 +143,12 @@ bool MakeOwnFolder(const std::string& path) {
   return false;
 }
 
+bool MakeNewFolder(const std::string& path) {
+  if (CreateDirectoryW(WidenUtf8(path).c_str(), nullptr)) return true;
+  errno = ErrnoOfSystemError(GetLastError());
+  return false;
+}
+
 bool MakeFolder(const std::string& path) {
   if (CreateDirectoryW(WidenUtf8(path).c_str(), nullptr)) return true;
   const DWORD error = GetLastError();

@@ -55,9 +55,20 @@ mkdir "$work/unpacked"
 echo '{}' > "$work/unpacked/project.json"
 project="it is a Velmo project (or inside one), and a console mode never writes over a project. Pick another path."
 for name in T.bin link.png unpacked/; do rows+=("$work/$name|$project"); done
-rows+=("$work/notes.txt|a file this mode did not write is there, and a console mode replaces only a file of the kind it writes. Pick another path.")
+other="a file this mode did not write is there, and a console mode replaces only its own output of an earlier run. Pick another path."
+rows+=("$work/notes.txt|$other")
+# A picture the user made elsewhere starts as every PNG does: it is still not the mode's own.
+python3 - "$work/drawing.png" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(b"\x00\xff\x00\x00")) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+PY
+rows+=("$work/drawing.png|$other")
 rows+=("$work/film.velmo/|a file stands where a folder is needed on the way to it")
-keep=$(cat "$work/film.velmo" "$work/notes.txt" | md5sum)
+keep=$(cat "$work/film.velmo" "$work/notes.txt" "$work/drawing.png" | md5sum)
 
 for row in "${rows[@]}"; do
   target=${row%%|*}
@@ -68,7 +79,13 @@ for row in "${rows[@]}"; do
   grep -qxF "[app] screenshot FAILED -> $target: $words" "$work/run.log" ||
     { cat "$work/run.log"; fail "no FAILED line with its cause for $target"; }
 done
-[ "$(cat "$work/film.velmo" "$work/notes.txt" | md5sum)" = "$keep" ] || fail "a refused target was changed"
+[ "$(cat "$work/film.velmo" "$work/notes.txt" "$work/drawing.png" | md5sum)" = "$keep" ] || fail "a refused target was changed"
 cmp -s "$work/film.velmo" "$work/T.bin" || fail "T.bin was changed"
 [ ! -e "$work/unpacked/shot.png" ] || fail "a picture was written inside a project"
+# Its own picture of an earlier run, known by the mark it carries, is replaced.
+for run in 1 2; do
+  rc=0
+  "$work/velmo" --screenshot "$work/shot.png" --demo > "$work/run.log" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || { cat "$work/run.log"; fail "--screenshot over its own earlier picture exited with $rc (run $run)"; }
+done
 echo "screenshot faults: ${#rows[@]} places, each told with its cause"

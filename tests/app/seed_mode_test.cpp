@@ -166,5 +166,44 @@ TEST_F(SeedModeTest, OnAFullDiskLeavesNothingItMade) {
   }
 }
 
+// A brush folder that leads into a project through a link (the folder itself, or one of the
+// subfolders the seed writes into) is refused as every writing mode refuses a project: nothing of
+// the seed's lands in the project, and the run ends with 1.
+struct LinkedIntoProject {
+  const char* name;
+  const char* link;    // made under the scratch folder
+  const char* leadsTo; // under the project folder ("" for the project folder itself)
+};
+
+class SeedThroughALink : public SeedModeTest, public ::testing::WithParamInterface<LinkedIntoProject> {};
+
+TEST_P(SeedThroughALink, IntoAProjectIsRefused) {
+  const LinkedIntoProject& c = GetParam();
+  const std::filesystem::path project = dir_ / "film";
+  std::filesystem::create_directories(project / "cels");
+  std::ofstream(project / "project.json") << "{}";
+  const std::filesystem::path target = std::string(c.leadsTo).empty() ? project : project / c.leadsTo;
+  if (std::string(c.link) != "brushes") std::filesystem::create_directories(dir_ / "brushes");
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(target, dir_ / c.link, ec);
+  if (ec) GTEST_SKIP() << "no links here: " << ec.message();
+  const std::vector<std::string> before = Tree(project);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(SeedBrushFolder(PathToUtf8(dir_ / "brushes")), 1);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Tree(project), before) << out << err;
+  EXPECT_NE(err.find("Won't write"), std::string::npos) << err;
+  EXPECT_NE(err.find("it is a Velmo project (or inside one)"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SeedThroughALink,
+                         ::testing::Values(LinkedIntoProject{"brushes_into_a_subfolder", "brushes", "cels"},
+                                           LinkedIntoProject{"brushes_is_the_project", "brushes", ""},
+                                           LinkedIntoProject{"presets_into_a_subfolder", "brushes/presets", "cels"},
+                                           LinkedIntoProject{"textures_is_the_project", "brushes/textures", ""}),
+                         [](const ::testing::TestParamInfo<LinkedIntoProject>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velmo

@@ -389,5 +389,34 @@ TEST(WritingModeOntoAFile, ReplacesOnlyItsOwnKind) {
   }
 }
 
+// A file the user made that starts as the mode's output does (every PNG starts the same way; a
+// sound's samples may too) is still not the mode's own: refused in words, kept, and the run ends
+// with 1. The mode's own earlier output, whole, is what it replaces.
+TEST(WritingModeOntoAFile, AFileThatOnlyStartsAsItsOutputIsRefused) {
+  for (const ModeCase& mode : kWritingModes) {
+    const std::string name = mode.name;
+    if (name != "pentest" && name != "mp3test") continue;
+    SCOPED_TRACE(name);
+    testing::ScratchDir scratch("mode-onto-a-look-alike");
+    const std::string target = scratch.File(mode.target);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(mode.run(target, scratch.path()), 0) << ::testing::internal::GetCapturedStdout();
+    static_cast<void>(::testing::internal::GetCapturedStdout());
+    const std::string own = testing::ReadWhole(target);
+    ASSERT_GT(own.size(), 64u);
+    // The user's file: the mode's first bytes and then the user's own, as a picture drawn
+    // elsewhere shares the format's signature and header.
+    const std::string users = own.substr(0, 33) + "the user's own drawing";
+    ASSERT_TRUE(testing::WriteWhole(target, users));
+    ::testing::internal::CaptureStdout();
+    const int status = mode.run(target, scratch.path());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("[harness] Won't write " + target + ": a file this mode did not write is there"), std::string::npos)
+        << out;
+    EXPECT_EQ(testing::ReadWhole(target), users);
+  }
+}
+
 }  // namespace
 }  // namespace velmo

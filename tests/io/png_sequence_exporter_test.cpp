@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "io/png_io.h"
 #include "platform/path_ops.h"
 #include "tests/io/external_tools.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
@@ -55,6 +58,26 @@ TEST(PngSequenceExporter, RefusesBadCallsAndKeepsWrittenFramesOnAbort) {
   { std::FILE* f = std::fopen(dir.File("blocked").c_str(), "wb"); std::fclose(f); }
   EXPECT_EQ(seq.Begin(dir.File("blocked/frames"), 2, 2, 24), kStatusNotFound);
 }
+
+#if !defined(_WIN32)
+// A failed export takes away only the very folder it made: a link put at its name meanwhile (to a
+// folder of someone's) stays, and so does what it leads to.
+TEST(PngSequenceExporter, AbortLeavesWhatWasPutAtItsFoldersName) {
+  testing::ScratchDir dir("seq-abort");
+  const std::string folder = dir.File("frames");
+  PngSequenceExporter exporter;
+  ASSERT_EQ(exporter.Begin(folder, 4, 4, 12.0), kOk);
+  ASSERT_TRUE(MakeFolder(dir.File("theirs")));
+  std::error_code ec;
+  std::filesystem::rename(folder, dir.File("moved"), ec);
+  ASSERT_FALSE(ec);
+  std::filesystem::create_directory_symlink(dir.File("theirs"), folder, ec);
+  ASSERT_FALSE(ec);
+  exporter.Abort();
+  EXPECT_EQ(QueryPath(folder), PathKind::kLink);
+  EXPECT_EQ(QueryPath(dir.File("theirs")), PathKind::kFolder);
+}
+#endif
 
 }  // namespace
 }  // namespace velmo

@@ -100,6 +100,28 @@ void Door(const std::string& p) {
   static_cast<void>(RemoveTree(p));  // a sweep: what stays is swept next time
 }
 CPP
+# A console mode takes away what it wrote through the run's record alone: any other removal there
+# is a cleanup around the identity check.
+mkdir -p "$tree/harness" "$tree/app"
+cat > "$tree/harness/planted_cleanup.cpp" <<'CPP'
+void PlantedCleanup(const std::string& p) {
+  const WriteOutcome a = RemoveTreeOutcome(p);
+  const WriteOutcome b = RemoveFileOutcome(p);
+  if (!RemoveTree(p)) return;
+  RemoveFile(p);
+}
+CPP
+cat > "$tree/app/seed_mode.cpp" <<'CPP'
+void SeedCleanup(const std::string& p) {
+  const WriteOutcome gone = RemoveTreeOutcome(p);
+}
+CPP
+cat > "$tree/harness/clean_cleanup.cpp" <<'CPP'
+// RemoveTreeOutcome(p) in a comment is nothing.
+void CleanCleanup(const std::string& p) {
+  const OwnRemovalOutcome gone = RemoveOwnOutcome(p);
+}
+CPP
 # Tests may write their fixtures as they like: the check reads the program's folders only.
 echo 'void T() { std::FILE* f = std::fopen("x", "wb"); }' > "$tree/tests/fixture.cpp"
 
@@ -126,6 +148,11 @@ for line in 2 3 4 6 7 8; do
 done
 n=$(grep -c '^editor/planted_drops.cpp:' <<< "$out")
 [ "$n" -eq 6 ] || { echo "FAIL: $n findings in the planted drops, not 6"; exit 1; }
+for line in 2 3 4 5; do
+  grep -q "^harness/planted_cleanup.cpp:$line: .* in a console mode's cleanup" <<< "$out" || { echo "FAIL: the cleanup at harness/planted_cleanup.cpp:$line was not reported"; exit 1; }
+done
+grep -q "^app/seed_mode.cpp:2: RemoveTreeOutcome in a console mode's cleanup" <<< "$out" || { echo "FAIL: the seed's cleanup around the record was not reported"; exit 1; }
+grep -q 'clean_cleanup.cpp' <<< "$out" && { echo "FAIL: a cleanup through the record was reported"; exit 1; }
 grep -q 'clean.cpp\|clean_moves.cpp\|clean_drops.cpp\|fixture.cpp' <<< "$out" && { echo "FAIL: a read, a comment, a reasoned drop or a test was reported"; exit 1; }
 
 # The tree as it is: nothing writes around the door.
