@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/resident_memory.h"
 #include "model/document.h"
 #include "model/film_print.h"
 
@@ -21,18 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// VmRSS of /proc/self/status in MB; 0 where the system has none.
-double ResidentMb() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
-  std::fclose(f);
-  return kb / 1024.0;
-}
 
 // A disc of radius 18 wandering over the cel, frame by frame.
 void DrawDisc(Cel& cel, int i) {
