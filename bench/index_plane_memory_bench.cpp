@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/resident_memory.h"
 #include "io/cel_payloads.h"
 #include "model/swatch_index_plane.h"
 
@@ -19,18 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kW = 1920, kH = 1080;
-
-// VmRSS of /proc/self/status in MB; 0 where the system has none.
-double ResidentMb() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
-  std::fclose(f);
-  return kb / 1024.0;
-}
 
 // A payload of a plane coloured by `colour` (x, y) -> whether it holds swatch 5 there.
 template <typename F>

@@ -30,6 +30,7 @@
 #include "bench/bench_film.h"
 #include "bench/drawn_cel.h"
 #include "bench/png_before.h"
+#include "bench/resident_memory.h"
 #include "editor/export_frames.h"
 #include "io/ordered_pipeline.h"
 #include "io/png_sequence_exporter.h"
@@ -95,19 +96,6 @@ std::uint64_t FileBytes(const std::string& path) {
   const long n = std::ftell(f);
   std::fclose(f);
   return n > 0 ? std::uint64_t(n) : 0;
-}
-
-// A field of /proc/self/status ("VmRSS:", "VmHWM:") in MB; 0 where the system has none.
-double ResidentMb(const char* field) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  const std::size_t n = std::strlen(field);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, field, n) == 0) kb = std::atof(line + n);
-  std::fclose(f);
-  return kb / 1024.0;
 }
 
 // Starts the peak (VmHWM) afresh at what is resident now.

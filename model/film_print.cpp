@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/large_pages.h"
 
 namespace velmo {
 namespace {
@@ -17,6 +18,48 @@ std::uint64_t Mix(std::uint64_t h) {
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;
   return h;
+}
+
+// The four lanes of a run of bytes hashed 32 at a time, and whether any byte was not zero.
+struct Lanes {
+  std::uint64_t lane[4] = {1, 2, 3, 4};
+  std::uint64_t any = 0;
+
+  // `size` a multiple of 32.
+  void Blocks(const unsigned char* p, std::size_t size) {
+    for (std::size_t i = 0; i < size; i += 32) {
+      for (int k = 0; k < 4; ++k) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p + i + std::size_t(k) * 8, 8);
+        any |= w;
+        lane[k] = (lane[k] ^ w) * kPrime;
+        lane[k] ^= lane[k] >> 29;
+      }
+    }
+  }
+  // What Blocks makes of `count` blocks of zeros, with no bytes to read.
+  void ZeroBlocks(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::uint64_t& l : lane) {
+        l *= kPrime;
+        l ^= l >> 29;
+      }
+    }
+  }
+};
+
+// Bytes [at, at + n) of the block into `out`, zero for the pages never written, which stay unread.
+void Gather(const unsigned char* p, const UntouchedPages& pages, std::size_t at, std::size_t n, unsigned char* out) {
+  if (!pages.Known()) {
+    if (n > 0) std::memcpy(out, p + at, n);
+    return;
+  }
+  for (std::size_t s = at; s < at + n;) {
+    const std::size_t e = std::min(pages.PieceEnd(s), at + n);
+    if (pages.Untouched(s, e - s)) std::memset(out + (s - at), 0, e - s);
+    else std::memcpy(out + (s - at), p + s, e - s);
+    s = e;
+  }
 }
 
 class Printer {
@@ -32,27 +75,39 @@ class Printer {
     Word(s.size());
     Bytes(s.data(), s.size());
   }
-  // Answers whether any byte was not zero. Four lanes keep a cel of a large canvas quick.
+  // Answers whether any byte was not zero. Four lanes keep a cel of a large canvas quick. Pages
+  // of a cel never written are zero and are hashed as zeros without being read: where the system
+  // has no shared zero page a read would make each one resident, and a check that reads the film
+  // must not change what the film costs (model/large_pages.h).
   bool Bytes(const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
-    std::uint64_t lane[4] = {1, 2, 3, 4};
-    std::uint64_t any = 0;
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-      for (int k = 0; k < 4; ++k) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p + i + std::size_t(k) * 8, 8);
-        any |= w;
-        lane[k] = (lane[k] ^ w) * kPrime;
-        lane[k] ^= lane[k] >> 29;
+    const UntouchedPages pages(data, size);
+    Lanes lanes;
+    const std::size_t whole = size / 32 * 32;
+    for (std::size_t at = 0; at < whole;) {
+      const std::size_t pieceEnd = pages.Known() ? std::min(pages.PieceEnd(at), whole) : whole;
+      const std::size_t runEnd = at + (pieceEnd - at) / 32 * 32;
+      if (runEnd == at) {  // a block across a page's edge: its written part read, the rest zero
+        unsigned char block[32];
+        Gather(p, pages, at, 32, block);
+        lanes.Blocks(block, 32);
+        at += 32;
+      } else if (pages.Known() && pages.Untouched(at, runEnd - at)) {
+        lanes.ZeroBlocks((runEnd - at) / 32);
+        at = runEnd;
+      } else {
+        lanes.Blocks(p + at, runEnd - at);
+        at = runEnd;
       }
     }
-    for (; i < size; ++i) {
-      any |= p[i];
-      lane[0] = (lane[0] ^ p[i]) * kPrime;
+    unsigned char tail[32];
+    Gather(p, pages, whole, size - whole, tail);
+    for (std::size_t i = 0; i < size - whole; ++i) {
+      lanes.any |= tail[i];
+      lanes.lane[0] = (lanes.lane[0] ^ tail[i]) * kPrime;
     }
-    for (const std::uint64_t l : lane) Word(l);
-    return any != 0;
+    for (const std::uint64_t l : lanes.lane) Word(l);
+    return lanes.any != 0;
   }
   std::uint64_t Value() const { return Mix(h_); }
 

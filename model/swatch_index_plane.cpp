@@ -1,7 +1,10 @@
 #include "model/swatch_index_plane.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "model/large_pages.h"
 
 namespace velmo {
 
@@ -29,8 +32,23 @@ void SwatchIndexPlane::Set(std::int32_t x, std::int32_t y, std::int32_t id) {
   stored[std::size_t(y) * std::size_t(width) + std::size_t(x)] = StoredSwatch(v);
 }
 
+// Pages never written hold kNoSwatch and are not read: where the system has no shared zero page a
+// read would make the whole plane resident (model/large_pages.h). Pieces end on page boundaries,
+// which never split an entry of a plane on an even address.
 bool SwatchIndexPlane::IsEmpty() const {
-  return std::all_of(stored.begin(), stored.end(), [](std::uint16_t v) { return v == kStoredNoSwatch; });
+  static_assert(kStoredNoSwatch == 0, "never-written pages must read as no swatch");
+  const std::uint16_t* data = stored.data();
+  const std::size_t bytes = stored.size() * sizeof(std::uint16_t);
+  const UntouchedPages untouched(data, bytes);
+  const bool known = untouched.Known() && reinterpret_cast<std::uintptr_t>(data) % 2 == 0;
+  for (std::size_t at = 0; at < bytes;) {
+    const std::size_t end = known ? untouched.PieceEnd(at) : bytes;
+    if (!(known && untouched.Untouched(at, end - at)) &&
+        !std::all_of(data + at / 2, data + end / 2, [](std::uint16_t v) { return v == kStoredNoSwatch; }))
+      return false;
+    at = end;
+  }
+  return true;
 }
 
 void SwatchIndexPlane::Release() {
