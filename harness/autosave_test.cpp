@@ -27,7 +27,7 @@ int RunAutosaveTest() {
   Checks check(20);
   const std::string folder = TempFolder() + PathSeparator() + "velmo-autosavetest-" +
                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-  RemoveTree(folder);
+  static_cast<void>(RemoveTree(folder));  // a fresh name: nothing is there, and MakeFolder below says if it was
   if (!MakeFolder(folder)) {
     std::printf("scratch folder FAILED (%s)\n", folder.c_str());
     return 1;
@@ -119,7 +119,7 @@ int RunAutosaveTest() {
     failures += check.failures();
   }
   const int result = PrintCountSummary("the net holds", failures);
-  RemoveTree(folder);
+  if (!RemoveTree(folder)) std::printf("[harness] could not remove the scratch folder %s\n", folder.c_str());
   return result;
 }
 
