@@ -127,7 +127,7 @@ std::vector<std::string> FilesWrittenAt(const std::string& target) {
   return files;
 }
 
-// A mode run again over what it wrote, each file of it made read-only by its owner (no write
+// A mode that writes one file, run again over what it wrote, made read-only by its owner (no write
 // permission for anyone, root's run too): it ends with 1, says once which file is read-only, and
 // every file stays byte for byte.
 class WritingModeOverAReadOnlyFile : public ::testing::TestWithParam<ModeCase> {};
@@ -135,6 +135,8 @@ class WritingModeOverAReadOnlyFile : public ::testing::TestWithParam<ModeCase> {
 TEST_P(WritingModeOverAReadOnlyFile, EndsWithOneSayingTheFileIsReadOnly) {
   const ModeCase& mode = GetParam();
   if (std::string(mode.name) == "roundtrip") GTEST_SKIP() << "the round trip writes over nothing and leaves nothing";
+  if (std::string(mode.target).find('.') == std::string::npos)
+    GTEST_SKIP() << "a folder mode's run writes files of its own beside the earlier ones, replacing none";
   const harness::ScratchFolder out("velmo-mode-read-only");
   const harness::ScratchFolder first("velmo-mode-read-only-first");
   const harness::ScratchFolder again("velmo-mode-read-only-again");
