@@ -49,6 +49,6 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes,
                    std::uintmax_t limit = kMaxBrushFileBytes);
 // Writes the bytes as the whole new file, through the writer; false when it cannot be created, a
 // write comes up short or closing fails, with `fault`, when given, saying why.
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, SaveFault* fault = nullptr);
+[[nodiscard]] bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, SaveFault* fault = nullptr);
 
 }  // namespace velmo

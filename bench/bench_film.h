@@ -4,6 +4,7 @@
 // exposed one per frame on one layer of one cut. Built once per process in a scratch folder.
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,10 @@ inline void FillBenchFilm(Document& doc, int cels) {
 struct BenchFolder {
   std::string path;
   explicit BenchFolder(const char* name) : path(TempFolder() + PathSeparator() + name) {
-    RemoveTree(path);
-    MakeFolder(path);
+    static_cast<void>(RemoveTree(path));  // bench scratch: MakeFolder below says if the folder is there
+    if (!MakeFolder(path)) std::fprintf(stderr, "no bench folder at %s\n", path.c_str());
   }
-  ~BenchFolder() { RemoveTree(path); }
+  ~BenchFolder() { static_cast<void>(RemoveTree(path)); }  // bench scratch: the next run removes what stays
   std::string File(const char* name) const { return path + PathSeparator() + name; }
 };
 

@@ -132,7 +132,7 @@ PassTimes EncodeOnce(const Document& doc, const std::string& archive, int thread
   if (s == kOk) s = zip.Finish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   zip.Close();
-  RemoveFile(archive);
+  static_cast<void>(RemoveFile(archive));  // bench scratch: the next run writes it over
   if (s != kOk) return times;
   times.seconds = seconds;
   times.encodeWall = double(encodeWall.load()) * 1e-9;

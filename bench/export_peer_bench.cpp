@@ -191,8 +191,8 @@ struct EditorFolder {
     exe = path + "/velmo";
     socket = path + "/bridge.sock";
     log = path + "/run.log";
-    MakeFolders(path + "/plugins/services");
-    MakeFolders(path + "/plugins/exporters");
+    for (const char* sub : {"/plugins/services", "/plugins/exporters"})
+      if (!MakeFolders(path + sub)) std::fprintf(stderr, "no folder %s%s\n", path.c_str(), sub);
     std::ofstream prefs(path + "/prefs.ini");
     prefs << "[prefs]\nautosave=0\nwhatsnew.build=" << kBuildNumber << "\n";
     prefs.close();
@@ -373,7 +373,7 @@ int Run(int argc, char** argv) {
   BuildFilm(doc);
   BenchFolder folder("velmo-export-peer");
   const std::string root = keep.empty() ? folder.path : keep;
-  MakeFolders(root);
+  if (!MakeFolders(root)) std::fprintf(stderr, "no folder %s\n", root.c_str());
   const std::string film = root + "/film.velmo", project = root + "/film.pclx";
   if (SaveProject(doc, film, nullptr) != kOk || !WritePeerProject(doc, project)) {
     std::fprintf(stderr, "could not write the films into %s\n", root.c_str());
@@ -418,7 +418,7 @@ int Run(int argc, char** argv) {
       }
       if (peer.empty()) continue;
       const std::string peerOut = root + (video ? "/peer.mp4" : "/peer-frames");
-      if (!video) MakeFolders(peerOut);
+      if (!video && !MakeFolders(peerOut)) std::fprintf(stderr, "no folder %s\n", peerOut.c_str());
       const double p = RunPeer(peer, project, video ? peerOut : peerOut + "/f.png", root + "/peer.log", core);
       const bool peerWrote = video ? QueryPath(peerOut) == PathKind::kFile : CountFiles(peerOut, ".png") == kFrames;
       if (p < 0 || !peerWrote) {

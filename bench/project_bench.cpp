@@ -35,12 +35,12 @@ struct Film {
   Film() {
     bench::FillBenchFilm(doc, kCels);
     folder = TempFolder() + PathSeparator() + "velmo-project-bench";
-    RemoveTree(folder);
-    MakeFolder(folder);
+    static_cast<void>(RemoveTree(folder));  // bench scratch: MakeFolder below says if the folder is there
+    if (!MakeFolder(folder)) std::fprintf(stderr, "no bench folder at %s\n", folder.c_str());
     archive = folder + PathSeparator() + "film.velmo";
     unpacked = folder + PathSeparator() + "unpacked";
   }
-  ~Film() { RemoveTree(folder); }
+  ~Film() { static_cast<void>(RemoveTree(folder)); }  // bench scratch: the next run removes what stays
 };
 
 Film& TheFilm() {

@@ -277,7 +277,7 @@ int Run(int argc, char** argv) {
     const double saveBefore = Best(2, [&] { return SaveBefore(doc, before, n, files, beforeBytes); });
     const double openBefore = Best(2, [&] { return OpenBefore(files, n); });
     const std::string frames = folder.File("frames");
-    RemoveTree(frames);
+    static_cast<void>(RemoveTree(frames));  // bench scratch: the exporter writes its frames over what stays
     PngSequenceExporter seq;
     const Clock::time_point t0 = Clock::now();
     const Status exported = ExportFrames(doc, seq, frames, {}, nullptr, 100, 0, -1);

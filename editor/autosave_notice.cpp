@@ -13,6 +13,7 @@ std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
     case SaveFault::kDiskFull: why = "the disk is full"; break;
     case SaveFault::kNoPermission: why = "it may not be written (no permission, or a read-only disk)"; break;
     case SaveFault::kProtectedFile: why = "the snapshot file is protected (marked unchangeable or read-only)"; break;
+    case SaveFault::kReadOnlyFile: why = "the snapshot file is read-only"; break;
     case SaveFault::kFolderInTheWay: why = "a folder stands where the snapshot goes"; break;
     case SaveFault::kNoFolder: why = "the folder isn't there"; break;
     case SaveFault::kNotAFolder: why = "a file stands where a folder is needed on the way to it"; break;

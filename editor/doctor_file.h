@@ -16,6 +16,6 @@ int WriteDoctorFile();
 
 // The doctor file's path and writing, apart for tests: writes `report` to `path`; false when the
 // file cannot be written (nothing is left behind then).
-bool WriteDoctorReport(const std::string& report, const std::string& path, SaveFault* fault = nullptr);
+[[nodiscard]] bool WriteDoctorReport(const std::string& report, const std::string& path, SaveFault* fault = nullptr);
 
 }  // namespace velmo

@@ -54,7 +54,7 @@ Status ExportFrames(const Document& doc, Exporter& exporter, const std::string& 
 // the title-card frames, as long as those frames last. False when there is nothing to mix (`fault`
 // left kNone) or the file cannot be written (`fault`, when given, says why; kOther when the
 // system did not say).
-bool WriteExportMixdown(const Document& doc, const TitleCardSettings& card, std::int32_t first, std::int32_t count,
+[[nodiscard]] bool WriteExportMixdown(const Document& doc, const TitleCardSettings& card, std::int32_t first, std::int32_t count,
                         const std::string& wavPath, SaveFault* fault = nullptr);
 
 }  // namespace velmo

@@ -307,8 +307,8 @@ std::string FailureNotice(const std::string& path, const std::string& why, std::
 
 // The faults of one frame's own file rather than of the folder.
 bool SequenceFrameFault(SaveFault fault) {
-  return fault == SaveFault::kProtectedFile || fault == SaveFault::kFolderInTheWay || fault == SaveFault::kNotAFile ||
-         fault == SaveFault::kLinkCircle;
+  return fault == SaveFault::kProtectedFile || fault == SaveFault::kReadOnlyFile || fault == SaveFault::kFolderInTheWay ||
+         fault == SaveFault::kNotAFile || fault == SaveFault::kLinkCircle;
 }
 
 // A status in words, for a failure nothing else explains.

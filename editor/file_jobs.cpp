@@ -526,6 +526,7 @@ std::string SaveFaultText(SaveFault fault) {
       return "the folder can't be written: Velmo has no permission to write there (the folder or file is protected, "
              "or the disk or folder is read-only)";
     case SaveFault::kProtectedFile: return "the file is protected (it is marked unchangeable or read-only)";
+    case SaveFault::kReadOnlyFile: return "the file is read-only";
     case SaveFault::kFolderInTheWay: return "a folder of that name is in the way";
     case SaveFault::kNoFolder: return "the folder it goes into isn't there any more";
     case SaveFault::kNotAFolder: return "a file stands where a folder is needed on the way to it";
@@ -579,6 +580,11 @@ void SetProjectStamp(AppState& app, ProjectStamp stamp) {
 bool StartRestoreJob(AppState& app) {
   const RecoverySnapshot snapshot = RestoreTarget(app);
   return StartReadJob(app, snapshot.archive, true, snapshot.projectPath);
+}
+
+std::string DiscardFailureText(SaveFault fault) {
+  return "Couldn't discard the recovered work: " + WriteFaultCause(fault) +
+         ". It will be offered again the next time Velmo starts.";
 }
 
 std::string RestoreFailureCause(Status status) {
@@ -708,7 +714,9 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
   if (file.discardRecoveryRequested && !(app.openJob && app.openJob->restore)) {
     file.discardRecoveryRequested = false;
     StartupOffers& offers = app.requests.startup;
-    Autosaver::DropSnapshot(RestoreTarget(app));
+    // A snapshot that stays is offered again at the next start: the user who discarded it hears why.
+    if (const WriteOutcome dropped = Autosaver::DropSnapshot(RestoreTarget(app)); !dropped.ok())
+      ShowImportNotice(app, DiscardFailureText(dropped.fault), "Recovered Work");
     offers.offeredSnapshot = RecoverySnapshot{};
     // An older snapshot still to be offered comes before the start screen.
     if (offers.nextSnapshot >= offers.waitingSnapshots.size() && !offers.recoveryRestored)

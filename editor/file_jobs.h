@@ -139,6 +139,8 @@ std::string OpenNotesText(const std::string& path, const std::vector<std::string
 // The notice text for a crash snapshot that could not be read with `status`, and its cause alone.
 std::string RestoreFailureText(Status status);
 std::string RestoreFailureCause(Status status);
+// Why a snapshot the user discarded stays on the disk, and that it is offered again.
+std::string DiscardFailureText(SaveFault fault);
 
 // A save, open (or restore) or export job is running: the film must not be reshaped (a save or an export
 // reads it) and no second job may start.

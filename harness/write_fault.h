@@ -32,6 +32,6 @@ bool OutputFolderWritable(const std::string& folder, std::vector<std::string>* m
 // (RefuseProjectPath), and over a file only when it starts as `bytes` do (the mode's own output of
 // an earlier run), else refused in words. On failure prints the cause (PrintWriteFault) and
 // answers false.
-bool WriteOutputFile(const std::string& path, std::string_view bytes);
+[[nodiscard]] bool WriteOutputFile(const std::string& path, std::string_view bytes);
 
 }  // namespace velmo::harness

@@ -1,8 +1,10 @@
 #include "io/autosave.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <limits>
 #include <utility>
@@ -145,9 +147,24 @@ bool MakeFolderChain(const std::string& folder) {
 // Whether a spare folder is there to look in (a link to a folder counts).
 bool FolderThere(const std::string& folder) { return QueryPathTarget(folder) == PathKind::kFolder; }
 
+// Removes a file of the recovery folder's own; one that stays is logged with what it leads to
+// (`stays`): nothing here is the user's work, but a stale side file names another snapshot's
+// project or story. Whether it is gone.
+bool RemoveOwnFile(const std::string& path, const char* stays) {
+  errno = 0;
+  if (RemoveFile(path)) return true;
+  const int error = errno;
+  std::fprintf(stderr, "[autosave] could not remove %s (%s); %s\n", path.c_str(), std::strerror(error), stays);
+  return false;
+}
+
+constexpr const char* kStaleSide = "a snapshot may be offered with another one's project or story";
+constexpr const char* kStaleMark = "the snapshot may be offered again, told as it was before";
+constexpr const char* kStaleExitMark = "the next start looks at this exit's write again and may tell its loss twice";
+
 // A file moved along with its snapshot; a missing one leaves nothing stale at the target.
 void MoveSideFile(const std::string& from, const std::string& to) {
-  RemoveFile(to);
+  if (!RemoveOwnFile(to, kStaleSide)) return;  // told; the move would only fail on it too
   if (QueryPath(from) == PathKind::kFile) static_cast<void>(ReplaceFileWith(from, to));  // a side note only: a missing one reads as none, and the snapshot itself is what restores the work
 }
 
@@ -398,9 +415,11 @@ void Autosaver::Clear() {
   StopWorker();
   EndExitWrite();
   KeepSlot();
-  RemoveFile(archive_);
-  RemoveFile(pathFile_);
-  RemoveFile(closedFile_);
+  // The work is in its project file: a snapshot that stays is offered at the next start as work a
+  // crash left, which it is not.
+  static_cast<void>(RemoveOwnFile(archive_, "the saved work may be offered again at the next start"));  // told in the log: the film is saved
+  static_cast<void>(RemoveOwnFile(pathFile_, kStaleSide));  // told in the log
+  static_cast<void>(RemoveOwnFile(closedFile_, kStaleSide));  // told in the log
   archiveLock_.Release();
   cache_.Drop();
   DropStrayWhenCovered();
@@ -408,7 +427,9 @@ void Autosaver::Clear() {
 
 void Autosaver::DropStrayWhenCovered() {
   if (stray_.archive.empty()) return;
-  DropSnapshot(stray_);
+  if (const WriteOutcome out = DropSnapshot(stray_); !out.ok())
+    std::fprintf(stderr, "[autosave] could not remove the spare folder's snapshot %s; it may be offered again\n",
+                 stray_.archive.c_str());
   stray_ = RecoverySnapshot{};
 }
 
@@ -439,12 +460,12 @@ bool Autosaver::SetAside(const std::string& archive, const std::string& pathFile
     }
   }
   // The mark belongs to the archive it was written beside and to no later one.
-  RemoveFile(pendingClosedFile_);
+  static_cast<void>(RemoveOwnFile(pendingClosedFile_, kStaleMark));  // told in the log
   if (!ReplaceFileWith(archive, pendingArchive_)) {
-    RemoveFile(closedFile);
+    static_cast<void>(RemoveOwnFile(closedFile, kStaleMark));  // told in the log
     return PendingRecoveryExists();
   }
-  RemoveFile(pendingPathFile_);
+  static_cast<void>(RemoveOwnFile(pendingPathFile_, kStaleSide));  // told in the log
   if (QueryPath(pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(pathFile, pendingPathFile_));  // a side note only: the archive moved, and it is what restores the work
   if (QueryPath(closedFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(closedFile, pendingClosedFile_));  // a side note only: the archive moved, and it is what restores the work
   return true;
@@ -466,14 +487,14 @@ bool Autosaver::PendingKeptAtExit() const {
 
 void Autosaver::AdoptPendingRecovery() { AdoptSnapshot(PendingSnapshot()); }
 
-void Autosaver::ClearPending() { DropSnapshot(PendingSnapshot()); }
+WriteOutcome Autosaver::ClearPending() { return DropSnapshot(PendingSnapshot()); }
 
 void Autosaver::AdoptSnapshot(const RecoverySnapshot& snapshot) {
   StopWorker();
   cache_.Drop();  // the film is another now; its cels are keyed afresh by the next write
   KeepSlot();
   dirty_ = 0;  // the live pair is about to hold exactly the film
-  RemoveFile(pathFile_);
+  static_cast<void>(RemoveOwnFile(pathFile_, kStaleSide));  // told in the log
   FileLock taken;  // moves with the archive: it is this run's from the moment it is in place
   static_cast<void>(taken.TryHoldExisting(snapshot.archive));
   const bool moved = ReplaceFileWith(snapshot.archive, archive_);
@@ -484,28 +505,32 @@ void Autosaver::AdoptSnapshot(const RecoverySnapshot& snapshot) {
   const std::string here = folder_ + PathSeparator();
   if (!moved && snapshot.archive.compare(0, here.size(), here) != 0 && QueryPath(snapshot.archive) == PathKind::kFile) {
     taken.Release();
-    RemoveFile(snapshot.markFile);
-    RemoveFile(closedFile_);
+    static_cast<void>(RemoveOwnFile(snapshot.markFile, kStaleMark));  // told in the log
+    static_cast<void>(RemoveOwnFile(closedFile_, kStaleMark));  // told in the log
     stray_ = snapshot;
     stray_.markFile.clear();
     return;
   }
   if (QueryPath(snapshot.pathFile) == PathKind::kFile) static_cast<void>(ReplaceFileWith(snapshot.pathFile, pathFile_));  // a side note only: the archive moved, and it is what restores the work
-  RemoveFile(snapshot.markFile);  // from here on the film is this run's: a crash is a crash
-  RemoveFile(closedFile_);
+  // From here on the film is this run's: a crash is a crash.
+  static_cast<void>(RemoveOwnFile(snapshot.markFile, kStaleMark));  // told in the log
+  static_cast<void>(RemoveOwnFile(closedFile_, kStaleMark));  // told in the log
 }
 
-void Autosaver::DropSnapshot(const RecoverySnapshot& snapshot) {
-  RemoveFile(snapshot.archive);
-  RemoveFile(snapshot.pathFile);
-  RemoveFile(snapshot.markFile);
+WriteOutcome Autosaver::DropSnapshot(const RecoverySnapshot& snapshot) {
+  // The archive first: while it stands the snapshot is offered again, its side files with it.
+  for (const std::string* file : {&snapshot.archive, &snapshot.pathFile, &snapshot.markFile}) {
+    if (file->empty()) continue;
+    if (const WriteOutcome out = RemoveFileOutcome(*file); !out.ok()) return out;
+  }
+  return {};
 }
 
 void Autosaver::MarkSnapshot(const RecoverySnapshot& snapshot, SnapshotStory story) {
   if (snapshot.markFile.empty() || QueryPath(snapshot.archive) != PathKind::kFile) return;
   for (const StoryWords& w : kStoryWords)
     if (w.story == story) static_cast<void>(ReplaceFileContents(snapshot.markFile, std::string(w.words) + "\n"));  // the mark's words only: a mark that keeps its earlier words still marks the snapshot
-  if (story == SnapshotStory::kCrash) RemoveFile(snapshot.markFile);
+  if (story == SnapshotStory::kCrash) static_cast<void>(RemoveOwnFile(snapshot.markFile, kStaleMark));  // told in the log
 }
 
 RecoverySnapshot Autosaver::Describe(std::string archive, std::string pathFile, std::string markFile) const {
@@ -704,7 +729,7 @@ void Autosaver::NoteCutOffExitWrites(const std::string& folder, const std::vecto
       // Its run (or a start before this one) wrote the note and ended before the mark went: the
       // note tells it, once.
       std::printf("[autosave] an exit write's loss is noted already: %s\n", markFile.c_str());
-      RemoveFile(markFile);
+      static_cast<void>(RemoveOwnFile(markFile, kStaleExitMark));  // told in the log
       continue;
     }
     const std::string archive = base + ".velmo";
@@ -712,7 +737,7 @@ void Autosaver::NoteCutOffExitWrites(const std::string& folder, const std::vecto
     if (snapshotThere && !SnapshotIsTheMarked(mark, archive)) {
       // Cut off after its snapshot was in place: the work is there, and offered as any snapshot.
       std::printf("[autosave] an exit write ended with its snapshot in place: %s\n", archive.c_str());
-      RemoveFile(markFile);
+      static_cast<void>(RemoveOwnFile(markFile, kStaleExitMark));  // told in the log
       continue;
     }
     if (snapshotThere) {
@@ -734,7 +759,7 @@ void Autosaver::NoteCutOffExitWrites(const std::string& folder, const std::vecto
     }
     NoticeExitMarkNoted();
     std::printf("[autosave] an exit write cut off before it finished: %s\n", markFile.c_str());
-    RemoveFile(markFile);
+    static_cast<void>(RemoveOwnFile(markFile, kStaleExitMark));  // told in the log
   }
 }
 

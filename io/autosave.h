@@ -28,6 +28,7 @@
 #include "io/job_progress.h"
 #include "io/project_io.h"
 #include "io/recovery_snapshot.h"
+#include "io/staged_file.h"
 #include "model/document.h"
 #include "model/status.h"
 #include "platform/file_lock.h"
@@ -126,8 +127,9 @@ class Autosaver {
   // A snapshot was taken in as the film: it becomes the live pair, which then holds exactly the
   // film, until the next autosave or save replaces it.
   void AdoptSnapshot(const RecoverySnapshot& snapshot);
-  // Discard: deletes the snapshot's files.
-  static void DropSnapshot(const RecoverySnapshot& snapshot);
+  // Discard: deletes the snapshot's files. Not ok, with the cause, when its archive (or a side
+  // file) stays: the snapshot is then offered again, and the one who asked is to be told.
+  static WriteOutcome DropSnapshot(const RecoverySnapshot& snapshot);
   // Records why the snapshot still waits, for the wording of its next offer.
   static void MarkSnapshot(const RecoverySnapshot& snapshot, SnapshotStory story);
   // A write that never finished (a run killed or cut off during an autosave or its exit snapshot)
@@ -189,7 +191,7 @@ class Autosaver {
   const std::string& PendingArchivePath() const { return pendingArchive_; }
   // AdoptSnapshot and DropSnapshot of the pending snapshot.
   void AdoptPendingRecovery();
-  void ClearPending();
+  WriteOutcome ClearPending();
 
   // The run ends in order but keeps its unsaved work (a bridge "quit", a stop from outside):
   // "recover.closed" beside the pair says so, and travels with it when it is set aside, so the

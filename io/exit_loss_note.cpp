@@ -22,6 +22,7 @@ constexpr FaultWord kFaultWords[] = {
     {SaveFault::kNotAFolder, "not-a-folder"},    {SaveFault::kTooLarge, "too-large"},
     {SaveFault::kMisfitCel, "misfit-cel"},       {SaveFault::kLinkCircle, "link-circle"},
     {SaveFault::kChangedOnDisk, "changed-on-disk"}, {SaveFault::kProtectedFile, "protected-file"},
+    {SaveFault::kReadOnlyFile, "read-only-file"},
     {SaveFault::kOther, "other"},
 };
 constexpr const char* kLineWord = "lost";
@@ -129,7 +130,10 @@ std::vector<ExitLossNote> TakeExitLossNotes(const std::vector<std::string>& fold
     if (folder.empty()) continue;
     std::string text;
     if (!ReadLossNoteFile(LossNotePath(folder), text)) continue;
-    RemoveFile(LossNotePath(folder));
+    // Taken once: a note that stays is told again at the next start.
+    if (!RemoveFile(LossNotePath(folder)))
+      std::fprintf(stderr, "[autosave] could not remove %s; its losses will be told again at the next start\n",
+                   LossNotePath(folder).c_str());
     for (ExitLossNote& note : NotesInText(text)) notes.push_back(std::move(note));
   }
   return notes;

@@ -49,6 +49,6 @@ class PngSequenceExporter final : public Exporter {
 // lead round in a circle, ENOTDIR when a file stands where a folder is needed, else the system's
 // reason for the folder it could not make.
 // `made`, when given, receives the folders it made, outermost first.
-bool MakeFolders(const std::string& path, std::vector<std::string>* made = nullptr);
+[[nodiscard]] bool MakeFolders(const std::string& path, std::vector<std::string>* made = nullptr);
 
 }  // namespace velmo

@@ -12,7 +12,7 @@
 
 namespace velmo {
 
-enum class ReplaceResult {
+enum class [[nodiscard]] ReplaceResult {
   kOk,
   kCannotCreate,   // the temporary file could not be created
   kWriteFailed,    // a short write, or the flush or close failed

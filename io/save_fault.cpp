@@ -40,8 +40,11 @@ SaveFault SaveFaultOfSystemError(int error) {
 
 SaveFault SaveFaultOfSystemError(int error, const std::string& path) {
   // A file that refuses to be replaced is told as the file's own protection, not the folder's.
-  if ((error == EPERM || error == EACCES) && QueryPathTarget(path) == PathKind::kFile && FileReplaceRefusal(path) != 0)
-    return SaveFault::kProtectedFile;
+  if ((error == EPERM || error == EACCES) && QueryPathTarget(path) == PathKind::kFile) {
+    const int refusal = FileReplaceRefusal(path);
+    if (refusal == EACCES) return SaveFault::kReadOnlyFile;
+    if (refusal != 0) return SaveFault::kProtectedFile;
+  }
   if (error != ENOENT && error != ENOTDIR) return SaveFaultOfSystemError(error);
   // The nearest part of the path that is there tells which: the folder itself refusing a new
   // file (as /proc does), a file where a folder should be, or folders that are gone.

@@ -12,7 +12,8 @@ enum class SaveFault {
   kNone,
   kDiskFull,        // no space left (or the user's quota is used up)
   kNoPermission,    // the folder or the file may not be written, or the disk is read-only
-  kProtectedFile,   // the file itself refuses to be replaced (marked unchangeable or read-only)
+  kProtectedFile,   // the file itself refuses to be replaced (marked unchangeable or append-only)
+  kReadOnlyFile,    // the file is read-only: no one may write it (Linux: no write bit; Windows: the attribute)
   kFolderInTheWay,  // a folder that is not a project stands at the path
   kNoFolder,        // the folder to save into is not there
   kNotAFolder,      // a file stands where a folder is needed on the way to the path
@@ -32,8 +33,8 @@ SaveFault SaveFaultOfSystemError(int error);
 // The same for a failure at `path`, looking at the path where the number alone says too little:
 // ENOENT for a file in a folder that is there means the folder refuses new files (kNoPermission,
 // as under /proc); a file on the way to it is kNotAFolder. EPERM or EACCES where a file stands
-// that refuses to be replaced (FileReplaceRefusal) is that file's protection (kProtectedFile), not
-// the folder's.
+// that refuses to be replaced (FileReplaceRefusal) is that file's own: kReadOnlyFile for a read-only
+// file, kProtectedFile for one marked unchangeable, not the folder's.
 SaveFault SaveFaultOfSystemError(int error, const std::string& path);
 
 }  // namespace velmo

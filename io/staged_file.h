@@ -96,7 +96,7 @@ class StagedFile {
 
   // Flushes the temporary to the disk and closes it, for another writer (a child process) to fill
   // by name. False when the flush or close failed (the temporary is still held).
-  bool CloseFile();
+  [[nodiscard]] bool CloseFile();
   // Closes the temporary (flushed to the disk unless `toDisk` is false: a file that is one of
   // thousands, cheap to write again) and moves it over the destination. kStatusInvalid when
   // nothing is held; kStatusWriteFailed when the flush or close failed; kStatusBadFormat when it
@@ -124,7 +124,7 @@ class StagedFile {
   std::string Release();
 
  private:
-  bool Close(bool toDisk);
+  [[nodiscard]] bool Close(bool toDisk);
 
   std::FILE* file_ = nullptr;
   bool closeFailed_ = false;

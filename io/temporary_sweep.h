@@ -19,12 +19,12 @@ namespace velmo {
 // Removes the temporaries of `target` (where it leads, link after link) whose writers are gone.
 // `extension`: as the writer's Create was given it (the extension-keeping form ends in it; the
 // target's own when empty). How many went.
-int SweepDeadTemporaries(const std::string& target, const std::string& extension = {});
+[[nodiscard]] int SweepDeadTemporaries(const std::string& target, const std::string& extension = {});
 
 // The same for every target in `folder` whose name `isTarget` accepts, with one look at the
 // folder: for a family of targets (a run's snapshot files, a numbered picture sequence). The name
 // given is the one the temporary's name tells (TargetNameOfTemporary in platform/file_ops.h: of
 // a long name, its first 120 bytes). How many went.
-int SweepDeadTemporariesIn(const std::string& folder, const std::function<bool(const std::string&)>& isTarget);
+[[nodiscard]] int SweepDeadTemporariesIn(const std::string& folder, const std::function<bool(const std::string&)>& isTarget);
 
 }  // namespace velmo

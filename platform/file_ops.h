@@ -16,10 +16,11 @@ namespace velmo {
 // Flushes the stream's buffers and the operating system's cache for the file, then closes it.
 // False when any step failed, with errno telling the first failure; the stream is closed in
 // every case.
-bool FlushAndClose(std::FILE* f);
+[[nodiscard]] bool FlushAndClose(std::FILE* f);
 
-// Moves `from` over `to`, replacing an existing file. False (with `to` untouched) on failure.
-bool ReplaceFileWith(const std::string& from, const std::string& to);
+// Moves `from` over `to`, replacing an existing file (never one that refuses it: FileReplaceRefusal).
+// False (with `to` untouched and errno set) on failure.
+[[nodiscard]] bool ReplaceFileWith(const std::string& from, const std::string& to);
 
 // Opens a file for reading or writing with a UTF-8 path (fopen modes).
 std::FILE* OpenFile(const std::string& path, const char* mode);
@@ -28,7 +29,7 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // started afresh with it when `startAfresh`. Opened and closed per line so the log survives a crash.
 // A log is the one file not written through the writer (io/staged_file.h): it grows a line at a
 // time and is never put in place whole. False when the line could not be written.
-bool AppendLogLine(const std::string& path, std::string_view line, bool startAfresh);
+[[nodiscard]] bool AppendLogLine(const std::string& path, std::string_view line, bool startAfresh);
 
 // The size in bytes of an open file, in 64 bits on every system (a `long` is 32 bits on
 // Windows). False when the system cannot tell.
@@ -65,16 +66,20 @@ bool IsTemporaryNameOf(const std::string& name, const std::string& targetName, c
 // created. `text` opens it in the platform's text mode (CR LF line ends on Windows).
 std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool text = false,
                                  const TemporaryNaming& naming = {});
-// Moves a finished (closed) temporary over `target`, replacing an existing file, and lets it go.
+// Moves a finished (closed) temporary over `target`, replacing an existing file (never one that
+// refuses it: FileReplaceRefusal), and lets it go.
 // False, with errno set and `target` untouched, on failure; the temporary then stays to be discarded.
 // `placed`, when given, receives the identity of the file as it landed (all zero when the system
 // would not tell), for a run to know its own file later (io/run_writes.h).
-bool PutTemporaryInPlace(const std::string& temporary, const std::string& target, FileIdentity* placed = nullptr);
+[[nodiscard]] bool PutTemporaryInPlace(const std::string& temporary, const std::string& target,
+                                       FileIdentity* placed = nullptr);
 // Whether the file at `target` (a regular file, links followed) may be replaced by a move over it:
-// 0 when nothing of the file's own forbids it, else the error number the move would meet (EPERM
-// for a file marked immutable or append-only on Linux, EACCES for a read-only file on Windows).
+// 0 when nothing of the file's own forbids it, else the error number the move meets (EPERM for a
+// file marked immutable or append-only on Linux; EACCES for a read-only file: on Windows its
+// attribute, elsewhere no write bit for anyone, which root too is refused by). Every move over a
+// file (PutTemporaryInPlace, ReplaceFileWith) decides by it on every system.
 // The folder's own permission is another matter: CreateTemporaryBeside tells that.
-int FileReplaceRefusal(const std::string& target);
+[[nodiscard]] int FileReplaceRefusal(const std::string& target);
 // Held by a writer from its last look at a target through its move into place (and a look at what
 // it put there): no other writer holding the gate of that target can move a file over it in
 // between, so what a writer found at the target is still there when its own file lands. On Linux an
@@ -111,14 +116,14 @@ std::string TargetNameOfTemporary(const std::string& name);
 // Deletes the temporary at `path`, made for `target`, unless a running writer holds it (in this
 // process or another: a writer holds its temporary from its creation through its move into place).
 // A link, a folder or anything but a plain file stays. Whether it went.
-bool RemoveTemporaryUnlessHeld(const std::string& path, const std::string& target);
+[[nodiscard]] bool RemoveTemporaryUnlessHeld(const std::string& path, const std::string& target);
 
 // The paths of the temporaries beside `target` (any writer's, held or left behind), of either
 // form (IsTemporaryNameOf).
 std::vector<std::string> TemporariesBeside(const std::string& target, const std::string& extension = {});
 // Deletes the temporaries beside `target` that no running writer holds: what a writer that was
 // killed or crashed left behind. Returns how many went.
-int RemoveStaleTemporariesBeside(const std::string& target, const std::string& extension = {});
+[[nodiscard]] int RemoveStaleTemporariesBeside(const std::string& target, const std::string& extension = {});
 
 // For tests of what a failed write leaves behind: every temporary made after this call fails as
 // the fault says, until it is called again with kNone. False when this system cannot make that

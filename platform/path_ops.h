@@ -59,25 +59,25 @@ PathKind QueryPathTarget(const std::string& path);
 bool ResolveLinkChain(const std::string& path, std::string& target);
 
 // Deletes a file. True when it was deleted or was not there; else false with errno telling why.
-bool RemoveFile(const std::string& path);
+[[nodiscard]] bool RemoveFile(const std::string& path);
 
 // Renames a file or folder; fails when `to` exists (errno EEXIST). False with errno telling why.
-bool RenamePath(const std::string& from, const std::string& to);
+[[nodiscard]] bool RenamePath(const std::string& from, const std::string& to);
 
 // Creates one folder. True when the folder exists afterwards.
-bool MakeFolder(const std::string& path);
+[[nodiscard]] bool MakeFolder(const std::string& path);
 // Creates one folder that was not there: false, with errno EEXIST, when anything stood at the
 // path (a folder too), so a true answer means this call made it.
-bool MakeNewFolder(const std::string& path);
+[[nodiscard]] bool MakeNewFolder(const std::string& path);
 
 // Creates one new folder that only this user may enter: exclusively, so anything that stands at
 // the path (a folder, a file, a link, even one that leads nowhere) fails it with errno EEXIST and
 // is never entered. False, with errno telling why, when it was not made.
-bool MakeOwnFolder(const std::string& path);
+[[nodiscard]] bool MakeOwnFolder(const std::string& path);
 
 // Deletes a folder with everything inside it (links inside are removed, not followed).
 // True when nothing is left at the path.
-bool RemoveTree(const std::string& path);
+[[nodiscard]] bool RemoveTree(const std::string& path);
 
 // The names (not paths) inside a folder, without "." and "..", in no particular order.
 bool ListFolder(const std::string& path, std::vector<std::string>& names);

@@ -68,7 +68,7 @@ std::int32_t FindCard(std::string_view id);  // -1 when no card has the id
 DockSettings& Dock();
 void LoadDockIni();
 void EnsureDockLoaded();
-bool SaveDockIni();  // false (and a log line) when the file could not be replaced
+[[nodiscard]] bool SaveDockIni();  // false (and a log line) when the file could not be replaced
 std::string DockIniPath();
 // For tests: where dock.ini is read and written (empty: beside the program).
 void SetDockIniPathForTest(const std::string& path);

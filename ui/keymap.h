@@ -117,7 +117,7 @@ bool IsSuspended();
 void ParseText(std::string_view text);
 void ParseFile(const char* path);
 std::string FormatText();
-bool WriteFile(const char* path);  // false (and a log line) when the file could not be replaced
+[[nodiscard]] bool WriteFile(const char* path);  // false (and a log line) when the file could not be replaced
 
 // For keys_ini.cpp: a live slot (null for a bad command or slot) and the label rebuild.
 Chord* LiveSlot(std::int32_t command, std::int32_t slot);

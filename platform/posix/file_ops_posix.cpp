@@ -51,6 +51,19 @@ std::uint64_t NextToken() {
   return x ^ (x >> 31);
 }
 
+// A move over a file decides here, on the file's own refusal, as the move itself decides on Windows:
+// rename would replace a read-only file, and the user made it read-only so that nothing would.
+// A link at `to` is what the move replaces, not the file it leads to.
+bool MoveOverUnlessRefused(const std::string& from, const std::string& to) {
+  struct stat there {};
+  const bool link = ::lstat(to.c_str(), &there) == 0 && S_ISLNK(there.st_mode);
+  if (const int refusal = link ? 0 : FileReplaceRefusal(to); refusal != 0) {
+    errno = refusal;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 }  // namespace
 
 bool FlushAndClose(std::FILE* f) {
@@ -63,9 +76,7 @@ bool FlushAndClose(std::FILE* f) {
   return error == 0;
 }
 
-bool ReplaceFileWith(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
+bool ReplaceFileWith(const std::string& from, const std::string& to) { return MoveOverUnlessRefused(from, to); }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
@@ -106,6 +117,9 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
       ::close(fd);
       continue;
     }
+    // A file of ours is never read-only to us, whatever the umask took away: its next write moves
+    // over it, and a read-only file is the user's own word that nothing may.
+    if ((mine.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) static_cast<void>(::fchmod(fd, (mine.st_mode & 07777) | S_IWUSR));  // a umask taking the owner's write bit is the user's odd choice: the file is written all the same
     const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (fault == TemporaryFault::kDiskFull) {
       const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -132,6 +146,12 @@ std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, b
 }
 
 int FileReplaceRefusal(const std::string& target) {
+  // A file no one may write is read-only by its owner's choice, whoever runs this (root too): it is
+  // refused as Windows refuses a file with the read-only attribute, though the folder would let a
+  // move replace it.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return EACCES;
 #if defined(__linux__)
   // Read-only and without waiting: only the file's flags are looked at.
   const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -140,14 +160,12 @@ int FileReplaceRefusal(const std::string& target) {
   const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
   ::close(fd);
   if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) return EPERM;
-#else
-  static_cast<void>(target);
 #endif
   return 0;
 }
 
 bool PutTemporaryInPlace(const std::string& temporary, const std::string& target, FileIdentity* placed) {
-  const bool moved = std::rename(temporary.c_str(), target.c_str()) == 0;
+  const bool moved = MoveOverUnlessRefused(temporary, target);
   const int error = errno;
   if (moved) {
     std::intptr_t held = -1;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -71,13 +72,22 @@ bool FolderWritable(const std::string& folder) {
   return true;
 }
 
-// The folder and any missing parents, private to the user as the XDG rules ask.
-void MakeFolders(const std::string& path) {
+// The folder and any missing parents, private to the user as the XDG rules ask. False, with errno,
+// when one could not be made.
+[[nodiscard]] bool MakeFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
     const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-    if (slash == std::string::npos) return;
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
   }
+}
+
+// A folder that could not be made is said once here; each file written there later fails with
+// its own cause, told where it is written.
+void MakeUserFolder(const std::string& path) {
+  errno = 0;
+  if (!MakeFolders(path))
+    std::fprintf(stderr, "[paths] could not make %s (%s)\n", path.c_str(), std::strerror(errno));
 }
 
 const UserFolders& Folders() {
@@ -85,8 +95,8 @@ const UserFolders& Folders() {
     const std::string program = DataFolder();
     UserFolders f = ChooseUserFolders(program, FolderWritable(program), Env("XDG_CONFIG_HOME"),
                                       Env("XDG_STATE_HOME"), Env("HOME"));
-    if (f.settings != program) MakeFolders(f.settings);
-    if (f.recovery != program) MakeFolders(f.recovery);
+    if (f.settings != program) MakeUserFolder(f.settings);
+    if (f.recovery != program) MakeUserFolder(f.recovery);
     return f;
   }();
   return folders;

@@ -68,6 +68,12 @@ bool FlushAndClose(std::FILE* f) {
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
+  // Decided here, as on every system, not left to the move: not every implementation of the
+  // move refuses a read-only file.
+  if (const int refusal = FileReplaceRefusal(to); refusal != 0) {
+    errno = refusal;
+    return false;
+  }
   if (MoveFileExW(WidenUtf8(from).c_str(), WidenUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
     return true;
   errno = ErrnoOfSystemError(GetLastError());  // the caller words it by what stands on the way
@@ -77,6 +83,8 @@ bool ReplaceFileWith(const std::string& from, const std::string& to) {
 int FileReplaceRefusal(const std::string& target) {
   const DWORD attributes = GetFileAttributesW(WidenUtf8(target).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;  // the move itself will say what it meets
+  // A folder's read-only mark means something else (a customised folder), and no file is replaced there.
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
 }
 
@@ -145,7 +153,7 @@ bool PutTemporaryInPlace(const std::string& temporary, const std::string& target
     if (placed && QueryFileIdentity(target, *placed) != FileLook::kFound) *placed = FileIdentity{};
     return true;
   }
-  const int error = ErrnoOfSystemError(GetLastError());
+  const int error = errno;  // ReplaceFileWith's own reason: a refusal sets no system error
   if (held) Hold(temporary);
   errno = error;
   return false;

@@ -218,7 +218,7 @@ TEST(FileJobs, RestoredWorkKeepsItsSnapshotAndAnUnreadableOneStays) {
   EXPECT_EQ(app->editor.document.width, 40);
   EXPECT_TRUE(app->requests.imports.importNoticeOpen);
   EXPECT_EQ(app->requests.imports.importNotice, RestoreFailureText(kStatusBadFormat));
-  saver.ClearPending();
+  EXPECT_TRUE(saver.ClearPending().ok());
 }
 
 // A snapshot of a `width` x 30 film with one cel of the project at `project`, written as
@@ -300,7 +300,7 @@ TEST(FileJobs, EveryWaitingSnapshotIsOfferedInTurnAndKeepsItsProjectPath) {
   EXPECT_EQ(left[0].projectPath, "/films/newer.velmo");
   EXPECT_EQ(left[0].story, SnapshotStory::kPutOff);
   saver.Clear();
-  saver.ClearPending();
+  EXPECT_TRUE(saver.ClearPending().ok());
 }
 
 // The next snapshot's Restore over a film restored before: Save writes that film into its
@@ -348,7 +348,7 @@ TEST(FileJobs, ARestoreOverUnsavedWorkSavesItOrIsCancelled) {
     EXPECT_EQ(LoadProject(scratch.File("newer.velmo"), onDisk, nullptr), save ? kOk : kStatusNotFound);
     EXPECT_EQ(saver.WaitingSnapshots().size(), save ? 0u : 1u);
     saver.Clear();
-    saver.ClearPending();
+    EXPECT_TRUE(saver.ClearPending().ok());
   }
 }
 
@@ -394,8 +394,8 @@ TEST(FileJobs, AFailedStartArgumentIsToldBeforeTheRecoveryQuestion) {
     EXPECT_TRUE(offers.startScreenShown) << "the start screen comes after both";
     saver.ReleaseWaitingRoom();
     saver.Clear();
-    saver.ClearPending();
-    for (const RecoverySnapshot& s : saver.WaitingSnapshots()) Autosaver::DropSnapshot(s);
+    EXPECT_TRUE(saver.ClearPending().ok());
+    for (const RecoverySnapshot& s : saver.WaitingSnapshots()) EXPECT_TRUE(Autosaver::DropSnapshot(s).ok());
   }
 }
 
@@ -423,7 +423,7 @@ TEST(FileJobs, ARestoreThatDidNotHappenIsToldAtTheNextOffer) {
     const std::vector<RecoverySnapshot> left = saver.WaitingSnapshots();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].story, cancel ? SnapshotStory::kRestoreCancelled : SnapshotStory::kRestoreFailed);
-    saver.ClearPending();
+    EXPECT_TRUE(saver.ClearPending().ok());
   }
 }
 

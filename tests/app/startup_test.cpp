@@ -221,7 +221,7 @@ TEST(Startup, UnfinishedAutosaveFilesAreClearedAtStart) {
   EXPECT_FALSE(std::filesystem::exists(half));
   EXPECT_FALSE(std::filesystem::exists(halfPath));
   EXPECT_TRUE(std::filesystem::exists(saver.ArchivePath() + ".saving"));
-  saver.ClearPending();
+  EXPECT_TRUE(saver.ClearPending().ok());
 }
 
 }  // namespace

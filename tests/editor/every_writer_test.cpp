@@ -377,27 +377,55 @@ TEST_P(EveryFileWriter, RefusesTheOpenProject) {
   EXPECT_EQ(DoorBytes(project), saved) << "the open project was replaced";
 }
 
-// A file the user protected (marked unchangeable, or read-only on Windows) in a folder that takes
-// new files: every writer refuses it before writing, keeps it byte for byte, and says the file is
-// protected, not that its folder can't be written.
-TEST_P(EveryFileWriter, RefusesAProtectedFileNamingTheFile) {
-  const DoorWriter& writer = GetParam();
-  if (writer.folder) GTEST_SKIP() << "a sequence writes new files in its folder";
+// `writer` over a file that `Guard` marks while it writes, in a folder that takes new files: the
+// writer refuses it before writing, keeps it byte for byte, leaves nothing beside it, and says the
+// cause is the file's own (`words`), not that its folder can't be written.
+template <class Guard>
+void ExpectTheMarkedFileRefusedAndKept(const DoorWriter& writer, const std::string& words) {
   const DoorScratch dir;
   const std::string target = dir.File("out.bin");
   ASSERT_TRUE(WriteWholeFile(target, "the earlier file").ok());
   const std::vector<std::uint8_t> earlier = DoorBytes(target);
   {
-    const testing::ProtectedFile locked(target);
-    if (!locked.ok()) GTEST_SKIP() << "no file can be protected here";
+    const Guard mark(target);
+    if (!mark.ok()) GTEST_SKIP() << "no file can be marked so here";
     const DoorResult w = writer.write(target);
     EXPECT_NE(w.status, kOk);
     if (DoorNamesCause(writer.name)) {
-      EXPECT_EQ(w.fault, SaveFault::kProtectedFile) << SaveFaultText(w.fault);
+      EXPECT_EQ(SaveFaultText(w.fault), words);
     }
   }
   EXPECT_EQ(DoorBytes(target), earlier);
   EXPECT_FALSE(testing::TemporaryLeftBeside(target));
+}
+
+// A file the user protected: marked unchangeable (even root cannot replace it), or read-only on
+// Windows.
+TEST_P(EveryFileWriter, RefusesAProtectedFileNamingTheFile) {
+  if (GetParam().folder) GTEST_SKIP() << "a sequence writes new files in its folder";
+  ExpectTheMarkedFileRefusedAndKept<testing::ProtectedFile>(GetParam(), VELMO_PROTECTED_FILE_WORDS);
+}
+
+// A file its owner made read-only (no write permission for anyone; the attribute on Windows),
+// refused to root's run too.
+TEST_P(EveryFileWriter, RefusesAReadOnlyFileSayingSo) {
+  if (GetParam().folder) GTEST_SKIP() << "a sequence writes new files in its folder";
+  ExpectTheMarkedFileRefusedAndKept<testing::ReadOnlyFile>(GetParam(), "the file is read-only");
+}
+
+// A move over a file decides by the file's own refusal as a write does: a read-only file stays,
+// and the file to move stays where it was.
+TEST(EveryMoveOverAFile, RefusesAReadOnlyFileSayingSo) {
+  const DoorScratch dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("own.bin"), "mine").ok());
+  ASSERT_TRUE(WriteWholeFile(dir.File("kept.bin"), "kept").ok());
+  const testing::ReadOnlyFile readOnly(dir.File("kept.bin"));
+  ASSERT_TRUE(readOnly.ok());
+  const WriteOutcome o = ReplaceOutcome(dir.File("own.bin"), dir.File("kept.bin"));
+  EXPECT_FALSE(o.ok());
+  EXPECT_EQ(SaveFaultText(o.fault), "the file is read-only");
+  EXPECT_EQ(DoorBytes(dir.File("kept.bin")), (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
+  EXPECT_EQ(FileSize(dir.File("own.bin")), 4);
 }
 
 std::string DoorWriterName(const ::testing::TestParamInfo<DoorWriter>& info) { return info.param.name; }

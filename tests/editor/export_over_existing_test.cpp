@@ -659,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ExportIntoAnUnwritablePlace,
 // (the X-Sheet has no such dialog: its writer is asked at once), and the notice the writer's own
 // failure gives when it is asked anyway, each naming the target and the cause in words, never a
 // status number.
-enum class Trouble { kEndsInSeparator, kProtectedFile };
+enum class Trouble { kEndsInSeparator, kProtectedFile, kReadOnlyFile };
 
 struct TroubleCase {
   const char* name;
@@ -671,8 +671,8 @@ struct TroubleCase {
 
 constexpr const char* kNamesAFolder =
     "That name ends in \"/\", so it names a folder, and the export writes one file. Pick a file name.";
-constexpr const char* kProtected = "That file can't be replaced: the file is protected (it is marked unchangeable or "
-                                   "read-only).";
+constexpr const char* kProtected = "That file can't be replaced: " VELMO_PROTECTED_FILE_WORDS ".";
+constexpr const char* kReadOnly = "That file can't be replaced: the file is read-only.";
 
 const TroubleCase kTroubles[] = {
     {"gif_ends_in_separator", Writer::kGif, Trouble::kEndsInSeparator, kNamesAFolder,
@@ -686,18 +686,27 @@ const TroubleCase kTroubles[] = {
     // A folder is a sequence's own shape: its frames go into it.
     {"frames_ends_in_separator", Writer::kFrames, Trouble::kEndsInSeparator, "", ""},
     {"gif_protected_file", Writer::kGif, Trouble::kProtectedFile, kProtected,
-     "Couldn't export walk.gif: the file is protected (it is marked unchangeable or read-only). The earlier walk.gif "
+     "Couldn't export walk.gif: " VELMO_PROTECTED_FILE_WORDS ". The earlier walk.gif "
      "is kept as it was."},
     {"mp4_protected_file", Writer::kMp4, Trouble::kProtectedFile, kProtected,
-     "Couldn't export walk.mp4: the file is protected (it is marked unchangeable or read-only). The earlier walk.mp4 "
+     "Couldn't export walk.mp4: " VELMO_PROTECTED_FILE_WORDS ". The earlier walk.mp4 "
      "is kept as it was."},
     {"xsheet_protected_file", Writer::kSheet, Trouble::kProtectedFile, "",
-     "Couldn't export walk.pdf: the file is protected (it is marked unchangeable or read-only). The earlier walk.pdf "
+     "Couldn't export walk.pdf: " VELMO_PROTECTED_FILE_WORDS ". The earlier walk.pdf "
      "is kept as it was."},
     // The sequence's first frame is the protected file: the frame is named, the folder took the rest.
     {"frames_protected_file", Writer::kFrames, Trouble::kProtectedFile, "",
-     "Couldn't export frames: 0001.png in it could not be written: the file is protected (it is marked unchangeable "
-     "or read-only). No frame was written."},
+     "Couldn't export frames: 0001.png in it could not be written: " VELMO_PROTECTED_FILE_WORDS ". No frame was "
+     "written."},
+    // A file its owner made read-only: refused as Windows refuses it, root's run too.
+    {"gif_read_only_file", Writer::kGif, Trouble::kReadOnlyFile, kReadOnly,
+     "Couldn't export walk.gif: the file is read-only. The earlier walk.gif is kept as it was."},
+    {"mp4_read_only_file", Writer::kMp4, Trouble::kReadOnlyFile, kReadOnly,
+     "Couldn't export walk.mp4: the file is read-only. The earlier walk.mp4 is kept as it was."},
+    {"xsheet_read_only_file", Writer::kSheet, Trouble::kReadOnlyFile, "",
+     "Couldn't export walk.pdf: the file is read-only. The earlier walk.pdf is kept as it was."},
+    {"frames_read_only_file", Writer::kFrames, Trouble::kReadOnlyFile, "",
+     "Couldn't export frames: 0001.png in it could not be written: the file is read-only. No frame was written."},
 };
 
 class ExportOntoATroubledTarget : public ::testing::TestWithParam<TroubleCase> {};
@@ -717,13 +726,19 @@ TEST_P(ExportOntoATroubledTarget, TheWarningAndTheNoticeNameTheTargetAndTheCause
     ASSERT_TRUE(MakeFolder(target));
     protectedPath = target + PathSeparator() + "0001.png";
   }
-  if (c.trouble == Trouble::kProtectedFile) {
+  const bool fileTrouble = c.trouble == Trouble::kProtectedFile || c.trouble == Trouble::kReadOnlyFile;
+  if (fileTrouble) {
     ASSERT_TRUE(testing::WriteWhole(protectedPath, kEarlier));
   }
   std::optional<testing::ProtectedFile> locked;
   if (c.trouble == Trouble::kProtectedFile) {
     locked.emplace(protectedPath);
     if (!locked->ok()) GTEST_SKIP() << "no file can be protected here";
+  }
+  std::optional<testing::ReadOnlyFile> readOnly;
+  if (c.trouble == Trouble::kReadOnlyFile) {
+    readOnly.emplace(protectedPath);
+    ASSERT_TRUE(readOnly->ok());
   }
   if (c.writer == Writer::kSheet) {
     SetDialogStandIn([target](const DialogRequest&) { return std::vector<std::string>{target}; });
@@ -766,13 +781,14 @@ TEST_P(ExportOntoATroubledTarget, TheWarningAndTheNoticeNameTheTargetAndTheCause
     }
   }
   EXPECT_EQ(app.requests.imports.importNotice, c.notice);
-  if (c.trouble == Trouble::kProtectedFile) {
+  if (fileTrouble) {
     EXPECT_EQ(testing::ReadWhole(protectedPath), kEarlier);
   }
   if (c.writer == Writer::kFrames && c.trouble == Trouble::kEndsInSeparator) {
     EXPECT_EQ(Names(target).size(), std::size_t(kFrames)) << "the frames went into the folder the name names";
   }
   locked.reset();
+  readOnly.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExportOntoATroubledTarget, ::testing::ValuesIn(kTroubles),

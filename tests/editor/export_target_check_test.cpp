@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -25,7 +27,7 @@
 namespace velmo {
 namespace {
 
-enum class Standing { kNothing, kFile, kFolder, kFolderWithAFile, kProjectFile, kOpenProject, kUnchangeableFile };
+enum class Standing { kNothing, kFile, kFolder, kFolderWithAFile, kProjectFile, kOpenProject, kUnchangeableFile, kReadOnlyFile };
 
 struct TargetCase {
   const char* name;
@@ -46,6 +48,7 @@ constexpr const char* kOpen =
     "That is the project open in Velmo: an export can't replace it (only File > Save does). Pick another name.";
 constexpr const char* kUnchangeable =
     "That file can't be replaced: the file is protected (it is marked unchangeable or read-only).";
+constexpr const char* kReadOnly = "That file can't be replaced: the file is read-only.";
 constexpr const char* kOneFileThere =
     "1 file already in that folder. Exporting won't remove them - any frame this render doesn't reach stays behind.";
 
@@ -60,8 +63,13 @@ const TargetCase kTargetCases[] = {
     {"sequence_onto_a_project", Standing::kProjectFile, kExportKindPngSequence, kFileForFrames, false, false},
     {"gif_onto_the_open_project", Standing::kOpenProject, kExportKindGif, kOpen, false, false},
     {"gif_onto_an_unchangeable_file", Standing::kUnchangeableFile, kExportKindGif, kUnchangeable, false, false},
+    {"gif_onto_a_read_only_file", Standing::kReadOnlyFile, kExportKindGif, kReadOnly, false, false},
     {"gif_where_nothing_is", Standing::kNothing, kExportKindGif, "", false, true},
 };
+
+constexpr std::filesystem::perms kAnyoneWrites = std::filesystem::perms::owner_write |
+                                                 std::filesystem::perms::group_write |
+                                                 std::filesystem::perms::others_write;
 
 // Makes what the case stands at `target`; an empty answer, or why this system cannot make it.
 std::string MakeStanding(Standing standing, const std::string& target) {
@@ -83,6 +91,13 @@ std::string MakeStanding(Standing standing, const std::string& target) {
       if (!testing::WriteWhole(target, "mine")) return "no file";
       SetOpenProjectPath(target);
       return {};
+    case Standing::kReadOnlyFile: {
+      // No write permission for anyone: its owner's word, whoever runs the export.
+      if (!testing::WriteWhole(target, "mine")) return "no file";
+      std::error_code error;
+      std::filesystem::permissions(target, kAnyoneWrites, std::filesystem::perm_options::remove, error);
+      return error ? "no read-only file" : "";
+    }
     case Standing::kUnchangeableFile:
 #if defined(_WIN32)
       return "no file can be marked unchangeable here";
@@ -99,6 +114,10 @@ std::string MakeStanding(Standing standing, const std::string& target) {
 // Undoes what MakeStanding did that outlives the scratch folder's removal.
 void UnmakeStanding(Standing standing, const std::string& target) {
   if (standing == Standing::kOpenProject) SetOpenProjectPath({});
+  if (standing == Standing::kReadOnlyFile) {
+    std::error_code error;
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, error);
+  }
 #if !defined(_WIN32)
   if (standing == Standing::kUnchangeableFile)
     static_cast<void>(std::system(("chattr -i '" + target + "' 2> /dev/null").c_str()));

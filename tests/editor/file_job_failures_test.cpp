@@ -19,6 +19,8 @@
 #include "io/zip_reader.h"
 #include "io/zip_writer.h"
 #include "platform/path_ops.h"
+#include "platform/file_dialogs.h"
+#include "tests/io/protected_file.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 
@@ -123,6 +125,62 @@ TEST(FileJobFailures, AFailedSaveIsToldAndDropsWhatWasToFollow) {
     EXPECT_EQ(app->projectPath, path);
     EXPECT_EQ(app->displayName, "walk");
     EXPECT_EQ(app->editor.document.CelSlotCount(), 1);
+  }
+}
+
+// Discard on a recovery folder that takes no change (a read-only disk refuses even root): the
+// snapshot stays and would be offered again at the next start, so the user is told, in words, that
+// it could not be discarded and will come back.
+TEST(FileJobFailures, ASnapshotThatCannotBeDiscardedIsToldSo) {
+  testing::ScratchDir scratch("discard-stays");
+  auto app = UnsavedApp(scratch);
+  app->autosaver.UseFolder(scratch.path());
+  ASSERT_EQ(SaveProject(SmallFilm(), app->autosaver.PendingArchivePath(), nullptr), kOk);
+  ASSERT_TRUE(app->autosaver.PendingRecoveryExists());
+  {
+    testing::ReadOnlyFolder readOnly(scratch.path());
+    if (!readOnly.ok()) GTEST_SKIP() << "no folder can be made read-only here";
+    app->requests.file.discardRecoveryRequested = true;
+    HandleOpenSaveRequests(*app, nullptr);
+    EXPECT_FALSE(app->requests.file.discardRecoveryRequested);
+    ASSERT_TRUE(app->autosaver.PendingRecoveryExists()) << "the read-only folder let the snapshot go";
+    EXPECT_EQ(app->requests.imports.importNotice,
+              "Couldn't discard the recovered work: the folder can't be written: Velmo has no permission to write "
+              "there (the folder or file is protected, or the disk or folder is read-only). It will be offered again "
+              "the next time Velmo starts.");
+  }
+  EXPECT_TRUE(app->autosaver.ClearPending().ok());
+}
+
+// Save and Save As onto a project file its owner made read-only (no write permission for anyone,
+// root's run too): the save is refused, the notice says the file is read-only, the file stays
+// byte for byte and the film stays unsaved.
+TEST(FileJobFailures, ASaveOntoAReadOnlyFileIsRefusedSayingSo) {
+  for (const bool saveAs : {false, true}) {
+    SCOPED_TRACE(saveAs ? "save as" : "save");
+    testing::ScratchDir scratch("file-job-read-only");
+    const std::string path = scratch.File("film.velmo");
+    ASSERT_EQ(SaveProject(SmallFilm(), path, nullptr), kOk);
+    const std::string earlier = testing::ReadWhole(path);
+    auto app = UnsavedApp(scratch);
+    const testing::ReadOnlyFile readOnly(path);
+    ASSERT_TRUE(readOnly.ok());
+    if (saveAs) {
+      SetDialogStandIn([path](const DialogRequest&) { return std::vector<std::string>{path}; });
+      app->requests.file.saveAsRequested = true;
+    } else {
+      app->projectPath = path;
+      app->requests.file.saveRequested = true;
+    }
+    HandleOpenSaveRequests(*app, nullptr);
+    RunUntilJobsEnd(*app);
+    HandleOpenSaveRequests(*app, nullptr);
+    SetDialogStandIn(nullptr);
+    const ImportRequests& im = app->requests.imports;
+    EXPECT_EQ(im.importNoticeTitle, "Save");
+    EXPECT_EQ(im.importNotice.rfind("Couldn't save film.velmo: the file is read-only. ", 0), 0u) << im.importNotice;
+    EXPECT_TRUE(app->Unsaved());
+    EXPECT_EQ(testing::ReadWhole(path), earlier);
   }
 }
 

@@ -78,7 +78,7 @@ TEST(PackCommand, PacksAFolderAndRefusesWhatIsNoProject) {
   EXPECT_EQ(RunVelmo({"--pack", dir.File("film"), dir.File("other.velmo")}), 0);
   EXPECT_EQ(QueryPath(dir.File("other.velmo")), PathKind::kFile);
 
-  MakeFolder(dir.File("empty"));
+  ASSERT_TRUE(MakeFolder(dir.File("empty")));
   EXPECT_EQ(RunVelmo({"--pack", dir.File("empty")}), 1);
   EXPECT_EQ(QueryPath(dir.File("empty.velmo")), PathKind::kMissing);
   EXPECT_EQ(RunVelmo({"--pack"}), 1);
@@ -142,7 +142,7 @@ TEST(PackCommand, KilledSavesLeaveTheOldOrTheNewProjectWhole) {
   int sawOld = 0, sawNew = 0, midSave = 0, kills = 0;
   for (int k = 0; k < kMaxKills && (k < kKills || midSave == 0); ++k, ++kills) {
     ASSERT_TRUE(WriteWhole(target, oldBytes));
-    for (const std::string& left : TemporariesBeside(target)) RemoveFile(left);
+    for (const std::string& left : TemporariesBeside(target)) ASSERT_TRUE(RemoveFile(left));
     std::vector<std::string> args = {VELMO_EXE};
     args.insert(args.end(), pack.begin(), pack.end());
     auto child = StartProcess(args, ProcessOptions{false, true});

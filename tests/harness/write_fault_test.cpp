@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -22,6 +23,7 @@
 #include "model/document.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "tests/io/protected_file.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 #include "tests/io/unwritable_place.h"
@@ -114,6 +116,58 @@ INSTANTIATE_TEST_SUITE_P(Table, WritingModeIntoAnUnwritablePlace,
                          [](const ::testing::TestParamInfo<std::tuple<ModeCase, testing::UnwritableCase>>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// Every file a mode wrote at `target`: the target itself, or each file in the folder it is.
+std::vector<std::string> FilesWrittenAt(const std::string& target) {
+  std::vector<std::string> files;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(target, error)) return {target};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(target, error))
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  return files;
+}
+
+// A mode that writes one file, run again over what it wrote, made read-only by its owner (no write
+// permission for anyone, root's run too): it ends with 1, says once which file is read-only, and
+// every file stays byte for byte.
+class WritingModeOverAReadOnlyFile : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(WritingModeOverAReadOnlyFile, EndsWithOneSayingTheFileIsReadOnly) {
+  const ModeCase& mode = GetParam();
+  if (std::string(mode.name) == "roundtrip") GTEST_SKIP() << "the round trip writes over nothing and leaves nothing";
+  if (std::string(mode.target).find('.') == std::string::npos)
+    GTEST_SKIP() << "a folder mode's run writes files of its own beside the earlier ones, replacing none";
+  const harness::ScratchFolder out("velmo-mode-read-only");
+  const harness::ScratchFolder first("velmo-mode-read-only-first");
+  const harness::ScratchFolder again("velmo-mode-read-only-again");
+  ASSERT_FALSE(out.Path().empty() || first.Path().empty() || again.Path().empty());
+  const std::string target = out.File(mode.target);
+  ::testing::internal::CaptureStdout();
+  const int wrote = mode.run(target, first.Path());
+  const std::string firstOut = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(wrote, 0) << firstOut;
+  const std::vector<std::string> files = FilesWrittenAt(target);
+  ASSERT_FALSE(files.empty());
+  std::vector<std::string> earlier;
+  std::vector<std::unique_ptr<testing::ReadOnlyFile>> readOnly;
+  for (const std::string& file : files) {
+    earlier.push_back(testing::ReadWhole(file));
+    readOnly.push_back(std::make_unique<testing::ReadOnlyFile>(file));
+    ASSERT_TRUE(readOnly.back()->ok()) << file;
+  }
+  ::testing::internal::CaptureStdout();
+  const int status = mode.run(target, again.Path());
+  std::fflush(stdout);
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("[harness] Couldn't write "), std::string::npos) << said;
+  EXPECT_EQ(Occurrences(said, ": the file is read-only.\n"), 1u) << said;
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(testing::ReadWhole(files[i]), earlier[i]) << files[i];
+  readOnly.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WritingModeOverAReadOnlyFile, ::testing::ValuesIn(kWritingModes),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 // The modes that write where they are told, pointed at a project (a file, a folder project, a
 // place inside one): each refuses in words, ends with 1 and leaves the project as it was, with

@@ -13,6 +13,7 @@
 #include "io/project_io.h"
 #include "platform/path_ops.h"
 #include "tests/io/project_fixture.h"
+#include "tests/io/protected_file.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
 
@@ -31,6 +32,18 @@ double Land(Autosaver& saver, double now, const Document& doc, const std::string
     saver.Tick(now, doc, true, false, project);
   }
   return now;
+}
+
+// A film named `layer` written by the next write after a pause from `now`; when it landed.
+double LandAFilm(Autosaver& saver, double now, const char* layer) {
+  Document film(32, 32);
+  film.AddLayer(layer);
+  const std::string project = std::string(layer) + ".velmo";
+  saver.NoteChange(now);
+  now += 2.0;
+  saver.Tick(now, film, true, false, project);
+  EXPECT_TRUE(saver.Writing());
+  return Land(saver, now, film, project);
 }
 
 TEST(Autosaver, WaitsForGraceAndCoolThenWrites) {
@@ -90,24 +103,16 @@ TEST(Autosaver, TellsWhenTheNextWriteIsDue) {
 
 TEST(Autosaver, FailedWriteIsRetriedAndNeverPairsAPathWithAnOlderArchive) {
   ScratchDir dir("autosave");
-  Document first(32, 32);
-  first.AddLayer("first");
   Autosaver saver(dir.path());
   saver.Configure(true, 1.0, 1.0);
-  saver.NoteChange(0.0);
-  saver.Tick(2.0, first, true, false, "first.velmo");
-  double t = Land(saver, 2.0, first, "first.velmo");
+  double t = LandAFilm(saver, 0.0, "first");
   ASSERT_EQ(saver.ReadRecoverPath(), "first.velmo");
 
   // The next write cannot create its temporary archive.
   auto refused = std::make_unique<testing::TemporaryFaultScope>(TemporaryFault::kCannotCreate);
   Document second(32, 32);
   second.AddLayer("second");
-  saver.NoteChange(t);
-  t += 2.0;
-  saver.Tick(t, second, true, false, "second.velmo");
-  ASSERT_TRUE(saver.Writing());
-  t = Land(saver, t, second, "second.velmo");
+  t = LandAFilm(saver, t, "second");
   EXPECT_TRUE(saver.Dirty());                              // to be tried again
   EXPECT_EQ(saver.ReadRecoverPath(), "first.velmo");       // still names the archive it sits beside
   Document recovered;
@@ -122,6 +127,28 @@ TEST(Autosaver, FailedWriteIsRetriedAndNeverPairsAPathWithAnOlderArchive) {
   EXPECT_TRUE(saver.Writing());
   Land(saver, t + 1.0, second, "second.velmo");
   EXPECT_EQ(saver.ReadRecoverPath(), "second.velmo");
+}
+
+// A snapshot its owner made read-only (no write permission for anyone, root's run too) is not
+// replaced by the next write: it stays byte for byte, the write is tried again, and the cause
+// waits to be told as the file's own.
+TEST(Autosaver, AReadOnlySnapshotIsNotReplacedAndItsCauseIsTold) {
+  ScratchDir dir("autosave-read-only");
+  Autosaver saver(dir.path());
+  saver.Configure(true, 1.0, 1.0);
+  const double t = LandAFilm(saver, 0.0, "first");
+  const std::string earlier = testing::ReadWhole(saver.ArchivePath());
+  ASSERT_FALSE(earlier.empty());
+  {
+    const testing::ReadOnlyFile readOnly(saver.ArchivePath());
+    ASSERT_TRUE(readOnly.ok());
+    static_cast<void>(LandAFilm(saver, t, "second"));  // when it ended: nothing follows it
+    EXPECT_TRUE(saver.Dirty());
+    SaveFault fault = SaveFault::kNone;
+    ASSERT_TRUE(saver.TakeUntoldFailure(fault));
+    EXPECT_EQ(fault, SaveFault::kReadOnlyFile);
+  }
+  EXPECT_EQ(testing::ReadWhole(saver.ArchivePath()), earlier);
 }
 
 // The archive lands but its side file cannot be written: the older side file must not stay
@@ -238,7 +265,7 @@ TEST(Autosaver, ACrashSnapshotIsSetAsideUntilItIsAnsweredFor) {
   // Discarded: only the pending pair goes.
   ASSERT_TRUE(WriteWhole(saver.PendingArchivePath(), "third"));
   ASSERT_TRUE(WriteWhole(pendingPath, "x"));
-  saver.ClearPending();
+  EXPECT_TRUE(saver.ClearPending().ok());
   EXPECT_FALSE(saver.PendingRecoveryExists());
   EXPECT_EQ(QueryPath(pendingPath), PathKind::kMissing);
   EXPECT_TRUE(saver.RecoveryExists());
@@ -267,7 +294,7 @@ TEST(Autosaver, EveryKeptSnapshotWaitsWithItsProjectNewestFirst) {
   Autosaver::MarkSnapshot(saver.PendingSnapshot(), SnapshotStory::kPutOff);  // "c": Not Now
   std::vector<RecoverySnapshot> waiting = saver.WaitingSnapshots();
   ASSERT_EQ(waiting.size(), 3u);
-  Autosaver::DropSnapshot(waiting[2]);  // "a", kept as number 1: Discard
+  ASSERT_TRUE(Autosaver::DropSnapshot(waiting[2]).ok());  // "a", kept as number 1: Discard
   CrashAndStart(saver, "d", "/films/d.velmo", t + 180);  // "c" now takes number 1
 
   struct Want {
@@ -326,10 +353,10 @@ TEST(Autosaver, ASnapshotKeptAtExitIsToldFromACrash) {
     saver.MarkKeptAtExit();
     ASSERT_TRUE(saver.SetAsidePendingRecovery());
     ASSERT_TRUE(saver.PendingKeptAtExit());
-    if (restore) saver.AdoptPendingRecovery(); else saver.ClearPending();
+    if (restore) saver.AdoptPendingRecovery(); else EXPECT_TRUE(saver.ClearPending().ok());
     ASSERT_TRUE(WriteWhole(saver.PendingArchivePath(), "a later crash"));
     EXPECT_FALSE(saver.PendingKeptAtExit()) << (restore ? "restored" : "discarded");
-    saver.ClearPending();
+    EXPECT_TRUE(saver.ClearPending().ok());
   }
   saver.MarkKeptAtExit();
   saver.Clear();

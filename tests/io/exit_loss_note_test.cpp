@@ -24,6 +24,7 @@ TEST(ExitLossNote, IsReadBackWholeOnceFromTheFirstFolderThatTookIt) {
   const std::vector<ExitLossNote> notes = {
       {SaveFault::kDiskFull, false, ""},
       {SaveFault::kNoPermission, true, "/films/a walk with spaces.velmo"},
+      {SaveFault::kReadOnlyFile, true, "/films/kept read-only.velmo"},
       {SaveFault::kOther, false, "/films/run.velmo"},
       {SaveFault::kOther, true, "/films/cut short.velmo", true},
       {SaveFault::kDiskFull, false, "/films/marked.velmo", false, 0xfedcba9876543210ULL},

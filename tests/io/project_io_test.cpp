@@ -33,12 +33,14 @@ using testing::WriteWhole;
 void Unpack(const std::string& archive, const std::string& folder) {
   ZipReader zip;
   ASSERT_EQ(zip.Open(archive), kOk);
-  MakeFolder(folder);
+  ASSERT_TRUE(MakeFolder(folder));
   for (const std::string& name : zip.EntryNames()) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(zip.ReadStored(name, bytes));
     const std::size_t slash = name.rfind('/');
-    if (slash != std::string::npos) MakeFolder(folder + "/" + name.substr(0, slash));
+    if (slash != std::string::npos) {
+      ASSERT_TRUE(MakeFolder(folder + "/" + name.substr(0, slash)));
+    }
     ASSERT_TRUE(WriteWhole(folder + "/" + name, std::string(bytes.begin(), bytes.end())));
   }
 }
@@ -144,7 +146,7 @@ TEST(ProjectIo, SoundWrittenByFfmpegRoundTrips) {
   track.Set("file", "audio/ffmpeg.wav");
   track.Set("name", "tone");
   root.Set("audio", std::move(track));  // a single object counts as one track
-  MakeFolder(dir.File("folder/audio"));
+  ASSERT_TRUE(MakeFolder(dir.File("folder/audio")));
   ASSERT_TRUE(WriteWhole(dir.File("folder/audio/ffmpeg.wav"), ReadWhole(wav)));
   ASSERT_TRUE(WriteWhole(dir.File("folder/project.json"), root.Dump()));
 

@@ -147,7 +147,7 @@ TEST_F(RecentProjects, ASeventhProjectDropsTheOldest) {
 
 TEST_F(RecentProjects, AddingResolvesRelativePartsAndRefusesEmptyPaths) {
   const std::string walk = Project("walk.velmo");
-  MakeFolder(dir_.File("sub"));
+  ASSERT_TRUE(MakeFolder(dir_.File("sub")));
   std::vector<std::string> list;
   ASSERT_EQ(AddRecentProject(list, dir_.File("sub") + "/../walk.velmo", RecentFile()), kOk);
   EXPECT_EQ(list, std::vector<std::string>{walk});

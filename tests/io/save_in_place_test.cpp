@@ -63,7 +63,9 @@ void UnpackTo(const std::string& archive, const std::string& folder) {
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(zip.ReadStored(name, bytes));
     const std::size_t slash = name.rfind('/');
-    if (slash != std::string::npos) MakeFolder(folder + "/" + name.substr(0, slash));
+    if (slash != std::string::npos) {
+      ASSERT_TRUE(MakeFolder(folder + "/" + name.substr(0, slash)));
+    }
     ASSERT_TRUE(WriteWhole(folder + "/" + name, std::string(bytes.begin(), bytes.end())));
   }
 }

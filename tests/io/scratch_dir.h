@@ -29,10 +29,10 @@ class ScratchDir {
       if (c == '/' || c == '\\') c = '-';
     path_ = TempFolder() + PathSeparator() + "velmo-" + tag + "-" + name + "-" + RunToken() + "-" +
             std::to_string(Counter()++);
-    RemoveTree(path_);
-    MakeFolder(path_);
+    static_cast<void>(RemoveTree(path_));  // a fresh name: nothing should be there, and MakeFolder says if it was
+    if (!MakeFolder(path_)) ADD_FAILURE() << "no scratch folder at " << path_;
   }
-  ~ScratchDir() { RemoveTree(path_); }
+  ~ScratchDir() { static_cast<void>(RemoveTree(path_)); }  // scratch only: the next run names its own
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 

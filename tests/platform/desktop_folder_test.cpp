@@ -30,7 +30,7 @@ class XdgDesktop : public ::testing::Test {
     Save("HOME", home_);
     Save("XDG_CONFIG_HOME", config_);
     root_ = TempFolder() + "/velmo-desktop-" + std::to_string(::getpid());
-    RemoveTree(root_);
+    ASSERT_TRUE(RemoveTree(root_));
     ASSERT_TRUE(MakeFolder(root_));
     ASSERT_TRUE(MakeFolder(root_ + "/.config"));
     setenv("HOME", root_.c_str(), 1);
@@ -39,7 +39,7 @@ class XdgDesktop : public ::testing::Test {
   void TearDown() override {
     Restore("HOME", home_);
     Restore("XDG_CONFIG_HOME", config_);
-    RemoveTree(root_);
+    EXPECT_TRUE(RemoveTree(root_));
   }
   void UserDirs(const std::string& text) {
     std::FILE* f = std::fopen((root_ + "/.config/user-dirs.dirs").c_str(), "wb");

@@ -23,12 +23,12 @@ class NonAsciiProjectPath : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = TempFolder() + PathSeparator() + "velmo-" + velmo::testing::RunToken() + "-" + kFolderName;
-    RemoveTree(folder);
+    ASSERT_TRUE(RemoveTree(folder));
     ASSERT_TRUE(MakeFolder(folder));
   }
   void TearDown() override {
     SetDialogStandIn({});
-    RemoveTree(folder);
+    EXPECT_TRUE(RemoveTree(folder));
   }
   std::string folder;
 };

@@ -92,6 +92,40 @@ void CleanDrops(const std::string& p, [[maybe_unused]] int unused) {
 }
 void Later([[maybe_unused]] const std::string& q) { WriteOutcome o = WriteWholeFile(q, "y"); }
 CPP
+# A bare call of a function whose result tells a write's fate, where the compiler's attribute does
+# not reach: in a macro's body, or taken as a value.
+cat > "$tree/editor/planted_bare.cpp" <<'CPP'
+#define CLEAN_UP(p) RemoveFile(p)
+#define SWEEP RemoveTree(folder);
+void PlantedBare(const std::string& p, Autosaver& saver, const RecoverySnapshot& s) {
+  RemoveFile(p);  // a comment is no use to a bare call
+  if (p.empty()) MakeFolder(p);
+  else velmo::RenamePath(p, p + "x");
+  saver.ClearPending();
+  Autosaver::DropSnapshot(s);
+  bool (*remover)(const std::string&) = &RemoveFile;
+  auto mover = ReplaceFileWith;
+}
+CPP
+cat > "$tree/editor/clean_bare.cpp" <<'CPP'
+bool RemoveFile(const std::string& path);
+bool CleanBare(const std::string& p) {
+  if (!RemoveFile(p)) Tell(p);
+  const bool made = MakeFolder(p);
+  static_cast<void>(RemoveTree(p));  // scratch only: the next run's name differs
+  Keymap::DropSnapshot();
+  Log("RemoveFile(p) failed");
+  return RenamePath(p, p + "x");
+}
+CPP
+# A header of the platform's or the door's declares each of them [[nodiscard]] (or returns a type
+# that is).
+cat > "$tree/io/declared.h" <<'CPP'
+bool RemoveFile(const std::string& path);
+[[nodiscard]] bool MakeFolder(const std::string& path);
+WriteOutcome RemoveFileOutcome(const std::string& path);
+CPP
+
 # The door may remove and rename as it likes, but its own drops need their reasons too.
 cat > "$tree/io/file_moves.cpp" <<'CPP'
 void Door(const std::string& p) {
@@ -153,7 +187,15 @@ for line in 2 3 4 5; do
 done
 grep -q "^app/seed_mode.cpp:2: RemoveTreeOutcome in a console mode's cleanup" <<< "$out" || { echo "FAIL: the seed's cleanup around the record was not reported"; exit 1; }
 grep -q 'clean_cleanup.cpp' <<< "$out" && { echo "FAIL: a cleanup through the record was reported"; exit 1; }
-grep -q 'clean.cpp\|clean_moves.cpp\|clean_drops.cpp\|fixture.cpp' <<< "$out" && { echo "FAIL: a read, a comment, a reasoned drop or a test was reported"; exit 1; }
+for line in 1 2 4 5 6 7 8 9 10; do
+  grep -q "^editor/planted_bare.cpp:$line: " <<< "$out" || { echo "FAIL: the bare call at editor/planted_bare.cpp:$line was not reported"; exit 1; }
+done
+n=$(grep -c '^editor/planted_bare.cpp:' <<< "$out")
+[ "$n" -eq 9 ] || { echo "FAIL: $n findings in the planted bare calls, not 9"; exit 1; }
+grep -q '^io/declared.h:1: RemoveFile declared without \[\[nodiscard\]\]' <<< "$out" || { echo "FAIL: a declaration without [[nodiscard]] was not reported"; exit 1; }
+n=$(grep -c '^io/declared.h:' <<< "$out")
+[ "$n" -eq 1 ] || { echo "FAIL: $n findings in the declarations, not 1"; exit 1; }
+grep -q 'clean.cpp\|clean_moves.cpp\|clean_drops.cpp\|clean_bare.cpp\|fixture.cpp' <<< "$out" && { echo "FAIL: a read, a comment, a reasoned drop or a test was reported"; exit 1; }
 
 # The tree as it is: nothing writes around the door.
 python3 "$check" || { echo "FAIL: the program writes around the door"; exit 1; }

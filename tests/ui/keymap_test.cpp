@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "editor/app_state.h"
 #include "editor/write_failure.h"
 #include "platform/path_ops.h"
+#include "tests/io/protected_file.h"
 #include "ui/line_reader.h"
 #include "ui_test_support.h"
 
@@ -193,18 +195,42 @@ TEST_F(KeymapTest, ReadsBackFromAFolderWithANonAsciiName) {
   EXPECT_TRUE(Is(kCmdCelOnion, kSlotPrimary, C(ImGuiKey_F10, true)));
 }
 
-// A file that cannot be written is told in the window at the next frame, with its cause.
+// A file that cannot be written is told in the window at the next frame, with its cause: a folder
+// that is gone, and a keys file its owner made read-only (kept byte for byte, root's run too).
 TEST_F(KeymapTest, WriteFailureIsReported) {
-  test::Scratch scratch;
-  const std::string path = scratch.File("no-such-folder/keys.ini");
-  AppState app;
-  TellPostedWriteFailures(app);  // what earlier tests left waiting
-  EXPECT_FALSE(Keymap::WriteFile(path.c_str()));
-  TellPostedWriteFailures(app);
-  EXPECT_TRUE(app.requests.imports.importNoticeOpen);
-  EXPECT_EQ(app.requests.imports.importNotice,
-            "Couldn't save the shortcuts to keys.ini: the folder it goes into isn't there any more. They apply until "
-            "Velmo quits; the earlier file, if any, is kept as it was.");
+  const struct {
+    const char* file;
+    bool readOnly;
+    const char* cause;
+  } cases[] = {
+      {"no-such-folder/keys.ini", false, "the folder it goes into isn't there any more"},
+      {"keys.ini", true, "the file is read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    test::Scratch scratch;
+    const std::string path = scratch.File(c.file);
+    std::optional<testing::ReadOnlyFile> readOnly;
+    if (c.readOnly) {
+      std::ofstream(path, std::ios::binary) << "mine";
+      readOnly.emplace(path);
+      ASSERT_TRUE(readOnly->ok());
+    }
+    AppState app;
+    TellPostedWriteFailures(app);  // what earlier tests left waiting
+    EXPECT_FALSE(Keymap::WriteFile(path.c_str()));
+    TellPostedWriteFailures(app);
+    EXPECT_TRUE(app.requests.imports.importNoticeOpen);
+    EXPECT_EQ(app.requests.imports.importNotice,
+              std::string("Couldn't save the shortcuts to keys.ini: ") + c.cause +
+                  ". They apply until Velmo quits; the earlier file, if any, is kept as it was.");
+    if (c.readOnly) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      EXPECT_EQ(bytes.str(), "mine");
+    }
+  }
 }
 
 TEST_F(KeymapTest, MissingFileKeepsTheBindings) {

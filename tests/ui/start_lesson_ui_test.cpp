@@ -462,7 +462,7 @@ TEST_F(StartLessonUi, AToolbarStepSaysWhereTheFoldedControlsWent) {
 
 TEST_F(StartLessonUi, ImportPosePlacesTheChosenPack) {
   const std::string poses = DataFilePath("poses");
-  RemoveTree(poses);
+  ASSERT_TRUE(RemoveTree(poses));
   ASSERT_TRUE(MakeFolder(poses));
   ASSERT_TRUE(MakeFolder(poses + PathSeparator() + "walk"));
   std::FILE* f = std::fopen((poses + PathSeparator() + "walk" + PathSeparator() + "1.png").c_str(), "wb");
@@ -483,7 +483,7 @@ TEST_F(StartLessonUi, ImportPosePlacesTheChosenPack) {
 
   ClickNamed("dialog.import-pose.Close");
   EXPECT_FALSE(im.packCardOpen);
-  RemoveTree(poses);
+  EXPECT_TRUE(RemoveTree(poses));
 }
 
 }  // namespace

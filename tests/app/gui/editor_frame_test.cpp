@@ -533,7 +533,7 @@ TEST_F(RestoreFrameTest, CancelMidwayKeepsTheSnapshotOfferedAndTheFilmUntouched)
   Document kept;
   EXPECT_EQ(LoadProject(app->autosaver.PendingArchivePath(), kept, nullptr), kOk);
   EXPECT_EQ(Frames(kept), Frames(SnapshotFilm()));
-  app->autosaver.ClearPending();
+  EXPECT_TRUE(app->autosaver.ClearPending().ok());
 }
 
 }  // namespace
