@@ -125,7 +125,8 @@ constexpr std::uint64_t kPadHead = 33;
 constexpr std::uint64_t kXBytes = 30 + 1 + 2;  // x's local header, name and data ("ok")
 
 const LimitRow kLimitRows[] = {
-    {"archive just below 2 GiB", 2 * kGiB - kPadHead - kXBytes - 1, true, false, false, false},
+    // pad's and x's directory records (46 + 3, 46 + 1) and the end record (22) follow x.
+    {"whole archive 2 GiB - 2", 2 * kGiB - 2 - kPadHead - kXBytes - 49 - 47 - 22, true, false, false, false},
     {"x's offset at 2 GiB", 2 * kGiB - kPadHead, true, false, false, false},
     {"x's offset just past 2 GiB", 2 * kGiB - kPadHead + 1, true, false, false, false},
     {"x's offset at 0xFFFFFFFE", 0xFFFFFFFEull - kPadHead, true, false, false, true},
