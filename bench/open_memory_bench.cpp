@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/bench_film.h"
+#include "bench/resident_memory.h"
 #include "io/project_io.h"
 #include "model/document.h"
 
@@ -26,35 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A field of /proc/self/status ("VmRSS:", "VmHWM:") in MB; 0 where the system has none.
-double ResidentMb(const char* field) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  const std::size_t n = std::strlen(field);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, field, n) == 0) kb = std::atof(line + n);
-  std::fclose(f);
-  return kb / 1024.0;
-}
 
-// Starts the peak (VmHWM) afresh at what is resident now.
-void ResetPeakResident() {
-  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-}
 
-std::uint64_t FileBytes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  std::fseek(f, 0, SEEK_END);
-  const long n = std::ftell(f);
-  std::fclose(f);
-  return n > 0 ? std::uint64_t(n) : 0;
-}
 
 // Grain over the middle 90% of the cel, different per cel: PNG can hardly shrink it.
 void FillGrainyFilm(Document& doc, int cels) {
