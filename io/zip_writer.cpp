@@ -77,11 +77,13 @@ Status ZipWriter::AddZerosForTests(const std::string& name, std::uint64_t size) 
 
 bool ZipWriter::Zip64Sizes(std::uint64_t size) const { return forceZip64_ || size >= kNo32; }
 
-bool ZipWriter::Zip64Record(const Entry& e) const { return Zip64Sizes(e.size) || e.offset >= kNo32; }
+bool ZipWriter::Zip64Offset(const Entry& e) const { return forceZip64_ || e.offset >= kNo32; }
+
+bool ZipWriter::Zip64Record(const Entry& e) const { return Zip64Sizes(e.size) || Zip64Offset(e); }
 
 std::size_t ZipWriter::RecordBytes(const Entry& e) const {
   // The ZIP64 extra field: its tag and length, then eight bytes per field the record cannot hold.
-  const std::size_t wide = (Zip64Sizes(e.size) ? 16 : 0) + (forceZip64_ || e.offset >= kNo32 ? 8 : 0);
+  const std::size_t wide = (Zip64Sizes(e.size) ? 16 : 0) + (Zip64Offset(e) ? 8 : 0);
   return kCentralHeaderBytes + e.name.size() + (wide ? 4 + wide : 0);
 }
 
@@ -91,12 +93,12 @@ Status ZipWriter::Append(const std::string& name, const void* data, std::uint64_
   if (failed_) return kStatusWriteFailed;
   if (name.size() >= 65536 || size > kZipMaxEntryBytes) return kStatusBadFormat;
   if (!IsSafeEntryName(name)) return kStatusBadFormat;
-  // Refused here, before anything is written, rather than discovered at Finish.
+  // Refused here, before anything is written, rather than discovered at Finish. With these limits
+  // no offset comes near 2^63, the most a positioned read takes.
   if (entries_.size() >= kZipMaxEntries) return kStatusBadFormat;
   Entry entry{name, crc, size, offset_};
   const std::size_t record = RecordBytes(entry);
   if (directoryBytes_ + record > kZipMaxDirectoryBytes) return kStatusBadFormat;
-  // Offsets cannot pass 2^63 (what positioned reads take): the entry limits keep them far below.
   if (size > 0 && !data && !hole) return kStatusInvalid;
 
   const bool wide = Zip64Sizes(size);
@@ -154,7 +156,7 @@ Status ZipWriter::Finish() {
   std::uint8_t* p = tail.data();
   for (const Entry& e : entries_) {
     const bool wideSizes = Zip64Sizes(e.size);
-    const bool wideOffset = forceZip64_ || e.offset >= kNo32;
+    const bool wideOffset = Zip64Offset(e);
     const std::size_t extraBytes = RecordBytes(e) - kCentralHeaderBytes - e.name.size();
     const std::uint16_t version = Zip64Record(e) ? kZip64Version : kVersion;
     Put32(p + 0, kCentralSignature);

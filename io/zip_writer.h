@@ -87,8 +87,9 @@ class ZipWriter {
   Status Start(const std::string& target, WriteRole role, bool commitAtFinish);
   // AddEntryWithCrc's body; with `hole`, `size` zeros are skipped over instead of `data` written.
   Status Append(const std::string& name, const void* data, std::uint64_t size, std::uint32_t crc, bool hole);
-  // Whether the entry's sizes, and its directory record, take the ZIP64 form.
+  // Whether the entry's sizes, its local-header offset, and its directory record take the ZIP64 form.
   bool Zip64Sizes(std::uint64_t size) const;
+  bool Zip64Offset(const Entry& e) const;
   bool Zip64Record(const Entry& e) const;
   std::size_t RecordBytes(const Entry& e) const;
   StagedFile staged_;
