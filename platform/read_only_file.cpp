@@ -13,4 +13,18 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   return *this;
 }
 
+bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* to, std::size_t count) const {
+  if (handle_ == kNone) return false;
+  auto* at = static_cast<unsigned char*>(to);
+  while (count > 0) {
+    // A call may bring fewer bytes than asked (Linux stops near 2 GiB): the rest comes in more.
+    const std::size_t got = ReadSome(offset, at, count);
+    if (got == 0) return false;
+    at += got;
+    offset += got;
+    count -= got;
+  }
+  return true;
+}
+
 }  // namespace velmo

@@ -32,6 +32,8 @@ class ReadOnlyFile {
   bool ReadAt(std::uint64_t offset, void* to, std::size_t count) const;
 
  private:
+  // One read of at most `count` bytes at `offset`: how many came, 0 at the end or on failure.
+  std::size_t ReadSome(std::uint64_t offset, unsigned char* to, std::size_t count) const;
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;  // a descriptor, or a Windows HANDLE
   std::uint64_t size_ = 0;

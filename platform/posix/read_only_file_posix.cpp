@@ -31,21 +31,14 @@ void ReadOnlyFile::Close() {
   size_ = 0;
 }
 
-bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* to, std::size_t count) const {
-  if (handle_ == kNone) return false;
-  auto* at = static_cast<unsigned char*>(to);
-  while (count > 0) {
-    // off_t is signed: an offset past its range names no byte of any file.
-    if (offset > std::uint64_t(INT64_MAX)) return false;
-    // One call reads at most about 2 GiB on Linux; the rest comes in further calls.
-    const ssize_t got = ::pread(int(handle_), at, count, off_t(offset));
+std::size_t ReadOnlyFile::ReadSome(std::uint64_t offset, unsigned char* to, std::size_t count) const {
+  // off_t is signed: an offset past its range names no byte of any file.
+  if (offset > std::uint64_t(INT64_MAX)) return 0;
+  for (;;) {
+    const ssize_t got = ::pread(int(handle_), to, count, off_t(offset));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    at += got;
-    offset += std::uint64_t(got);
-    count -= std::size_t(got);
+    return got > 0 ? std::size_t(got) : 0;
   }
-  return true;
 }
 
 }  // namespace velmo

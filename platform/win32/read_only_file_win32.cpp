@@ -35,26 +35,18 @@ void ReadOnlyFile::Close() {
   size_ = 0;
 }
 
-bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* to, std::size_t count) const {
-  if (handle_ == kNone) return false;
-  auto* at = static_cast<unsigned char*>(to);
-  while (count > 0) {
-    // The offset rides in the OVERLAPPED, so threads reading at once never share a position.
-    const DWORD chunk = count > 0x40000000u ? 0x40000000u : DWORD(count);
-    OVERLAPPED where{};
-    where.Offset = DWORD(offset & 0xFFFFFFFFu);
-    where.OffsetHigh = DWORD(offset >> 32);
-    DWORD got = 0;
-    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), at, chunk, &got, &where)) {
-      errno = ErrnoOfSystemError(GetLastError());
-      return false;
-    }
-    if (got == 0) return false;
-    at += got;
-    offset += got;
-    count -= got;
+std::size_t ReadOnlyFile::ReadSome(std::uint64_t offset, unsigned char* to, std::size_t count) const {
+  // The offset rides in the OVERLAPPED, so threads reading at once never share a position.
+  OVERLAPPED where{};
+  where.Offset = DWORD(offset & 0xFFFFFFFFu);
+  where.OffsetHigh = DWORD(offset >> 32);
+  DWORD got = 0;
+  const DWORD chunk = count > 0x40000000u ? 0x40000000u : DWORD(count);
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), to, chunk, &got, &where)) {
+    errno = ErrnoOfSystemError(GetLastError());
+    return 0;
   }
-  return true;
+  return got;
 }
 
 }  // namespace velmo
