@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/bench_film.h"
+#include "bench/resident_memory.h"
 #include "bench/drawn_cel.h"
 #include "bench/png_before.h"
 #include "bench/resident_memory.h"
@@ -89,22 +90,8 @@ void BuildFilm(Document& doc, int cels, FilmCel kind) {
   doc.RecountFrames();
 }
 
-std::uint64_t FileBytes(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  std::fseek(f, 0, SEEK_END);
-  const long n = std::ftell(f);
-  std::fclose(f);
-  return n > 0 ? std::uint64_t(n) : 0;
-}
 
-// Starts the peak (VmHWM) afresh at what is resident now.
-void ResetPeakResident() {
-  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-}
+
 
 // The earlier run list of an index plane, deflated by stb.
 std::vector<std::uint8_t> IndexPlaneBefore(const SwatchIndexPlane& plane) {

@@ -1,5 +1,5 @@
-// ZIP reader: open from memory, then read every entry and check its name before it could become
-// a path.
+// ZIP reader: open from memory (classic and ZIP64 archives), then read every entry and check its
+// name before it could become a path; the no-copy check must judge every entry as the reads do.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,9 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<std::uint8_t> bytes;
   std::string path;
+  const bool allWhole = reader.CheckEntries().Ok();
   for (const std::string& name : reader.EntryNames()) {
     if (!reader.Has(name)) std::abort();
-    if (reader.ReadStored(name, bytes) && bytes.size() > size) std::abort();
+    const bool read = reader.ReadStored(name, bytes);
+    if (read && bytes.size() > size) std::abort();
+    if (allWhole && !read) std::abort();  // a check that passes an entry the reader refuses
     if (velmo::EntryPathUnder("out", name, path) != velmo::kOk) continue;
     // A name that became a path is relative and never climbs.
     if (name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) std::abort();

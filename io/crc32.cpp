@@ -25,7 +25,29 @@ const CrcTables& Tables() {
   return tables;
 }
 
+// Polynomials over GF(2) modulo the CRC's, in its reflected form: bit 31 is x^0.
+std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t product = 0;
+  for (std::uint32_t m = 1u << 31; m != 0; m >>= 1) {
+    if (a & m) product ^= b;
+    b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+  }
+  return product;
+}
+
 }  // namespace
+
+std::uint32_t Crc32OfZeros(std::uint32_t crc, std::uint64_t count) {
+  // A zero byte only multiplies the register by x^8, so `count` of them multiply it by
+  // x^(8 * count): built from the powers x^(8 * 2^k) by repeated squaring.
+  std::uint32_t power = 1u << 23;  // x^8
+  std::uint32_t factor = 1u << 31;  // x^0
+  for (; count != 0; count >>= 1) {
+    if (count & 1) factor = MultiplyModP(factor, power);
+    power = MultiplyModP(power, power);
+  }
+  return ~MultiplyModP(factor, ~crc);
+}
 
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size) {
   const CrcTables& t = Tables();

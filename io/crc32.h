@@ -12,4 +12,8 @@ std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size);
 
 inline std::uint32_t Crc32(const void* data, std::size_t size) { return Crc32(0, data, size); }
 
+// Continues a running CRC over `count` zero bytes without touching them: the same answer as
+// Crc32 over a buffer of zeros, in time that grows with the bits of `count`, not its size.
+std::uint32_t Crc32OfZeros(std::uint32_t crc, std::uint64_t count);
+
 }  // namespace velmo

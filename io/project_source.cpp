@@ -39,8 +39,8 @@ EntryFault FolderSource::ReadEntry(const std::string& name, std::vector<std::uin
   out.clear();
   std::string path;
   if (const EntryFault fault = PathFor(name, path); fault != EntryFault::kNone) return fault;
-  // Entries live in archives below 2 GiB; a larger file is not one of ours.
-  switch (ReadWholeFile(path, kZipMaxArchiveBytes - 1, out)) {
+  // An archive's entry holds at most kZipMaxEntryBytes; a larger file is not one of ours.
+  switch (ReadWholeFile(path, kZipMaxEntryBytes, out)) {
     case ReadFileResult::kOk: return EntryFault::kNone;
     case ReadFileResult::kCannotOpen:
       // Gone between the look and the open, or not ours to read.

@@ -75,6 +75,8 @@ class ZipSource : public Source {
       case ZipEntryFault::kMissing: return EntryFault::kMissing;
       case ZipEntryFault::kMisplaced:
       case ZipEntryFault::kChecksum: return EntryFault::kDamaged;
+      case ZipEntryFault::kTooLarge:
+      case ZipEntryFault::kUnreadable: return EntryFault::kCannotRead;
     }
     return EntryFault::kDamaged;
   }

@@ -35,6 +35,11 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // Windows). False when the system cannot tell.
 bool FileSize(std::FILE* f, std::uint64_t& bytes);
 
+// Moves a stream opened for writing `bytes` past where it stands, in 64 bits on every system; the
+// next write lands there and the gap reads as zeros (a hole, where the file system keeps them).
+// False, with errno set, when the system refuses.
+bool SkipForward(std::FILE* f, std::uint64_t bytes);
+
 // ---- Temporaries: a file written beside its target and moved over it only when whole ----
 // Every writer gets a temporary of its own, so two writers of one path never write into one file:
 // the last move into place wins and the target is always one writer's whole file. A temporary has

@@ -87,6 +87,14 @@ bool FileSize(std::FILE* f, std::uint64_t& bytes) {
   return true;
 }
 
+bool SkipForward(std::FILE* f, std::uint64_t bytes) {
+  if (!f || bytes > std::uint64_t(INT64_MAX)) {
+    errno = EINVAL;
+    return false;
+  }
+  return ::fseeko(f, off_t(bytes), SEEK_CUR) == 0;
+}
+
 std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool /*text*/,
                                  const TemporaryNaming& naming) {
   const auto fault = TemporaryFault(g_fault.load());

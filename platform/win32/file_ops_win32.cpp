@@ -101,6 +101,14 @@ bool FileSize(std::FILE* f, std::uint64_t& bytes) {
   return true;
 }
 
+bool SkipForward(std::FILE* f, std::uint64_t bytes) {
+  if (!f || bytes > std::uint64_t(INT64_MAX)) {
+    errno = EINVAL;
+    return false;
+  }
+  return _fseeki64(f, static_cast<__int64>(bytes), SEEK_CUR) == 0;
+}
+
 std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool text,
                                  const TemporaryNaming& naming) {
   if (TemporaryFault(g_fault.load()) == TemporaryFault::kCannotCreate) {

@@ -572,7 +572,9 @@ TEST(ProjectIo, ProjectFoldersMoveAsideForTheArchive) {
   ExpectSameFilm(film, loaded);
 }
 
-TEST(ProjectIo, FilmsPastOneArchiveFailBeforeWriting) {
+// A film of more than 65,535 entries (three per cel here) once failed before writing; its
+// archive now takes the ZIP64 form, and the film opens again whole.
+TEST(ProjectIo, FilmsPast65535EntriesSaveAndOpen) {
   ScratchDir dir("proj");
   Document film(1, 1);
   film.AddLayer("l");
@@ -585,10 +587,13 @@ TEST(ProjectIo, FilmsPastOneArchiveFailBeforeWriting) {
   }
   const std::string path = dir.File("huge.velmo");
   ASSERT_TRUE(WriteWhole(path, "old"));
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(SaveProject(film, path, nullptr), kStatusBadFormat);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("archive entries"), std::string::npos);
-  EXPECT_EQ(ReadWhole(path), "old");
+  ASSERT_EQ(SaveProject(film, path, nullptr), kOk);
+  ZipReader zip;
+  ASSERT_EQ(zip.Open(path), kOk);
+  EXPECT_EQ(zip.EntryNames().size(), 1u + 3u * 22000u);
+  Document back;
+  ASSERT_EQ(LoadProject(path, back, nullptr), kOk);
+  EXPECT_EQ(back.cels.size(), film.cels.size());
   EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 }
 

@@ -45,7 +45,9 @@ TEST(TooLargeFiles, EveryReaderRefusesWithBadFormat) {
          Palette palette;
          return OpenPaletteFile(p, palette);
        }},
-      {"velmo", kZipMaxArchiveBytes,
+      // No cap on an archive's size any more: a file past 4 GiB with no end record is refused from
+      // its tail, with nothing the size of the file taken.
+      {"velmo", std::uint64_t(1) << 32,
        [](const std::string& p) {
          ZipReader zip;
          return zip.Open(p);

@@ -125,6 +125,21 @@ TEST(Zip, EmptyArchiveIsOnlyTheEndRecord) {
   EXPECT_TRUE(r.EntryNames().empty());
 }
 
+// Stamps (local headers at +10..13, directory records at +12..15) zeroed: they follow the clock.
+void BlankStamps(Bytes& b) {
+  for (std::size_t i = 0; i + 4 <= b.size(); ++i) {
+    const std::uint32_t sig = zip::Get32(b.data() + i);
+    const std::size_t at = sig == zip::kLocalSignature ? i + 10 : sig == zip::kCentralSignature ? i + 12 : 0;
+    if (at && at + 4 <= b.size()) std::fill(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + 4), 0);
+  }
+}
+
+Bytes FromHex(const std::string& hex) {
+  Bytes out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(std::uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
 // Entries prepared on other threads carry their checksum in: the archive must come out as the
 // writer would have made it (the DOS stamps aside, which follow the clock).
 TEST(Zip, AChecksumWorkedOutByTheCallerGivesTheSameArchive) {
@@ -141,19 +156,28 @@ TEST(Zip, AChecksumWorkedOutByTheCallerGivesTheSameArchive) {
   Bytes given = ReadFile(path);
   std::remove(path.c_str());
   ASSERT_EQ(given.size(), own.size());
-  // Blank the stamps: local headers at +10..13, directory records at +12..15.
-  auto blankStamps = [](Bytes& b) {
-    for (std::size_t i = 0; i + 4 <= b.size(); ++i) {
-      const std::uint32_t sig = std::uint32_t(b[i]) | std::uint32_t(b[i + 1]) << 8 | std::uint32_t(b[i + 2]) << 16 |
-                                std::uint32_t(b[i + 3]) << 24;
-      const std::size_t at = sig == zip::kLocalSignature ? i + 10 : sig == zip::kCentralSignature ? i + 12 : 0;
-      if (at && at + 4 <= b.size()) std::fill(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + 4), 0);
-    }
-  };
   Bytes ownBlank = own;
-  blankStamps(ownBlank);
-  blankStamps(given);
+  BlankStamps(ownBlank);
+  BlankStamps(given);
   EXPECT_EQ(given, ownBlank);
+}
+
+// An archive inside every classic limit is byte for byte what the writer has always made: no ZIP64
+// record, version 20, the sizes and offsets in their 32-bit fields. The bytes were taken from the
+// writer before it learnt ZIP64 (time stamps zeroed).
+TEST(Zip, AClassicArchiveKeepsItsBytes) {
+  Bytes archive = MakeArchive({{"project.json", ZipText("{\"v\":1}\n")},
+                               {"cels/0001.png", Bytes{0x89, 'P', 'N', 'G'}},
+                               {"empty", {}}});
+  BlankStamps(archive);
+  EXPECT_EQ(archive,
+            FromHex("504b03041400000000000000000065913b6a08000000080000000c00000070726f6a6563742e6a736f6e7b2276223a31"
+                    "7d0a504b030414000000000000000000a5beeb5b04000000040000000d00000063656c732f303030312e706e6789504e"
+                    "47504b03041400000000000000000000000000000000000000000005000000656d707479504b01021400140000000000"
+                    "0000000065913b6a08000000080000000c000000000000000000000000000000000070726f6a6563742e6a736f6e504b"
+                    "0102140014000000000000000000a5beeb5b04000000040000000d000000000000000000000000003200000063656c73"
+                    "2f303030312e706e67504b01021400140000000000000000000000000000000000000000000500000000000000000000"
+                    "00000061000000656d707479504b05060000000003000300a8000000840000000000"));
 }
 
 TEST(Zip, WriterStatesAndLimits) {
@@ -188,20 +212,16 @@ TEST(Zip, WriterStatesAndLimits) {
   std::remove(path.c_str());
 }
 
-TEST(Zip, EntryPast65535IsRefusedWhenAddedNotAtFinish) {
+// The entry past the limit is refused when it is added, before anything of it is written, not at
+// Finish. (Counts of 65,535 and more are written in the ZIP64 form and read back: zip64_test.cpp.)
+TEST(Zip, EntryPastTheLimitIsRefusedWhenAddedNotAtFinish) {
   const std::string path = Scratch("many.zip");
   ZipWriter w;
   ASSERT_EQ(w.Open(path), kOk);
-  for (std::size_t i = 0; i < kZipMaxEntries; ++i) ASSERT_EQ(w.AddEntry("e" + std::to_string(i), nullptr, 0), kOk);
+  for (std::size_t i = 0; i < kZipMaxEntries; ++i) ASSERT_EQ(w.AddEntry("e", nullptr, 0), kOk);
   EXPECT_EQ(w.AddEntry("one too many", "x", 1), kStatusBadFormat);
   EXPECT_EQ(w.EntryCount(), kZipMaxEntries);
-  ASSERT_EQ(w.Finish(), kOk);
-  ZipReader r;
-  ASSERT_EQ(r.Open(path), kOk);
-  EXPECT_EQ(r.EntryNames().size(), kZipMaxEntries);
-  Bytes out;
-  EXPECT_TRUE(r.ReadStored("e65534", out));
-  std::remove(path.c_str());
+  w.Close();
 }
 
 TEST(Zip, ShortWriteBreaksEveryLaterCall) {
