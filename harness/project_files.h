@@ -4,12 +4,18 @@
 
 #include <string>
 
+#include "model/document.h"
+
 namespace velmo::harness {
 
 // Replaces `folder` with one file per entry of the archive. Entry names that would leave the
 // folder are refused. False on any failure, with nothing left at `folder`; a write that failed
 // prints its cause (PrintWriteFault).
 bool UnpackArchive(const std::string& archive, const std::string& folder);
+
+// Saves the film as a project at `path`; on failure prints the path and the cause once
+// (PrintWriteFault), with what disagreed when the written file read back otherwise, and answers false.
+bool SaveProjectOrTell(const Document& doc, const std::string& path);
 
 }  // namespace velmo::harness
 

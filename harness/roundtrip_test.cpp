@@ -23,14 +23,6 @@
 namespace velmo::harness {
 namespace {
 
-// The cause of a save that failed, told once with the path: the status number alone is none.
-bool SavedOrTold(const Document& doc, const std::string& path) {
-  SaveFault fault = SaveFault::kNone;
-  if (SaveProject(doc, path, nullptr, &fault) == kOk) return true;
-  PrintWriteFault(path, fault);
-  return false;
-}
-
 // The cause of a read that failed, in the words the editor's open notice uses.
 bool LoadedOrTold(const std::string& path, Document& doc) {
   LoadReport report;
@@ -59,7 +51,7 @@ bool PurgeUnlinked(const std::string& path) {
   ok = ok && RenderFrame(doc, 1, frame) == kOk;
   cut->Track(0)->Expose(1, kNoCel);
   Document loaded;
-  ok = ok && SavedOrTold(doc, path) && LoadedOrTold(path, loaded);
+  ok = ok && SaveProjectOrTell(doc, path) && LoadedOrTold(path, loaded);
   std::int32_t live = 0;
   for (const auto& c : loaded.cels)
     if (c) ++live;
@@ -153,7 +145,7 @@ int RunRoundTrip(const std::string& path) {
   const bool reverted = fps.Revert(doc) == kOk && doc.fps == 12.0f;
   if (!check(applied && reverted, "fps command")) return 1;
 
-  if (!SavedOrTold(doc, path)) return 1;
+  if (!SaveProjectOrTell(doc, path)) return 1;
   Document loaded;
   if (!LoadedOrTold(path, loaded)) return 1;
   // The torture film holds one empty group ("rough"); the load sweeps it, so the loaded film has
@@ -172,7 +164,7 @@ int RunRoundTrip(const std::string& path) {
   failures += CompareDocuments(doc, fromFolder);
 
   Checks more(18);
-  more(SavedOrTold(doc, folder) && QueryPath(folder) == PathKind::kFile &&
+  more(SaveProjectOrTell(doc, folder) && QueryPath(folder) == PathKind::kFile &&
            QueryPath(folder + ".folder") == PathKind::kFolder,
        "folder shoved aside");
   more(PurgeUnlinked(path + ".purge"), "purge unlinked");

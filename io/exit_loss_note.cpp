@@ -22,7 +22,7 @@ constexpr FaultWord kFaultWords[] = {
     {SaveFault::kNotAFolder, "not-a-folder"},    {SaveFault::kTooLarge, "too-large"},
     {SaveFault::kMisfitCel, "misfit-cel"},       {SaveFault::kLinkCircle, "link-circle"},
     {SaveFault::kChangedOnDisk, "changed-on-disk"}, {SaveFault::kProtectedFile, "protected-file"},
-    {SaveFault::kOther, "other"},
+    {SaveFault::kNotReadBack, "not-read-back"}, {SaveFault::kOther, "other"},
 };
 constexpr const char* kLineWord = "lost";
 // In the fault's place: the write was cut off, not refused.
