@@ -6,9 +6,10 @@
 //   velmo_bench_save_read_back [--grain] [--cels N] [--repeats N] [--dir FOLDER]
 //
 // The film: 200 cels at 1920 x 1080, the line drawing of drawn_cel.h on each (sparse_film_bench's
-// film). --grain: 255 cels at 1754 x 1240 whose every pixel is noise, about 8.7 MB of PNG a cel
-// and 2.2 GB in all; it takes a minute or more and needs about twice the archive in memory. Not
-// run by the test suite.
+// film). --grain: 255 cels at 1754 x 1240 whose every pixel is noise; pixels are kept
+// premultiplied, so a noise cel comes to about 7 MB of PNG (1.8 GB in all) rather than its 8.7 MB
+// of raw bytes, and --cels 320 makes the 2.2 GB film. It takes minutes and needs the film's pixels
+// and the archive in memory at once. Not run by the test suite.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

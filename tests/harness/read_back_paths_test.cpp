@@ -22,6 +22,7 @@
 #include "model/document.h"
 #include "platform/file_dialogs.h"
 #include "platform/path_ops.h"
+#include "tests/io/project_fixture.h"
 #include "tests/io/read_back_damage.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
@@ -32,16 +33,7 @@ namespace {
 using testing::ReadWhole;
 using testing::ScratchDir;
 
-Document Film(std::uint32_t ink) {
-  Document doc(16, 16);
-  doc.AddLayer("line");
-  Cut* cut = doc.AddCut("01", 2, 0);
-  Cel* cel = doc.NewCel("a");
-  cel->raster.SetPixel(3, 3, ink);
-  cut->Track(0)->Expose(0, cel->id);
-  doc.RecountFrames();
-  return doc;
-}
+using testing::OneCelFilm;
 
 // What the second, damaged write left: whether it failed, what it told (notice and console), and
 // whether the work is still called unsaved.
@@ -76,7 +68,7 @@ std::unique_ptr<AppState> EditorWithFilm(const ScratchDir& scratch) {
   auto app = std::make_unique<AppState>();
   app->recentProjectsFile = scratch.File("recent.txt");
   app->autosaver.UseFolder(scratch.File("recovery"));
-  EXPECT_TRUE(ReplaceDocument(*app, Film(0xFF000000u)));
+  EXPECT_TRUE(ReplaceDocument(*app, OneCelFilm(0xFF000000u)));
   app->displayName = "walk";
   app->requests.document.unsavedChanges = 1;
   return app;
@@ -106,7 +98,7 @@ Outcome EditorSave(const ScratchDir& scratch, const Between& between, bool saveA
 Outcome AutosaveSnapshot(const ScratchDir& scratch, const Between& between) {
   Autosaver saver(scratch.path());
   saver.Configure(true, 0.1, 0.1);
-  Document doc = Film(0xFF000000u);
+  Document doc = OneCelFilm(0xFF000000u);
   double now = 10.0;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {
@@ -131,7 +123,7 @@ Outcome AutosaveSnapshot(const ScratchDir& scratch, const Between& between) {
 // The snapshot written at an exit that keeps unsaved work.
 Outcome ExitSnapshot(const ScratchDir& scratch, const Between& between) {
   Autosaver saver(scratch.path());
-  Document doc = Film(0xFF000000u);
+  Document doc = OneCelFilm(0xFF000000u);
   SaveFault fault = SaveFault::kNone;
   EXPECT_EQ(saver.WriteBeforeExit(doc, ""), kOk);
   doc.CelById(0)->raster.SetPixel(5, 5, 0xFF0000FFu);
@@ -144,7 +136,7 @@ Outcome ExitSnapshot(const ScratchDir& scratch, const Between& between) {
 Outcome Pack(const ScratchDir& scratch, const Between& between) {
   const std::string source = scratch.File("source.velmo"), folder = scratch.File("source");
   const std::string target = scratch.File("packed.velmo");
-  EXPECT_EQ(SaveProject(Film(0xFF000000u), source, nullptr), kOk);
+  EXPECT_EQ(SaveProject(OneCelFilm(0xFF000000u), source, nullptr), kOk);
   EXPECT_TRUE(harness::UnpackArchive(source, folder));
   EXPECT_EQ(RunPackCommand(folder, target), 0);
   between(target);
