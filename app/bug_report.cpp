@@ -10,9 +10,9 @@
 #include "editor/startup_report.h"
 #include "editor/utf8_cut.h"
 #include "editor/write_failure.h"
+#include "io/checked_archive_writer.h"
 #include "io/png_io.h"
 #include "io/read_file.h"
-#include "io/zip_writer.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -97,7 +97,8 @@ Status BuildBugReportZip(const Renderer* running, const std::string& projectPath
 }
 
 Status WriteBugReportZip(const std::string& doctor, const std::string& projectPath, const Image* screenshot,
-                         const BugReportRequest& request, const std::string& zipPath, SaveFault* fault) {
+                         const BugReportRequest& request, const std::string& zipPath, SaveFault* fault,
+                         std::string* detail) {
   const std::string filed = TimeText(LocalTimeNow(), false);
 
   // Everything is gathered first, so the note names exactly what goes in.
@@ -116,7 +117,7 @@ Status WriteBugReportZip(const std::string& doctor, const std::string& projectPa
 
   // Through the writer: a link is written where it leads, and nothing is left on failure.
   if (fault) *fault = SaveFault::kNone;
-  ZipWriter zip;
+  CheckedArchiveWriter zip;
   Status status = zip.Open(zipPath);
   if (status != kOk) {
     if (fault) *fault = zip.Fault();
@@ -133,16 +134,18 @@ Status WriteBugReportZip(const std::string& doctor, const std::string& projectPa
   if (status == kOk) status = zip.Finish();
   if (status != kOk) {
     if (fault) *fault = zip.Fault();
+    if (detail) *detail = zip.ReadBackCause();
     zip.Close();  // ours alone: nothing else at that path is touched
     return status;
   }
   return kOk;
 }
 
-std::string BugReportFailureText(const std::string& path, SaveFault fault) {
+std::string BugReportFailureText(const std::string& path, SaveFault fault, const std::string& detail) {
   // The folder is named: it is the one that failed, so no other is suggested in its place.
   return WriteFailureText("write the report", path, fault,
-                          "Nothing was written in " + FolderOf(path) + "; the report can be written again once it can take it.");
+                          "Nothing was written in " + FolderOf(path) + "; the report can be written again once it can take it.",
+                          detail);
 }
 
 void PrepareBugReport(AppState& app) {
@@ -175,7 +178,7 @@ void StartBugReport(AppState& app, Renderer& renderer) {
   BugReportJob* raw = job.get();
   job->thread = std::thread([raw, doctor = std::move(doctor), shot = std::move(shot), project = app.projectPath,
                              request = b.reportRequest, path = b.reportPath] {
-    raw->status = WriteBugReportZip(doctor, project, shot.get(), request, path, &raw->fault);
+    raw->status = WriteBugReportZip(doctor, project, shot.get(), request, path, &raw->fault, &raw->faultDetail);
     raw->done.store(1);
     WakeMainLoop();
   });
@@ -184,12 +187,12 @@ void StartBugReport(AppState& app, Renderer& renderer) {
   app.requests.bugReport.reportDialogOpen = true;
 }
 
-void FinishBugReport(AppState& app, Status status, SaveFault fault,
+void FinishBugReport(AppState& app, Status status, SaveFault fault, const std::string& detail,
                      const std::function<bool(const std::string&)>& openFolder) {
   BugReportState& b = app.requests.bugReport;
   b.reportPending = false;
   if (status != kOk) {
-    b.reportMessage = BugReportFailureText(b.reportPath, fault);
+    b.reportMessage = BugReportFailureText(b.reportPath, fault, detail);
     b.reportSaved = false;
     TellWriteFailure(app, b.reportMessage, "Report a Bug");
   } else {
@@ -216,9 +219,10 @@ Status WriteBugReportNow(AppState& app, Renderer* renderer, const std::function<
   std::string doctor;
   BuildStartupReport(doctor, renderer, &app.pluginRegistry);
   SaveFault why = SaveFault::kNone;
-  const Status status =
-      WriteBugReportZip(doctor, app.projectPath, haveShot ? &shot : nullptr, b.reportRequest, b.reportPath, &why);
-  FinishBugReport(app, status, why, openFolder);
+  std::string detail;
+  const Status status = WriteBugReportZip(doctor, app.projectPath, haveShot ? &shot : nullptr, b.reportRequest,
+                                          b.reportPath, &why, &detail);
+  FinishBugReport(app, status, why, detail, openFolder);
   if (fault) *fault = why;
   return status;
 }
@@ -238,8 +242,9 @@ void SaveBugReport(AppState& app, Renderer& renderer, const std::function<bool(c
     app.bugReportJob->thread.join();
     const Status status = app.bugReportJob->status;
     const SaveFault fault = app.bugReportJob->fault;
+    const std::string detail = app.bugReportJob->faultDetail;
     app.bugReportJob.reset();
-    FinishBugReport(app, status, fault, openFolder);
+    FinishBugReport(app, status, fault, detail, openFolder);
     return;
   }
   if (!b.reportPending) return;

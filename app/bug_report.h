@@ -49,11 +49,12 @@ Status BuildBugReportZip(const Renderer* running, const std::string& projectPath
 
 // The same, with the device report already written (`doctor`): what the report's thread runs.
 Status WriteBugReportZip(const std::string& doctor, const std::string& projectPath, const Image* screenshot,
-                         const BugReportRequest& request, const std::string& zipPath, SaveFault* fault = nullptr);
+                         const BugReportRequest& request, const std::string& zipPath, SaveFault* fault = nullptr,
+                         std::string* detail = nullptr);
 
 // What the window says of a report that could not be written at `path`: the file, why, and that
-// nothing was left there.
-std::string BugReportFailureText(const std::string& path, SaveFault fault);
+// nothing was left there; `detail` as WriteFailureText's.
+std::string BugReportFailureText(const std::string& path, SaveFault fault, const std::string& detail = {});
 
 // Per frame, among the actions: accepts reportRequested (a request made while a report is on its
 // way waits for it).

@@ -111,10 +111,11 @@ class BrushLibrary {
 
   // A .vbrush pack (stored ZIP of "brush.ini", "tip.png", "paper.png") of the preset's file.
   // kOk; kStatusUnavailable bad index; kStatusInvalid no file, the archive cannot be created or written;
-  // kStatusNotFound the preset file cannot be read; kStatusBadFormat the finished pack cannot be put in
-  // place. A failure leaves `out` as it was.
-  // `fault`, when given, says why a failed write of the pack failed.
-  Status ExportPack(int index, const std::string& out, SaveFault* fault = nullptr);
+  // kStatusNotFound the preset file cannot be read; kStatusBadFormat the finished pack does not read
+  // back as written or cannot be put in place. A failure leaves `out` as it was.
+  // `fault`, when given, says why a failed write of the pack failed; `detail`, what disagreed when
+  // the pack did not read back (SaveFault::kNotReadBack).
+  Status ExportPack(int index, const std::string& out, SaveFault* fault = nullptr, std::string* detail = nullptr);
   // The file a preset is kept in; empty for an index out of range.
   const std::string& PresetPath(int index) const;
   // Adds the pack's preset with its tip and paper; the new index, or -1. The pack is unpacked in a

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "io/checked_archive_writer.h"
 #include "io/zip_reader.h"
-#include "io/zip_writer.h"
 #include "assets/brush_ini.h"
 #include "assets/brush_files.h"
 #include "assets/brush_library.h"
@@ -41,7 +41,7 @@ bool PackEntriesValid(const std::vector<std::string>& names) {
 }
 
 // A tip or paper the preset names but the folder lacks is simply left out of the pack.
-Status AddRasterEntry(ZipWriter& zip, const fs::path& file, const char* entry) {
+Status AddRasterEntry(CheckedArchiveWriter& zip, const fs::path& file, const char* entry) {
   std::vector<std::uint8_t> bytes;
   if (!ReadFileBytes(PathToUtf8(file), bytes)) return kOk;
   return zip.AddEntry(entry, bytes.data(), bytes.size());
@@ -49,20 +49,21 @@ Status AddRasterEntry(ZipWriter& zip, const fs::path& file, const char* entry) {
 
 }  // namespace
 
-Status BrushLibrary::ExportPack(int index, const std::string& out, SaveFault* fault) {
+Status BrushLibrary::ExportPack(int index, const std::string& out, SaveFault* fault, std::string* detail) {
   if (fault) *fault = SaveFault::kNone;
   if (!ValidIndex(index)) return kStatusUnavailable;
   if (paths[index].empty()) return kStatusInvalid;
 
   // Through the writer: a failed export never leaves a truncated pack where a good file was, and
   // a link stays a link.
-  ZipWriter zip;
+  CheckedArchiveWriter zip;
   if (zip.Open(out) != kOk) {
     if (fault) *fault = zip.Fault();
     return kStatusInvalid;
   }
   auto abandon = [&](Status status) {
     if (fault) *fault = zip.Fault();
+    if (detail) *detail = zip.ReadBackCause();
     zip.Close();
     return status;
   };

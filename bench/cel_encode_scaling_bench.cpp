@@ -66,7 +66,7 @@ Status OldEncode(const Cel& cel, OldEncoded& e) {
   return kOk;
 }
 
-Status OldAdd(ZipWriter& zip, std::uint32_t id, const OldEncoded& e) {
+Status OldAdd(CheckedArchiveWriter& zip, std::uint32_t id, const OldEncoded& e) {
   if (const Status s = zip.AddEntry(CelEntryName(id, "png"), e.png.data(), e.png.size()); s != kOk) return s;
   if (!e.idx.empty())
     if (const Status s = zip.AddEntry(CelEntryName(id, "idx"), e.idx.data(), e.idx.size()); s != kOk) return s;
@@ -100,7 +100,7 @@ PassTimes EncodeOnce(const Document& doc, const std::string& archive, int thread
   std::vector<EncodedCelEntries> now(asBefore ? 0 : std::size_t(count));
   std::vector<OldEncoded> old(asBefore ? std::size_t(count) : 0);
   PassTimes times;
-  ZipWriter zip;
+  CheckedArchiveWriter zip;
   if (zip.Open(archive) != kOk) return times;
   std::atomic<std::int64_t> encodeWall{0}, encodeCpu{0};
   PipelineStep step;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model/document.h"
 #include "paint/stroke_engine.h"
 
 namespace velmo::bench {
@@ -72,6 +73,15 @@ inline Image LineDrawingCel(int variant = 0) {
   stroke([&](float t, float& x, float& y) { x = 230 + t * 80; y = 172 + t * 58 - 10 * std::sin(t * 3.0f); }, 30);
   stroke([&](float t, float& x, float& y) { x = 190 - t * 60; y = 20 - 15 * std::sin(t * 3.0f + bend); }, 30);
   return cel;
+}
+
+// The line drawing as a film's cel `i`: its inked pixels linked to swatch 1 on every fourth cel.
+inline void DrawLineDrawingCel(Cel& cel, int i) {
+  cel.raster = LineDrawingCel(i);
+  if (i % 4 != 0 || cel.indexPlane.Allocate(cel.raster.width, cel.raster.height) != kOk) return;
+  for (std::int32_t y = 0; y < cel.raster.height; ++y)
+    for (std::int32_t x = 0; x < cel.raster.width; ++x)
+      if ((cel.raster.GetPixel(x, y) >> 24) > 128) cel.indexPlane.Set(x, y, 1);
 }
 
 }  // namespace velmo::bench

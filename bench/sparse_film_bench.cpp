@@ -13,7 +13,8 @@
 // --today-only leaves out the earlier codec and the export: for setting two builds side by side.
 // --keep saves the film once more as FILE, for measuring the editor and --pack with it.
 //
-// The earlier codec's save goes through the same ordered pipeline and archive writer as the save.
+// The earlier codec's save goes through the same ordered pipeline and archive writer as the save
+// (its read-back included).
 // Its open decodes the archive's cel bytes from memory (the archive reading itself is left out, a
 // sliver of either side) into pictures and index planes that stay, as an open's do, held as the
 // program held them then: zero-filled vectors from the heap. Today's side has the program's pixel
@@ -33,12 +34,12 @@
 #include "bench/png_before.h"
 #include "bench/resident_memory.h"
 #include "editor/export_frames.h"
+#include "io/checked_archive_writer.h"
 #include "io/ordered_pipeline.h"
 #include "io/png_sequence_exporter.h"
 #include "io/project_cel_entries.h"
 #include "io/project_io.h"
 #include "io/project_json.h"
-#include "io/zip_writer.h"
 
 namespace velmo::bench {
 namespace {
@@ -60,15 +61,6 @@ void DrawSparseCel(Cel& cel, int i) {
       if (indexed && a > 128) cel.indexPlane.Set(x, y, 1);
     }
   }
-}
-
-// The line drawing of drawn_cel.h, its inked pixels linked to swatch 1 on every fourth cel.
-void DrawLineDrawingCel(Cel& cel, int i) {
-  cel.raster = LineDrawingCel(i);
-  if (i % 4 != 0 || cel.indexPlane.Allocate(cel.raster.width, cel.raster.height) != kOk) return;
-  for (std::int32_t y = 0; y < cel.raster.height; ++y)
-    for (std::int32_t x = 0; x < cel.raster.width; ++x)
-      if ((cel.raster.GetPixel(x, y) >> 24) > 128) cel.indexPlane.Set(x, y, 1);
 }
 
 enum class FilmCel { kDrawing, kBand, kDense };
@@ -121,7 +113,7 @@ double SaveBefore(const Document& doc, const std::string& path, int threads, Bef
   const std::int32_t count = std::int32_t(doc.cels.size());
   files.png.assign(std::size_t(count), {});
   files.idx.assign(std::size_t(count), {});
-  ZipWriter zip;
+  CheckedArchiveWriter zip;
   const Clock::time_point t0 = Clock::now();
   if (zip.Open(path) != kOk) return -1;
   PipelineStep step;

@@ -7,8 +7,8 @@
 
 namespace velmo {
 
-std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
-  const char* why = "the write failed";
+std::string AutosaveTroubleText(const std::string& folder, SaveFault fault, const std::string& detail) {
+  std::string why = "the write failed";
   switch (fault) {
     case SaveFault::kDiskFull: why = "the disk is full"; break;
     case SaveFault::kNoPermission: why = "it may not be written (no permission, or a read-only disk)"; break;
@@ -23,6 +23,10 @@ std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
     case SaveFault::kNotAllOnDisk: why = "the disk took only part of it (it may be full)"; break;
     case SaveFault::kNotAFile: why = "a device or a pipe stands where the snapshot goes"; break;
     case SaveFault::kFolderName: why = "its name names a folder, not a file"; break;
+    case SaveFault::kNotReadBack:
+      why = "the snapshot it wrote could not be read back" + (detail.empty() ? std::string() : ": " + detail) +
+            "; the earlier snapshot is kept";
+      break;
     case SaveFault::kNone:
     case SaveFault::kChangedOnDisk:  // autosave writes no check: its snapshots are its own
     case SaveFault::kOpenProject:    // snapshots live in the data folder, never at the project
@@ -34,8 +38,9 @@ std::string AutosaveTroubleText(const std::string& folder, SaveFault fault) {
 
 void TellAutosaveTrouble(AppState& app) {
   SaveFault fault = SaveFault::kNone;
-  if (!app.autosaver.TakeUntoldFailure(fault)) return;
-  const std::string text = AutosaveTroubleText(app.autosaver.Folder(), fault);
+  std::string detail;
+  if (!app.autosaver.TakeUntoldFailure(fault, &detail)) return;
+  const std::string text = AutosaveTroubleText(app.autosaver.Folder(), fault, detail);
   std::printf("[autosave] %s\n", text.c_str());
   std::fflush(stdout);
   ShowImportNotice(app, text, "Autosave");

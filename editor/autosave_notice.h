@@ -10,8 +10,9 @@ namespace velmo {
 
 struct AppState;
 
-// "Autosave can't write to <folder>: <reason>" and what it means for the work.
-std::string AutosaveTroubleText(const std::string& folder, SaveFault fault);
+// "Autosave can't write to <folder>: <reason>" and what it means for the work. `detail`: what
+// disagreed when the written snapshot read back otherwise (kNotReadBack).
+std::string AutosaveTroubleText(const std::string& folder, SaveFault fault, const std::string& detail = {});
 
 // Per frame, after the autosave's tick: the first failed write of the run becomes a notice.
 void TellAutosaveTrouble(AppState& app);

@@ -24,6 +24,7 @@ struct BugReportJob {
   std::atomic<int> done{0};  // set by the thread when `status` is final
   Status status = kOk;
   SaveFault fault = SaveFault::kNone;  // why, when `status` is a failure
+  std::string faultDetail;             // what disagreed, when the archive did not read back
 };
 
 }  // namespace velmo

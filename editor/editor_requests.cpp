@@ -69,8 +69,10 @@ void ExportPreset(AppState& app, void* window) {
     return;
   }
   const bool existed = QueryPathTarget(path) == PathKind::kFile;
-  if (app.brushes.ExportPack(index, path, &fault) != kOk) {
-    TellWriteFailure(app, WriteFailureText("export the brush to", path, fault, KeptAfterFailedWrite(path, existed)),
+  std::string detail;
+  if (app.brushes.ExportPack(index, path, &fault, &detail) != kOk) {
+    TellWriteFailure(app,
+                     WriteFailureText("export the brush to", path, fault, KeptAfterFailedWrite(path, existed), detail),
                      "Export Brush");
     return;
   }

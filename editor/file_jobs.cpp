@@ -54,8 +54,8 @@ void ReportEnd(const char* what, Status s, const std::string& path, std::string 
 }
 
 // "[app] save ok -> <path>"; a failed save adds its cause, in the words of its notice.
-void ReportSave(Status s, const std::string& path, SaveFault fault) {
-  ReportEnd("save", s, path, WriteFaultCause(fault));
+void ReportSave(Status s, const std::string& path, SaveFault fault, const std::string& detail) {
+  ReportEnd("save", s, path, WriteFaultCause(fault, detail));
 }
 
 }  // namespace
@@ -240,6 +240,7 @@ void StartSave(AppState& app, void* window) {
     SaveCheck check;
     check.mayReplace = [&] { return !SaveAsksBeforeOverwrite(expected, path); };
     check.placed = [&] { raw->stamp = TakeProjectIdentity(path); };
+    check.notReadBack = [&](const std::string& cause) { raw->faultDetail = cause; };
     raw->status = write(*document, path, &raw->progress, &raw->fault, &check);
     // A stand-in writer that never said when its file was placed: the file as it is now.
     if (raw->status == kOk && raw->stamp.path.empty()) raw->stamp = TakeProjectIdentity(path);
@@ -262,6 +263,7 @@ void PollSave(AppState& app) {
   job.thread.join();
   const Status status = job.status;
   const SaveFault fault = job.fault;
+  const std::string detail = job.faultDetail;
   const std::string path = job.path;
   const SaveFollowUp followUp = job.followUp;
   const std::string followUpPath = job.followUpPath;
@@ -287,12 +289,12 @@ void PollSave(AppState& app) {
     app.requests.document.unsavedChanges = 0;
     app.autosaver.Clear();  // the work is in its project file now
   }
-  ReportSave(status, path, fault);
+  ReportSave(status, path, fault, detail);
   // A failed or cancelled save drops the follow-up: a quit never follows a save that did not work.
   if (status == kOk) ContinueAfterSave(app, followUp, followUpPath);
   // Only a failure is told: the user who cancelled knows the film is unsaved.
   if (status != kOk && status != kStatusCancelled)
-    ShowImportNotice(app, SaveFailureText(fault, path, followUp, app.Unsaved()), "Save");
+    ShowImportNotice(app, SaveFailureText(fault, path, followUp, app.Unsaved(), detail), "Save");
 }
 
 // The snapshot the recovery question is about; the pending one when none was offered.
@@ -539,6 +541,7 @@ std::string SaveFaultText(SaveFault fault) {
     case SaveFault::kNotAllOnDisk: return "the disk took only part of it (it may be full)";
     case SaveFault::kNotAFile: return "it is a device or a pipe, not a file";
     case SaveFault::kFolderName: return "the name ends in a separator, so it names a folder, not a file";
+    case SaveFault::kNotReadBack: return "the saved file could not be read back";
     case SaveFault::kNone:
     case SaveFault::kOther: break;
   }
@@ -550,9 +553,13 @@ std::string WriteFaultCause(SaveFault fault) {
   return why.empty() ? std::string("the file could not be written") : why;
 }
 
-std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved) {
-  std::string why = SaveFaultText(fault);
-  if (why.empty()) why = "the file could not be written";
+std::string WriteFaultCause(SaveFault fault, const std::string& detail) {
+  return detail.empty() ? WriteFaultCause(fault) : WriteFaultCause(fault) + ": " + detail;
+}
+
+std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved,
+                            const std::string& detail) {
+  const std::string why = WriteFaultCause(fault, detail);
   std::string text = "Couldn't save " + NameAsTyped(path) + ": " + why + "." +
                      (unsaved ? " The film is still open, and its changes are still unsaved;"
                               : " The film is still open, as it was;") +

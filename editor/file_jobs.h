@@ -32,6 +32,7 @@ struct SaveJob {
   JobProgress progress;
   Status status = kStatusCancelled;  // until the worker answers
   SaveFault fault = SaveFault::kNone;  // why a failed save failed, set with the status
+  std::string faultDetail;  // what disagreed, when the written file read back otherwise (kNotReadBack)
   std::string path;
   SaveFollowUp followUp = SaveFollowUp::kNone;
   std::string followUpPath;
@@ -92,10 +93,15 @@ std::string SaveFaultText(SaveFault fault);
 // The same, never empty: a fault the system does not name reads "the file could not be written".
 // What a console line puts after a failed write's path, so it says what the notice says.
 std::string WriteFaultCause(SaveFault fault);
+// The same with what disagreed after it, when a read-back of the written file named it
+// ("the saved file could not be read back: the entry ..."); as WriteFaultCause when `detail` is empty.
+std::string WriteFaultCause(SaveFault fault, const std::string& detail);
 
 // The notice of a save that failed with `fault`: the file, why, that the film is still open (and
 // unsaved, when it has unsaved changes), and what became of the action that was to follow the save.
-std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved = true);
+// `detail`: what disagreed when the written file read back otherwise (SaveCheck::notReadBack).
+std::string SaveFailureText(SaveFault fault, const std::string& path, SaveFollowUp dropped, bool unsaved = true,
+                            const std::string& detail = {});
 
 // Asks Unsaved Changes, with what is to follow its Save or Don't Save; the start screen gives way
 // to it. Every way the question is asked goes through here.

@@ -13,9 +13,8 @@
 namespace velmo {
 
 std::string WriteFailureText(const std::string& doing, const std::string& path, SaveFault fault,
-                             const std::string& kept) {
-  std::string why = SaveFaultText(fault);
-  if (why.empty()) why = "the file could not be written";
+                             const std::string& kept, const std::string& detail) {
+  const std::string why = WriteFaultCause(fault, detail);
   std::string text = "Couldn't " + doing + " " + NameAsTyped(path) + ": " + why + ".";
   if (!kept.empty()) text += " " + kept;
   return text;

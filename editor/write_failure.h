@@ -14,9 +14,10 @@ struct AppState;
 // "Couldn't <doing> <file name>: <why>. <kept>" — `doing` is the action in the user's words
 // ("export the brush", "save the preferences to"), `kept` what stayed as it was ("The earlier
 // file is kept as it was."; empty: nothing is said). A fault that says nothing the user can act
-// on (kOther) reads "the file could not be written".
+// on (kOther) reads "the file could not be written". `detail`, when given, follows the why: what
+// disagreed when the written file read back otherwise (kNotReadBack).
 std::string WriteFailureText(const std::string& doing, const std::string& path, SaveFault fault,
-                             const std::string& kept);
+                             const std::string& kept, const std::string& detail = {});
 
 // What a failed whole-file write kept: the earlier file when there was one, else nothing.
 std::string KeptAfterFailedWrite(const std::string& path, bool existed);

@@ -77,6 +77,17 @@ bool UnpackArchive(const std::string& archive, const std::string& folder) {
   return false;
 }
 
+bool SaveProjectOrTell(const Document& doc, const std::string& path, std::function<bool()> mayReplace) {
+  SaveFault fault = SaveFault::kNone;
+  std::string detail;
+  SaveCheck told;
+  told.mayReplace = std::move(mayReplace);
+  told.notReadBack = [&](const std::string& cause) { detail = cause; };
+  if (SaveProject(doc, path, nullptr, &fault, &told) == kOk) return true;
+  PrintWriteFault(path, fault, detail);  // the path and the cause, in one line
+  return false;
+}
+
 }  // namespace velmo::harness
 
 namespace velmo {
@@ -90,11 +101,7 @@ int PackProject(const std::string& folder, const std::string& out) {
     std::fflush(stdout);
     return 1;
   }
-  SaveFault fault = SaveFault::kNone;
-  if (SaveProject(doc, out, nullptr, &fault) != kOk) {
-    harness::PrintWriteFault(out, fault);  // the path and the cause, in one line
-    return 1;
-  }
+  if (!harness::SaveProjectOrTell(doc, out)) return 1;
   std::int32_t cels = 0;
   for (const auto& c : doc.cels)
     if (c) ++cels;

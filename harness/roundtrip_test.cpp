@@ -24,17 +24,11 @@
 namespace velmo::harness {
 namespace {
 
-// The cause of a save that failed, told once with the path: the status number alone is none.
-// Each save replaces nothing but what this run wrote, asked as it moves into place, where every
-// save with a check waits for the others: a file saved at the name since the round trip looked
-// stays.
+// The cause of a save that failed, told once with the path. Each save replaces nothing but what
+// this run wrote, asked as it moves into place, where every save with a check waits for the
+// others: a file saved at the name since the round trip looked stays.
 bool SavedOrTold(const Document& doc, const std::string& path) {
-  SaveFault fault = SaveFault::kNone;
-  SaveCheck onlyOwn;
-  onlyOwn.mayReplace = [&path] { return QueryPath(path) == PathKind::kMissing || IsWrittenByThisRun(path); };
-  if (SaveProject(doc, path, nullptr, &fault, &onlyOwn) == kOk) return true;
-  PrintWriteFault(path, fault);
-  return false;
+  return SaveProjectOrTell(doc, path, [&path] { return QueryPath(path) == PathKind::kMissing || IsWrittenByThisRun(path); });
 }
 
 // The cause of a read that failed, in the words the editor's open notice uses.

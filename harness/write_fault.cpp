@@ -17,9 +17,8 @@
 
 namespace velmo::harness {
 
-void PrintWriteFault(const std::string& path, SaveFault fault) {
-  std::string why = SaveFaultText(fault);
-  if (why.empty()) why = "the file could not be written";
+void PrintWriteFault(const std::string& path, SaveFault fault, const std::string& detail) {
+  const std::string why = WriteFaultCause(fault, detail);
   std::printf("[harness] Couldn't write %s: %s.\n", path.c_str(), why.c_str());
   std::fflush(stdout);
 }

@@ -12,8 +12,9 @@
 namespace velmo::harness {
 
 // "[harness] Couldn't write <path>: <cause>." (or, for a cause the system does not name, that the
-// file could not be written).
-void PrintWriteFault(const std::string& path, SaveFault fault);
+// file could not be written). `detail`, when given, follows the cause: what disagreed when the
+// written file read back otherwise (SaveCheck::notReadBack).
+void PrintWriteFault(const std::string& path, SaveFault fault, const std::string& detail = {});
 
 // Whether a console mode must not write `path`, said once when it must not: a project of Velmo's
 // (known by what it holds: IsProjectPath) or a place inside a folder project, whatever its name or

@@ -80,8 +80,10 @@ void RunWrite(AutosaveJob* job, const Document* doc, std::string archive, std::s
               std::string projectPath, SnapshotProjectFile record, CelEntryCache* reuse) {
   // A snapshot is written often and read rarely, and an exit waits for it: quick PNGs, and only
   // the cels changed since the last snapshot are encoded again.
+  SaveCheck told;  // no last look: the snapshots are this run's own
+  told.notReadBack = [job](const std::string& cause) { job->faultDetail = cause; };
   Status status =
-      SaveProject(*doc, archive, &job->progress, &job->fault, nullptr, &job->written, DeflateEffort::kQuick, reuse);
+      SaveProject(*doc, archive, &job->progress, &job->fault, &told, &job->written, DeflateEffort::kQuick, reuse);
   // Only now that the archive is in place may the side file name its project: a path written
   // earlier could end up beside an older archive of another film.
   if (status == kOk && !WritePathFile(pathFile, projectPath, record, &job->fault)) status = kStatusWriteFailed;
@@ -281,16 +283,19 @@ bool Autosaver::SetAsideEndedRuns() {
   return pending;
 }
 
-bool Autosaver::TakeUntoldFailure(SaveFault& fault) {
+bool Autosaver::TakeUntoldFailure(SaveFault& fault, std::string* detail) {
   if (failureTold_ || untoldFault_ == SaveFault::kNone) return false;
   failureTold_ = 1;
   fault = untoldFault_;
+  if (detail) *detail = untoldDetail_;
   return true;
 }
 
-void Autosaver::NoteWriteResult(Status status, SaveFault fault) {
+void Autosaver::NoteWriteResult(Status status, SaveFault fault, const std::string& detail) {
   if (status == kOk || status == kStatusCancelled) return;
-  if (untoldFault_ == SaveFault::kNone) untoldFault_ = fault == SaveFault::kNone ? SaveFault::kOther : fault;
+  if (untoldFault_ != SaveFault::kNone) return;
+  untoldFault_ = fault == SaveFault::kNone ? SaveFault::kOther : fault;
+  untoldDetail_ = detail;
 }
 
 Autosaver::~Autosaver() {
@@ -327,7 +332,7 @@ void Autosaver::Tick(double now, const Document& doc, bool unsavedChanges, bool 
   if (worker_ && worker_->done.load() != 0) {
     if (worker_->thread.joinable()) worker_->thread.join();
     const Status status = worker_->status.load();
-    NoteWriteResult(status, worker_->fault);
+    NoteWriteResult(status, worker_->fault, worker_->faultDetail);
     if (status == kOk) archiveLock_ = std::move(worker_->written);
     if (status == kOk) DropStrayWhenCovered();
     worker_.reset();
@@ -615,7 +620,7 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
     if (worker_->thread.joinable()) worker_->thread.join();
     const Status status = worker_->status.load();
     const SaveFault why = worker_->fault;
-    NoteWriteResult(status, why);
+    NoteWriteResult(status, why, worker_->faultDetail);
     if (fault) *fault = status == kOk ? SaveFault::kNone : why == SaveFault::kNone ? SaveFault::kOther : why;
     if (status == kOk) archiveLock_ = std::move(worker_->written);
     if (status == kOk) DropStrayWhenCovered();
@@ -644,7 +649,7 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
   if (written.wait_for(std::chrono::seconds(0)) != std::future_status::ready) job.progress.cancel.store(1);
   job.thread.join();
   const Status status = job.status.load();
-  NoteWriteResult(status, job.fault);
+  NoteWriteResult(status, job.fault, job.faultDetail);
   if (fault) *fault = status == kOk ? SaveFault::kNone : job.fault == SaveFault::kNone ? SaveFault::kOther : job.fault;
   if (status == kOk) archiveLock_ = std::move(job.written);
   if (status == kOk) DropStrayWhenCovered();

@@ -41,6 +41,7 @@ struct AutosaveJob {
   JobProgress progress;
   std::atomic<Status> status{kStatusCancelled};  // until the write finishes
   SaveFault fault = SaveFault::kNone;             // why a failed write failed; read after done
+  std::string faultDetail;                        // what disagreed, when it did not read back (kNotReadBack)
   FileLock written;                               // the written archive's lock, once it is in place
   std::atomic<std::uint8_t> done{0};              // set last by the thread
 };
@@ -104,8 +105,9 @@ class Autosaver {
   // whose lock is free, unfinished writes included. Whether a pending snapshot exists afterwards.
   bool SetAsideEndedRuns();
   // The first write failure of this run that has not been told yet (then never again): true
-  // with its fault once; the folder it could not write to is Folder().
-  bool TakeUntoldFailure(SaveFault& fault);
+  // with its fault once; the folder it could not write to is Folder(). `detail`, when given,
+  // receives what disagreed when the written snapshot read back otherwise (kNotReadBack).
+  bool TakeUntoldFailure(SaveFault& fault, std::string* detail = nullptr);
   const std::string& Folder() const { return folder_; }
   // The folders whose waiting snapshots this run looks at: this one, then the spare.
   std::vector<std::string> Folders() const;
@@ -220,7 +222,7 @@ class Autosaver {
   std::string SlotBase(int n) const;
   // Moves one slot's pair (and mark) aside as the pending snapshot; see SetAsidePendingRecovery.
   bool SetAside(const std::string& archive, const std::string& pathFile, const std::string& closedFile);
-  void NoteWriteResult(Status status, SaveFault fault);
+  void NoteWriteResult(Status status, SaveFault fault, const std::string& detail = {});
   // A snapshot restored from another folder that could not be moved here stays there until this
   // run's own snapshot holds the film (or the film needs none): then it goes.
   void DropStrayWhenCovered();
@@ -261,6 +263,7 @@ class Autosaver {
   FileLock archiveLock_;  // this run's archive, where a lock's file can be removed (file_lock.h)
   FileLock waitingRoom_;
   SaveFault untoldFault_ = SaveFault::kNone;
+  std::string untoldDetail_;
   std::uint8_t failureTold_ = 0;
   std::unique_ptr<Autosaver> spare_;
   RecoverySnapshot stray_;  // see DropStrayWhenCovered

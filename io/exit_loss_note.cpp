@@ -23,6 +23,7 @@ constexpr FaultWord kFaultWords[] = {
     {SaveFault::kMisfitCel, "misfit-cel"},       {SaveFault::kLinkCircle, "link-circle"},
     {SaveFault::kChangedOnDisk, "changed-on-disk"}, {SaveFault::kProtectedFile, "protected-file"},
     {SaveFault::kReadOnlyFile, "read-only-file"},
+    {SaveFault::kNotReadBack, "not-read-back"},
     {SaveFault::kOther, "other"},
 };
 constexpr const char* kLineWord = "lost";

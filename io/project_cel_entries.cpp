@@ -12,7 +12,7 @@ void Seal(CelPayload& payload) {
   payload.crc = payload.bytes.empty() ? 0 : Crc32(payload.bytes.data(), payload.bytes.size());
 }
 
-Status AddPayload(ZipWriter& zip, std::uint32_t celId, const char* extension, const CelPayload& payload) {
+Status AddPayload(CheckedArchiveWriter& zip, std::uint32_t celId, const char* extension, const CelPayload& payload) {
   return zip.AddEntryWithCrc(CelEntryName(celId, extension), payload.bytes.data(), payload.bytes.size(), payload.crc);
 }
 
@@ -33,7 +33,7 @@ Status EncodeCelEntries(const Cel& cel, EncodedCelEntries& out, DeflateEffort ef
   return kOk;
 }
 
-Status AddCelEntries(ZipWriter& zip, std::uint32_t celId, const EncodedCelEntries& entries) {
+Status AddCelEntries(CheckedArchiveWriter& zip, std::uint32_t celId, const EncodedCelEntries& entries) {
   if (const Status s = AddPayload(zip, celId, "png", entries.png); s != kOk) return s;
   if (!entries.idx.bytes.empty())
     if (const Status s = AddPayload(zip, celId, "idx", entries.idx); s != kOk) return s;

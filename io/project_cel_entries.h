@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/zip_writer.h"
+#include "io/checked_archive_writer.h"
 #include "io/zlib_codec.h"
 #include "model/document.h"
 #include "model/status.h"
@@ -29,6 +29,6 @@ Status EncodeCelEntries(const Cel& cel, EncodedCelEntries& out, DeflateEffort ef
 
 // Adds the prepared entries as "cels/%04d.png", ".idx" and ".lin" in that order; the archive's
 // status on failure.
-Status AddCelEntries(ZipWriter& zip, std::uint32_t celId, const EncodedCelEntries& entries);
+Status AddCelEntries(CheckedArchiveWriter& zip, std::uint32_t celId, const EncodedCelEntries& entries);
 
 }  // namespace velmo

@@ -12,6 +12,7 @@
 #include "io/byte_order.h"
 #include "io/cel_entry_cache.h"
 #include "io/cel_payloads.h"
+#include "io/checked_archive_writer.h"
 #include "io/json.h"
 #include "io/ordered_pipeline.h"
 #include "io/path_form.h"
@@ -22,7 +23,6 @@
 #include "io/project_source.h"
 #include "io/wav_io.h"
 #include "io/write_target.h"
-#include "io/zip_writer.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -118,7 +118,8 @@ bool RefuseMisfitCel(const Document& doc, const std::string& path) {
 
 // A failed write of the archive: the system's reason when it gave one; an archive limit when
 // the writer refused the entry itself.
-SaveFault WriteFault(const ZipWriter& zip, Status status) {
+SaveFault WriteFault(const CheckedArchiveWriter& zip, Status status) {
+  if (zip.Fault() == SaveFault::kNotReadBack) return SaveFault::kNotReadBack;
   if (status == kStatusWriteFailed) {
     const SaveFault fault = zip.Fault();
     return fault != SaveFault::kNone ? fault : SaveFaultOfSystemError(zip.SystemError());
@@ -134,7 +135,7 @@ struct ScratchRelease {
   ~ScratchRelease() { ReleasePooledScratch(); }
 };
 
-Status Abandon(ZipWriter& zip, Status status, SaveFault* fault) {
+Status Abandon(CheckedArchiveWriter& zip, Status status, SaveFault* fault) {
   if (fault && status != kStatusCancelled) *fault = WriteFault(zip, status);
   zip.Close();  // its temporary goes; the target is untouched
   return status;
@@ -142,7 +143,7 @@ Status Abandon(ZipWriter& zip, Status status, SaveFault* fault) {
 
 // The finished archive over the target: a project folder standing there is moved aside first,
 // and moved back when the archive cannot follow. On failure the temporary is discarded.
-Status PutInPlace(ZipWriter& zip, const std::string& target, const std::string& path, bool folderProject,
+Status PutInPlace(CheckedArchiveWriter& zip, const std::string& target, const std::string& path, bool folderProject,
                   SaveFault* fault) {
   std::string aside;
   if (folderProject && !MigrateFolderProject(target, &aside)) {
@@ -230,7 +231,7 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
     if (fault) *fault = SaveFault::kFolderInTheWay;
     return kStatusBadFormat;
   }
-  ZipWriter zip;
+  CheckedArchiveWriter zip;
   if (const Status s = zip.OpenBeside(target, WriteRole::kProjectSave); s != kOk) {
     std::fprintf(stderr, "[project_io] cannot write %s\n", target.c_str());
     if (fault) *fault = zip.Fault() != SaveFault::kNone ? zip.Fault() : SaveFaultOfSystemError(zip.SystemError(), target);
@@ -298,8 +299,12 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
       return Abandon(zip, s, fault);
   }
 
-  // Finish flushes the archive to disk, so the rename never puts an empty file in place.
-  if (const Status s = zip.Finish(); s != kOk) return Abandon(zip, s, fault);
+  // Finish flushes the archive to disk, so the rename never puts an empty file in place, and reads
+  // it back as an open would: a project that would not open again never replaces the one there.
+  if (const Status s = zip.Finish(); s != kOk) {
+    if (check && check->notReadBack && !zip.ReadBackCause().empty()) check->notReadBack(zip.ReadBackCause());
+    return Abandon(zip, s, fault);
+  }
   FileLock written;
   {
     // The last look and the move are one step against every other save with a check: a file that

@@ -22,7 +22,8 @@ namespace velmo {
 class FileLock;
 class CelEntryCache;
 
-// A save that writes over only the file it expects. Both are asked with the path's placement gate
+// A save that writes over only the file it expects, and hears why a written archive was refused.
+// The first two are asked with the path's placement gate
 // held (platform/file_ops.h PlacementGate), which every save holds from its last look through its
 // move: no other save can move a file over the path between the first question and the second.
 struct SaveCheck {
@@ -33,11 +34,16 @@ struct SaveCheck {
   // Just after the archive is in place, before another writer can replace it: to note which file
   // is the one just written.
   std::function<void()> placed;
+  // When the written archive read back otherwise than it was written (the save ends with
+  // kStatusBadFormat and SaveFault::kNotReadBack, the file at the path as it was): what
+  // disagreed, in the user's words, naming the entry.
+  std::function<void(const std::string& cause)> notReadBack;
 };
 
 // kOk saved; kStatusCancelled; kStatusBadFormat the path is a folder that will not move aside,
-// the film needs more entries than an archive holds, an encoder or archive limit failed or the
-// move into place failed; kStatusNotFound the temporary archive could not be created;
+// the film needs more entries than an archive holds, an encoder or archive limit failed, the
+// written archive read back otherwise than written (SaveFault::kNotReadBack) or the move into
+// place failed; kStatusNotFound the temporary archive could not be created;
 // kStatusWriteFailed a write failed; kStatusUnavailable `check` refused the file at the path
 // (nothing written). The film is walked as a background reader: nothing may reshape it meanwhile.
 // `fault`, when given, is set to why a failed save failed (kNone for kOk and kStatusCancelled).

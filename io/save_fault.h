@@ -25,6 +25,7 @@ enum class SaveFault {
   kNotAllOnDisk,    // the system took the bytes but the file on the disk came out shorter
   kNotAFile,        // a device, pipe or socket stands at the path: it is never replaced
   kFolderName,      // the path ends in a separator: it names a folder, and a file is to be written
+  kNotReadBack,     // the archive written was read back otherwise than written (or refused): it was not put in place
   kOther,
 };
 

@@ -17,6 +17,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
+#include "tests/io/project_fixture.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/platform/change_time.h"
 
@@ -25,16 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Document SmallFilm(std::uint32_t ink) {
-  Document doc(16, 16);
-  doc.AddLayer("line");
-  Cut* cut = doc.AddCut("01", 2, 0);
-  Cel* cel = doc.NewCel("a");
-  cel->raster.SetPixel(3, 3, ink);
-  cut->Track(0)->Expose(0, cel->id);
-  doc.RecountFrames();
-  return doc;
-}
+Document SmallFilm(std::uint32_t ink) { return testing::OneCelFilm(ink); }
 
 // Frames until no save or open job is left, bounded.
 void RunUntilJobsEnd(AppState& app) {

@@ -16,6 +16,18 @@ namespace velmo::testing {
 // 2 "A2" (strokes, generated), 3 "unused"; scenes "S1" and folded "S2"; cuts "01" (6 frames,
 // two camera keys) and "02" (3 frames, out of the timeline, scene 1); sound "beep" (mono) and
 // "hum" (stereo, offset 5, gain 0.4, muted); palette "Torture" with a hole at id 1 and a group.
+// A 16x16 film of one layer and one two-frame cut, its one cel inked with `ink` at (3, 3).
+inline Document OneCelFilm(std::uint32_t ink) {
+  Document doc(16, 16);
+  doc.AddLayer("line");
+  Cut* cut = doc.AddCut("01", 2, 0);
+  Cel* cel = doc.NewCel("a");
+  cel->raster.SetPixel(3, 3, ink);
+  cut->Track(0)->Expose(0, cel->id);
+  doc.RecountFrames();
+  return doc;
+}
+
 inline void BuildSampleFilm(Document& doc) {
   EXPECT_EQ(doc.SetCanvasSize(64, 48), kOk);
   doc.fps = 12.0f;

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 check="$here/../../scripts/check-writers"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/editor" "$tree/io" "$tree/tests"
+mkdir -p "$tree/editor" "$tree/io" "$tree/assets" "$tree/tests"
 
 cat > "$tree/editor/planted.cpp" <<'CPP'
 void Planted(const std::string& p, const char* mode) {
@@ -156,6 +156,15 @@ void CleanCleanup(const std::string& p) {
   const OwnRemovalOutcome gone = RemoveOwnOutcome(p);
 }
 CPP
+# An archive goes through the writer that reads it back; the raw writer is named only by the two.
+cat > "$tree/assets/planted_archive.cpp" <<'CPP'
+// A ZipWriter in a comment is nothing.
+Status Pack(const std::string& p) {
+  ZipWriter zip;
+  CheckedArchiveWriter checked;
+}
+CPP
+echo 'class ZipWriter;' > "$tree/io/checked_archive_writer.h"
 # Tests may write their fixtures as they like: the check reads the program's folders only.
 echo 'void T() { std::FILE* f = std::fopen("x", "wb"); }' > "$tree/tests/fixture.cpp"
 
@@ -196,6 +205,9 @@ grep -q '^io/declared.h:1: RemoveFile declared without \[\[nodiscard\]\]' <<< "$
 n=$(grep -c '^io/declared.h:' <<< "$out")
 [ "$n" -eq 1 ] || { echo "FAIL: $n findings in the declarations, not 1"; exit 1; }
 grep -q 'clean.cpp\|clean_moves.cpp\|clean_drops.cpp\|clean_bare.cpp\|fixture.cpp' <<< "$out" && { echo "FAIL: a read, a comment, a reasoned drop or a test was reported"; exit 1; }
+grep -q '^assets/planted_archive.cpp:3: an archive written around its read-back' <<< "$out" || { echo "FAIL: a raw archive writer was not reported"; exit 1; }
+n=$(grep -c '^assets/planted_archive.cpp:\|^io/checked_archive_writer.h:' <<< "$out")
+[ "$n" -eq 1 ] || { echo "FAIL: $n findings of the raw archive writer, not 1"; exit 1; }
 
 # The tree as it is: nothing writes around the door.
 python3 "$check" || { echo "FAIL: the program writes around the door"; exit 1; }

@@ -1,0 +1,67 @@
+#include "io/checked_archive_writer.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "io/crc32.h"
+
+namespace velmo {
+namespace {
+
+std::atomic<ReadBackDamage> g_damage{nullptr};
+
+}  // namespace
+
+void SetReadBackDamageForTests(ReadBackDamage damage) { g_damage.store(damage); }
+
+Status CheckedArchiveWriter::Start(const std::string& target, WriteRole role, bool placeAtFinish) {
+  const Status s = zip_.OpenBeside(target, role);
+  if (s != kOk) return s;
+  written_.clear();
+  target_ = target;
+  readBackCause_.clear();
+  placeAtFinish_ = placeAtFinish;
+  return kOk;
+}
+
+Status CheckedArchiveWriter::Open(const std::string& target, WriteRole role) { return Start(target, role, true); }
+
+Status CheckedArchiveWriter::OpenBeside(const std::string& target, WriteRole role) {
+  return Start(target, role, false);
+}
+
+Status CheckedArchiveWriter::AddEntry(const std::string& name, const void* data, std::size_t size) {
+  return AddEntryWithCrc(name, data, size, Crc32(data, size));
+}
+
+Status CheckedArchiveWriter::AddEntryWithCrc(const std::string& name, const void* data, std::size_t size,
+                                             std::uint32_t crc) {
+  const Status s = zip_.AddEntryWithCrc(name, data, size, crc);
+  if (s == kOk) written_.push_back({name, size, crc});
+  return s;
+}
+
+Status CheckedArchiveWriter::Finish() {
+  if (const Status s = zip_.Finish(); s != kOk) return s;
+  if (const ReadBackDamage damage = g_damage.load()) damage(zip_.TemporaryPath());
+  ReadBackResult back = ReadBackArchive(zip_.TemporaryPath(), written_);
+  written_.clear();
+  written_.shrink_to_fit();
+  if (!back.matches) {
+    readBackCause_ = std::move(back.cause);
+    std::fprintf(stderr, "[checked_archive_writer] not saving %s: the saved file could not be read back: %s; the earlier file is kept\n",
+                 target_.c_str(), readBackCause_.c_str());
+    zip_.Close();  // its temporary goes; the target is untouched
+    return kStatusBadFormat;
+  }
+  if (!placeAtFinish_) return kOk;
+  errno = 0;
+  if (const Status s = zip_.PutInPlace(); s != kOk) {
+    zip_.Close();
+    return s;
+  }
+  return kOk;
+}
+
+}  // namespace velmo

@@ -1,0 +1,70 @@
+#pragma once
+// CheckedArchiveWriter: the ZipWriter every archive of the program is written with. It keeps what
+// was written, entry by entry, and its Finish reads the finished temporary back with the reader
+// that opens it (io/archive_read_back.h) before anything is replaced: an archive the reader would
+// refuse, or read otherwise than it was written, is discarded and the file at the target stays as
+// it was, byte for byte.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/archive_read_back.h"
+#include "io/save_fault.h"
+#include "io/staged_file.h"
+#include "io/zip_writer.h"
+#include "model/status.h"
+
+namespace velmo {
+
+class CheckedArchiveWriter {
+ public:
+  CheckedArchiveWriter() = default;
+  CheckedArchiveWriter(const CheckedArchiveWriter&) = delete;
+  CheckedArchiveWriter& operator=(const CheckedArchiveWriter&) = delete;
+
+  // As ZipWriter's: Open replaces the target when Finish succeeds; OpenBeside leaves the read-back
+  // temporary for the caller's last checks and PutInPlace (or Close).
+  Status Open(const std::string& target, WriteRole role = WriteRole::kOther);
+  Status OpenBeside(const std::string& target, WriteRole role = WriteRole::kOther);
+  const std::string& TemporaryPath() const { return zip_.TemporaryPath(); }
+  const std::string& Destination() const { return zip_.Destination(); }
+  Status PutInPlace() { return zip_.PutInPlace(); }
+
+  // As ZipWriter's; the entry is remembered for the read-back once it is written.
+  Status AddEntry(const std::string& name, const void* data, std::size_t size);
+  Status AddEntryWithCrc(const std::string& name, const void* data, std::size_t size, std::uint32_t crc);
+
+  // Writes the directory, closes, and reads the archive back. ZipWriter::Finish's statuses, and
+  // kStatusBadFormat when the read-back disagrees: Fault() is then SaveFault::kNotReadBack,
+  // ReadBackCause() says what disagreed, a line on stderr says it too, and the temporary is gone.
+  // Opened with Open, a temporary that reads back is then moved into place (kStatusBadFormat, with
+  // Fault() saying why, when it cannot be).
+  Status Finish();
+  // Abandons the archive: its temporary is removed and the target stays as it was.
+  void Close() { zip_.Close(); }
+
+  int SystemError() const { return zip_.SystemError(); }
+  SaveFault Fault() const { return readBackCause_.empty() ? zip_.Fault() : SaveFault::kNotReadBack; }
+  // Empty unless the last Finish found the archive read back otherwise than written.
+  const std::string& ReadBackCause() const { return readBackCause_; }
+  std::size_t EntryCount() const { return zip_.EntryCount(); }
+  bool IsOpen() const { return zip_.IsOpen(); }
+
+ private:
+  Status Start(const std::string& target, WriteRole role, bool placeAtFinish);
+  ZipWriter zip_;
+  std::vector<WrittenEntry> written_;
+  std::string target_;
+  std::string readBackCause_;
+  bool placeAtFinish_ = false;
+};
+
+// For tests of a read-back that disagrees: `damage` is called with the path of each finished
+// temporary before it is read back, to change it on disk as a writer's fault would. Null: nothing
+// is called.
+using ReadBackDamage = void (*)(const std::string& temporary);
+void SetReadBackDamageForTests(ReadBackDamage damage);
+
+}  // namespace velmo
