@@ -3,8 +3,8 @@
 // that disagree (on a size limit, an offset, a checksum) make files that save and never open
 // again; every archive the program writes is read back this way before it replaces anything.
 //
-// Built on ZipReader's public reading alone, so what it accepts is exactly what an open accepts.
-// Cost: the reader's own read of the file, then each entry once (one entry's bytes held at a time).
+// Built on the reader that opens projects, so what it accepts is exactly what an open accepts.
+// Cost: one read of the archive, a block at a time (ZipReader::CheckEntries); nothing held whole.
 
 #include <cstdint>
 #include <string>

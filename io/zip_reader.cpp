@@ -206,6 +206,13 @@ std::vector<std::string> ZipReader::EntryNames() const {
   return names;
 }
 
+bool ZipReader::DirectoryRecord(std::size_t index, std::uint64_t& size, std::uint32_t& crc) const {
+  if (index >= entries_.size()) return false;
+  size = entries_[index].size;
+  crc = entries_[index].crc;
+  return true;
+}
+
 ZipEntryFault ZipReader::LocateData(const Entry& e, std::uint64_t& start) const {
   // Entry data lies before the central directory; anything reaching into it is damaged or forged.
   const std::uint64_t limit = std::min(directory_offset_, size_);

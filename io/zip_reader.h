@@ -61,6 +61,9 @@ class ZipReader {
   // Names in central-directory order. They are bytes from the file: pass them through
   // EntryPathUnder before any of them becomes a path.
   std::vector<std::string> EntryNames() const;
+  // What the directory records of the entry at `index` (EntryNames order): its size and CRC-32.
+  // False past the last entry.
+  bool DirectoryRecord(std::size_t index, std::uint64_t& size, std::uint32_t& crc) const;
   // The first entry of that name; false when missing, out of bounds or its CRC-32 differs.
   bool ReadStored(std::string_view name, std::vector<std::uint8_t>& out) const {
     return ReadEntry(name, out) == ZipEntryFault::kNone;

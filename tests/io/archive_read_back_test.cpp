@@ -98,16 +98,18 @@ TEST(ArchiveReadBack, NamesWhatDisagrees) {
 }
 
 // An archive past the reader's limit is refused by size, without the reader taking it in.
-TEST(ArchiveReadBack, NamesAnArchiveTooLargeForTheReader) {
+// A writer whose archive ends in anything but its end record (here 3 GiB of nothing after it,
+// sparse) made a file the reader cannot open: the read-back says so before it replaces anything.
+TEST(ArchiveReadBack, NamesAnArchiveTheReaderDoesNotTake) {
   ScratchDir dir("read-back");
   const std::string path = dir.File("big.zip");
   WriteThree(path, {"a.txt"});
   std::error_code error;
-  std::filesystem::resize_file(path, kZipMaxArchiveBytes, error);  // sparse: no disk is used
+  std::filesystem::resize_file(path, std::uintmax_t{3} << 30, error);  // sparse: no disk is used
   if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
   const ReadBackResult r = ReadBackArchive(path, {Entry("a.txt", "alpha")});
   EXPECT_FALSE(r.matches);
-  EXPECT_NE(r.cause.find("larger than Velmo can open"), std::string::npos) << r.cause;
+  EXPECT_NE(r.cause.find("does not take it as an archive"), std::string::npos) << r.cause;
 }
 
 // The checked writer keeps the file at its target, byte for byte, when its archive does not read
