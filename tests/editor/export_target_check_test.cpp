@@ -48,7 +48,7 @@ constexpr const char* kOpen =
     "That is the project open in Velmo: an export can't replace it (only File > Save does). Pick another name.";
 constexpr const char* kUnchangeable =
     "That file can't be replaced: the file is protected (it is marked unchangeable or read-only).";
-constexpr const char* kReadOnly = "That file can't be replaced: the file is read-only.";
+constexpr const char* kReadOnlyRefusal = "That file can't be replaced: the file is read-only.";
 constexpr const char* kOneFileThere =
     "1 file already in that folder. Exporting won't remove them - any frame this render doesn't reach stays behind.";
 
@@ -63,7 +63,7 @@ const TargetCase kTargetCases[] = {
     {"sequence_onto_a_project", Standing::kProjectFile, kExportKindPngSequence, kFileForFrames, false, false},
     {"gif_onto_the_open_project", Standing::kOpenProject, kExportKindGif, kOpen, false, false},
     {"gif_onto_an_unchangeable_file", Standing::kUnchangeableFile, kExportKindGif, kUnchangeable, false, false},
-    {"gif_onto_a_read_only_file", Standing::kReadOnlyFile, kExportKindGif, kReadOnly, false, false},
+    {"gif_onto_a_read_only_file", Standing::kReadOnlyFile, kExportKindGif, kReadOnlyRefusal, false, false},
     {"gif_where_nothing_is", Standing::kNothing, kExportKindGif, "", false, true},
 };
 

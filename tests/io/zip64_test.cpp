@@ -33,7 +33,7 @@ Bytes ReadBytes(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Zip64Bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // The bytes at `at` of a file, read without taking the rest (archives here reach gigabytes).
 Bytes BytesAt(const std::string& path, std::uint64_t at, std::size_t count) {
@@ -179,7 +179,7 @@ TEST_P(ZipAtLimits, ZIP64ExactlyWhereAFieldPassesAndTheReaderOpensIt) {
   if (row.withX) {
     Bytes out;
     EXPECT_EQ(r.ReadEntry("x", out), ZipEntryFault::kNone);
-    EXPECT_EQ(out, Text("ok"));
+    EXPECT_EQ(out, Zip64Bytes("ok"));
   }
 }
 
@@ -282,7 +282,7 @@ TEST(Zip64, ForcedFormReadsBackAndPassesOtherReaders) {
   const std::string path = dir.File("forced.zip");
   Bytes big(70000);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = std::uint8_t(i * 7 + 3);
-  ForcedArchive(path, {{"project.json", Text("{}\n")}, {"cels/0001.png", big}, {"empty", {}}});
+  ForcedArchive(path, {{"project.json", Zip64Bytes("{}\n")}, {"cels/0001.png", big}, {"empty", {}}});
   const EndForm end = ReadEndForm(path);
   EXPECT_TRUE(end.zip64);
   EXPECT_EQ(end.count16, zip::kNo16);
