@@ -21,10 +21,10 @@ bool TakesValue(const std::vector<std::string>& args, std::size_t next) {
   return next < args.size() && !(args[next].size() > 0 && args[next][0] == '-');
 }
 
-// Whether an argument names a project by its ending (".velmo" in any case, or an unpacked
-// project's "walk.velmo/"). Only the name decides: a project kept under another name stays the
-// picture's path, and the screenshot's writer refuses it by what stands there.
-bool NamesAProject(const std::string& arg) { return HasExtension(WithoutEndSeparators(arg), ".velmo"); }
+// Whether an argument names a project file by its ending (".velmo" in any case). Only the name
+// decides: a project kept under another name, or a name ending in a separator, stays the picture's
+// path, and the screenshot's writer refuses it by what stands there.
+bool NamesAProject(const std::string& arg) { return HasExtension(arg, ".velmo"); }
 
 // Reads a leading decimal integer like strtol does, saturated to 32 bits.
 bool ReadInt(const char* s, const char** end, std::int32_t* out) {

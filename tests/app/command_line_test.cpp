@@ -43,8 +43,10 @@ TEST(CommandLine, OptionTable) {
        "X.VELMO", "", "velmo_ui.png", "export_test", "", "", "", 1600, 1000, false, 0},
       {"screenshot keeps a project path in mixed case", {"--screenshot", "Walk.Velmo"},
        "Walk.Velmo", "", "velmo_ui.png", "export_test", "", "", "", 1600, 1000, false, 0},
-      {"screenshot keeps an unpacked project's folder", {"--screenshot", "walk.velmo/"},
-       "walk.velmo/", "", "velmo_ui.png", "export_test", "", "", "", 1600, 1000, false, 0},
+      // A name ending in a separator names a folder, not a project file: the picture's writer
+      // refuses it with what stands there.
+      {"screenshot leaves a folder's name to the picture's writer", {"--screenshot", "walk.velmo/"},
+       "", "", "walk.velmo/", "export_test", "", "", "", 1600, 1000, true, 0},
       {"screenshot takes a png in capitals", {"--screenshot", "SHOT.PNG"},
        "", "", "SHOT.PNG", "export_test", "", "", "", 1600, 1000, true, 0},
       {"screenshot takes a png", {"--screenshot", "shot.png"},
@@ -105,8 +107,8 @@ TEST(CommandLine, TheScreenshotsArgumentIsReadByItsNameAlone) {
   const CommandLine unnamed = Parse({"--screenshot", folder});
   EXPECT_EQ(unnamed.screenshotPath, folder) << "left for the writer to refuse";
   EXPECT_TRUE(unnamed.projectPath.empty());
-  const CommandLine named = Parse({"--screenshot", dir.File("walk.VeLmO") + PathSeparator()});
-  EXPECT_EQ(named.projectPath, dir.File("walk.VeLmO") + PathSeparator());
+  const CommandLine named = Parse({"--screenshot", dir.File("walk.VeLmO")});
+  EXPECT_EQ(named.projectPath, dir.File("walk.VeLmO"));
   EXPECT_EQ(named.screenshotPath, "velmo_ui.png");
   const CommandLine picture = Parse({"--screenshot", dir.File("shot.png")});
   EXPECT_EQ(picture.screenshotPath, dir.File("shot.png")) << "a new file's name is the picture's";
