@@ -186,8 +186,18 @@ PlacementGate::~PlacementGate() {
 }
 
 void DiscardTemporary(const std::string& temporary) {
-  ::unlink(temporary.c_str());
-  LetGo(temporary);
+  std::intptr_t held = -1;
+  if (!TakeHeldTemporary(temporary, held)) {
+    ::unlink(temporary.c_str());
+    return;
+  }
+  // Only the file this writer made: the one its held descriptor still opens. A file another
+  // program put at the name since (a rename over it) is theirs and stays.
+  struct stat ours {}, there {};
+  if (::fstat(int(held), &ours) == 0 && ::lstat(temporary.c_str(), &there) == 0 && ours.st_dev == there.st_dev &&
+      ours.st_ino == there.st_ino)
+    ::unlink(temporary.c_str());
+  ::close(int(held));
 }
 
 void LetGoOfTemporary(const std::string& temporary) { LetGo(temporary); }
