@@ -156,7 +156,8 @@ TEST(TemporaryFile, TheSweepTakesOnlyWhatNoRunningWriterHolds) {
 
 #if !defined(_WIN32)
 // A discard removes the file this writer made, not whatever stands at its name now: a file moved
-// over the temporary's name (by someone else's program) stays, and so does the target.
+// over the temporary's name (by someone else's program) stays, and so does the target. (On
+// Windows the writer's held handle shares no deletion, so nothing can be moved over it.)
 TEST(TemporaryFile, ADiscardLeavesAnotherFileMovedOverTheTemporarysName) {
   ScratchDir dir("temp-discard");
   const std::string target = dir.File("film.mp4");
