@@ -228,7 +228,8 @@ std::unique_ptr<Exporter> MakeExporter(ExportJobArgs& args) {
   if (args.kind == kExportKindPngSequence) return std::make_unique<PngSequenceExporter>();
   if (args.kind == kExportKindGif) return std::make_unique<GifExporter>();
   if (args.kind >= kExportKindFirstPlugin && args.record)
-    return std::make_unique<PluginExporter>(args.record, std::move(args.values));
+    return std::make_unique<PluginExporter>(args.record, std::move(args.values),
+                                            args.job ? &args.job->progress.cancel : nullptr);
   return nullptr;
 }
 

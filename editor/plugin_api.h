@@ -120,6 +120,11 @@ struct PluginOptionValue {
 
 // ---- Function tables: a u32 size, 4 bytes of padding, then operations at 8-byte steps ----
 
+// What a session's watch operation is handed: asked from the session's own thread while it waits
+// on something outside the process (an encoder's pipe), answering nonzero once the host wants the
+// session to stop; any thread may change the answer. The context outlives the session.
+using PluginStopAsked = std::int32_t (*)(void* context);
+
 struct ExporterTable {
   std::uint32_t size;
   std::uint32_t padding;
@@ -131,6 +136,11 @@ struct ExporterTable {
   std::int32_t (*writeFrame)(void* handle, const PluginFrame* frame);
   std::int32_t (*finish)(void* handle);  // the handle is finished whatever the result
   void (*abort)(void* handle);
+  // Read only when `size` reaches past it, and then may be null. Called once after begin, on the
+  // export's thread: from then on writeFrame and finish ask `stopAsked` while they wait, at least
+  // every 50 ms, and give up with 100 once it answers nonzero, an encoder that stopped reading
+  // never holding the export (and its cancel) for good. The handle is then aborted.
+  void (*watch)(void* handle, PluginStopAsked stopAsked, void* context);
 };
 
 struct EffectTable {
@@ -153,6 +163,8 @@ struct ImporterTable {
                        const PluginOptionValue* values, std::int32_t valueCount, void** handleOut);
   std::int32_t (*readFrame)(void* handle, PluginFrame* frame);
   void (*close)(void* handle);
+  // As the exporter's: read only when `size` reaches past it; readFrame then gives up with 100.
+  void (*watch)(void* handle, PluginStopAsked stopAsked, void* context);
 };
 
 struct UpdaterTable {
@@ -179,6 +191,7 @@ struct VelmoAiBackendV1 {
 };
 
 // The smallest table a category may declare: every operation the host calls must be inside it.
+// The exporter's and the importer's watch come after it.
 inline constexpr std::uint32_t kExporterTableMinSize = 64;
 inline constexpr std::uint32_t kEffectTableMinSize = 32;
 inline constexpr std::uint32_t kImporterTableMinSize = 56;
@@ -209,6 +222,12 @@ inline constexpr const char* kExportShutdown = "VelmoPluginShutdown";
 inline constexpr const char* kExportLastError = "VelmoPluginLastError";
 inline constexpr const char* kExportGetTable = "VelmoPluginGetTable";
 
+// A session table's watch operation, when the table's size reaches past it; null otherwise.
+template <typename Table>
+auto PluginWatchOf(const Table* table) -> decltype(table->watch) {
+  return table != nullptr && table->size >= offsetof(Table, watch) + sizeof(void*) ? table->watch : nullptr;
+}
+
 // ---- Layout pins ----
 
 static_assert(sizeof(void*) == 8, "the plug-in interface is defined for 64-bit pointers");
@@ -236,7 +255,7 @@ static_assert(sizeof(PluginOptionValue) == 280, "the plug-in interface fixes thi
 static_assert(offsetof(PluginOptionValue, intValue) == 4 && offsetof(PluginOptionValue, realValue) == 8);
 static_assert(offsetof(PluginOptionValue, color) == 16 && offsetof(PluginOptionValue, text) == 20);
 
-static_assert(sizeof(ExporterTable) == 64);
+static_assert(sizeof(ExporterTable) == 72 && offsetof(ExporterTable, watch) == kExporterTableMinSize);
 static_assert(offsetof(ExporterTable, extensions) == 8 && offsetof(ExporterTable, optionCount) == 16);
 static_assert(offsetof(ExporterTable, options) == 24 && offsetof(ExporterTable, begin) == 32);
 static_assert(offsetof(ExporterTable, writeFrame) == 40 && offsetof(ExporterTable, finish) == 48);
@@ -246,7 +265,7 @@ static_assert(sizeof(EffectTable) == 32);
 static_assert(offsetof(EffectTable, optionCount) == 8 && offsetof(EffectTable, options) == 16);
 static_assert(offsetof(EffectTable, apply) == 24);
 
-static_assert(sizeof(ImporterTable) == 56);
+static_assert(sizeof(ImporterTable) == 64 && offsetof(ImporterTable, watch) == kImporterTableMinSize);
 static_assert(offsetof(ImporterTable, extensions) == 8 && offsetof(ImporterTable, optionCount) == 16);
 static_assert(offsetof(ImporterTable, options) == 24 && offsetof(ImporterTable, open) == 32);
 static_assert(offsetof(ImporterTable, readFrame) == 40 && offsetof(ImporterTable, close) == 48);
@@ -259,7 +278,6 @@ static_assert(offsetof(VelmoAiBackendV1, connect) == 8 && offsetof(VelmoAiBacken
 static_assert(offsetof(VelmoAiBackendV1, state) == 24 && offsetof(VelmoAiBackendV1, query) == 32);
 static_assert(offsetof(VelmoAiBackendV1, inbetweenV1) == 40 && offsetof(VelmoAiBackendV1, inbetweenV2) == 48);
 
-static_assert(kExporterTableMinSize == sizeof(ExporterTable) && kEffectTableMinSize == sizeof(EffectTable));
-static_assert(kImporterTableMinSize == sizeof(ImporterTable) && kUpdaterTableMinSize == sizeof(UpdaterTable));
+static_assert(kEffectTableMinSize == sizeof(EffectTable) && kUpdaterTableMinSize == sizeof(UpdaterTable));
 
 }  // namespace velmo

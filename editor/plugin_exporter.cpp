@@ -23,14 +23,21 @@ std::string PluginWords(const PluginRecord* record, std::int32_t code) {
 
 }  // namespace
 
-PluginExporter::PluginExporter(const PluginRecord* record, std::vector<PluginOptionValue>&& values)
+PluginExporter::PluginExporter(const PluginRecord* record, std::vector<PluginOptionValue>&& values,
+                               const std::atomic<std::uint8_t>* cancel)
     : record_(record),
       table_(record ? static_cast<const ExporterTable*>(record->table) : nullptr),
-      values_(std::move(values)) {
+      values_(std::move(values)),
+      cancel_(cancel) {
   values.clear();
 }
 
 PluginExporter::~PluginExporter() { Abort(); }
+
+Status PluginExporter::StatusOf(std::int32_t code) const {
+  if (code == kPluginCancelledByHost && cancel_ && cancel_->load() != 0) return kStatusCancelled;
+  return ExporterStatusFromPlugin(code);
+}
 
 const char* PluginExporter::Name() const { return record_ ? record_->name.c_str() : ""; }
 
@@ -70,6 +77,7 @@ Status PluginExporter::Begin(const std::string& path, std::int32_t width, std::i
     return ExporterStatusFromPlugin(code);
   }
   handle_ = handle;
+  WatchPluginSession(table_, handle_, cancel_);
   return kOk;
 }
 
@@ -83,10 +91,10 @@ Status PluginExporter::AddFrame(const Image& frame) {
   f.height = frame.height;
   f.stride = frame.width * 4;
   const std::int32_t code = table_->writeFrame(handle_, &f);
-  const Status s = ExporterStatusFromPlugin(code);
+  const Status s = StatusOf(code);
   // The encoder writes the file in a process of its own, whose error this one never sees: an
   // encoder that ended on a full disk is told by the disk itself.
-  if (s != kOk) {
+  if (s != kOk && s != kStatusCancelled) {
     why_ = PluginWords(record_, code);
     fault_ = staged_.FaultOfFailedWrite();
   }
@@ -102,10 +110,10 @@ Status PluginExporter::Finish() {
     return kStatusInvalid;
   }
   const std::int32_t code = table_->finish(handle);
-  const Status finished = ExporterStatusFromPlugin(code);
+  const Status finished = StatusOf(code);
   if (finished != kOk) {
     why_ = PluginWords(record_, code);
-    fault_ = staged_.FaultOfFailedWrite();
+    if (finished != kStatusCancelled) fault_ = staged_.FaultOfFailedWrite();
     staged_.Discard();
     return finished;
   }

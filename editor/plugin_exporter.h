@@ -7,6 +7,7 @@
 // replaces the target only when the plug-in's finish succeeds: a cancel or a failure leaves an
 // earlier file at the target as it was.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,7 +22,11 @@ namespace velmo {
 class PluginExporter final : public Exporter {
  public:
   // The record stays owned by the registry, which keeps it for the run; values are taken over.
-  PluginExporter(const PluginRecord* record, std::vector<PluginOptionValue>&& values);
+  // `cancel`, when given, is the job's cancel byte (outliving the exporter): a plug-in that can
+  // watch it gives up a frame or the finish that waits on its encoder once it is set, and the
+  // call answers kStatusCancelled.
+  PluginExporter(const PluginRecord* record, std::vector<PluginOptionValue>&& values,
+                 const std::atomic<std::uint8_t>* cancel = nullptr);
   ~PluginExporter() override;
   PluginExporter(const PluginExporter&) = delete;
   PluginExporter& operator=(const PluginExporter&) = delete;
@@ -46,9 +51,13 @@ class PluginExporter final : public Exporter {
   bool Open() const { return handle_ != nullptr; }
 
  private:
+  // The plug-in's answer as the program's status: 100 after a cancel is kStatusCancelled.
+  Status StatusOf(std::int32_t code) const;
+
   const PluginRecord* record_ = nullptr;
   const ExporterTable* table_ = nullptr;
   std::vector<PluginOptionValue> values_;
+  const std::atomic<std::uint8_t>* cancel_ = nullptr;
   void* handle_ = nullptr;
   StagedFile staged_;  // the file being written while open
   SaveFault fault_ = SaveFault::kNone;

@@ -231,6 +231,10 @@ std::int32_t PluginHostProgress(void* job, float fraction) {
   return j->cancel.load() != 0 ? 0 : 1;
 }
 
+std::int32_t PluginStopAskedByFlag(void* cancelFlag) {
+  return cancelFlag != nullptr && static_cast<const std::atomic<std::uint8_t>*>(cancelFlag)->load() != 0 ? 1 : 0;
+}
+
 PluginHostTable MakePluginHostTable() {
   PluginHostTable t{};
   t.size = sizeof(PluginHostTable);

@@ -68,6 +68,19 @@ struct PluginCallJob {
   float Progress() const;
 };
 
+// The stop a session's watch asks (PluginStopAsked): `cancelFlag` is a job's
+// std::atomic<std::uint8_t> cancel byte, nonzero once the user cancelled or the program is ending.
+std::int32_t PluginStopAskedByFlag(void* cancelFlag);
+// Hands a session of `table` (an exporter's or an importer's) the cancel byte its waits ask;
+// nothing when the table has no watch or there is no byte.
+template <typename Table>
+void WatchPluginSession(const Table* table, void* handle, const std::atomic<std::uint8_t>* cancelFlag) {
+  const auto watch = PluginWatchOf(table);
+  // The plug-in only reads the byte; the callback's context is untyped.
+  if (watch && handle && cancelFlag)
+    watch(handle, &PluginStopAskedByFlag, const_cast<std::atomic<std::uint8_t>*>(cancelFlag));
+}
+
 // "[%s] %s" and a newline on standard output, in one write.
 void PluginHostLog(const char* id, const char* text);
 // A null job answers 1; otherwise stores the fraction and answers 0 once the job is cancelled.

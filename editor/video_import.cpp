@@ -58,6 +58,8 @@ void RunVideoImportJob(VideoImportArgs& args) {
     WakeMainLoop();
     return;
   }
+  // A decoder that stops writing without ending gives its frame up on a cancel, not never.
+  WatchPluginSession(&t, handle, &job.cancel);
   for (std::int32_t i = 0; i < args.cap; ++i) {
     if (job.cancel.load()) break;
     // Back-pressure: the UI lands at most one frame's worth per frame, so the worker waits while

@@ -2,10 +2,13 @@
 // shell, so no quoting of user-editable paths). The child starts with the default SIGPIPE
 // whatever this process chose for itself, and on Linux it is killed when the thread that started
 // it ends, with the host process too however it ends (a SIGKILL leaves it no time to stop its
-// encoder): an export or import starts, feeds and finishes its child on one thread.
+// encoder): an export or import starts, feeds and finishes its child on one thread. Our end of
+// the pipe does not block: every wait on the child is a poll that asks the caller's ChildStop
+// between slices, so a child that stops reading without ending never holds the thread for good.
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -17,6 +20,7 @@
 #endif
 
 #include <chrono>
+#include <mutex>
 #include <new>
 
 #include "child_process.h"
@@ -27,7 +31,8 @@ namespace plugcommon {
 
 struct ChildProcess {
   pid_t pid = -1;
-  int pipeEnd = -1;  // ours: the write end to its input or the read end of its output
+  int pipeEnd = -1;  // ours, non-blocking: the write end to its input or the read end of its output
+  ChildStop stop;
 };
 
 namespace {
@@ -51,6 +56,55 @@ int Reap(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void Pause(long ms) {
+  const timespec pause{0, ms * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+}
+
+// Whether `pid` was reaped (or is no child of ours to reap) within `ms`.
+bool ReapWithin(pid_t pid, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    Pause(1);
+  }
+}
+
+// Killed children not yet reaped when their kill gave up waiting.
+std::mutex g_leftLock;
+std::vector<pid_t> g_left;
+
+void KillAndReap(pid_t pid) {
+  kill(pid, SIGKILL);
+  if (ReapWithin(pid, kChildReapMs)) return;
+  const std::lock_guard<std::mutex> hold(g_leftLock);
+  try {
+    g_left.push_back(pid);
+  } catch (const std::bad_alloc&) {
+    // Not kept: reaped with the host's exit instead.
+  }
+}
+
+bool Stopped(const ChildProcess* child) {
+  return child->stop.stopped != nullptr && child->stop.stopped(child->stop.context) != 0;
+}
+
+enum class PipeWait { kReady, kStopped, kFailed };
+
+// Until our end of the pipe is ready for `events` (or broken: the next call says so), asking the
+// child's ChildStop at least every kChildStopCheckMs.
+PipeWait AwaitPipe(const ChildProcess* child, short events) {
+  for (;;) {
+    if (Stopped(child)) return PipeWait::kStopped;
+    pollfd p{child->pipeEnd, events, 0};
+    const int n = poll(&p, 1, kChildStopCheckMs);
+    if (n > 0) return PipeWait::kReady;
+    if (n < 0 && errno != EINTR) return PipeWait::kFailed;
+  }
+}
 
 // Where args[0] may be found, in the order execvp tries them: itself when it holds a '/', else
 // each folder of the PATH (an empty entry is the current folder). Made before the fork: the child
@@ -112,6 +166,7 @@ std::vector<std::string> ProgramCandidates(const std::string& name) {
 
 int StartChild(const std::vector<std::string>& args, ChildPipe pipe, ChildProcess** out, const char** why) {
   (void)why;
+  ReapLeftChildren();
   if (args.empty()) return kChildNotStarted;
   std::vector<char*> argv;
   std::vector<std::string> candidates;
@@ -161,12 +216,12 @@ int StartChild(const std::vector<std::string>& args, ChildPipe pipe, ChildProces
     close(ours);
     return kChildNotStarted;
   }
-  auto* child = new (std::nothrow) ChildProcess;
+  const int flags = fcntl(ours, F_GETFL);
+  auto* child = flags < 0 || fcntl(ours, F_SETFL, flags | O_NONBLOCK) != 0 ? nullptr : new (std::nothrow) ChildProcess;
   if (!child) {
-    kill(pid, SIGKILL);
-    Reap(pid);
     close(ours);
-    return kChildOutOfMemory;
+    KillAndReap(pid);
+    return flags < 0 ? kChildNoPipe : kChildOutOfMemory;
   }
   child->pid = pid;
   child->pipeEnd = ours;
@@ -174,19 +229,26 @@ int StartChild(const std::vector<std::string>& args, ChildPipe pipe, ChildProces
   return kChildStarted;
 }
 
-bool WriteToChild(ChildProcess* child, const void* data, std::size_t bytes) {
+void WatchChild(ChildProcess* child, ChildStop stop) { child->stop = stop; }
+
+ChildWrite WriteToChild(ChildProcess* child, const void* data, std::size_t bytes) {
   const char* at = static_cast<const char*>(data);
   while (bytes > 0) {
     const ssize_t n = write(child->pipeEnd, at, bytes);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    if (n > 0) {
+      at += n;
+      bytes -= std::size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const PipeWait ready = AwaitPipe(child, POLLOUT);
+      if (ready == PipeWait::kStopped) return ChildWrite::kStopped;
+      if (ready == PipeWait::kFailed) return ChildWrite::kBroken;
+    } else {
+      return ChildWrite::kBroken;
     }
-    if (n == 0) return false;
-    at += n;
-    bytes -= std::size_t(n);
   }
-  return true;
+  return ChildWrite::kWritten;
 }
 
 std::int64_t ReadFromChild(ChildProcess* child, void* data, std::size_t bytes) {
@@ -194,50 +256,62 @@ std::int64_t ReadFromChild(ChildProcess* child, void* data, std::size_t bytes) {
   std::size_t got = 0;
   while (got < bytes) {
     const ssize_t n = read(child->pipeEnd, at + got, bytes - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    if (n > 0) {
+      got += std::size_t(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      const PipeWait ready = AwaitPipe(child, POLLIN);
+      if (ready == PipeWait::kStopped) return kChildReadStopped;
+      if (ready == PipeWait::kFailed) return -1;
+    } else {
       return -1;
     }
-    if (n == 0) break;
-    got += std::size_t(n);
   }
   return std::int64_t(got);
 }
 
 int FinishChild(ChildProcess* child, int timeoutMs) {
   close(child->pipeEnd);
+  child->pipeEnd = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   int code = -1;
-  if (timeoutMs < 0) {
-    code = Reap(child->pid);
-  } else {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      int status = 0;
-      const pid_t r = waitpid(child->pid, &status, WNOHANG);
-      if (r == child->pid) {
-        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        break;
-      }
-      if (r < 0 && errno != EINTR) break;
-      if (std::chrono::steady_clock::now() >= deadline) {
-        // Never leave a child running behind a reported failure.
-        kill(child->pid, SIGKILL);
-        Reap(child->pid);
-        break;
-      }
-      const timespec pause{0, 5 * 1000 * 1000};
-      nanosleep(&pause, nullptr);
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(child->pid, &status, WNOHANG);
+    if (r == child->pid || (r < 0 && errno != EINTR)) {
+      code = r == child->pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      delete child;
+      return code;
     }
+    if (Stopped(child)) {
+      code = kChildStopped;
+      break;
+    }
+    // Never leave a child running behind a reported failure.
+    if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) break;
+    Pause(5);
   }
-  delete child;
+  KillChild(child);
   return code;
 }
 
 void KillChild(ChildProcess* child) {
-  close(child->pipeEnd);
-  kill(child->pid, SIGKILL);
-  Reap(child->pid);
+  if (child->pipeEnd >= 0) close(child->pipeEnd);
+  KillAndReap(child->pid);
   delete child;
+  ReapLeftChildren();
+}
+
+void ReapLeftChildren() {
+  const std::lock_guard<std::mutex> hold(g_leftLock);
+  std::erase_if(g_left, [](pid_t pid) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno != EINTR);
+  });
 }
 
 }  // namespace plugcommon

@@ -92,6 +92,16 @@ std::int32_t MoviqBegin(const char* path, std::int32_t width, std::int32_t heigh
   return 0;
 }
 
+// A write's end as the table answers it.
+std::int32_t Written(plugcommon::ChildWrite written) {
+  switch (written) {
+    case plugcommon::ChildWrite::kWritten: return 0;
+    case plugcommon::ChildWrite::kStopped: return velmo::kPluginCancelledByHost;
+    case plugcommon::ChildWrite::kBroken: break;
+  }
+  return Fail("pipe to ffmpeg broke - it likely rejected the settings", 6);
+}
+
 std::int32_t MoviqWriteFrame(void* handle, const PluginFrame* frame) {
   auto* s = static_cast<MoviqSession*>(handle);
   if (!s || !frame || !frame->pixels) return Fail("bad session or frame", 2);
@@ -106,14 +116,12 @@ std::int32_t MoviqWriteFrame(void* handle, const PluginFrame* frame) {
     } catch (const std::bad_alloc&) {
       return Fail("out of memory", 1);
     }
-    if (!plugcommon::WriteToChild(s->process, s->planes.data(), s->planes.size()))
-      return Fail("pipe to ffmpeg broke - it likely rejected the settings", 6);
-    return 0;
+    return Written(plugcommon::WriteToChild(s->process, s->planes.data(), s->planes.size()));
   }
   for (std::int32_t y = 0; y < frame->height; ++y) {
     const std::uint8_t* row = frame->pixels + std::size_t(y) * std::size_t(frame->stride);
-    if (!plugcommon::WriteToChild(s->process, row, rowBytes))
-      return Fail("pipe to ffmpeg broke - it likely rejected the settings", 6);
+    if (const std::int32_t status = Written(plugcommon::WriteToChild(s->process, row, rowBytes)); status != 0)
+      return status;
   }
   return 0;
 }
@@ -123,8 +131,13 @@ std::int32_t MoviqFinish(void* handle) {
   if (!s) return 2;
   const int code = plugcommon::FinishChild(s->process, kFinishTimeoutMs);
   delete s;
+  if (code == plugcommon::kChildStopped) return velmo::kPluginCancelledByHost;
   if (code != 0) return Fail("ffmpeg exited with an error", 6);
   return 0;
+}
+
+void MoviqWatch(void* handle, velmo::PluginStopAsked stopAsked, void* context) {
+  if (auto* s = static_cast<MoviqSession*>(handle)) plugcommon::WatchChild(s->process, {stopAsked, context});
 }
 
 void MoviqAbort(void* handle) {
@@ -135,7 +148,7 @@ void MoviqAbort(void* handle) {
 }
 
 const ExporterTable kTable = {sizeof(ExporterTable), 0, MoviqExtensions, MoviqOptionCount, MoviqOptions,
-                              MoviqBegin, MoviqWriteFrame, MoviqFinish, MoviqAbort};
+                              MoviqBegin, MoviqWriteFrame, MoviqFinish, MoviqAbort, MoviqWatch};
 
 }  // namespace
 
@@ -147,7 +160,10 @@ VELMO_PLUGIN_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
   return 0;
 }
 
-VELMO_PLUGIN_EXPORT void VelmoPluginShutdown() { g_host.store(nullptr); }
+VELMO_PLUGIN_EXPORT void VelmoPluginShutdown() {
+  plugcommon::ReapLeftChildren();
+  g_host.store(nullptr);
+}
 
 VELMO_PLUGIN_EXPORT const char* VelmoPluginLastError() { return g_lastError.load(); }
 

@@ -22,6 +22,7 @@ using velmo::PluginOptionDesc;
 using velmo::PluginOptionValue;
 
 constexpr std::size_t kPathBytes = 260;
+constexpr int kFinishTimeoutMs = 60000;
 // Status the host reads as the end of the footage.
 constexpr std::int32_t kEndOfFootage = 4;
 
@@ -97,19 +98,25 @@ std::int32_t VidinReadFrame(void* handle, PluginFrame* frame) {
     for (std::int32_t y = 0; y < s->height; ++y) {
       const std::int64_t n =
           plugcommon::ReadFromChild(s->process, frame->pixels + std::size_t(y) * std::size_t(frame->stride), rowBytes);
-      if (n < 0) return Fail("reading from ffmpeg failed", 6);
+      if (n < 0) {
+        got = n;
+        break;
+      }
       got += n;
       if (std::size_t(n) < rowBytes) break;
     }
   }
+  if (got == plugcommon::kChildReadStopped) return velmo::kPluginCancelledByHost;
   if (got < 0) return Fail("reading from ffmpeg failed", 6);
   if (std::size_t(got) == frameBytes) {
     ++s->frames;
     return 0;
   }
   // The output ended: a clean exit is the end of the footage; anything else is ffmpeg's refusal.
-  const int code = plugcommon::FinishChild(s->process, -1);
+  // Its output ended, but a decoder that then never exits is not waited for without end.
+  const int code = plugcommon::FinishChild(s->process, kFinishTimeoutMs);
   s->process = nullptr;
+  if (code == plugcommon::kChildStopped) return velmo::kPluginCancelledByHost;
   if (code != 0) return Fail("ffmpeg could not decode the file - is it a video?", 5);
   if (got > 0) return Fail("ffmpeg's output ended inside a frame", 5);
   return kEndOfFootage;
@@ -122,8 +129,13 @@ void VidinClose(void* handle) {
   delete s;
 }
 
+void VidinWatch(void* handle, velmo::PluginStopAsked stopAsked, void* context) {
+  auto* s = static_cast<VidinSession*>(handle);
+  if (s && s->process) plugcommon::WatchChild(s->process, {stopAsked, context});
+}
+
 const ImporterTable kTable = {sizeof(ImporterTable), 0, VidinExtensions, VidinOptionCount, VidinOptions,
-                              VidinOpen, VidinReadFrame, VidinClose};
+                              VidinOpen, VidinReadFrame, VidinClose, VidinWatch};
 
 }  // namespace
 
@@ -135,7 +147,10 @@ VELMO_PLUGIN_EXPORT std::int32_t VelmoPluginInit(const PluginHostTable* host) {
   return 0;
 }
 
-VELMO_PLUGIN_EXPORT void VelmoPluginShutdown() { g_host.store(nullptr); }
+VELMO_PLUGIN_EXPORT void VelmoPluginShutdown() {
+  plugcommon::ReapLeftChildren();
+  g_host.store(nullptr);
+}
 
 VELMO_PLUGIN_EXPORT const char* VelmoPluginLastError() { return g_lastError.load(); }
 

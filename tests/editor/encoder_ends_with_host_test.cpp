@@ -21,12 +21,9 @@
 namespace velmo {
 namespace {
 
-// Set by the middle process for the encoder it starts: this program, started with an encoder's
-// arguments, writes its id to the file named there and lingers before any test runs.
-constexpr const char* kEncoderStandInVariable = "VELMO_TEST_ENCODER_STAND_IN";
-
+// Set by the middle process for the encoder it starts (and by the stalled-child tests).
 [[maybe_unused]] const bool kEncoderStandIn = [] {
-  if (const char* file = std::getenv(kEncoderStandInVariable)) testing::WriteIdAndLinger(file);
+  if (const char* file = std::getenv(testing::kEncoderStandInVariable)) testing::WriteIdAndLinger(file);
   return false;
 }();
 
@@ -52,7 +49,7 @@ TEST(EncoderEndsWithTheEditor, AnEncoderMidExportEndsWhenTheEditorIsKilled) {
 TEST(EncoderHost, DISABLED_BeginsAVideoAndWaits) {
   const char* idFile = std::getenv(testing::kLingerIdFileVariable);
   ASSERT_NE(idFile, nullptr);
-  testing::SetVariable(kEncoderStandInVariable, idFile);
+  testing::SetVariable(testing::kEncoderStandInVariable, idFile);
   PluginHostTable host = MakePluginHostTable();
   PluginRecord record;
   ASSERT_TRUE(PluginRegistry::LoadOne(VELMO_MOVIQ, kPluginExporter, &host, record));

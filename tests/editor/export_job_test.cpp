@@ -216,7 +216,8 @@ class MoviqTest : public ::testing::Test {
 TEST_F(MoviqTest, TablesInfoAndInit) {
   const auto getTable = reinterpret_cast<VelmoPluginGetTableFn>(FindExport(record.library, kExportGetTable));
   EXPECT_EQ(getTable(1), nullptr);
-  EXPECT_EQ(table->size, 64u);
+  EXPECT_EQ(table->size, 72u);  // with the watch a cancel reaches the encoder through
+  EXPECT_NE(table->watch, nullptr);
   EXPECT_STREQ(table->extensions(), "mp4;mkv");
   EXPECT_EQ(table->optionCount(), 4);
   EXPECT_STREQ(table->options()[3].key, "host.audio");

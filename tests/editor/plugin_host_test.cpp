@@ -174,6 +174,39 @@ TEST(PluginHostProgress, StoresTheFractionAndAnswersZeroOnceCancelled) {
   EXPECT_EQ(job.Progress(), 0.75f);
 }
 
+// A plug-in built before the tables grew a watch ends its table where watch would begin: the
+// host must not read past it, and a session is watched only through a table that has one.
+void WatchFixture(void* handle, PluginStopAsked stopAsked, void* context) {
+  *static_cast<std::int32_t*>(handle) = stopAsked(context);
+}
+
+TEST(PluginSessionWatch, IsReadOnlyFromATableThatReachesIt) {
+  struct Case {
+    std::uint32_t exporterSize, importerSize;
+    std::uint8_t cancel;
+    std::int32_t answered;  // what the watch saw the stop answer; -1: never called
+  };
+  const Case cases[] = {
+      {kExporterTableMinSize, kImporterTableMinSize, 1, -1},
+      {sizeof(ExporterTable), sizeof(ImporterTable), 1, 1},
+      {sizeof(ExporterTable), sizeof(ImporterTable), 0, 0},
+  };
+  for (const Case& c : cases) {
+    ExporterTable exporter{};
+    exporter.size = c.exporterSize;
+    exporter.watch = &WatchFixture;
+    ImporterTable importer{};
+    importer.size = c.importerSize;
+    importer.watch = &WatchFixture;
+    const std::atomic<std::uint8_t> cancel{c.cancel};
+    std::int32_t seenByExporter = -1, seenByImporter = -1;
+    WatchPluginSession(&exporter, &seenByExporter, &cancel);
+    WatchPluginSession(&importer, &seenByImporter, &cancel);
+    EXPECT_EQ(seenByExporter, c.answered) << c.exporterSize;
+    EXPECT_EQ(seenByImporter, c.answered) << c.importerSize;
+  }
+}
+
 TEST(PluginHostTable, IsFilledAsThePluginsExpectIt) {
   const PluginHostTable t = MakePluginHostTable();
   EXPECT_EQ(t.size, 48u);  // the first 40 bytes as every host gives them, then the wake call

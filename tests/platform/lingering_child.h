@@ -25,11 +25,24 @@ namespace velmo::testing {
 // child inherits.
 inline constexpr const char* kLingerIdFileVariable = "VELMO_TEST_LINGER_ID_FILE";
 
+// Set for a video plug-in's child: the editor tests' program, started with an encoder's or a
+// decoder's arguments, writes its id to the file named there and lingers before any test runs,
+// never reading its input nor writing its output (encoder_ends_with_host_test.cpp).
+inline constexpr const char* kEncoderStandInVariable = "VELMO_TEST_ENCODER_STAND_IN";
+
 inline void SetVariable(const char* name, const std::string& value) {
 #if defined(_WIN32)
   _putenv_s(name, value.c_str());
 #else
   setenv(name, value.c_str(), 1);
+#endif
+}
+
+inline void ClearVariable(const char* name) {
+#if defined(_WIN32)
+  _putenv_s(name, "");  // an empty value removes it
+#else
+  unsetenv(name);
 #endif
 }
 

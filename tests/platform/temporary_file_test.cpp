@@ -155,6 +155,24 @@ TEST(TemporaryFile, TheSweepTakesOnlyWhatNoRunningWriterHolds) {
 }
 
 #if !defined(_WIN32)
+// A discard removes the file this writer made, not whatever stands at its name now: a file moved
+// over the temporary's name (by someone else's program) stays, and so does the target. (On
+// Windows the writer's held handle shares no deletion, so nothing can be moved over it.)
+TEST(TemporaryFile, ADiscardLeavesAnotherFileMovedOverTheTemporarysName) {
+  ScratchDir dir("temp-discard");
+  const std::string target = dir.File("film.mp4");
+  std::string temporary;
+  std::FILE* f = CreateTemporaryBeside(target, temporary);
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  const std::string other = dir.File("other.bin");
+  WriteWhole(other, "someone else's");
+  ASSERT_EQ(std::rename(other.c_str(), temporary.c_str()), 0);
+  DiscardTemporary(temporary);
+  EXPECT_EQ(ReadWhole(temporary), "someone else's");
+  EXPECT_EQ(QueryPath(target), PathKind::kMissing);
+}
+
 TEST(TemporaryFile, ALinkIsFollowedLinkAfterLinkToWhereItLeads) {
   ScratchDir dir("links");
   ASSERT_TRUE(MakeFolder(dir.File("a")));
