@@ -22,43 +22,18 @@
 #include "editor/scene_edits.h"
 #include "editor/selection_actions.h"
 #include "model/film_print.h"
-#include "tests/editor/editor_film.h"
+#include "tests/app/steps_film.h"
 
 namespace velmo {
 namespace {
 
-// Layers "a", "b" and "c", a cel on each on frames 0 to 2 of cut "01" (6 frames); cut "02"
-// (4 frames) with camera keys on its frames 0 and 3; a sound; a palette of one swatch.
+// The steps film (tests/app/steps_film.h) with the canvas view set up, saved or not.
 std::unique_ptr<AppState> Film(bool unsaved) {
-  auto app = std::make_unique<AppState>();
-  Editor& ed = app->editor;
-  test::BuildFilm(ed, {"a", "b", "c"}, {6, 4});
-  for (std::int32_t l = 0; l < 3; ++l) test::PutCel(ed, 0, l, {0, 1, 2});
-  Document& doc = ed.document;
-  SetCameraKey(doc.CutAt(1)->cameraKeys, {0, 0, 0, 16, 12, kEaseLinear, 1.0f});
-  SetCameraKey(doc.CutAt(1)->cameraKeys, {3, 4, 2, 16, 12, kEaseLinear, 1.0f});
-  AudioTrack tone;
-  EXPECT_EQ(tone.SetPcm("tone", 8000, 1, std::vector<std::int16_t>(800, 1000)), kOk);
-  EXPECT_GE(doc.AddAudioTrack(std::move(tone)), 0);
-  doc.palette.Add("ink", 0xFF281E1Eu, 0);
-  doc.RecountFrames();
+  auto app = test::StepsFilm();
   app->View() = CanvasView{};
   ProcessSelectionRequests(*app);
   app->requests.document.unsavedChanges = unsaved ? 1 : 0;
   return app;
-}
-
-void DragCameraWidth(AppState& app, std::initializer_list<float> widths) {
-  app.editor.playhead = 8;  // cut "02", between its keys
-  ServeCameraCard(app);
-  CameraPanel& p = app.requests.camera;
-  for (float w : widths) {
-    p.cameraRect.width = w;
-    p.cameraRectEdit = CameraEdit::kLive;
-    ServeCameraCard(app);
-  }
-  p.cameraRectEdit = CameraEdit::kCommit;
-  ServeCameraCard(app);
 }
 
 void DragKey(AppState& app, bool resize, std::initializer_list<std::int32_t> frames) {
@@ -77,12 +52,7 @@ struct Drag {
 std::vector<Drag> Drags() {
   return {
       {"layer opacity slider",
-       [](AppState& a) {
-         LayerOpacityDrag drag;
-         BeginLayerOpacityDrag(a.editor, drag, 1);
-         for (float v : {0.6f, 0.2f, 1.0f}) static_cast<void>(SetLayerOpacityLive(a.editor, drag, v));
-         static_cast<void>(EndLayerOpacityDrag(a.editor, drag));
-       }},
+       [](AppState& a) { test::DragOpacity(a.editor, 1, {0.6f, 0.2f, 1.0f}); }},
       {"cut length in the scenes card",
        [](AppState& a) {
          CutLengthDrag drag;
@@ -103,7 +73,7 @@ std::vector<Drag> Drags() {
            static_cast<void>(SetSwatchColourLive(a.editor, s.id, rgba));
          static_cast<void>(CommitSwatchRecolour(a.editor, s.id, s.rgba));
        }},
-      {"camera card field", [](AppState& a) { DragCameraWidth(a, {18.0f, 20.0f, 16.0f}); }},
+      {"camera card field", [](AppState& a) { test::DragCameraWidth(a, {18.0f, 20.0f, 16.0f}); }},
       {"camera on the canvas",
        [](AppState& a) {
          const CameraKeyList& keys = a.editor.document.CutAt(1)->cameraKeys;

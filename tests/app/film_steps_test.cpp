@@ -31,37 +31,14 @@
 #include "model/cut.h"
 #include "model/film_print.h"
 #include "io/project_io.h"
+#include "tests/app/steps_film.h"
 #include "tests/editor/editor_film.h"
 #include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
 
-// Layers "a", "b" and "c" (bottom up), "c" in the group "g"; cuts "01" (6 frames) and "02"
-// (4 frames, with two camera keys) in "SCENE 1", and "SCENE 2" with cut "03"; a cel on each
-// layer; a sound track; a palette of two swatches in two groups.
-std::unique_ptr<AppState> Film() {
-  auto app = std::make_unique<AppState>();
-  Editor& ed = app->editor;
-  test::BuildFilm(ed, {"a", "b", "c"}, {6, 4, 3});
-  for (std::int32_t l = 0; l < 3; ++l) test::PutCel(ed, 0, l, {0, 1, 2});
-  Document& doc = ed.document;
-  doc.LayerAt(2)->group = doc.AddLayerGroup("g")->id;
-  doc.AddScene("SCENE 2");
-  doc.CutAt(2)->scene = 1;
-  SetCameraKey(doc.CutAt(1)->cameraKeys, {0, 0, 0, 16, 12, kEaseLinear, 1.0f});
-  SetCameraKey(doc.CutAt(1)->cameraKeys, {3, 4, 2, 16, 12, kEaseLinear, 1.0f});
-  AudioTrack tone;
-  EXPECT_EQ(tone.SetPcm("tone", 8000, 1, std::vector<std::int16_t>(800, 1000)), kOk);
-  EXPECT_GE(doc.AddAudioTrack(std::move(tone)), 0);
-  doc.palette.AddGroup("skin");
-  doc.palette.Add("ink", 0xFF281E1Eu, 0);
-  doc.palette.Add("paper", 0xFFDCECF0u, 1);
-  doc.RecountFrames();
-  ed.changed = &app->requests.document.unsavedChanges;
-  app->requests.document.unsavedChanges = 0;
-  return app;
-}
+std::unique_ptr<AppState> Film() { return test::StepsFilm(); }
 
 void Ask(AppState& app, std::int32_t active, const std::function<void(LayerRequests&)>& ask) {
   app.editor.activeLayer = active;
@@ -69,25 +46,8 @@ void Ask(AppState& app, std::int32_t active, const std::function<void(LayerReque
   ProcessLayerRequests(app);
 }
 
-void DragOpacity(Editor& ed, std::int32_t layer, std::initializer_list<float> values) {
-  LayerOpacityDrag drag;
-  BeginLayerOpacityDrag(ed, drag, layer);
-  for (float v : values) static_cast<void>(SetLayerOpacityLive(ed, drag, v));
-  static_cast<void>(EndLayerOpacityDrag(ed, drag));
-}
-
-void DragCameraWidth(AppState& app, std::initializer_list<float> widths) {
-  app.editor.playhead = 8;  // cut "02", between its keys
-  ServeCameraCard(app);
-  CameraPanel& p = app.requests.camera;
-  for (float w : widths) {
-    p.cameraRect.width = w;
-    p.cameraRectEdit = CameraEdit::kLive;
-    ServeCameraCard(app);
-  }
-  p.cameraRectEdit = CameraEdit::kCommit;
-  ServeCameraCard(app);
-}
+using test::DragCameraWidth;
+using test::DragOpacity;
 
 using FilmTest = std::function<bool(const Document&)>;
 

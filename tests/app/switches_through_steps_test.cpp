@@ -19,24 +19,14 @@
 #include "editor/scene_edits.h"
 #include "io/project_io.h"
 #include "model/cut.h"
-#include "tests/editor/editor_film.h"
+#include "tests/app/steps_film.h"
 #include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
 
-// Layers "a", "b" and "c" (bottom up), a cel on each; cuts "01", "02" and "03"; the sound "tone".
-std::unique_ptr<AppState> Film() {
-  auto app = std::make_unique<AppState>();
-  Editor& ed = app->editor;
-  test::BuildFilm(ed, {"a", "b", "c"}, {6, 4, 3});
-  for (std::int32_t l = 0; l < 3; ++l) test::PutCel(ed, 0, l, {0, 1, 2});
-  AudioTrack tone;
-  EXPECT_EQ(tone.SetPcm("tone", 8000, 1, std::vector<std::int16_t>(800, 1000)), kOk);
-  EXPECT_GE(ed.document.AddAudioTrack(std::move(tone)), 0);
-  ed.document.RecountFrames();
-  return app;
-}
+// The steps film: layers "a", "b" and "c", cuts "01" to "03", the sound "tone".
+std::unique_ptr<AppState> Film() { return test::StepsFilm(); }
 
 const Layer* LayerNamed(const Document& doc, const std::string& name) {
   for (const auto& l : doc.layers)
