@@ -21,6 +21,7 @@
 #include "platform/held_temporaries.h"
 #include "platform/path_ops.h"
 #include "platform/placement_wait_notice.h"
+#include "platform/temporary_fault_targets.h"
 
 namespace velmo {
 namespace {
@@ -76,7 +77,7 @@ bool FileSize(std::FILE* f, std::uint64_t& bytes) {
 
 std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool /*text*/,
                                  const TemporaryNaming& naming) {
-  const auto fault = TemporaryFault(g_fault.load());
+  const auto fault = temporary_fault::Hits(target) ? TemporaryFault(g_fault.load()) : TemporaryFault::kNone;
   if (fault == TemporaryFault::kCannotCreate) {
     errno = EACCES;
     return nullptr;
@@ -211,7 +212,10 @@ int RemoveStaleTemporariesBeside(const std::string& target, const std::string& e
   return removed;
 }
 
-bool SetTemporaryFaultForTests(TemporaryFault fault) {
+bool SetTemporaryFaultForTests(TemporaryFault fault) { return SetTemporaryFaultForTests(fault, {}); }
+
+bool SetTemporaryFaultForTests(TemporaryFault fault, const std::vector<std::string>& onlyTargets) {
+  temporary_fault::SetTargets(onlyTargets);
   g_fault.store(int(fault));
   return true;
 }
