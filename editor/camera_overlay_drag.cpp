@@ -18,8 +18,12 @@ CanvasPoint Corner(const FloatRect& r, std::int32_t i) {
   return {x, y};
 }
 
+// A move is figured as mouse minus the grab offset, which comes back to the press rectangle only
+// to within rounding: a thousandth of a pixel apart is the same place.
 bool SameRect(const FloatRect& a, const FloatRect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  constexpr float kSame = 1e-3f;
+  return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame && std::fabs(a.width - b.width) < kSame &&
+         std::fabs(a.height - b.height) < kSame;
 }
 
 bool SameKeys(const CameraKeyList& a, const CameraKeyList& b) {

@@ -45,14 +45,17 @@ bool SetCutLengthLive(Editor& ed, std::uint32_t cutId, std::int32_t length) {
   cut->length = length;
   ed.document.RecountFrames();
   ed.playhead = std::clamp(ed.playhead, 0, std::max(0, ed.document.FilmFrameCount() - 1));
-  ed.MarkChanged();
+  ed.MarkChangedLive();
   ed.MarkRedraw();
   return true;
 }
 
 bool CommitCutLength(Editor& ed, std::uint32_t cutId, std::int32_t lengthAtPress) {
   const Cut* cut = ed.document.CutById(cutId);
-  if (cut == nullptr || cut->length == lengthAtPress) return false;
+  if (cut == nullptr || cut->length == lengthAtPress) {
+    ed.EndLiveChange();
+    return false;
+  }
   ed.history.Push(std::make_unique<SetCutLengthCommand>(cutId, lengthAtPress, cut->length));
   ed.MarkChanged();
   return true;

@@ -36,8 +36,29 @@ void Editor::MarkRedraw() {
 }
 
 void Editor::MarkChanged() {
+  liveChangeOpen = false;
   ++changeCount;
   if (changed) *changed = 1;
+}
+
+void Editor::MarkChangedLive() {
+  const std::uint8_t mark = changed ? *changed : 0;
+  if (!liveChangeOpen) {
+    liveChangeOpen = true;
+    unsavedBeforeLiveChange = mark;
+  } else if (mark == 0) {
+    // A save while the gesture is held wrote one of its values: the film it began with is no
+    // longer the one on disk.
+    unsavedBeforeLiveChange = 1;
+  }
+  ++changeCount;
+  if (changed) *changed = 1;
+}
+
+void Editor::EndLiveChange() {
+  // A mark cleared since the last write was cleared by a save of the film as it stands now.
+  if (liveChangeOpen && changed && *changed != 0) *changed = unsavedBeforeLiveChange;
+  liveChangeOpen = false;
 }
 
 void Editor::GrowDamage(PixelRect rect) {
@@ -77,6 +98,7 @@ void Editor::AdoptDoc(Document doc) {
   GuardMutation("Editor::AdoptDoc");
   document = std::move(doc);
   strokeCel = nullptr;
+  liveChangeOpen = false;
   history.Clear();
   playhead = 0;
   activeCut = 0;

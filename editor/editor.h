@@ -117,6 +117,9 @@ class Editor {
   std::uint8_t* changed = nullptr;
   // Counts MarkChanged calls, so the autosave can tell that the film changed since it last looked.
   std::uint64_t changeCount = 0;
+  // The unsaved mark before the first write of the live gesture under way (see MarkChangedLive).
+  bool liveChangeOpen = false;
+  std::uint8_t unsavedBeforeLiveChange = 0;
   // Counts the changes among them that put much work into the film at once (an import landing,
   // Paste Frames), whose autosave comes soon (Autosaver::NoteLargeChange).
   std::uint64_t largeChangeCount = 0;
@@ -191,6 +194,12 @@ class Editor {
   void StandDownWriter();
   void MarkRedraw();
   void MarkChanged();
+  // A live gesture (the opacity slider, a cut's length, the swatch colour picker) writes the
+  // film while it is held: each write marks it changed, and a release that records no step (the
+  // gesture ended where it began) puts the unsaved mark back as the gesture's first write found
+  // it. A step, or any other change, ends the gesture's hold on the mark.
+  void MarkChangedLive();
+  void EndLiveChange();
   void GrowDamage(PixelRect rect);
   void ResetPending();
   // The cel's layer kind at the pending layer, -1 when there is no such layer.

@@ -8,6 +8,7 @@
 #include "model/commands/batch_command.h"
 #include "model/commands/move_layer_command.h"
 #include "model/document.h"
+#include "model/switches.h"
 
 namespace velmo {
 namespace {
@@ -44,10 +45,7 @@ Status PutRecord(Document& doc, const Layer& to, const Layer& from) {
 // was when it went.
 void CarryGroupFlags(const Document& doc, GroupingState& state) {
   for (LayerGroup& g : state.groups)
-    if (const LayerGroup* now = doc.LayerGroupById(g.id)) {
-      g.visible = now->visible;
-      g.folded = now->folded;
-    }
+    if (const LayerGroup* now = doc.LayerGroupById(g.id)) KeepSwitches(*now, g);
 }
 
 // A group holds at least one layer: one the state's layers all left is no longer in it.

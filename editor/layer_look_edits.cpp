@@ -32,7 +32,7 @@ bool SetLayerOpacityLive(Editor& ed, const LayerOpacityDrag& drag, float opacity
   if (l == nullptr || l->opacity == opacity) return false;
   ed.StandDownWriter();
   l->opacity = opacity;
-  ed.MarkChanged();
+  ed.MarkChangedLive();
   ed.MarkRedraw();
   return true;
 }
@@ -41,7 +41,10 @@ bool EndLayerOpacityDrag(Editor& ed, LayerOpacityDrag& drag) {
   const std::uint32_t layerId = drag.layerId;
   drag.layerId = kNoId;
   const Layer* l = ed.document.LayerAt(ed.document.LayerIndexById(layerId));
-  if (layerId == kNoId || l == nullptr || l->opacity == drag.startOpacity) return false;
+  if (layerId == kNoId || l == nullptr || l->opacity == drag.startOpacity) {
+    ed.EndLiveChange();
+    return false;
+  }
   // The layer already shows the new value: the step is pushed as it stands, as a cut length is.
   ed.history.Push(std::make_unique<SetLayerOpacityCommand>(layerId, drag.startOpacity, l->opacity));
   ed.MarkChanged();

@@ -68,14 +68,18 @@ bool SetSwatchColourLive(Editor& ed, std::uint32_t swatchId, std::uint32_t rgba)
   if (s == nullptr || s->rgba == rgba) return false;
   ed.StandDownWriter();
   ed.document.palette.SetColor(swatchId, rgba);
-  MarkPaletteChanged(ed);
+  ed.MarkChangedLive();
+  ed.MarkRedraw();
   return true;
 }
 
 bool CommitSwatchRecolour(Editor& ed, std::uint32_t swatchId, std::uint32_t startRgba) {
   const Swatch* s = ed.document.palette.FindById(swatchId);
   // Any change of the stored colour is a step, alpha included: recolouring makes a swatch opaque.
-  if (s == nullptr || s->rgba == startRgba) return false;
+  if (s == nullptr || s->rgba == startRgba) {
+    ed.EndLiveChange();
+    return false;
+  }
   Swatch copy;
   copy.id = swatchId;
   copy.rgba = s->rgba;

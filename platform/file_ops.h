@@ -139,5 +139,8 @@ enum class TemporaryFault {
   kDiskFull,      // the temporary is made, and writing to it fails with ENOSPC
 };
 bool SetTemporaryFaultForTests(TemporaryFault fault);
+// The same, for the temporaries of the targets named alone (paths as the writer is given them);
+// every other file is written as usual.
+bool SetTemporaryFaultForTests(TemporaryFault fault, const std::vector<std::string>& onlyTargets);
 
 }  // namespace velmo

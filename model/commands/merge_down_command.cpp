@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "model/document.h"
+#include "model/switches.h"
 
 namespace velmo {
 namespace {
@@ -36,9 +37,13 @@ Status MergeDownCommand::Apply(Document& doc) {
   for (std::int32_t i = 0; i < doc.CutCount() && std::size_t(i) < merged_.size(); ++i)
     if (ExposureTrack* t = doc.CutAt(i)->Track(lower)) *t = merged_[std::size_t(i)];
   // The first time the merged layer is drawn at full strength (the upper layer's opacity is in its
-  // cels now); a redo gives back the record the undo found.
-  if (undone_) *doc.LayerAt(lower) = mergedRecord_;
-  else doc.LayerAt(lower)->opacity = 1.0f;
+  // cels now); a redo gives back the record the undo found, with the switches as they are now.
+  if (undone_) {
+    KeepSwitches(*doc.LayerAt(lower), mergedRecord_);
+    *doc.LayerAt(lower) = mergedRecord_;
+  } else {
+    doc.LayerAt(lower)->opacity = 1.0f;
+  }
   upperIndex_ = upper;
   upper_ = *doc.LayerAt(upper);
   upperColumns_ = TracksOf(doc, upper);
@@ -61,6 +66,7 @@ Status MergeDownCommand::Revert(Document& doc) {
   const std::int32_t lower = doc.LayerIndexById(lowerId_);
   if (lower < 0) return kStatusNotFound;
   GuardMutation("MergeDownCommand::Revert");
+  KeepSwitches(*doc.LayerAt(lower), lower_);
   *doc.LayerAt(lower) = lower_;
   for (std::int32_t i = 0; i < doc.CutCount() && std::size_t(i) < lowerColumns_.size(); ++i)
     if (ExposureTrack* t = doc.CutAt(i)->Track(lower)) *t = lowerColumns_[std::size_t(i)];

@@ -2,10 +2,11 @@
 // A layer merged into the one below it: the lower layer takes the merged tracks (whose cels
 // the compositor already drew), the upper layer goes. Applied through Apply.
 //
-// A layer's eye, lock and the rest of its record change without a step, so the undo keeps the
-// merged layer's record as it stands then and the redo gives it back: a merged layer hidden
-// after the merge stays hidden through undo and redo. A group the upper layer was the last layer
-// of goes with it and comes back with the undo.
+// The undo gives the lower layer back its record from before the merge and keeps the merged
+// layer's record as it stands then for the redo; both keep the switches (eye, lock, alpha lock,
+// clip) as they are in the film when they run (model/switches.h): a merged layer hidden or
+// locked after the merge stays so through undo and redo. A group the upper layer was the last
+// layer of goes with it and comes back with the undo.
 
 #include <memory>
 #include <vector>

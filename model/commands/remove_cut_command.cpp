@@ -1,16 +1,19 @@
 #include "model/commands/remove_cut_command.h"
 
 #include "model/document.h"
+#include "model/switches.h"
 
 namespace velmo {
 
 Status RemoveCutCommand::Apply(Document& doc) {
   const Cut* cut = doc.CutAt(index_);
   if (cut == nullptr) return kStatusUnavailable;
-  // A redo keeps the first copy: it is the cut as the user had it.
+  // A redo keeps the first copy, the cut as the user had it, with the switches it has now.
   if (!captured_) {
     cut_ = *cut;
     captured_ = true;
+  } else {
+    KeepSwitches(*cut, cut_);
   }
   return doc.RemoveCut(index_);
 }

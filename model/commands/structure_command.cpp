@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/switches.h"
+
 namespace velmo {
 namespace {
 
@@ -10,11 +12,11 @@ namespace {
 // is remembered as it was when it went.
 void CarryStructureFlags(const Document& doc, StructureSnapshot& snapshot) {
   for (Cut& c : snapshot.cuts)
-    if (const Cut* now = doc.CutById(c.id)) c.inTimeline = now->inTimeline;
+    if (const Cut* now = doc.CutById(c.id)) KeepSwitches(*now, c);
   for (Scene& s : snapshot.scenes) {
     if (s.id == kNoId) continue;
     for (const Scene& now : doc.scenes)
-      if (now.id == s.id) s.folded = now.folded;
+      if (now.id == s.id) KeepSwitches(now, s);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/path_ops.h"
 #include "platform/placement_wait_notice.h"
 #include "platform/posix/stat_identity.h"
+#include "platform/temporary_fault_targets.h"
 
 namespace velmo {
 namespace {
@@ -97,7 +98,7 @@ bool SkipForward(std::FILE* f, std::uint64_t bytes) {
 
 std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool /*text*/,
                                  const TemporaryNaming& naming) {
-  const auto fault = TemporaryFault(g_fault.load());
+  const auto fault = temporary_fault::Hits(target) ? TemporaryFault(g_fault.load()) : TemporaryFault::kNone;
   if (fault == TemporaryFault::kCannotCreate) {
     errno = EACCES;
     return nullptr;
@@ -260,7 +261,10 @@ int RemoveStaleTemporariesBeside(const std::string& target, const std::string& e
   return removed;
 }
 
-bool SetTemporaryFaultForTests(TemporaryFault fault) {
+bool SetTemporaryFaultForTests(TemporaryFault fault) { return SetTemporaryFaultForTests(fault, {}); }
+
+bool SetTemporaryFaultForTests(TemporaryFault fault, const std::vector<std::string>& onlyTargets) {
+  temporary_fault::SetTargets(onlyTargets);
   g_fault.store(int(fault));
   return true;
 }

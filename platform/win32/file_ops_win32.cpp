@@ -16,6 +16,7 @@
 #include "platform/own_removal.h"
 #include "platform/path_ops.h"
 #include "platform/placement_wait_notice.h"
+#include "platform/temporary_fault_targets.h"
 #include "platform/win32/errno_of.h"
 #include "platform/win32/utf8.h"
 
@@ -111,7 +112,7 @@ bool SkipForward(std::FILE* f, std::uint64_t bytes) {
 
 std::FILE* CreateTemporaryBeside(const std::string& target, std::string& path, bool text,
                                  const TemporaryNaming& naming) {
-  if (TemporaryFault(g_fault.load()) == TemporaryFault::kCannotCreate) {
+  if (temporary_fault::Hits(target) && TemporaryFault(g_fault.load()) == TemporaryFault::kCannotCreate) {
     errno = EACCES;
     return nullptr;
   }
@@ -234,9 +235,12 @@ int RemoveStaleTemporariesBeside(const std::string& target, const std::string& e
   return removed;
 }
 
-bool SetTemporaryFaultForTests(TemporaryFault fault) {
+bool SetTemporaryFaultForTests(TemporaryFault fault) { return SetTemporaryFaultForTests(fault, {}); }
+
+bool SetTemporaryFaultForTests(TemporaryFault fault, const std::vector<std::string>& onlyTargets) {
   // A full disk cannot be stood in for here: there is no device that refuses every write.
   if (fault == TemporaryFault::kDiskFull) return false;
+  temporary_fault::SetTargets(onlyTargets);
   g_fault.store(int(fault));
   return true;
 }

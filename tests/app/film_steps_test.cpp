@@ -2,10 +2,12 @@
 // leaves the film's print (everything an undo step owns) as it was. Each row drives a control
 // through the function the interface calls and judges the film itself: a print that moved while
 // the history stood still is a change no step holds, whatever path made it. A step's undo gives
-// the print back and its redo the print it made.
+// the print back and its redo the print it made. A switch is judged by its own field, in the
+// film and in the project saved from it; a control that changes nothing leaves the film saved.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,35 +30,15 @@
 #include "editor/timeline_edits.h"
 #include "model/cut.h"
 #include "model/film_print.h"
+#include "io/project_io.h"
+#include "tests/app/steps_film.h"
 #include "tests/editor/editor_film.h"
+#include "tests/io/scratch_dir.h"
 
 namespace velmo {
 namespace {
 
-// Layers "a", "b" and "c" (bottom up), "c" in the group "g"; cuts "01" (6 frames) and "02"
-// (4 frames, with two camera keys) in "SCENE 1", and "SCENE 2" with cut "03"; a cel on each
-// layer; a sound track; a palette of two swatches in two groups.
-std::unique_ptr<AppState> Film() {
-  auto app = std::make_unique<AppState>();
-  Editor& ed = app->editor;
-  test::BuildFilm(ed, {"a", "b", "c"}, {6, 4, 3});
-  for (std::int32_t l = 0; l < 3; ++l) test::PutCel(ed, 0, l, {0, 1, 2});
-  Document& doc = ed.document;
-  doc.LayerAt(2)->group = doc.AddLayerGroup("g")->id;
-  doc.AddScene("SCENE 2");
-  doc.CutAt(2)->scene = 1;
-  SetCameraKey(doc.CutAt(1)->cameraKeys, {0, 0, 0, 16, 12, kEaseLinear, 1.0f});
-  SetCameraKey(doc.CutAt(1)->cameraKeys, {3, 4, 2, 16, 12, kEaseLinear, 1.0f});
-  AudioTrack tone;
-  EXPECT_EQ(tone.SetPcm("tone", 8000, 1, std::vector<std::int16_t>(800, 1000)), kOk);
-  EXPECT_GE(doc.AddAudioTrack(std::move(tone)), 0);
-  doc.palette.AddGroup("skin");
-  doc.palette.Add("ink", 0xFF281E1Eu, 0);
-  doc.palette.Add("paper", 0xFFDCECF0u, 1);
-  doc.RecountFrames();
-  ed.changed = &app->requests.document.unsavedChanges;
-  return app;
-}
+std::unique_ptr<AppState> Film() { return test::StepsFilm(); }
 
 void Ask(AppState& app, std::int32_t active, const std::function<void(LayerRequests&)>& ask) {
   app.editor.activeLayer = active;
@@ -64,30 +46,18 @@ void Ask(AppState& app, std::int32_t active, const std::function<void(LayerReque
   ProcessLayerRequests(app);
 }
 
-void DragOpacity(Editor& ed, std::int32_t layer, std::initializer_list<float> values) {
-  LayerOpacityDrag drag;
-  BeginLayerOpacityDrag(ed, drag, layer);
-  for (float v : values) static_cast<void>(SetLayerOpacityLive(ed, drag, v));
-  static_cast<void>(EndLayerOpacityDrag(ed, drag));
-}
+using test::DragCameraWidth;
+using test::DragOpacity;
 
-void DragCameraWidth(AppState& app, std::initializer_list<float> widths) {
-  app.editor.playhead = 8;  // cut "02", between its keys
-  ServeCameraCard(app);
-  CameraPanel& p = app.requests.camera;
-  for (float w : widths) {
-    p.cameraRect.width = w;
-    p.cameraRectEdit = CameraEdit::kLive;
-    ServeCameraCard(app);
-  }
-  p.cameraRectEdit = CameraEdit::kCommit;
-  ServeCameraCard(app);
-}
+using FilmTest = std::function<bool(const Document&)>;
 
 struct Control {
   const char* name;
   std::function<void(AppState&)> use;
   const char* step;  // the undo step's label; null: a switch or a choice that changes nothing
+  // A switch (or the purge): true once the film holds what the control set, which no step owns.
+  // Null with no step: the control changed nothing.
+  FilmTest switched = nullptr;
 };
 
 std::vector<Control> Controls() {
@@ -99,6 +69,10 @@ std::vector<Control> Controls() {
       a.editor.MarkChanged();
     };
   };
+  // Layer "b"'s flag as the control leaves it, against what the film starts with.
+  const auto flagged = [](bool Layer::*field) -> FilmTest {
+    return [field](const Document& d) { return d.LayerAt(1)->*field != Layer{}.*field; };
+  };
   return {
       // The layer menu.
       {"opacity slider drag", [](AppState& a) { DragOpacity(a.editor, 1, {0.8f, 0.4f, 0.1f}); }, "Layer Opacity"},
@@ -107,10 +81,10 @@ std::vector<Control> Controls() {
       {"blend mode", [](AppState& a) { ASSERT_TRUE(SetLayerBlend(a.editor, 1, kBlendMultiply)); }, "Blend Mode"},
       {"blend mode already chosen", [](AppState& a) { EXPECT_FALSE(SetLayerBlend(a.editor, 1, kBlendNormal)); },
        nullptr},
-      {"lock check box", flag(&Layer::locked), nullptr},
-      {"visible check box", flag(&Layer::visible), nullptr},
-      {"alpha lock check box", flag(&Layer::alphaLock), nullptr},
-      {"clip to layer below check box", flag(&Layer::clip), nullptr},
+      {"lock check box", flag(&Layer::locked), nullptr, flagged(&Layer::locked)},
+      {"visible check box", flag(&Layer::visible), nullptr, flagged(&Layer::visible)},
+      {"alpha lock check box", flag(&Layer::alphaLock), nullptr, flagged(&Layer::alphaLock)},
+      {"clip to layer below check box", flag(&Layer::clip), nullptr, flagged(&Layer::clip)},
       {"rename", [](AppState& a) { ASSERT_TRUE(RenameLayer(a.editor, 1, "bee")); }, "Rename Layer"},
       {"move up",
        [](AppState& a) {
@@ -132,12 +106,14 @@ std::vector<Control> Controls() {
       {"new group from layer", [](AppState& a) { ASSERT_TRUE(NewGroupFromLayers(a.editor, 0, 1)); }, "New Group"},
       {"add to group", [](AppState& a) { ASSERT_TRUE(AddLayerToGroup(a.editor, 1, 0)); }, "Add to Group"},
       {"group name field", [](AppState& a) { ASSERT_TRUE(RenameLayerGroup(a.editor, 0, "gee")); }, "Rename Group"},
-      {"group visible", [](AppState& a) { ASSERT_TRUE(SetLayerGroupVisible(a.editor, 0, false)); }, nullptr},
+      {"group visible", [](AppState& a) { ASSERT_TRUE(SetLayerGroupVisible(a.editor, 0, false)); }, nullptr,
+       [](const Document& d) { return !d.LayerGroupAt(0)->visible; }},
       {"remove from group", [](AppState& a) { ASSERT_TRUE(RemoveLayerFromGroup(a.editor, 2)); }, "Remove from Group"},
       {"dissolve group", [](AppState& a) { ASSERT_TRUE(DissolveLayerGroup(a.editor, 0)); }, "Dissolve Group"},
       // The layer column's rows and group headers.
       {"restack drag", [](AppState& a) { ASSERT_TRUE(RestackLayer(a.editor, 0, 1, -1)); }, "Move Layer"},
-      {"group fold", [](AppState& a) { ASSERT_TRUE(SetLayerGroupFolded(a.editor, 0, true)); }, nullptr},
+      {"group fold", [](AppState& a) { ASSERT_TRUE(SetLayerGroupFolded(a.editor, 0, true)); }, nullptr,
+       [](const Document& d) { return d.LayerGroupAt(0)->folded; }},
       {"group drag",
        [](AppState& a) {
          Ask(a, 0, [&a](LayerRequests& r) {
@@ -191,9 +167,14 @@ std::vector<Control> Controls() {
          ASSERT_TRUE(CommitCutLength(a.editor, id, 6));
        },
        "Cut Length"},
-      {"cut tick", [](AppState& a) { ASSERT_TRUE(SetCutIncluded(a.editor, 1, false)); }, nullptr},
-      {"all cuts none", [](AppState& a) { ASSERT_TRUE(SetAllCutsIncluded(a.editor, false)); }, nullptr},
-      {"scene fold", [](AppState& a) { ASSERT_TRUE(ToggleSceneFolded(a.editor, 0)); }, nullptr},
+      {"cut tick", [](AppState& a) { ASSERT_TRUE(SetCutIncluded(a.editor, 1, false)); }, nullptr,
+       [](const Document& d) { return !d.CutAt(1)->inTimeline && d.CutAt(0)->inTimeline; }},
+      {"all cuts none", [](AppState& a) { ASSERT_TRUE(SetAllCutsIncluded(a.editor, false)); }, nullptr,
+       [](const Document& d) {
+         return std::none_of(d.cuts.begin(), d.cuts.end(), [](const auto& c) { return c->inTimeline; });
+       }},
+      {"scene fold", [](AppState& a) { ASSERT_TRUE(ToggleSceneFolded(a.editor, 0)); }, nullptr,
+       [](const Document& d) { return d.SceneAt(0)->folded && !d.SceneAt(1)->folded; }},
       // The palette.
       {"add swatch", [](AppState& a) { ASSERT_TRUE(AddSwatch(a.editor, 0, BrushColor{1, 2, 3, 255})); }, "Add Swatch"},
       {"set to current colour",
@@ -227,7 +208,8 @@ std::vector<Control> Controls() {
       {"canvas size", [](AppState& a) { ASSERT_TRUE(ResizeCanvas(a, 40, 30, 0, 0)); }, "Resize Canvas"},
       {"sound slide", [](AppState& a) { ASSERT_TRUE(SetAudioStart(a.editor, 0, 3)); }, "Move Sound"},
       {"sound delete", [](AppState& a) { ASSERT_TRUE(DeleteAudioTrack(a.editor, 0)); }, "Delete Audio Track"},
-      {"sound mute", [](AppState& a) { ASSERT_TRUE(ToggleAudioMute(a.editor, 0)); }, nullptr},
+      {"sound mute", [](AppState& a) { ASSERT_TRUE(ToggleAudioMute(a.editor, 0)); }, nullptr,
+       [](const Document& d) { return d.audioTracks[0].mute; }},
       // Menu items the other tables do not reach, and the purge, which takes only cels no cut shows.
       {"delete frame", [](AppState& a) { ASSERT_TRUE(DeleteFrameAt(a.editor, 0, 1)); }, "Delete Frame"},
       {"insert frame", [](AppState& a) { ASSERT_TRUE(InsertFrameAt(a.editor, 0, 1)); }, "Insert Frame"},
@@ -237,11 +219,15 @@ std::vector<Control> Controls() {
          a.requests.purge.purgeRequested = true;
          PurgeUnlinkedCels(a);
        },
-       nullptr},
+       nullptr,
+       [](const Document& d) {
+         return std::none_of(d.cels.begin(), d.cels.end(), [](const auto& c) { return c && c->name == "loose"; });
+       }},
   };
 }
 
 TEST(FilmSteps, EveryControlIsOneStepOrLeavesTheFilmAsItWas) {
+  testing::ScratchDir scratch("film-steps");
   for (const Control& c : Controls()) {
     SCOPED_TRACE(c.name);
     auto app = Film();
@@ -253,6 +239,17 @@ TEST(FilmSteps, EveryControlIsOneStepOrLeavesTheFilmAsItWas) {
     if (c.step == nullptr) {
       EXPECT_EQ(after, before) << "a switch changed what an undo step owns";
       EXPECT_EQ(ed.history.PushCount(), pushes) << "a switch recorded a step";
+      if (c.switched == nullptr) {
+        EXPECT_FALSE(app->Unsaved()) << "nothing changed, yet the film reads unsaved";
+        continue;
+      }
+      EXPECT_TRUE(c.switched(ed.document)) << "the switch did not change the film";
+      EXPECT_TRUE(app->Unsaved()) << "the switch left the film reading saved";
+      const std::string project = scratch.File("film.velmo");
+      ASSERT_EQ(SaveProject(ed.document, project, nullptr), kOk);
+      Document back;
+      ASSERT_EQ(LoadProject(project, back, nullptr), kOk);
+      EXPECT_TRUE(c.switched(back)) << "the saved project lacks the switch";
       continue;
     }
     EXPECT_NE(after, before) << "the control changed nothing";

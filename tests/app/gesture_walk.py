@@ -146,9 +146,6 @@ class Geometry:
     def off_paper(self, rng):
         return int(self.hx + rng.uniform(4, 24)), int(self.hy + rng.uniform(4, self.hh - 4))
 
-    def off_paper_right(self, rng):
-        return int(self.hx + self.hw - rng.uniform(4, 24)), int(self.hy + rng.uniform(4, self.hh - 4))
-
     def cell(self, row, frame):
         """Centre of a dope-sheet cell; row 0 is the top layer, the camera row follows the layers."""
         return self.tx + 148 + frame * 26 + 13, self.ty + 24 + 14 + 22 + row * 30 + 15
@@ -285,13 +282,11 @@ def gestures(ed, geo, rng, layers):
         return controls
 
     def close_layer_menu():
-        """Esc, as the artist would; where the menu stays, a click off the paper closes it (on the
-        right of the canvas: the menu opens over the layer column, on the left)."""
+        """Esc, as the artist would: the menu closes at once (no other way round is tried, so an
+        Esc that stops closing it fails the walk)."""
         ed.play("k escape")
         if "layer.opacity" in ed.state()["chrome"]["controls"]:
-            ed.play("m %d %d; d; u" % geo.off_paper_right(rng))
-        if "layer.opacity" in ed.state()["chrome"]["controls"]:
-            raise Failure("the layer menu did not close")
+            raise Failure("Esc left the layer menu open")
 
     def layer_opacity():
         x, y, w, h = open_layer_menu()["layer.opacity"]

@@ -774,10 +774,10 @@ struct FlagCase {
 std::vector<FlagCase> FlagCases() {
   const auto merge = [](AppState& a) { Ask(a, 1, [](LayerRequests& r) { r.mergeDownRequested = true; }); };
   return {
-      {"merge down, hide the merged layer", merge, {FlagKind::kHide, "a"}, false},
-      {"merge down, lock the merged layer", merge, {FlagKind::kLock, "a"}, false},
-      {"merge down, alpha-lock the merged layer", merge, {FlagKind::kAlphaLock, "a"}, false},
-      {"merge down, clip the merged layer", merge, {FlagKind::kClip, "a"}, false},
+      {"merge down, hide the merged layer", merge, {FlagKind::kHide, "a"}, true},
+      {"merge down, lock the merged layer", merge, {FlagKind::kLock, "a"}, true},
+      {"merge down, alpha-lock the merged layer", merge, {FlagKind::kAlphaLock, "a"}, true},
+      {"merge down, clip the merged layer", merge, {FlagKind::kClip, "a"}, true},
       {"merge down, fade the merged layer", merge, {FlagKind::kOpacity, "a"}, false},
       {"merge down, blend the merged layer", merge, {FlagKind::kBlend, "a"}, false},
       {"merge down, hide the layer above", merge, {FlagKind::kHide, "c"}, true},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/app_state.h"
 #include "editor/stock_lessons.h"
@@ -187,21 +188,35 @@ TEST(StockLessons, InstallKeepsCurrentEditsReplacesOldRevisionsAndBacksUpForeign
   EXPECT_EQ(Read(folder + "/02 Your First Drawing.ini"), after);
 }
 
+// Whoever runs it: a full disk under the one lesson stands in for a file the stock text cannot be
+// put in place of, as does a protected file where one can be made (not for root).
 TEST(StockLessons, AStockTextThatCannotBeWrittenLeavesTheUsersFileAndItsBackup) {
-  testing::ScratchDir dir("lessons_blocked");
-  const std::string folder = dir.path();
-  const std::string own = folder + "/02 Your First Drawing.ini";
-  WriteLessonFile(own, "name=Users own\n[step]\nsay=hello\n");
-  WriteLessonFile(own + ".bak", "an older backup");
-  const testing::ProtectedFile locked(own);  // the stock text can't be put in its place: the write fails
-  if (!locked.ok()) GTEST_SKIP() << "no file can be protected here";
-  InstallStockLessons(folder);
-  EXPECT_EQ(Read(own), "name=Users own\n[step]\nsay=hello\n");
-  EXPECT_EQ(Read(own + ".bak"), "an older backup");
-  EXPECT_FALSE(testing::TemporaryLeftBeside(own));
-  // The other lessons went in whole, with no temporary left behind.
-  EXPECT_EQ(ReadStockLessonRevision(folder + "/01 The Workspace.ini"), kStockLessonRevision);
-  EXPECT_FALSE(testing::TemporaryLeftBeside(folder + "/01 The Workspace.ini"));
+  enum class Block { kFullDisk, kProtected };
+  for (const Block block : {Block::kFullDisk, Block::kProtected}) {
+    SCOPED_TRACE(block == Block::kFullDisk ? "a full disk" : "a protected file");
+    testing::ScratchDir dir("lessons_blocked");
+    const std::string folder = dir.path();
+    const std::string own = folder + PathSeparator() + "02 Your First Drawing.ini";
+    WriteLessonFile(own, "name=Users own\n[step]\nsay=hello\n");
+    WriteLessonFile(own + ".bak", "an older backup");
+    std::optional<testing::TemporaryFaultScope> full;
+    std::optional<testing::ProtectedFile> locked;  // the stock text can't be put in its place
+    if (block == Block::kFullDisk) {
+      full.emplace(TemporaryFault::kDiskFull, std::vector<std::string>{own});
+      if (!full->ok()) continue;  // no full disk can be made here (Windows)
+    } else {
+      locked.emplace(own);
+      if (!locked->ok()) continue;  // no file can be protected here
+    }
+    InstallStockLessons(folder);
+    full.reset();
+    EXPECT_EQ(Read(own), "name=Users own\n[step]\nsay=hello\n");
+    EXPECT_EQ(Read(own + ".bak"), "an older backup");
+    EXPECT_FALSE(testing::TemporaryLeftBeside(own));
+    // The other lessons went in whole, with no temporary left behind.
+    EXPECT_EQ(ReadStockLessonRevision(folder + "/01 The Workspace.ini"), kStockLessonRevision);
+    EXPECT_FALSE(testing::TemporaryLeftBeside(folder + "/01 The Workspace.ini"));
+  }
 }
 
 // The installer writes through a temporary of its own, never a fixed name beside the lesson: a
@@ -221,7 +236,9 @@ TEST(StockLessons, AFileBesideALessonUnderAnotherWritersNameIsLeftAlone) {
 // Lessons that cannot be installed are told in one notice: how many of the seven and why (the
 // cause they share, else the first one's). One alone keeps its own words (the test below).
 TEST(StockLessons, LessonsThatCannotBeInstalledAreCountedInOneNotice) {
-  enum class Block { kFullDisk, kTwoProtected, kProtectedAndABackup };
+  // A protected file cannot be made for root (as the tests often run): the same two failures are
+  // made by a full disk under those lessons alone too, for anyone.
+  enum class Block { kFullDisk, kTwoProtected, kProtectedAndABackup, kTwoOnAFullDisk, kAFullDiskAndABackup };
   const struct {
     const char* name;
     Block block;
@@ -237,6 +254,12 @@ TEST(StockLessons, LessonsThatCannotBeInstalledAreCountedInOneNotice) {
        "2 of the 7 lessons in tutorials. The first, 02 Your First Drawing.ini: the file is protected (it is marked "
        "unchangeable or read-only). The lessons menu keeps what it had; the earlier files, and any lesson of your "
        "own, are kept as they were."},
+      {"two lessons on a full disk", Block::kTwoOnAFullDisk,
+       "2 of the 7 lessons in tutorials: the disk is full. The lessons menu keeps what it had; the earlier files, and "
+       "any lesson of your own, are kept as they were."},
+      {"a lesson on a full disk and a backup in the way", Block::kAFullDiskAndABackup,
+       "2 of the 7 lessons in tutorials. The first, 02 Your First Drawing.ini: the disk is full. The lessons menu "
+       "keeps what it had; the earlier files, and any lesson of your own, are kept as they were."},
   };
   for (const auto& c : cases) {
     testing::ScratchDir dir("lessons_counted");
@@ -245,23 +268,29 @@ TEST(StockLessons, LessonsThatCannotBeInstalledAreCountedInOneNotice) {
     AppState app;
     TellPostedWriteFailures(app);  // what earlier tests left waiting
     app.requests.imports = ImportRequests{};
-    const std::string second = folder + "/02 Your First Drawing.ini";
-    const std::string fifth = folder + "/04 The Dope Sheet.ini";
+    const std::string second = folder + PathSeparator() + "02 Your First Drawing.ini";
+    const std::string fifth = folder + PathSeparator() + "04 The Dope Sheet.ini";
     WriteLessonFile(second, "name=Users own\n[step]\nsay=hello\n");
     WriteLessonFile(fifth, "name=Users own too\n[step]\nsay=hello\n");
-    if (c.block == Block::kProtectedAndABackup) {
+    if (c.block == Block::kProtectedAndABackup || c.block == Block::kAFullDiskAndABackup) {
       ASSERT_TRUE(MakeFolder(fifth + ".bak"));
       WriteLessonFile(fifth + ".bak/inside.txt", "keeps the folder from being replaced");
     }
     std::optional<testing::ProtectedFile> secondLocked, fifthLocked;
     std::optional<testing::TemporaryFaultScope> full;
+    // A case whose fault cannot be made here is left out; the others still run.
     if (c.block == Block::kFullDisk) {
       full.emplace(TemporaryFault::kDiskFull);
-      if (!full->ok()) GTEST_SKIP() << "no full disk can be made here";
+      if (!full->ok()) continue;  // no full disk can be made here (Windows)
+    } else if (c.block == Block::kTwoOnAFullDisk || c.block == Block::kAFullDiskAndABackup) {
+      std::vector<std::string> onto{second};
+      if (c.block == Block::kTwoOnAFullDisk) onto.push_back(fifth);
+      full.emplace(TemporaryFault::kDiskFull, onto);
+      if (!full->ok()) continue;
     } else {
       secondLocked.emplace(second);
       if (c.block == Block::kTwoProtected) fifthLocked.emplace(fifth);
-      if (!secondLocked->ok() || (fifthLocked && !fifthLocked->ok())) GTEST_SKIP() << "no file can be protected here";
+      if (!secondLocked->ok() || (fifthLocked && !fifthLocked->ok())) continue;  // no file can be protected here
     }
     InstallStockLessons(folder);
     full.reset();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/file_ops.h"
 #include "platform/path_ops.h"
@@ -20,6 +21,9 @@ namespace velmo::testing {
 class TemporaryFaultScope {
  public:
   explicit TemporaryFaultScope(TemporaryFault fault) : ok_(SetTemporaryFaultForTests(fault)) {}
+  // The fault falls on the temporaries of these targets alone.
+  TemporaryFaultScope(TemporaryFault fault, const std::vector<std::string>& onlyTargets)
+      : ok_(SetTemporaryFaultForTests(fault, onlyTargets)) {}
   ~TemporaryFaultScope() { static_cast<void>(SetTemporaryFaultForTests(TemporaryFault::kNone)); }
   TemporaryFaultScope(const TemporaryFaultScope&) = delete;
   TemporaryFaultScope& operator=(const TemporaryFaultScope&) = delete;

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "app/frame_actions.h"
 #include "model/film_print.h"
+#include "platform/file_dialogs.h"
 #include "ui/dock_settings.h"
 #include "ui/menu_commands.h"
 #include "ui/transport.h"
@@ -272,18 +274,23 @@ TEST_F(MenuCommandTest, EveryItemSetsItsRequest) {
 
 // A menu item or a shortcut changes the film only as one undo step (the Cut menu's items) or as a
 // switch that leaves the film's print alone (a layer's eye and lock); every other one only asks,
-// and the frame's actions that serve the request record the step. A switch stands a running
-// autosave write down before it writes.
+// and the frame's actions that serve the request record the step: each item is judged once the
+// frame has served what it asked for (a file dialog it opens is cancelled). A switch stands a
+// running autosave write down before it writes.
 TEST_F(MenuCommandTest, EveryItemAndShortcutIsOneStepOrLeavesTheFilmAlone) {
+  SetDialogStandIn([](const DialogRequest&) { return std::vector<std::string>{}; });
   const auto judge = [](AppState& app, std::uint64_t before, std::int32_t stoodDown) {
+    // What the item wrote itself stands the autosave down through the editor; the actions that
+    // serve a request stop the autosave worker of their own.
+    if (app.Unsaved()) {
+      EXPECT_GT(stoodDown, 0) << "the film was written under a running autosave";
+    }
+    ServeFrameActions(app, nullptr);
     const std::uint32_t pushes = app.editor.history.PushCount();
     if (FilmPrint(app.editor.document) != before) {
       EXPECT_EQ(pushes, 1u) << "the film changed with no step";
     } else {
       EXPECT_EQ(pushes, 0u);
-    }
-    if (app.Unsaved()) {
-      EXPECT_GT(stoodDown, 0) << "the film was written under a running autosave";
     }
   };
   for (std::int32_t m = 0; m <= std::int32_t(MenuCommand::kReportBug); ++m) {
@@ -310,6 +317,7 @@ TEST_F(MenuCommandTest, EveryItemAndShortcutIsOneStepOrLeavesTheFilmAlone) {
     ApplyShortcuts(*app, Only(k));
     judge(*app, before, stoodDown);
   }
+  SetDialogStandIn(nullptr);
 }
 
 TEST_F(MenuCommandTest, ClearLoopMarksKeepsSceneMode) {
