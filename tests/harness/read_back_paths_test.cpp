@@ -204,7 +204,9 @@ TEST_P(ReadBackPath, KeepsTheEarlierFileAndTellsWhatDisagreed) {
   EXPECT_FALSE(testing::TemporaryLeftBeside(target));
   const std::string entry = std::string("\"") + row.entry + "\"";
   EXPECT_NE(out.told.find("could not be read back"), std::string::npos) << out.told;
-  if (row.toldNamesEntry) EXPECT_NE(out.told.find(entry), std::string::npos) << out.told;
+  if (row.toldNamesEntry) {
+    EXPECT_NE(out.told.find(entry), std::string::npos) << out.told;
+  }
   EXPECT_NE(console.find("could not be read back: the entry " + entry), std::string::npos) << console;
   EXPECT_TRUE(out.unsaved) << "the work is called saved";
 }

@@ -93,7 +93,9 @@ TEST(ArchiveReadBack, NamesWhatDisagrees) {
     if (c.damage) c.damage(path);
     const ReadBackResult r = ReadBackArchive(path, written);
     EXPECT_EQ(r.matches, c.cause == nullptr) << r.cause;
-    if (c.cause) EXPECT_NE(r.cause.find(c.cause), std::string::npos) << r.cause;
+    if (c.cause) {
+      EXPECT_NE(r.cause.find(c.cause), std::string::npos) << r.cause;
+    }
   }
 }
 
