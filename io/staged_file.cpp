@@ -158,8 +158,9 @@ bool StagedFile::Close(bool toDisk) {
   errno = 0;
   const bool flushed = std::fflush(file_) == 0;
   const int flushError = errno;
-  // -1 past 2 GiB where a long is 32 bits: such a file goes unchecked.
-  const long written = flushed ? std::ftell(file_) : -1;
+  // In 64 bits: a project past 2 GiB is checked like any other file.
+  std::uint64_t at = 0;
+  const std::int64_t written = flushed && FilePosition(file_, at) ? std::int64_t(at) : -1;
   errno = 0;
   bool ok = toDisk ? FlushAndClose(file_) : std::fclose(file_) == 0;
   int error = errno;
@@ -174,7 +175,7 @@ bool StagedFile::Close(bool toDisk) {
     return false;
   }
   const std::int64_t onDisk = written > 0 ? FileSize(path_) : -1;
-  if (onDisk >= 0 && onDisk < std::int64_t(written)) {
+  if (onDisk >= 0 && onDisk < written) {
     closeFailed_ = true;
     fault_ = SaveFault::kNotAllOnDisk;
   }

@@ -35,6 +35,10 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // Windows). False when the system cannot tell.
 bool FileSize(std::FILE* f, std::uint64_t& bytes);
 
+// Where an open stream stands, in 64 bits on every system (std::ftell's `long` is 32 bits on
+// Windows and fails past 2 GiB). False when the system cannot tell.
+bool FilePosition(std::FILE* f, std::uint64_t& at);
+
 // Moves a stream opened for writing `bytes` past where it stands, in 64 bits on every system; the
 // next write lands there and the gap reads as zeros (a hole, where the file system keeps them).
 // False, with errno set, when the system refuses.

@@ -88,6 +88,13 @@ bool FileSize(std::FILE* f, std::uint64_t& bytes) {
   return true;
 }
 
+bool FilePosition(std::FILE* f, std::uint64_t& at) {
+  const off_t here = f ? ::ftello(f) : -1;
+  if (here < 0) return false;
+  at = std::uint64_t(here);
+  return true;
+}
+
 bool SkipForward(std::FILE* f, std::uint64_t bytes) {
   if (!f || bytes > std::uint64_t(INT64_MAX)) {
     errno = EINVAL;

@@ -35,6 +35,32 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
+// A writer checks that the disk holds all it wrote by where its stream stands: past 2 GiB that
+// must still be told (std::ftell's long is 32 bits on Windows), or a large project goes unchecked.
+TEST(FilePosition, IsToldPastTwoAndFourGiB) {
+  const ScratchDir dir("file-position");
+  for (const std::uint64_t skip : {std::uint64_t{3} << 30, std::uint64_t{5} << 30}) {
+    SCOPED_TRACE(skip);
+    const std::string path = dir.File("holes.bin");
+    std::FILE* f = OpenFile(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::uint64_t at = 1;
+    EXPECT_TRUE(FilePosition(f, at));
+    EXPECT_EQ(at, 0u);
+    // A hole where the file system keeps them: no disk is used for the skipped bytes.
+    ASSERT_TRUE(SkipForward(f, skip));
+    ASSERT_EQ(std::fputc('x', f), 'x');
+    ASSERT_EQ(std::fflush(f), 0);
+    EXPECT_TRUE(FilePosition(f, at));
+    EXPECT_EQ(at, skip + 1);
+    std::uint64_t size = 0;
+    EXPECT_TRUE(FileSize(f, size));
+    EXPECT_EQ(size, skip + 1);
+    ASSERT_EQ(std::fclose(f), 0);
+    ASSERT_TRUE(RemoveFile(path));
+  }
+}
+
 TEST(TemporaryFile, NamesFitEveryTargetNameAndTellWhoseTheyAre) {
   std::string kana;
   for (int i = 0; i < 85; ++i) kana += "\xE3\x81\x82";  // 255 bytes; byte 120 falls inside a character
