@@ -248,11 +248,11 @@ TEST(StockLessons, LessonsThatCannotBeInstalledAreCountedInOneNotice) {
        "7 of the 7 lessons in tutorials: the disk is full. The lessons menu keeps what it had; the earlier files, and "
        "any lesson of your own, are kept as they were."},
       {"two protected lessons", Block::kTwoProtected,
-       "2 of the 7 lessons in tutorials: the file is protected (it is marked unchangeable or read-only). The lessons "
+       "2 of the 7 lessons in tutorials: " VELMO_PROTECTED_FILE_WORDS ". The lessons "
        "menu keeps what it had; the earlier files, and any lesson of your own, are kept as they were."},
       {"a protected lesson and a backup in the way", Block::kProtectedAndABackup,
-       "2 of the 7 lessons in tutorials. The first, 02 Your First Drawing.ini: the file is protected (it is marked "
-       "unchangeable or read-only). The lessons menu keeps what it had; the earlier files, and any lesson of your "
+       "2 of the 7 lessons in tutorials. The first, 02 Your First Drawing.ini: " VELMO_PROTECTED_FILE_WORDS
+       ". The lessons menu keeps what it had; the earlier files, and any lesson of your "
        "own, are kept as they were."},
       {"two lessons on a full disk", Block::kTwoOnAFullDisk,
        "2 of the 7 lessons in tutorials: the disk is full. The lessons menu keeps what it had; the earlier files, and "
