@@ -67,7 +67,7 @@ void BM_CancelAStalledEncoder(benchmark::State& state) {
     longest = std::max(longest, std::chrono::duration<double, std::milli>(ended - cancelled).count());
   }
   state.counters["cancel_to_end_ms"] = longest;
-  static_cast<void>(RemoveFile(script));
+  static_cast<void>(RemoveFile(script));  // the bench's own stand-in script in its scratch folder: one left over is harmless
   reinterpret_cast<VelmoPluginShutdownFn>(FindExport(record.library, kExportShutdown))();
   UnloadDynamicLibrary(record.library);
 #endif
