@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -137,6 +138,18 @@ void RegisterUiRect(const std::string& name, UiPoint min, UiPoint max) {
 bool LookUpUiRect(const std::string& name, UiPoint& min, UiPoint& max) {
   return LookUpUiRectAt(name, CurrentFrame(), min, max);
 }
+
+std::vector<std::string> ShownUiRectNamesAt(std::int32_t currentFrame) {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : Registry())
+    if (entry.shown && Fresh(entry, currentFrame)) names.push_back(name);
+  std::sort(names.begin(), names.end());  // the map's order changes with its size
+  return names;
+}
+
+std::vector<std::string> ShownUiRectNames() { return ShownUiRectNamesAt(CurrentFrame()); }
+
+void ForgetUiRects() { Registry().clear(); }
 
 void GetChromeRects(FloatRect (&out)[kChromeRectCount]) {
   for (std::int32_t i = 0; i < kChromeRectCount; ++i) out[i] = ChromeRecord()[i];

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/app_requests.h"
 #include "ui/chrome_layout.h"
@@ -22,6 +23,14 @@ bool LookUpUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint&
 // The same at the interface's current frame count.
 void RegisterUiRect(const std::string& name, UiPoint min, UiPoint max);
 bool LookUpUiRect(const std::string& name, UiPoint& min, UiPoint& max);
+// Every name LookUpUiRect finds (drawn in this or the previous frame, and shown), sorted: the
+// bridge lists them all, so a control is listed because it was drawn, never because a list
+// named it.
+std::vector<std::string> ShownUiRectNamesAt(std::int32_t currentFrame);
+std::vector<std::string> ShownUiRectNames();
+// Forgets every rect: for a test whose private interface context ends, since the next context
+// counts its frames afresh and would take this one's rects for its own.
+void ForgetUiRects();
 
 // A control inside a scrolled region (a dock card, a list) may lie partly or wholly outside the
 // part of the region that shows. Cuts [min, max] to the clip rect; true when at least half of

@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Cancel pressed on every kind of export, through the running editor.
+
+The editor opens a long full-HD film (written by the checker) and exports it, once as each kind
+the Export dialog offers: a PNG sequence into a folder that holds a file of the user's, a GIF
+over a GIF that stood there, and a video through a stand-in encoder that never reads a frame (so
+that export lasts as long as the walk needs). Each export is started through the dialog's own
+controls, and once it runs its Cancel is found in the bridge's control list and pressed with the
+hand steps, as a person would. Then the walk checks that
+  - the export ends as cancelled ("state"'s export.message) with no notice over the window,
+  - every file that stood in the target's folder is unchanged byte for byte, and nothing new is
+    left there (no temporary, no unfinished file): a sequence keeps exactly the frames its
+    message names, and nothing else,
+  - the video's encoder has ended and been reaped,
+  - the film is unchanged (its print, its file) and still saved,
+  - the window answers, with the dialog's Export back in place of Cancel.
+It waits only on the program's own signals: bridge replies, state fields and files.
+
+usage: export_cancel_walk.py <velmo> <sockbridge> <bridge client> <moviq> <checker> [--keep]
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+WAIT = float(os.environ.get("VELMO_E2E_WAIT", "240"))  # the bound of any one wait, as the walks'
+FRAMES = 360  # the checker's film
+LINGERING = []  # the stand-in encoder while it may still run: killed if the walk fails before it ends
+
+
+class Failure(Exception):
+    pass
+
+
+class Editor:
+    """One editor in a private data folder, driven through its bridge."""
+
+    def __init__(self, args, work, film):
+        self.args, self.work = args, work
+        self.sock = os.path.join(work, "velmo-bridge.sock")
+        self.log = open(os.path.join(work, "run.log"), "ab")
+        self.proc = subprocess.Popen([os.path.join(work, "velmo"), "--bridge", film], cwd=work, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
+        self.wait_for("the editor to answer on the bridge", lambda: self.ask("ping", quiet=True) == "ok")
+        self.frames(3)
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def ask(self, *commands, quiet=False):
+        if not self.alive():
+            raise Failure("the editor died (exit status %s)" % self.proc.returncode)
+        r = subprocess.run([self.args.client, "--socket", self.sock, *commands], capture_output=True, text=True)
+        if r.returncode != 0 and not quiet:
+            if not self.alive():
+                raise Failure("the editor died (exit status %s)" % self.proc.returncode)
+            raise Failure("the bridge did not answer %r: %s" % (commands, r.stderr.strip()))
+        return r.stdout.strip()
+
+    def wait_for(self, what, test):
+        deadline = time.monotonic() + WAIT
+        while not test():
+            if time.monotonic() > deadline:
+                raise Failure("waited %d s for %s" % (WAIT, what))
+            if not self.alive():
+                raise Failure("the editor died (exit status %s) waiting for %s" % (self.proc.returncode, what))
+            time.sleep(0.02)
+
+    def frames(self, n):
+        reply = self.ask("hand w %d" % n)
+        if not reply.startswith("queued "):
+            raise Failure("hand w answered %r" % reply)
+        self.wait_for("%d frames" % n, lambda: self.ask("hand") == "queued 0")
+
+    def play(self, steps):
+        """Plays hand steps and three frames more, for what they asked for to be served."""
+        reply = self.ask("hand %s; w 3" % steps)
+        if not reply.startswith("queued "):
+            raise Failure("hand %s answered %r" % (steps, reply))
+        self.wait_for("the hand steps to be played", lambda: self.ask("hand") == "queued 0")
+
+    def state(self):
+        return json.loads(self.ask("state"))
+
+    def control(self, name):
+        """The control's [x, y, w, h] as the bridge lists it; None while it is not drawn."""
+        return self.state()["chrome"]["controls"].get(name)
+
+    def wait_control(self, name):
+        self.wait_for("the control %s to show in the bridge's list" % name, lambda: self.control(name) is not None)
+        return self.control(name)
+
+    def press(self, name):
+        """A click on the control's middle. The pointer first moves off the spot, as a hand does
+        between two clicks: a button that took the place of the one last pressed there (Export's
+        Cancel) does not take the rest of a double click."""
+        x, y, w, h = self.wait_control(name)
+        cx, cy = int(x + w / 2), int(y + h / 2)
+        self.play("m %d %d; m %d %d; d; u" % (cx + 24, cy, cx, cy))
+
+    def quit(self):
+        if self.ask("quit") != "ok":
+            raise Failure("quit was not answered")
+        deadline = time.monotonic() + WAIT
+        while self.alive() and time.monotonic() < deadline:
+            time.sleep(0.02)
+        if self.alive():
+            raise Failure("the editor did not exit after quit")
+        if self.proc.returncode != 0:
+            raise Failure("the editor exited with %s" % self.proc.returncode)
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def folder_files(folder):
+    """Every entry under the folder, by its path inside it, with its content's digest."""
+    out = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            full = os.path.join(root, name)
+            out[os.path.relpath(full, folder)] = digest(full) if os.path.isfile(full) else "(folder)"
+    return out
+
+
+def frames_named(message):
+    """The frame files a cancelled sequence's message says it wrote."""
+    if "no frame was written" in message:
+        return set()
+    m = re.search(r"(\d{4})\.png to (\d{4})\.png were", message) or re.search(r"(\d{4})\.png was", message)
+    if not m:
+        raise Failure("the sequence's message does not say what it wrote: %r" % message)
+    first, last = int(m.group(1)), int(m.group(m.lastindex))
+    return {"%04d.png" % n for n in range(first, last + 1)}
+
+
+# Each kind the dialog offers, by its place in the Format list, with what stands at its target.
+KINDS = [
+    # A sequence goes into a folder that already holds a file of the user's.
+    {"what": "PNG sequence", "format": 0, "target": "frames", "before": {"frames/notes.txt": b"shot list\n"}},
+    # A GIF goes over a GIF that stood there: the earlier one must survive the cancel.
+    {"what": "GIF", "format": 1, "target": "walk.gif", "before": {"walk.gif": b"GIF89a an earlier export"}},
+    # A video goes to a new name through the stand-in encoder.
+    {"what": "video", "format": 2, "target": "walk.mp4", "before": {}},
+]
+
+
+def cancel_export(ed, work, out, kind, film_print, film_digest, film_path):
+    for rel, data in kind["before"].items():
+        os.makedirs(os.path.dirname(os.path.join(out, rel)), exist_ok=True)
+        with open(os.path.join(out, rel), "wb") as f:
+            f.write(data)
+    before = folder_files(out)
+    target = os.path.join(out, kind["target"])
+    encoder_id = os.path.join(work, "encoder.id")
+    if os.path.exists(encoder_id):
+        os.remove(encoder_id)
+
+    ed.ask("set dialog.export-dialog 1")
+    ed.press("dialog.export-dialog.Format")
+    ed.press("dialog.export-dialog.Format.%d" % kind["format"])
+    ed.press("dialog.export-dialog.path")
+    ed.play("k ctrl+a; t %s" % target)
+    ed.press("dialog.export-dialog.Export")
+    # A target that holds something is asked about first; the answer starts the export.
+    ed.wait_for("the export to start or ask first", lambda: ed.state()["export"]["running"] or
+                ed.control("dialog.export-dialog.Overwrite") is not None)
+    if not ed.state()["export"]["running"]:
+        ed.press("dialog.export-dialog.Overwrite")
+        ed.wait_for("the export to start", lambda: ed.state()["export"]["running"])
+    if kind["format"] == 2:
+        ed.wait_for("the encoder to start", lambda: os.path.exists(encoder_id))
+        with open(encoder_id) as f:
+            LINGERING.append(int(f.read().strip()))
+    ed.press("dialog.export-dialog.Cancel")
+    ed.wait_for("the export to end after Cancel", lambda: not ed.state()["export"]["running"])
+
+    s = ed.state()
+    message = s["export"]["message"]
+    if not message.startswith("cancelled"):
+        raise Failure("the %s export did not end as cancelled: %r" % (kind["what"], message))
+    if s["chrome"].get("notice") is not None:
+        raise Failure("a cancelled %s export raised a notice: %r" % (kind["what"], s["chrome"]["notice"]))
+    after = folder_files(out)
+    expected = dict(before)
+    if kind["format"] == 0:
+        for name in frames_named(message):
+            rel = os.path.join(kind["target"], name)
+            if rel not in after:
+                raise Failure("the sequence's message names %s, which is not on disk" % name)
+            expected[rel] = after[rel]
+    if after != expected:
+        changed = sorted(k for k in set(after) | set(expected) if after.get(k) != expected.get(k))
+        raise Failure("the cancelled %s export left its folder changed: %s (message %r)" %
+                      (kind["what"], ", ".join(changed), message))
+    if kind["format"] == 2:
+        encoder = LINGERING[-1]
+        # Gone and reaped: a zombie keeps its /proc entry.
+        ed.wait_for("the encoder %d to end with the cancel" % encoder, lambda: not os.path.exists("/proc/%d" % encoder))
+        LINGERING.pop()
+
+    if s["film"]["print"] != film_print:
+        raise Failure("the film changed under a cancelled %s export" % kind["what"])
+    if s["shell"]["unsaved"]:
+        raise Failure("a cancelled %s export left the film unsaved" % kind["what"])
+    if digest(film_path) != film_digest:
+        raise Failure("the film's file changed under a cancelled %s export" % kind["what"])
+    # The window answers: frames are drawn, and the dialog is back to its form.
+    ed.frames(3)
+    ed.wait_control("dialog.export-dialog.Export")
+    # The next kind starts from a folder of its own making.
+    shutil.rmtree(out)
+    os.makedirs(out)
+    return message
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("velmo")
+    p.add_argument("sockbridge")
+    p.add_argument("client")
+    p.add_argument("moviq")
+    p.add_argument("checker")
+    p.add_argument("--keep", action="store_true")
+    args = p.parse_args()
+
+    work = tempfile.mkdtemp(prefix="velmo-export-cancel-")
+    os.chmod(work, 0o700)
+    ed = None
+    try:
+        shutil.copy2(args.velmo, os.path.join(work, "velmo"))
+        os.makedirs(os.path.join(work, "plugins", "services"))
+        shutil.copy2(args.sockbridge, os.path.join(work, "plugins", "services"))
+        os.makedirs(os.path.join(work, "plugins", "exporters"))
+        shutil.copy2(args.moviq, os.path.join(work, "plugins", "exporters"))
+        # The stand-in encoder: says it started, then lingers without reading a frame (exec: the
+        # program that lingers is the one the editor started).
+        encoder = os.path.join(work, "encoder")
+        with open(encoder, "w") as f:
+            f.write('#!/bin/sh\necho $$ > "%s/encoder.id.new"\nmv "%s/encoder.id.new" "%s/encoder.id"\n'
+                    'exec sleep 3600\n' % (work, work, work))
+        os.chmod(encoder, 0o755)
+        with open(os.path.join(work, "prefs.ini"), "w") as f:
+            f.write("[prefs]\nwhatsnew.build=348\nffmpeg.path=%s\n" % encoder)
+        # The user's state folder and the desktop's opener are the session's own.
+        os.environ["XDG_STATE_HOME"] = os.path.join(work, "user-state")
+        os.environ.pop("VELMO_BRIDGE_SOCKET", None)
+        opener = os.path.join(work, "opener")
+        os.makedirs(opener)
+        with open(os.path.join(opener, "xdg-open"), "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        os.chmod(os.path.join(opener, "xdg-open"), 0o755)
+        os.environ["PATH"] = opener + os.pathsep + os.environ["PATH"]
+
+        film = os.path.join(work, "long.velmo")
+        r = subprocess.run([args.checker, "--gtest_filter=ExportCancelWalk.WritesTheLongFilm"],
+                           env=dict(os.environ, VELMO_E2E_CANCEL_FILM=film), capture_output=True, text=True)
+        if r.returncode != 0 or not os.path.isfile(film):
+            raise Failure("the checker did not write the film:\n" + r.stdout + r.stderr)
+        film_digest = digest(film)
+
+        ed = Editor(args, work, film)
+        ed.wait_for("the film to open", lambda: ed.state()["doc"]["frames"] == FRAMES)
+        s = ed.state()
+        if s["shell"]["unsaved"]:
+            raise Failure("the film reads unsaved once opened")
+        film_print = s["film"]["print"]
+        out = os.path.join(work, "out")
+        os.makedirs(out)
+        for kind in KINDS:
+            message = cancel_export(ed, work, out, kind, film_print, film_digest, film)
+            print("%s: Cancel pressed through the bridge; %s" % (kind["what"], message))
+        ed.quit()
+        ed = None
+        print("PASS: Cancel ended every kind of export, leaving its target, the film and the window as they were")
+        return 0
+    except Failure as e:
+        print("FAIL: %s" % e)
+        log = os.path.join(work, "run.log")
+        if os.path.exists(log):
+            with open(log, "rb") as f:
+                sys.stdout.write(f.read().decode("utf-8", "replace")[-6000:])
+        return 1
+    finally:
+        if ed is not None and ed.alive():
+            ed.proc.kill()
+            ed.proc.wait()
+        for encoder in LINGERING:
+            try:
+                os.kill(encoder, 9)
+            except OSError:
+                pass  # ended already
+        if args.keep:
+            print("kept %s" % work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,159 @@
+// The bridge's "state" lists, under chrome.controls, every control a dialog shows while it shows:
+// walks and remote users find a button only there. A progress card's Cancel (export, save, open,
+// restore, imports) once went unlisted because the list named the controls it knew one by one.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/import_actions.h"
+#include "io/json.h"
+#include "tests/ui/dialogs/dialog_driver.h"
+#include "ui/dialogs/dialog_words.h"
+#include "ui/lesson_chrome_state.h"
+#include "ui/theme.h"
+
+namespace velmo {
+namespace {
+
+// The names under "controls" in the state's chrome members.
+std::vector<std::string> ListedControls() {
+  JsonValue chrome;
+  std::string error;
+  const std::string json = "{" + StartAndLessonStateJson() + "}";
+  EXPECT_TRUE(JsonValue::Parse(json, chrome, &error)) << error << "\n" << json;
+  std::vector<std::string> names;
+  for (const auto& [name, rect] : chrome.Get("controls").members) names.push_back(name);
+  return names;
+}
+
+bool Listed(const std::vector<std::string>& listed, const std::string& name) {
+  for (const std::string& n : listed)
+    if (n == name) return true;
+  return false;
+}
+
+// Every button the dialogs in the latest pass put on screen, as "dialog.<id>.<label>".
+std::vector<std::string> ShownButtons() {
+  std::vector<std::string> out;
+  for (const DialogWords& words : LatestDialogWords())
+    for (const std::string& label : words.buttons) out.push_back("dialog." + words.id + "." + label);
+  return out;
+}
+
+// One window's private interface context, whose rects go with it: the next test's context counts
+// its frames afresh and would take them for its own.
+struct RowScope {
+  test::ImGuiScope scope;
+  RowScope() {
+    ForgetUiRects();
+    ApplyTheme(kThemeDark);
+  }
+  ~RowScope() { ForgetUiRects(); }
+};
+
+struct ShownWindow {
+  const char* what;
+  std::function<void(AppState&)> show;
+  std::vector<const char*> controls;  // besides every button its words record
+};
+
+// Every long job's card and every question, as the action running it shows it.
+const std::vector<ShownWindow>& Windows() {
+  static const std::vector<ShownWindow> windows = {
+      {"an export under way",
+       [](AppState& a) {
+         a.requests.exportDialog.exportDialogOpen = true;
+         a.requests.exportDialog.exportCard = ProgressCard{true, 3, 240, false};
+       },
+       {"dialog.export-dialog.Cancel"}},
+      {"the export dialog before it starts",
+       [](AppState& a) { a.requests.exportDialog.exportDialogOpen = true; },
+       {"dialog.export-dialog.Export", "dialog.export-dialog.Close", "dialog.export-dialog.path",
+        "dialog.export-dialog.Format", "dialog.export-dialog.Scale", "dialog.export-dialog.Whole film"}},
+      {"a save under way", [](AppState& a) { a.requests.file.saveCard = ProgressCard{true, 0, 0, false}; },
+       {"dialog.save-progress.Cancel"}},
+      {"an open under way", [](AppState& a) { a.requests.file.openCard = ProgressCard{true, 2, 90, false}; },
+       {"dialog.load-progress.Cancel"}},
+      {"a restore under way",
+       [](AppState& a) {
+         a.requests.file.openCard = ProgressCard{true, 2, 90, false};
+         a.requests.file.openCardRestores = true;
+       },
+       {"dialog.load-progress.Cancel"}},
+      {"a picture sequence being read",
+       [](AppState& a) { a.requests.imports.sequenceCard = ProgressCard{true, 5, 200, false}; },
+       {"dialog.import-progress.Cancel"}},
+      {"a GIF being read",
+       [](AppState& a) {
+         a.requests.imports.sequenceCard = ProgressCard{true, 5, 200, false};
+         a.requests.imports.sequenceCardGif = true;
+       },
+       {"dialog.import-progress.Cancel"}},
+      {"a video import under way",
+       [](AppState& a) {
+         a.requests.videoImport.videoDialogOpen = true;
+         a.requests.videoImport.importerAvailable = true;
+         a.requests.videoImport.videoCard = ProgressCard{true, 4, 100, false};
+       },
+       {"dialog.import-video.Cancel", "dialog.import-video.Close"}},
+      {"the unsaved-changes question",
+       [](AppState& a) {
+         a.requests.unsavedPrompt.unsavedPromptOpen = true;
+         a.requests.unsavedPrompt.followUp = SaveFollowUp::kQuit;
+       },
+       {"dialog.quit-dialog.Save", "dialog.quit-dialog.Don't Save", "dialog.quit-dialog.Cancel"}},
+      {"a save over a file changed on disk",
+       [](AppState& a) {
+         a.projectPath = "/films/walk.velmo";
+         a.requests.file.changedOnDiskOpen = true;
+         a.requests.file.changedOnDiskPath = a.projectPath;
+       },
+       {"dialog.changed-on-disk.Overwrite", "dialog.changed-on-disk.Cancel"}},
+      {"a notice", [](AppState& a) { ShowImportNotice(a, "Couldn't export walk.gif: the disk is full.", "Export"); },
+       {"dialog.import-notice.OK"}},
+  };
+  return windows;
+}
+
+TEST(DialogControlsListed, EveryLongJobsCardAndQuestionListsItsControlsWhileShown) {
+  for (const ShownWindow& w : Windows()) {
+    SCOPED_TRACE(w.what);
+    RowScope scope;
+    auto app = test::FilmApp();
+    test::DialogDriver d(*app);
+    w.show(*app);
+    d.Frames(3);
+    const std::vector<std::string> listed = ListedControls();
+    for (const char* control : w.controls) EXPECT_TRUE(Listed(listed, control)) << control << " is not listed";
+    const std::vector<std::string> buttons = ShownButtons();
+    EXPECT_FALSE(buttons.empty()) << "nothing was shown";
+    for (const std::string& button : buttons) EXPECT_TRUE(Listed(listed, button)) << button << " is not listed";
+  }
+}
+
+// The class: whatever dialog opens, every button it draws is listed, and once it has closed
+// none of its controls is.
+TEST(DialogControlsListed, EveryDialogsButtonsAreListedWhileItShowsAndGoWhenItCloses) {
+  std::int32_t count = 0;
+  const std::string* ids = DialogIds(count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::string& id = ids[i];
+    SCOPED_TRACE(id);
+    RowScope scope;
+    auto app = test::FilmApp();
+    test::DialogDriver d(*app);
+    if (!SetDialogOpen(*app, id, true)) continue;  // drawn outside the dialog pass (the lesson card)
+    d.Frames(3);
+    const std::vector<std::string> listed = ListedControls();
+    for (const std::string& button : ShownButtons()) EXPECT_TRUE(Listed(listed, button)) << button << " is not listed";
+    ASSERT_TRUE(SetDialogOpen(*app, id, false));
+    d.Frames(3);
+    for (const std::string& name : ListedControls())
+      EXPECT_NE(name.rfind("dialog." + id + ".", 0), 0u) << name << " is listed after its dialog closed";
+  }
+}
+
+}  // namespace
+}  // namespace velmo
