@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Cancel pressed on every kind of export, through the running editor.
+"""Cancel pressed on every kind of export, and on a video import, through the running editor.
 
 The editor opens a long full-HD film (written by the checker) and exports it, once as each kind
 the Export dialog offers: a PNG sequence into a folder that holds a file of the user's, a GIF
@@ -14,9 +14,13 @@ hand steps, as a person would. Then the walk checks that
   - the video's encoder has ended and been reaped,
   - the film is unchanged (its print, its file) and still saved,
   - the window answers, with the dialog's Export back in place of Cancel.
+Then a video import is asked for the way a drop or the bridge asks it, with the Import Video
+dialog closed, against the same stand-in (as its decoder, it never writes a frame): its Cancel
+shows, and pressed it ends the import with nothing placed, the decoder reaped and the film as it
+was.
 It waits only on the program's own signals: bridge replies, state fields and files.
 
-usage: export_cancel_walk.py <velmo> <sockbridge> <bridge client> <moviq> <checker> [--keep]
+usage: export_cancel_walk.py <velmo> <sockbridge> <bridge client> <moviq> <vidin> <checker> [--keep]
 """
 import argparse
 import hashlib
@@ -222,12 +226,46 @@ def cancel_export(ed, work, out, kind, film_print, film_digest, film_path):
     return message
 
 
+def cancel_video_import(ed, work, film_print, film_digest, film_path):
+    # The Export dialog, drawn over Import Video, would hold the click: it is closed first.
+    ed.press("dialog.export-dialog.Close")
+    ed.wait_for("the Export dialog to close", lambda: ed.control("dialog.export-dialog.Close") is None)
+    clip = os.path.join(work, "clip.mp4")
+    with open(clip, "wb") as f:
+        f.write(b"\0\0\0\x18ftypmp42 footage the stand-in never reads")
+    encoder_id = os.path.join(work, "encoder.id")
+    if os.path.exists(encoder_id):
+        os.remove(encoder_id)
+    ended = ed.state()["lastImport"]["ended"]
+    reply = ed.ask("import video %s" % clip)
+    if not reply.startswith("queued - import video "):
+        raise Failure("the video import was not taken: %r" % reply)
+    ed.wait_for("the decoder to start", lambda: os.path.exists(encoder_id))
+    with open(encoder_id) as f:
+        LINGERING.append(int(f.read().strip()))
+    ed.press("dialog.import-video.Cancel")
+    ed.wait_for("the video import to end after Cancel", lambda: ed.state()["lastImport"]["ended"] != ended)
+    s = ed.state()
+    last = s["lastImport"]
+    if last["running"] or last["ok"] or "cancelled" not in last["cause"]:
+        raise Failure("the video import did not end as cancelled: %r" % last)
+    decoder = LINGERING[-1]
+    ed.wait_for("the decoder %d to end with the cancel" % decoder, lambda: not os.path.exists("/proc/%d" % decoder))
+    LINGERING.pop()
+    if s["film"]["print"] != film_print or s["shell"]["unsaved"] or digest(film_path) != film_digest:
+        raise Failure("a cancelled video import changed the film or left it unsaved")
+    ed.frames(3)
+    ed.wait_control("dialog.import-video.Close")
+    return last["cause"]
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("velmo")
     p.add_argument("sockbridge")
     p.add_argument("client")
     p.add_argument("moviq")
+    p.add_argument("vidin")
     p.add_argument("checker")
     p.add_argument("--keep", action="store_true")
     args = p.parse_args()
@@ -241,7 +279,9 @@ def main():
         shutil.copy2(args.sockbridge, os.path.join(work, "plugins", "services"))
         os.makedirs(os.path.join(work, "plugins", "exporters"))
         shutil.copy2(args.moviq, os.path.join(work, "plugins", "exporters"))
-        # The stand-in encoder: says it started, then lingers without reading a frame (exec: the
+        os.makedirs(os.path.join(work, "plugins", "importers"))
+        shutil.copy2(args.vidin, os.path.join(work, "plugins", "importers"))
+        # The stand-in encoder (and decoder): says it started, then lingers without reading a frame (exec: the
         # program that lingers is the one the editor started).
         encoder = os.path.join(work, "encoder")
         with open(encoder, "w") as f:
@@ -278,9 +318,12 @@ def main():
         for kind in KINDS:
             message = cancel_export(ed, work, out, kind, film_print, film_digest, film)
             print("%s: Cancel pressed through the bridge; %s" % (kind["what"], message))
+        print("video import: Cancel pressed through the bridge; %s" %
+              cancel_video_import(ed, work, film_print, film_digest, film))
         ed.quit()
         ed = None
-        print("PASS: Cancel ended every kind of export, leaving its target, the film and the window as they were")
+        print("PASS: Cancel ended every kind of export and a video import, leaving the target, the film and the "
+              "window as they were")
         return 0
     except Failure as e:
         print("FAIL: %s" % e)

@@ -72,6 +72,9 @@ void DrawEffectDialog(AppState& app) {
 
 void DrawImportVideoDialog(AppState& app) {
   VideoImportDialog& v = app.requests.videoImport;
+  // The card and its Cancel live here: an import asked for with the dialog shut (a drop, the
+  // bridge) or shut from outside while it runs opens it, or nothing could stop the import.
+  if (v.videoCard.shown) v.videoDialogOpen = true;
   if (!BeginDialog(v.videoDialogOpen, "Import Video###import-video", 380.0f)) return;
   const bool importing = v.videoCard.shown;
   if (!(v.importerAvailable || app.pluginMenus.importerAvailable)) {
@@ -169,6 +172,8 @@ void DrawExportDialog(AppState& app) {
   ExportDialogState& d = app.requests.exportDialog;
   const PluginMenus& menus = app.pluginMenus;
   const Document& doc = app.editor.document;
+  // The card and its Cancel live here: an export shut out of sight would run with no way to stop it.
+  if (d.exportCard.shown) d.exportDialogOpen = true;
   if (!BeginDialog(d.exportDialogOpen, "Export###export-dialog", 420.0f)) return;
   const bool running = d.exportCard.shown;
   ImGui::BeginDisabled(running);

@@ -68,6 +68,17 @@ const std::vector<ShownWindow>& Windows() {
          a.requests.exportDialog.exportCard = ProgressCard{true, 3, 240, false};
        },
        {"dialog.export-dialog.Cancel"}},
+      // The card lives in the dialog: a job running while the dialog's flag is down (closed from
+      // outside, or a video asked for by a drop or the bridge) still shows its Cancel.
+      {"an export under way with its dialog shut",
+       [](AppState& a) { a.requests.exportDialog.exportCard = ProgressCard{true, 3, 240, false}; },
+       {"dialog.export-dialog.Cancel"}},
+      {"a video import asked for with its dialog shut",
+       [](AppState& a) {
+         a.requests.videoImport.importerAvailable = true;
+         a.requests.videoImport.videoCard = ProgressCard{true, 0, 100, false};
+       },
+       {"dialog.import-video.Cancel"}},
       {"the export dialog before it starts",
        [](AppState& a) { a.requests.exportDialog.exportDialogOpen = true; },
        {"dialog.export-dialog.Export", "dialog.export-dialog.Close", "dialog.export-dialog.path",
