@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "io/project_io.h"
+#include "model/audio_track.h"
 #include "model/cut.h"
 
 namespace velmo {
@@ -19,6 +22,8 @@ constexpr std::int32_t kDrawings = 6;
 
 // One cut of kFrames frames on one layer, cycling through kDrawings full-canvas drawings of
 // different colour ramps: every frame differs from the one before, so no exporter can skip it.
+// A second of tone from the first frame, so a video export mixes the film's sound into a
+// scratch file of its own that a cancel must take away.
 TEST(ExportCancelWalk, WritesTheLongFilm) {
   const char* path = std::getenv("VELMO_E2E_CANCEL_FILM");
   if (path == nullptr || *path == '\0') GTEST_SKIP() << "run by export_cancel_walk.py";
@@ -36,6 +41,11 @@ TEST(ExportCancelWalk, WritesTheLongFilm) {
     ids[n] = cel->id;
   }
   for (std::int32_t f = 0; f < kFrames; ++f) cut->Track(0)->Expose(f, ids[f % kDrawings]);
+  AudioTrack tone;
+  std::vector<std::int16_t> pcm(8000);
+  for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = std::int16_t(i % 40 < 20 ? 8000 : -8000);
+  ASSERT_EQ(tone.SetPcm("tone", 8000, 1, std::move(pcm)), kOk);
+  ASSERT_GE(doc.AddAudioTrack(std::move(tone)), 0);
   doc.RecountFrames();
   ASSERT_EQ(doc.FilmFrameCount(), kFrames);
   ASSERT_EQ(SaveProject(doc, path, nullptr), kOk);

@@ -10,7 +10,8 @@ hand steps, as a person would. Then the walk checks that
   - the export ends as cancelled ("state"'s export.message) with no notice over the window,
   - every file that stood in the target's folder is unchanged byte for byte, and nothing new is
     left there (no temporary, no unfinished file): a sequence keeps exactly the frames its
-    message names, and nothing else,
+    message names, and nothing else; the system's temporary folder, where a video export mixes
+    the film's sound, holds nothing new either,
   - the video's encoder has ended and been reaped,
   - the film is unchanged (its print, its file) and still saved,
   - the window answers, with the dialog's Export back in place of Cancel.
@@ -158,6 +159,7 @@ KINDS = [
 
 
 def cancel_export(ed, work, out, kind, film_print, film_digest, film_path):
+    scratch_before = folder_files(os.environ["TMPDIR"])
     for rel, data in kind["before"].items():
         os.makedirs(os.path.dirname(os.path.join(out, rel)), exist_ok=True)
         with open(os.path.join(out, rel), "wb") as f:
@@ -184,6 +186,9 @@ def cancel_export(ed, work, out, kind, film_print, film_digest, film_path):
         ed.wait_for("the encoder to start", lambda: os.path.exists(encoder_id))
         with open(encoder_id) as f:
             LINGERING.append(int(f.read().strip()))
+        # The film's sound is mixed before the encoder starts: the cancel has a scratch file to take.
+        if not any(k.startswith("velmo-export-sound-") for k in folder_files(os.environ["TMPDIR"])):
+            raise Failure("the video export mixed no sound into the temporary folder")
     ed.press("dialog.export-dialog.Cancel")
     ed.wait_for("the export to end after Cancel", lambda: not ed.state()["export"]["running"])
 
@@ -205,6 +210,10 @@ def cancel_export(ed, work, out, kind, film_print, film_digest, film_path):
         changed = sorted(k for k in set(after) | set(expected) if after.get(k) != expected.get(k))
         raise Failure("the cancelled %s export left its folder changed: %s (message %r)" %
                       (kind["what"], ", ".join(changed), message))
+    scratch_after = folder_files(os.environ["TMPDIR"])
+    if scratch_after != scratch_before:
+        raise Failure("the cancelled %s export left scratch files: %s" %
+                      (kind["what"], ", ".join(sorted(set(scratch_after) - set(scratch_before)))))
     if kind["format"] == 2:
         encoder = LINGERING[-1]
         # Gone and reaped: a zombie keeps its /proc entry.
@@ -299,6 +308,9 @@ def main():
             f.write("#!/bin/sh\nexit 0\n")
         os.chmod(os.path.join(opener, "xdg-open"), 0o755)
         os.environ["PATH"] = opener + os.pathsep + os.environ["PATH"]
+        # The system's temporary folder too, so what an export leaves there is the walk's to see.
+        os.environ["TMPDIR"] = os.path.join(work, "tmp")
+        os.makedirs(os.environ["TMPDIR"])
 
         film = os.path.join(work, "long.velmo")
         r = subprocess.run([args.checker, "--gtest_filter=ExportCancelWalk.WritesTheLongFilm"],
