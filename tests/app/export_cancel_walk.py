@@ -25,7 +25,6 @@ usage: export_cancel_walk.py <velmo> <sockbridge> <bridge client> <moviq> <vidin
 """
 import argparse
 import hashlib
-import json
 import os
 import re
 import shutil
@@ -34,64 +33,17 @@ import sys
 import tempfile
 import time
 
-WAIT = float(os.environ.get("VELMO_E2E_WAIT", "240"))  # the bound of any one wait, as the walks'
+# The editor in its private folder and its bridge calls are the random walk's; this walk adds
+# finding and pressing controls by their names in the bridge's list.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gesture_walk import Editor as BridgeEditor, Failure, WAIT  # noqa: E402
+
 FRAMES = 360  # the checker's film
 LINGERING = []  # the stand-in encoder while it may still run: killed if the walk fails before it ends
 
 
-class Failure(Exception):
-    pass
-
-
-class Editor:
-    """One editor in a private data folder, driven through its bridge."""
-
-    def __init__(self, args, work, film):
-        self.args, self.work = args, work
-        self.sock = os.path.join(work, "velmo-bridge.sock")
-        self.log = open(os.path.join(work, "run.log"), "ab")
-        self.proc = subprocess.Popen([os.path.join(work, "velmo"), "--bridge", film], cwd=work, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
-        self.wait_for("the editor to answer on the bridge", lambda: self.ask("ping", quiet=True) == "ok")
-        self.frames(3)
-
-    def alive(self):
-        return self.proc.poll() is None
-
-    def ask(self, *commands, quiet=False):
-        if not self.alive():
-            raise Failure("the editor died (exit status %s)" % self.proc.returncode)
-        r = subprocess.run([self.args.client, "--socket", self.sock, *commands], capture_output=True, text=True)
-        if r.returncode != 0 and not quiet:
-            if not self.alive():
-                raise Failure("the editor died (exit status %s)" % self.proc.returncode)
-            raise Failure("the bridge did not answer %r: %s" % (commands, r.stderr.strip()))
-        return r.stdout.strip()
-
-    def wait_for(self, what, test):
-        deadline = time.monotonic() + WAIT
-        while not test():
-            if time.monotonic() > deadline:
-                raise Failure("waited %d s for %s" % (WAIT, what))
-            if not self.alive():
-                raise Failure("the editor died (exit status %s) waiting for %s" % (self.proc.returncode, what))
-            time.sleep(0.02)
-
-    def frames(self, n):
-        reply = self.ask("hand w %d" % n)
-        if not reply.startswith("queued "):
-            raise Failure("hand w answered %r" % reply)
-        self.wait_for("%d frames" % n, lambda: self.ask("hand") == "queued 0")
-
-    def play(self, steps):
-        """Plays hand steps and three frames more, for what they asked for to be served."""
-        reply = self.ask("hand %s; w 3" % steps)
-        if not reply.startswith("queued "):
-            raise Failure("hand %s answered %r" % (steps, reply))
-        self.wait_for("the hand steps to be played", lambda: self.ask("hand") == "queued 0")
-
-    def state(self):
-        return json.loads(self.ask("state"))
+class Editor(BridgeEditor):
+    """The editor driven by the names of its controls."""
 
     def control(self, name):
         """The control's [x, y, w, h] as the bridge lists it; None while it is not drawn."""
@@ -117,6 +69,7 @@ class Editor:
             time.sleep(0.02)
         if self.alive():
             raise Failure("the editor did not exit after quit")
+        self.log.close()
         if self.proc.returncode != 0:
             raise Failure("the editor exited with %s" % self.proc.returncode)
 
