@@ -102,8 +102,11 @@ def frames_named(message):
 
 # Each kind the dialog offers, by its place in the Format list, with what stands at its target.
 KINDS = [
-    # A sequence goes into a folder that already holds a file of the user's.
+    # A sequence goes into a folder that already holds a file of the user's; the frames it wrote
+    # before the cancel stay, as the dialog's note says.
     {"what": "PNG sequence", "format": 0, "target": "frames", "before": {"frames/notes.txt": b"shot list\n"}},
+    # And into a folder of a new name, which the export makes.
+    {"what": "PNG sequence into a new folder", "format": 0, "target": "new frames", "before": {}},
     # A GIF goes over a GIF that stood there: the earlier one must survive the cancel.
     {"what": "GIF", "format": 1, "target": "walk.gif", "before": {"walk.gif": b"GIF89a an earlier export"}},
     # A video goes to a new name through the stand-in encoder.
@@ -154,6 +157,10 @@ def cancel_export(ed, work, out, kind, film_print, film_digest, film_path):
     after = folder_files(out)
     expected = dict(before)
     if kind["format"] == 0:
+        # The frames written stay, in the folder the export made for them; with none written, a
+        # folder it made goes again.
+        if frames_named(message):
+            expected.setdefault(kind["target"], "(folder)")
         for name in frames_named(message):
             rel = os.path.join(kind["target"], name)
             if rel not in after:
