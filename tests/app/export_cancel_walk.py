@@ -25,6 +25,7 @@ usage: export_cancel_walk.py <velmo> <sockbridge> <bridge client> <moviq> <vidin
 """
 import argparse
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -58,6 +59,12 @@ class Editor(BridgeEditor):
         between two clicks: a button that took the place of the one last pressed there (Export's
         Cancel) does not take the rest of a double click."""
         x, y, w, h = self.wait_control(name)
+        # A dialog's control is listed while a dialog drawn over it holds the clicks: pressed
+        # there it would do nothing, and the walk would wait for nothing.
+        if name.startswith("dialog."):
+            front = json.loads(self.ask("rects")).get("dialogId")
+            if front != name.split(".")[1]:
+                raise Failure("%s lies under the dialog %s in front" % (name, front))
         cx, cy = int(x + w / 2), int(y + h / 2)
         self.play("m %d %d; m %d %d; d; u" % (cx + 24, cy, cx, cy))
 
