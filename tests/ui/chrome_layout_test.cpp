@@ -5,6 +5,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/ui_rect_registry.h"
@@ -134,6 +136,25 @@ TEST(UiRectRegistry, ControlIsFoundInItsFrameAndTheNextOnly) {
   // further than the new one's have yet: not drawn now.
   EXPECT_FALSE(LookUpUiRectAt("test.button", 9, a, b));
   EXPECT_FALSE(LookUpUiRectAt("test.button", 2, a, b));
+}
+
+// The bridge's control list: every name LookUpUiRect finds at that frame, and only those.
+TEST(UiRectRegistry, TheShownNamesAreThoseFoundInThisFrameOrTheLast) {
+  const UiPoint clipMin{0, 0}, clipMax{100, 100};
+  RegisterUiRectAt("test.listed.now", UiPoint{1, 1}, UiPoint{5, 5}, 501);
+  RegisterUiRectAt("test.listed.last", UiPoint{1, 1}, UiPoint{5, 5}, 500);
+  RegisterUiRectAt("test.listed.before", UiPoint{1, 1}, UiPoint{5, 5}, 499);   // gone two frames
+  RegisterUiRectAt("test.listed.later", UiPoint{1, 1}, UiPoint{5, 5}, 900);    // an ended context's
+  RegisterClippedUiRectAt("test.listed.away", {10, 300}, {30, 320}, clipMin, clipMax, 501);  // scrolled away
+  RegisterClippedUiRectAt("test.listed.a", {10, 10}, {30, 30}, clipMin, clipMax, 501);
+  std::vector<std::string> listed;
+  for (const std::string& name : ShownUiRectNamesAt(501)) {
+    if (name.rfind("test.listed.", 0) != 0) continue;  // another test's
+    listed.push_back(name);
+    UiPoint a, b;
+    EXPECT_TRUE(LookUpUiRectAt(name, 501, a, b)) << name;
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"test.listed.a", "test.listed.last", "test.listed.now"}));
 }
 
 TEST(UiRectRegistry, NamesAreComparedWholeAndWithCase) {
