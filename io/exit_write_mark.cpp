@@ -89,16 +89,9 @@ WriteOutcome WriteExitWriteMark(const std::string& path, const ExitWriteMark& ma
                 (long long)id.modified);
   // A path holding a line end would break the form; such a film is named as never saved.
   const bool plain = mark.projectPath.find_first_of("\r\n") == std::string::npos;
-  // Appended piece by piece: GCC 12 misreads a chain of + on a temporary as writing past it.
-  std::string text = kExitMarkFirstLine;
-  text += '\n';
-  text += std::to_string(mark.begunAt);
-  text += ' ';
-  text += ExitMarkTokenText(mark.token);
-  text += '\n';
-  text += numbers;
-  if (plain) text += mark.projectPath;
-  text += '\n';
+  const std::string text = std::string(kExitMarkFirstLine) + "\n" + std::to_string(mark.begunAt) + " " +
+                           ExitMarkTokenText(mark.token) + "\n" + numbers +
+                           (plain ? mark.projectPath : std::string()) + "\n";
   return WriteWholeFile(path, text);
 }
 
