@@ -423,9 +423,9 @@ TEST(FileJobs, ARestoreThatDidNotHappenIsToldAtTheNextOffer) {
     const std::vector<RecoverySnapshot> left = saver.WaitingSnapshots();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].story, cancel ? SnapshotStory::kRestoreCancelled : SnapshotStory::kRestoreFailed);
-    // Under wine, after a cancelled restore, the abandoned worker may still hold the snapshot open,
-    // so its removal is refused (EACCES); the discard notice tells a user so.
-    static_cast<void>(saver.ClearPending());  // cleanup only: the scratch folder goes with the test
+    // The cancelled read's worker may still hold the snapshot open: it shares deletion, so the
+    // removal goes through on every system.
+    EXPECT_TRUE(saver.ClearPending().ok());
   }
 }
 
