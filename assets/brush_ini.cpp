@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "io/replace_file.h"
-#include "platform/file_ops.h"
 #include "platform/path_ops.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -200,7 +200,7 @@ void ParseBrushIniText(const std::string& text, const std::string& stem, BrushPr
 }
 
 Status ParseBrushIni(const std::string& path, BrushPreset& preset) {
-  std::FILE* f = OpenFile(path, "r");
+  std::FILE* f = OpenFileToRead(path);  // bytes as they stand: a CR before a line end is blank
   if (f == nullptr) return kStatusNotFound;
   std::string text;
   char buf[4096];

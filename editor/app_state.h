@@ -59,6 +59,10 @@ struct AppState {
   // An image sequence whose pictures are being read, or none; it never touches the film.
   std::unique_ptr<SequenceImportJob> sequenceJob;
   AbandonedOpenJobs abandonedOpens;     // cancelled opens whose workers have not ended yet
+  // Snapshots the user discarded while a cancelled restore's worker still read them: each is
+  // removed once no worker of abandonedOpens reads it (a removal under a read fails on Windows, or
+  // leaves the name standing until the read closes).
+  std::vector<RecoverySnapshot> discardsAfterReads;
   // A bug report being written, or none. It may be reading the project file, so a save waits
   // for it (on Windows a file open for reading cannot be replaced).
   std::unique_ptr<BugReportJob> bugReportJob;

@@ -331,9 +331,32 @@ void FinishRestore(AppState& app, Status status, Document document, const std::s
   app.requests.startup.offeredSnapshot = RecoverySnapshot{};
 }
 
-// Cancelled opens whose workers have ended since are joined and freed.
+// Whether the worker of a cancelled open still reads `archive`: its last act (Done) comes after
+// it has closed every file it opened.
+bool AbandonedReadOf(const AppState& app, const std::string& archive) {
+  for (const std::unique_ptr<OpenJob>& job : app.abandonedOpens)
+    if (job->path == archive && !job->Done()) return true;
+  return false;
+}
+
+// Removes the snapshot now; a removal that fails is told, and the snapshot is offered again.
+void DiscardSnapshot(AppState& app, const RecoverySnapshot& snapshot) {
+  if (const WriteOutcome dropped = Autosaver::DropSnapshot(snapshot); !dropped.ok())
+    ShowImportNotice(app, DiscardFailureText(dropped.fault), "Recovered Work");
+}
+
+// Cancelled opens whose workers have ended since are joined and freed; then a discard that waited
+// for their reads goes. A worker that ends just after this look is found at the next frame (its
+// end wakes the loop), never missed: Done only turns true.
 void ReapAbandonedOpens(AppState& app) {
   std::erase_if(app.abandonedOpens, [](const std::unique_ptr<OpenJob>& job) { return job->Done(); });
+  std::vector<RecoverySnapshot> due;
+  std::erase_if(app.discardsAfterReads, [&](const RecoverySnapshot& snapshot) {
+    if (AbandonedReadOf(app, snapshot.archive)) return false;
+    due.push_back(snapshot);
+    return true;
+  });
+  for (const RecoverySnapshot& snapshot : due) DiscardSnapshot(app, snapshot);
 }
 
 void PollOpen(AppState& app) {
@@ -586,7 +609,11 @@ void SetProjectStamp(AppState& app, ProjectStamp stamp) {
 
 bool StartRestoreJob(AppState& app) {
   const RecoverySnapshot snapshot = RestoreTarget(app);
-  return StartReadJob(app, snapshot.archive, true, snapshot.projectPath);
+  if (!StartReadJob(app, snapshot.archive, true, snapshot.projectPath)) return false;
+  // Restored after all: the user's last word about the snapshot is this one, and a discard still
+  // waiting for an earlier cancelled read of it must not take it from under this read.
+  std::erase_if(app.discardsAfterReads, [&](const RecoverySnapshot& s) { return s.archive == snapshot.archive; });
+  return true;
 }
 
 std::string DiscardFailureText(SaveFault fault) {
@@ -722,8 +749,14 @@ void HandleOpenSaveRequests(AppState& app, void* window) {
     file.discardRecoveryRequested = false;
     StartupOffers& offers = app.requests.startup;
     // A snapshot that stays is offered again at the next start: the user who discarded it hears why.
-    if (const WriteOutcome dropped = Autosaver::DropSnapshot(RestoreTarget(app)); !dropped.ok())
-      ShowImportNotice(app, DiscardFailureText(dropped.fault), "Recovered Work");
+    // One a cancelled restore's worker still reads goes when that read ends (ReapAbandonedOpens):
+    // the offer is answered now, and the window never waits on a read that may be stuck.
+    const RecoverySnapshot target = RestoreTarget(app);
+    if (AbandonedReadOf(app, target.archive)) {
+      app.discardsAfterReads.push_back(target);
+    } else {
+      DiscardSnapshot(app, target);
+    }
     offers.offeredSnapshot = RecoverySnapshot{};
     // An older snapshot still to be offered comes before the start screen.
     if (offers.nextSnapshot >= offers.waitingSnapshots.size() && !offers.recoveryRestored)

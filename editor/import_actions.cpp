@@ -21,9 +21,9 @@
 #include "io/png_io.h"
 #include "model/swatch_index_plane.h"
 #include "paint/image_transform.h"
-#include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -737,7 +737,7 @@ std::string WhyPictureUnread(const std::string& path) {
     case PathKind::kOther: return "is not a file";
     default: break;
   }
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (f == nullptr) return "could not be opened";
   std::fclose(f);
   return "is not a picture Velmo can read (PNG, JPEG, BMP or TGA)";

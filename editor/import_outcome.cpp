@@ -6,7 +6,7 @@
 
 #include "editor/app_state.h"
 #include "editor/import_actions.h"
-#include "platform/file_ops.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -29,7 +29,7 @@ std::string LookAtFile(const std::string& path, unsigned char* head, std::size_t
   got = 0;
   // Asked before anything opens it: opening a pipe would block.
   if (std::string cause = NotAFileCause(QueryPathTarget(path)); !cause.empty()) return cause;
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (f == nullptr) return "it could not be opened";
   got = std::fread(head, 1, count, f);
   std::fclose(f);

@@ -84,10 +84,11 @@ void OfferNextRecovery(AppState& app) {
   if (s.offerRecovery || (s.nextSnapshot >= s.waitingSnapshots.size() && !app.autosaver.HoldsWaitingRoom())) return;
   const FileRequests& file = app.requests.file;
   const UnsavedPrompt& prompt = app.requests.unsavedPrompt;
-  // The answer to the last question is still being served: its restore, its discard, or the
-  // unsaved-changes question a restore over unsaved work asks first.
-  if (file.recoverRequested || file.discardRecoveryRequested || app.openJob || app.saveJob ||
-      prompt.unsavedPromptOpen || prompt.promptSave || prompt.promptDiscard)
+  // The answer to the last question is still being served: its restore, its discard (one waiting
+  // for a cancelled restore's read to end too: the waiting room stays this run's until it lands),
+  // or the unsaved-changes question a restore over unsaved work asks first.
+  if (file.recoverRequested || file.discardRecoveryRequested || !app.discardsAfterReads.empty() || app.openJob ||
+      app.saveJob || prompt.unsavedPromptOpen || prompt.promptSave || prompt.promptDiscard)
     return;
   // A notice is a question of its own (the start argument that could not be opened, a restore
   // that failed): the next offer waits for its OK, so neither is drawn over the other.

@@ -22,6 +22,7 @@
 #include "platform/main_loop_wake.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -793,7 +794,7 @@ Status Autosaver::KeepInSpareAtExit(const Document& doc, const std::string& proj
 
 std::string Autosaver::ReadSideFile(const std::string& file, SnapshotProjectFile* record) {
   std::string out;
-  std::FILE* f = OpenFile(file, "rb");
+  std::FILE* f = OpenFileToRead(file);
   if (!f) return out;
   char buf[4096];
   std::size_t n;

@@ -4,9 +4,9 @@
 
 #include "io/exit_write_mark.h"
 #include "io/replace_file.h"
-#include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -35,7 +35,7 @@ std::string LossNotePath(const std::string& folder) { return folder + PathSepara
 // The whole file, up to the limit; false when it cannot be read.
 bool ReadLossNoteFile(const std::string& path, std::string& text) {
   text.clear();
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (f == nullptr) return false;
   char buf[4096];
   std::size_t n;

@@ -8,6 +8,7 @@
 
 #include "platform/file_identity.h"
 #include "platform/file_ops.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kExitMarkFirstLine = "velmo-exit-write 1";
 
 bool ReadExitMarkText(const std::string& path, std::string& text) {
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (f == nullptr) return false;
   char buf[4096];
   std::size_t n;

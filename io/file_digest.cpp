@@ -6,12 +6,12 @@
 #include <libdeflate.h>
 
 #include "io/crc32.h"
-#include "platform/file_ops.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 
 bool FileDigest(const std::string& path, std::uint64_t& out) {
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (!f) return false;
   std::vector<unsigned char> buffer(std::size_t(1) << 20);
   std::uint32_t crc = 0, adler = 1;

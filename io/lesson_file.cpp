@@ -5,8 +5,8 @@
 
 #include "io/read_file.h"
 #include "io/text_lines.h"
-#include "platform/file_ops.h"
 #include "platform/path_ops.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -116,7 +116,7 @@ std::int32_t StockLessonRevisionOf(std::string_view firstLine) {
 }
 
 std::int32_t ReadStockLessonRevision(const std::string& path) {
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (!f) return -1;
   char line[128];  // the header is short; a longer first line still starts with it or not
   const std::size_t got = std::fread(line, 1, sizeof line, f);

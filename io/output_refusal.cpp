@@ -7,8 +7,8 @@
 #include "io/run_writes.h"
 #include "io/selftest_mark.h"
 #include "io/staged_file.h"
-#include "platform/file_ops.h"
 #include "platform/path_ops.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -45,7 +45,7 @@ namespace {
 bool IsModesOwnOutput(const std::string& path, std::string_view bytes) {
   if (bytes.empty() || IsWrittenByThisRun(path)) return true;
   const std::string mark = SelfTestMarkOf(bytes);
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (!f) return false;
   // Never more than the head, or the length of what is to be written, is read.
   const std::size_t want = mark.empty() ? bytes.size() + 1 : kSelfTestMarkHeadBytes;

@@ -6,12 +6,12 @@
 #include "io/json.h"
 #include "io/project_json.h"
 #include "io/replace_file.h"
-#include "platform/file_ops.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 
 Status OpenPaletteFile(const std::string& path, Palette& palette) {
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (!f) return kStatusInvalid;
   std::string text;
   char buf[65536];

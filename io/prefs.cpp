@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "io/replace_file.h"
-#include "platform/file_ops.h"
 #include "platform/paths.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -104,7 +104,7 @@ Status SavePrefs(const Prefs& prefs, SaveFault* fault) { return SavePrefsFile(pr
 
 Status LoadPrefsFile(const std::string& path, Prefs& prefs, std::uint8_t* existed) {
   if (existed) *existed = 0;
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (!f) return kOk;
   if (existed) *existed = 1;
   std::string text;

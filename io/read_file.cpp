@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/file_ops.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 
@@ -26,7 +27,7 @@ ReadFileResult ReadOpenFile(std::FILE* f, std::uint64_t maxBytes, PlaceFileBytes
 
 ReadFileResult ReadWholeFileInto(const std::string& path, std::uint64_t maxBytes, PlaceFileBytes place,
                                  void* context) {
-  std::FILE* f = OpenFile(path, "rb");
+  std::FILE* f = OpenFileToRead(path);
   if (f == nullptr) return ReadFileResult::kCannotOpen;
   const ReadFileResult result = ReadOpenFile(f, maxBytes, place, context);
   std::fclose(f);

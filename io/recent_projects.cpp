@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "io/staged_file.h"
-#include "platform/file_ops.h"
 #include "platform/path_ops.h"
 #include "platform/paths.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 namespace {
@@ -100,7 +100,7 @@ std::string RecentProjectsFile() { return SettingsFilePath("recent.txt"); }
 
 void LoadRecentProjects(std::vector<std::string>& list, const std::string& file) {
   list.clear();
-  std::FILE* f = OpenFile(file, "rb");
+  std::FILE* f = OpenFileToRead(file);
   if (!f) return;
   std::string line;
   bool overlong = false;  // the rest of a line past kMaxRecentLineBytes is read and dropped

@@ -22,7 +22,9 @@ namespace velmo {
 // False (with `to` untouched and errno set) on failure.
 [[nodiscard]] bool ReplaceFileWith(const std::string& from, const std::string& to);
 
-// Opens a file for reading or writing with a UTF-8 path (fopen modes).
+// Opens a file for writing with a UTF-8 path (fopen modes). A read opens through
+// platform/read_only_file.h (OpenFileToRead), which on Windows lets the file be removed or
+// replaced while it is read.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // A diagnostic log's line (the bridge's log, the pen trace): appended to `path`, or the file

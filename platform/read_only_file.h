@@ -4,9 +4,16 @@
 // position: several threads may read one ReadOnlyFile at once. On Windows the file stays open to
 // others' writes, renames and deletes, so a save may replace it while it is read (what is read is
 // then the file as it was opened).
+//
+// Every read of a file outside platform/ opens it here (ReadOnlyFile, or OpenFileToRead for a
+// stream): a file the program reads may be one it removes or replaces a moment later (a snapshot
+// discarded while a cancelled restore still reads it, a project saved over, a side file, a
+// lesson reinstalled), and Windows refuses to delete or rename a file another handle holds
+// without sharing deletion. scripts/check-writers finds a read opened any other way.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace velmo {
@@ -38,5 +45,10 @@ class ReadOnlyFile {
   std::intptr_t handle_ = kNone;  // a descriptor, or a Windows HANDLE
   std::uint64_t size_ = 0;
 };
+
+// A stream opened for reading only ("rb") at a UTF-8 path (links followed), shared on Windows
+// with others' writes, renames and deletes as ReadOnlyFile is. Null, with errno set, when it
+// cannot be opened. The caller closes it with std::fclose.
+std::FILE* OpenFileToRead(const std::string& path);
 
 }  // namespace velmo

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "platform/file_ops.h"
+#include "platform/read_only_file.h"
 
 namespace velmo {
 
 bool ReadSettingsFile(const char* path, std::string& out) {
   out.clear();
   if (path == nullptr || path[0] == '\0') return false;
-  std::FILE* f = OpenFile(path, "rb");  // UTF-8 on every system, as the writers use
+  std::FILE* f = OpenFileToRead(path);  // UTF-8 on every system, as the writers use
   if (f == nullptr) return false;
   char buffer[4096];
   bool ok = true;

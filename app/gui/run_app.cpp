@@ -27,10 +27,10 @@
 #include "editor/startup_offers.h"
 #include "io/prefs.h"
 #include "platform/file_dialogs.h"
-#include "platform/file_ops.h"
 #include "platform/font_folders.h"
 #include "platform/interface_backend.h"
 #include "platform/paths.h"
+#include "platform/read_only_file.h"
 #include "platform/renderer.h"
 #include "platform/window.h"
 
@@ -42,7 +42,7 @@ namespace {
 void LoadInterfaceFont() {
   ImGuiIO& io = ImGui::GetIO();
   for (const std::string& path : InterfaceFontPaths(SystemFontFolders())) {
-    std::FILE* f = OpenFile(path, "rb");
+    std::FILE* f = OpenFileToRead(path);
     if (f == nullptr) continue;
     std::fclose(f);
     if (io.Fonts->AddFontFromFileTTF(path.c_str(), kInterfaceFontPixels) != nullptr) return;

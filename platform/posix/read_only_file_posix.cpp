@@ -9,6 +9,9 @@
 
 namespace velmo {
 
+// A POSIX open never stands in the way of an unlink or a rename.
+std::FILE* OpenFileToRead(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
 bool ReadOnlyFile::Open(const std::string& path) {
   Close();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -423,9 +423,76 @@ TEST(FileJobs, ARestoreThatDidNotHappenIsToldAtTheNextOffer) {
     const std::vector<RecoverySnapshot> left = saver.WaitingSnapshots();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].story, cancel ? SnapshotStory::kRestoreCancelled : SnapshotStory::kRestoreFailed);
-    // Under wine, after a cancelled restore, the abandoned worker may still hold the snapshot open,
-    // so its removal is refused (EACCES); the discard notice tells a user so.
-    static_cast<void>(saver.ClearPending());  // cleanup only: the scratch folder goes with the test
+    // The cancelled read's worker may still hold the snapshot open: it shares deletion, so the
+    // removal goes through on every system.
+    EXPECT_TRUE(saver.ClearPending().ok());
+  }
+}
+
+// Frames until every cancelled open's worker has ended and been reaped (bounded by time, as
+// RunUntilJobsEnd is).
+void RunUntilAbandonedReadsEnd(AppState& app) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+  while (!app.abandonedOpens.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ServeFrameActions(app, nullptr);
+  }
+  ASSERT_TRUE(app.abandonedOpens.empty()) << "a cancelled read never ended";
+}
+
+// Discard of a snapshot that a cancelled restore's worker still reads: the offer is answered at
+// once, the snapshot stays while the read runs (removed under it, Windows refuses, or keeps the
+// name until it closes), and goes when the read ends. A restore asked for meanwhile is the user's
+// last word: the waiting discard is dropped and the restored work kept.
+TEST(FileJobs, ADiscardUnderACancelledRestoreWaitsForItsRead) {
+  for (const bool restoreAgain : {false, true}) {
+    SCOPED_TRACE(restoreAgain ? "restored again meanwhile" : "discarded");
+    Scratch scratch("discard-abandoned");
+    auto app = FilmApp(scratch);
+    Autosaver& saver = app->autosaver;
+    PendSnapshot(*app, scratch);
+    const std::string archive = saver.PendingSnapshot().archive;
+    testing::HeldRead held("cels/0000.png");
+    FileRequests& file = app->requests.file;
+    file.recoverRequested = true;
+    ServeFrameActions(*app, nullptr);
+    ASSERT_NE(app->openJob, nullptr);
+    ASSERT_TRUE(held.WaitUntilReached());
+    file.openCard.cancelClicked = true;
+    ServeFrameActions(*app, nullptr);
+    ASSERT_EQ(app->abandonedOpens.size(), 1u) << "the read is held: its worker cannot have ended";
+    // An older snapshot waits to be offered after this one's answer has landed.
+    StartupOffers& offers = app->requests.startup;
+    RecoverySnapshot older;
+    older.archive = scratch.File("older.velmo");
+    offers.waitingSnapshots = {older};
+    offers.nextSnapshot = 0;
+    file.discardRecoveryRequested = true;
+    ServeFrameActions(*app, nullptr);
+    ServeFrameActions(*app, nullptr);
+    EXPECT_FALSE(file.discardRecoveryRequested) << "the offer is answered at once";
+    EXPECT_TRUE(saver.PendingRecoveryExists()) << "the snapshot stays while the cancelled read holds it";
+    EXPECT_FALSE(offers.offerRecovery) << "the next offer waits for the discard to land";
+    if (restoreAgain) {
+      file.recoverRequested = true;
+      ServeFrameActions(*app, nullptr);
+      ASSERT_NE(app->openJob, nullptr);
+      EXPECT_TRUE(app->discardsAfterReads.empty()) << "the discard gives way to the restore";
+    }
+    held.Release();
+    RunUntilAbandonedReadsEnd(*app);
+    RunUntilJobsEnd(*app);
+    EXPECT_TRUE(app->discardsAfterReads.empty());
+    if (restoreAgain) {
+      EXPECT_EQ(app->editor.document.width, 40) << "the restore went through";
+      EXPECT_TRUE(saver.RecoveryExists()) << "the restored work's snapshot became this run's";
+    } else {
+      EXPECT_FALSE(saver.PendingRecoveryExists()) << "discarded once the read ended";
+      EXPECT_FALSE(std::filesystem::exists(archive));
+      EXPECT_TRUE(offers.offerRecovery) << "then the older snapshot is offered";
+      EXPECT_EQ(offers.offeredSnapshot.archive, older.archive);
+      EXPECT_EQ(app->editor.document.width, 64) << "the film on screen stays";
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // restore jobs' reader, it lets a test look at the frames, the progress card and the film while a
 // read is certainly under way, and click Cancel at a known cel instead of racing the worker.
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -33,6 +34,14 @@ class HeldRead {
   HeldRead(const HeldRead&) = delete;
   HeldRead& operator=(const HeldRead&) = delete;
 
+  // Waits until a read has come to the held entry and stopped there: a Cancel clicked after this
+  // finds the worker certainly inside the read, not yet at a check of the cancel that would end it
+  // at once. False when none came (bounded only so a broken read fails the test instead of hanging).
+  bool WaitUntilReached() {
+    std::unique_lock<std::mutex> lock(m_);
+    return cv_.wait_for(lock, std::chrono::seconds(180), [&] { return reached_; });
+  }
+
   void Release() {
     std::lock_guard<std::mutex> lock(m_);
     released_ = true;
@@ -49,6 +58,8 @@ class HeldRead {
     EntryFault ReadEntry(const std::string& name, std::vector<std::uint8_t>& out) const override {
       if (name == held.entry_) {
         std::unique_lock<std::mutex> lock(held.m_);
+        held.reached_ = true;
+        held.cv_.notify_all();
         held.cv_.wait(lock, [&] { return held.released_; });
       }
       return zip.ReadEntry(name, out);
@@ -61,6 +72,7 @@ class HeldRead {
   std::mutex m_;
   std::condition_variable cv_;
   bool released_ = false;
+  bool reached_ = false;
 };
 
 }  // namespace velmo::testing

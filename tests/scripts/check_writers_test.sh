@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The writers check catches a writer planted outside the door, one of each kind (opening, removing,
-# renaming, making a folder, and a dropped outcome with no reason on its line), and passes the
-# reads, the comments, the reasoned drops and the door's own calls that look like them.
+# renaming, making a folder, and a dropped outcome with no reason on its line), and a read that
+# keeps Windows from removing the file, and passes the sharing reads, the comments, the reasoned
+# drops and the door's own calls that look like them.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check="$here/../../scripts/check-writers"
@@ -28,9 +29,57 @@ cat > "$tree/io/clean.cpp" <<'CPP'
 // OpenFile(p, "wb") in a comment is not a write, nor is std::ofstream here.
 /* std::fopen(p, "w") */
 void Clean(const std::string& p) {
+  std::FILE* a = OpenFileToRead(p);
+  ReadOnlyFile b;
+  const bool opened = b.Open(p);
+  const WriteOutcome out = WriteWholeFile(p, "text");
+}
+CPP
+# A read that does not share deletion keeps Windows from removing or renaming the file while it
+# is open (a snapshot discarded under a cancelled restore's worker): it goes through the sharing
+# door. A read mode is still no write: each is reported as a read alone.
+cat > "$tree/editor/planted_reads.cpp" <<'CPP'
+void PlantedReads(const std::string& p) {
   std::FILE* a = OpenFile(p, "rb");
   std::FILE* b = std::fopen(p.c_str(), "r");
-  const WriteOutcome out = WriteWholeFile(p, "text");
+  std::ifstream c(p, std::ios::binary);
+  int d = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  HANDLE e = CreateFileW(L"x", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::FILE* f = _wfsopen(L"x", L"rb", _SH_DENYNO);
+  std::FILE* g = _wfopen(L"x", L"rb");
+  std::FILE* h = OpenFile(p,
+                          "rt");
+}
+CPP
+cat > "$tree/editor/clean_reads.cpp" <<'CPP'
+// OpenFile(p, "rb") and std::ifstream in a comment are nothing.
+void CleanReads(const std::string& p, Pdf& pdf, Tool& t) {
+  std::FILE* a = OpenFileToRead(p);
+  HANDLE b = CreateFileW(L"x", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  HANDLE c = CreateFileW(L"x", FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  t.open(p.c_str(), 3);
+  pdf.open(1);
+}
+CPP
+# Inside platform/ a POSIX read never stands in an unlink's way; a Windows one that shares no
+# deletion does, unless its place is exempt with a reason.
+mkdir -p "$tree/platform/win32" "$tree/platform/posix"
+cat > "$tree/platform/win32/planted_read_win32.cpp" <<'CPP'
+void PlantedWin32(const std::wstring& p) {
+  HANDLE h = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::FILE* f = _wfopen(p.c_str(), L"rb");
+}
+CPP
+cat > "$tree/platform/win32/file_lock_win32.cpp" <<'CPP'
+void Lock(const std::wstring& p) {
+  HANDLE h = CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+CPP
+cat > "$tree/platform/posix/clean_read_posix.cpp" <<'CPP'
+void CleanPosix(const std::string& p) {
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
 }
 CPP
 cat > "$tree/editor/planted_moves.cpp" <<'CPP'
@@ -204,6 +253,15 @@ n=$(grep -c '^editor/planted_bare.cpp:' <<< "$out")
 grep -q '^io/declared.h:1: RemoveFile declared without \[\[nodiscard\]\]' <<< "$out" || { echo "FAIL: a declaration without [[nodiscard]] was not reported"; exit 1; }
 n=$(grep -c '^io/declared.h:' <<< "$out")
 [ "$n" -eq 1 ] || { echo "FAIL: $n findings in the declarations, not 1"; exit 1; }
+for line in 2 3 4 5 6 7 8 9; do
+  grep -q "^editor/planted_reads.cpp:$line: a read that keeps the file from deletion" <<< "$out" || { echo "FAIL: the read at editor/planted_reads.cpp:$line was not reported"; exit 1; }
+done
+n=$(grep -c '^editor/planted_reads.cpp:' <<< "$out")
+[ "$n" -eq 8 ] || { echo "FAIL: $n findings in the planted reads, not 8 (a read mode taken for a write?)"; exit 1; }
+for line in 2 3; do
+  grep -q "^platform/win32/planted_read_win32.cpp:$line: a read that keeps the file from deletion" <<< "$out" || { echo "FAIL: the Windows read at line $line was not reported"; exit 1; }
+done
+grep -q 'clean_reads.cpp\|clean_read_posix.cpp\|file_lock_win32.cpp' <<< "$out" && { echo "FAIL: a sharing read, a POSIX read or an exempt lock was reported"; exit 1; }
 grep -q 'clean.cpp\|clean_moves.cpp\|clean_drops.cpp\|clean_bare.cpp\|fixture.cpp' <<< "$out" && { echo "FAIL: a read, a comment, a reasoned drop or a test was reported"; exit 1; }
 grep -q '^assets/planted_archive.cpp:3: an archive written around its read-back' <<< "$out" || { echo "FAIL: a raw archive writer was not reported"; exit 1; }
 n=$(grep -c '^assets/planted_archive.cpp:\|^io/checked_archive_writer.h:' <<< "$out")
