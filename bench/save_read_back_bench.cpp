@@ -3,13 +3,15 @@
 // is then timed alone over the same archive (fresh from the save, as the save's own is), and its
 // share of the save without it is printed.
 //
-//   velmo_bench_save_read_back [--grain] [--cels N] [--repeats N] [--dir FOLDER]
+//   velmo_bench_save_read_back [--grain | --fine] [--cels N] [--repeats N] [--dir FOLDER]
 //
 // The film: 200 cels at 1920 x 1080, the line drawing of drawn_cel.h on each (sparse_film_bench's
 // film). --grain: 255 cels at 1754 x 1240 whose every pixel is noise; pixels are kept
 // premultiplied, so a noise cel comes to about 7 MB of PNG (1.8 GB in all) rather than its 8.7 MB
 // of raw bytes, and --cels 320 makes the 2.2 GB film. It takes minutes and needs the film's pixels
-// and the archive in memory at once. Not run by the test suite.
+// and the archive in memory at once. --fine: 255 cels at 1754 x 1240 of grainy_cel.h's grain,
+// about 8.7 MB of PNG each: the 2.2 GB film the program once saved and would not open. Not run
+// by the test suite.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "bench/drawn_cel.h"
+#include "bench/grainy_cel.h"
 #include "io/archive_read_back.h"
 #include "io/crc32.h"
 #include "io/file_moves.h"
@@ -46,12 +49,13 @@ void GrainCel(Cel& cel, std::uint64_t seed) {
     }
 }
 
-void BuildFilm(Document& doc, int cels, bool grain) {
+void BuildFilm(Document& doc, int cels, bool grain, bool fine) {
   doc.AddLayer("line");
   Cut* cut = doc.AddCut("01", cels, 0);
   for (int i = 0; i < cels; ++i) {
     Cel* cel = doc.NewCel("c" + std::to_string(i));
-    if (grain) GrainCel(*cel, std::uint64_t(i) + 1);
+    if (fine) FineGrainCel(cel->raster, std::uint64_t(i) + 1);
+    else if (grain) GrainCel(*cel, std::uint64_t(i) + 1);
     else DrawLineDrawingCel(*cel, i);
     cut->Track(0)->Expose(i, cel->id);
   }
@@ -71,16 +75,17 @@ bool WrittenOf(const std::string& path, std::vector<WrittenEntry>& written) {
 }
 
 int Run(int argc, char** argv) {
-  bool grain = false;
+  bool grain = false, fine = false;
   int cels = -1, repeats = -1;
   std::string dir = TempFolder();
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--grain")) grain = true;
+    else if (!std::strcmp(argv[i], "--fine")) grain = fine = true;
     else if (!std::strcmp(argv[i], "--cels") && i + 1 < argc) cels = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--repeats") && i + 1 < argc) repeats = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [--grain] [--cels N] [--repeats N] [--dir FOLDER]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--grain | --fine] [--cels N] [--repeats N] [--dir FOLDER]\n", argv[0]);
       return 2;
     }
   }
@@ -88,9 +93,9 @@ int Run(int argc, char** argv) {
   if (repeats <= 0) repeats = grain ? 1 : 3;
   Document doc(grain ? 1754 : 1920, grain ? 1240 : 1080);
   const Clock::time_point built = Clock::now();
-  BuildFilm(doc, cels, grain);
+  BuildFilm(doc, cels, grain, fine);
   std::printf("film: %d cels at %dx%d (%s), built in %.1f s\n", cels, int(doc.width), int(doc.height),
-              grain ? "noise" : "line drawing", Since(built));
+              fine ? "fine grain" : grain ? "noise" : "line drawing", Since(built));
   const std::string path = dir + PathSeparator() + "velmo-read-back-bench.velmo";
   int status = 0;
   for (int r = 0; r < repeats; ++r) {
