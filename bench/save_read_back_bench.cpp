@@ -12,12 +12,14 @@
 // and the archive in memory at once. --fine: 255 cels at 1754 x 1240 of grainy_cel.h's grain,
 // about 8.7 MB of PNG each: the 2.2 GB film the program once saved and would not open. Not run
 // by the test suite.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/drawn_cel.h"
@@ -25,6 +27,7 @@
 #include "io/archive_read_back.h"
 #include "io/crc32.h"
 #include "io/file_moves.h"
+#include "io/job_progress.h"
 #include "io/project_io.h"
 #include "io/zip_reader.h"
 #include "platform/path_ops.h"
@@ -103,9 +106,19 @@ int Run(int argc, char** argv) {
     SaveCheck check;
     check.notReadBack = [&](const std::string& c) { cause = c; };
     SaveFault fault = SaveFault::kNone;
+    // How long the save's card shows every cel written while the save still runs.
+    JobProgress progress;
+    std::atomic<bool> ended{false};
+    double full = -1;
     const Clock::time_point t0 = Clock::now();
-    const Status saved = SaveProject(doc, path, nullptr, &fault, &check);
+    std::thread watch([&] {
+      for (; !ended.load(); std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+        if (full < 0 && progress.total.load() > 0 && progress.done.load() >= progress.total.load()) full = Since(t0);
+    });
+    const Status saved = SaveProject(doc, path, &progress, &fault, &check);
     const double save = Since(t0);
+    ended.store(true);
+    watch.join();
     if (saved != kOk) {
       std::printf("save: %.2f s, refused%s%s\n", save, cause.empty() ? "" : ": ", cause.c_str());
       status = 1;
@@ -120,9 +133,10 @@ int Run(int argc, char** argv) {
     const Clock::time_point t1 = Clock::now();
     const ReadBackResult back = ReadBackArchive(path, written);
     const double readBack = Since(t1);
-    std::printf("save %.2f s (%.1f MB), read-back %.3f s: %.1f%% of the save without it%s\n", save,
-                double(FileSize(path)) / 1e6, readBack, 100.0 * readBack / (save - readBack),
-                back.matches ? "" : " (it disagreed!)");
+    std::printf("save %.2f s (%.1f MB), read-back %.3f s: %.1f%% of the save without it%s; the card showed every "
+                "cel written for the last %.2f s\n",
+                save, double(FileSize(path)) / 1e6, readBack, 100.0 * readBack / (save - readBack),
+                back.matches ? "" : " (it disagreed!)", full < 0 ? 0.0 : save - full);
   }
   static_cast<void>(RemoveFileOutcome(path));  // the benchmark's own scratch archive
   return status;
