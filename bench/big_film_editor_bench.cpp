@@ -226,6 +226,16 @@ std::string AwaitState(Editor& e, Want want, double bound = 600) {
   return "";
 }
 
+// Sends a command that starts a long job and waits for its log line, the editor's peak resident
+// memory counted afresh from the command; the seconds it took, or -1 when it was refused or failed.
+double Drive(Editor& e, const std::string& command, const std::string& ok, const std::string& failed, double& stall,
+             double& peakMb) {
+  ResetPeak(e.pid);
+  const double t0 = Now();
+  if (Send(e.socket, command).rfind("queued", 0) != 0) return -1;
+  return AwaitLog(e, {ok, failed}, stall, peakMb) == ok ? Now() - t0 : -1;
+}
+
 bool Press(Editor& e, const std::string& control) {
   const std::string key = "\"" + control + "\": [";
   double x = 0, y = 0, w = 0, h = 0;
@@ -302,15 +312,8 @@ int Run(int argc, char** argv) {
     std::fflush(stdout);
 
     // Save As through the editor's own dialog: the dialog program answers the new name.
-    ResetPeak(e.pid);
-    t0 = Now();
-    if (Send(e.socket, "hand k ctrl+shift+s").rfind("queued", 0) != 0) {
-      status = fail("the Save As keys were not taken");
-      break;
-    }
-    const std::string saved = AwaitLog(e, {"[app] save ok -> " + big, "[app] save FAILED"}, stall, peak);
-    const double saveSeconds = Now() - t0;
-    if (saved.rfind("[app] save ok", 0) != 0) {
+    const double saveSeconds = Drive(e, "hand k ctrl+shift+s", "[app] save ok -> " + big, "[app] save FAILED", stall, peak);
+    if (saveSeconds < 0) {
       status = fail("the editor's Save As did not save");
       break;
     }
@@ -335,15 +338,8 @@ int Run(int argc, char** argv) {
 
     // The saved file opened again, over the film it was saved from.
     const double before = ProcessMb(e.pid, "VmRSS:");
-    ResetPeak(e.pid);
-    t0 = Now();
-    if (Send(e.socket, "open " + big).rfind("queued", 0) != 0) {
-      status = fail("the open was not queued");
-      break;
-    }
-    const std::string reopened = AwaitLog(e, {"[app] open ok -> " + big, "[app] open FAILED"}, stall, peak);
-    const double openSeconds = Now() - t0;
-    if (reopened.rfind("[app] open ok", 0) != 0) {
+    const double openSeconds = Drive(e, "open " + big, "[app] open ok -> " + big, "[app] open FAILED", stall, peak);
+    if (openSeconds < 0) {
       status = fail("the saved project did not open");
       break;
     }
@@ -386,8 +382,7 @@ int Run(int argc, char** argv) {
     t0 = Now();
     const std::string restored = AwaitLog(e, {"[app] recover ok -> ", "[app] recover FAILED"}, stall, peak);
     s = AwaitState(e, [&](const std::string& st) { return Frames(st) == frames; }, 60);
-    std::printf("restore: %.0f s (%s); longest ping answer %.2f s; resident after %.0f MB\n", Now() - t0,
-                restored.c_str(), stall, ProcessMb(e.pid, "VmRSS:"));
+    std::printf("restore: %.0f s; longest ping answer %.2f s; resident after %.0f MB\n", Now() - t0, stall, ProcessMb(e.pid, "VmRSS:"));
     if (restored.rfind("[app] recover ok", 0) != 0 || s.empty() || Print(s) != changed) {
       status = fail("the restored film is not the one kept: print " + Print(s) + ", kept " + changed);
       break;
