@@ -13,10 +13,15 @@
 // reset before the open); the cels' memory as the editor counts it; and the longest the editor
 // took to answer a bridge ping during the save and during the open (it answers from its frame, so
 // that is how long the window stood still). --unzip also runs `unzip -t` over the saved project.
-// The default 520 frames make a project of about 4.5 GB; the editor holds about 4.5 GB of cels,
-// the bench (which frees its own copy before the editor starts) no more than that. Disk: the
-// library's film and the saved project at once (about 9 GB), then the project and the snapshot;
-// everything is removed at the end. Needs a display (run under tests/with-xvfb) and minutes.
+// `make bench` runs it with no arguments: 24 frames, the same walk in seconds. The film past
+// 4 GiB is --frames 520 (a project of about 4.5 GB): the editor then holds about 4.5 GB of cels,
+// and twice that for a moment while it opens the saved file over the film it was saved from (the
+// film on screen stays until the new one is whole); the bench frees its own copy before the
+// editor starts. Disk: the library's film and the saved project at once (about 9 GB), then the
+// project and the snapshot; the bench's folder is removed at the end. Needs a display (run under
+// tests/with-xvfb) and several minutes:
+//
+//   tests/with-xvfb build-bench/bench/velmo_bench_big_film_editor --frames 520 --unzip
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -251,7 +256,7 @@ bool Press(Editor& e, const std::string& control) {
 }
 
 int Run(int argc, char** argv) {
-  int frames = 520;
+  int frames = 24;
   bool unzip = false;
   std::string dir = TempFolder();
   for (int i = 1; i < argc; ++i) {
