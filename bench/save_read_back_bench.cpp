@@ -106,14 +106,17 @@ int Run(int argc, char** argv) {
     SaveCheck check;
     check.notReadBack = [&](const std::string& c) { cause = c; };
     SaveFault fault = SaveFault::kNone;
-    // How long the save's card shows every cel written while the save still runs.
+    // How long, in all, the save's card shows every cel written while the save still runs.
     JobProgress progress;
     std::atomic<bool> ended{false};
-    double full = -1;
+    double full = 0;
     const Clock::time_point t0 = Clock::now();
     std::thread watch([&] {
-      for (; !ended.load(); std::this_thread::sleep_for(std::chrono::milliseconds(5)))
-        if (full < 0 && progress.total.load() > 0 && progress.done.load() >= progress.total.load()) full = Since(t0);
+      for (double last = 0; !ended.load(); std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+        const double now = Since(t0);
+        if (progress.total.load() > 0 && progress.done.load() >= progress.total.load()) full += now - last;
+        last = now;
+      }
     });
     const Status saved = SaveProject(doc, path, &progress, &fault, &check);
     const double save = Since(t0);
@@ -134,9 +137,9 @@ int Run(int argc, char** argv) {
     const ReadBackResult back = ReadBackArchive(path, written);
     const double readBack = Since(t1);
     std::printf("save %.2f s (%.1f MB), read-back %.3f s: %.1f%% of the save without it%s; the card showed every "
-                "cel written for the last %.2f s\n",
+                "cel written for %.2f s of it\n",
                 save, double(FileSize(path)) / 1e6, readBack, 100.0 * readBack / (save - readBack),
-                back.matches ? "" : " (it disagreed!)", full < 0 ? 0.0 : save - full);
+                back.matches ? "" : " (it disagreed!)", full);
   }
   static_cast<void>(RemoveFileOutcome(path));  // the benchmark's own scratch archive
   return status;
