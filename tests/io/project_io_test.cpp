@@ -598,11 +598,16 @@ TEST(ProjectIo, FilmsPast65535EntriesSaveAndOpen) {
   EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 }
 
+// A film of `cels` flat cels, each its own shade.
+void AddFlatCels(Document& film, int cels, int step) {
+  film.AddLayer("l");
+  for (int i = 0; i < cels; ++i) film.NewCel()->raster.Fill(0xFF000000u | std::uint32_t(i * step));
+}
+
 TEST(ProjectIo, ProgressOnlyMovesForward) {
   ScratchDir dir("proj");
   Document film(256, 256);
-  film.AddLayer("l");
-  for (int i = 0; i < 64; ++i) film.NewCel()->raster.Fill(0xFF000000u | std::uint32_t(i * 3));
+  AddFlatCels(film, 64, 3);
   JobProgress progress;
   std::atomic<bool> stop{false};
   bool forward = true;
@@ -630,8 +635,7 @@ std::int32_t g_doneAtReadBack = -1, g_totalAtReadBack = -1;
 TEST(ProjectIo, ProgressIsNotFullWhileTheArchiveIsReadBack) {
   ScratchDir dir("proj");
   Document film(64, 64);
-  film.AddLayer("l");
-  for (int i = 0; i < 5; ++i) film.NewCel()->raster.Fill(0xFF000000u | std::uint32_t(i * 7));
+  AddFlatCels(film, 5, 7);
   JobProgress progress;
   g_progressAtReadBack = &progress;
   SetReadBackDamageForTests([](const std::string&) {
