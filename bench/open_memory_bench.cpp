@@ -5,8 +5,10 @@
 // that holds the whole archive while it decodes peaks near archive + cels; one that reads each
 // entry from the file when asked peaks near the cels and the entries in flight.
 //
-//   velmo_bench_open_memory [--cels N] [--keep FILE]
+//   velmo_bench_open_memory [--cels N] [--fine] [--keep FILE]
 //
+// --fine: the finer grain of grainy_cel.h over the whole cel, about 8.7 MB of PNG a cel, as the
+// drawings of the 2.2 GB film that once would not open (--fine --cels 255).
 // Only SaveProject and LoadProject are used, so the same file builds against an earlier tree for
 // the figure before a change. Linux only for the figures (/proc/self/status); elsewhere they read 0.
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "bench/bench_film.h"
+#include "bench/grainy_cel.h"
 #include "bench/resident_memory.h"
 #include "io/project_io.h"
 #include "model/document.h"
@@ -31,13 +34,18 @@ using Clock = std::chrono::steady_clock;
 
 
 // Grain over the middle 90% of the cel, different per cel: PNG can hardly shrink it.
-void FillGrainyFilm(Document& doc, int cels) {
+void FillGrainyFilm(Document& doc, int cels, bool fine) {
   doc.AddLayer("grain");
   Cut* cut = doc.AddCut("01", cels, 0);
   std::uint32_t x = 12345;
   for (int i = 0; i < cels; ++i) {
     Cel* cel = doc.NewCel("c" + std::to_string(i));
     Image& img = cel->raster;
+    if (fine) {
+      FineGrainCel(img, std::uint64_t(i) + 1);
+      cut->Track(0)->Expose(i, cel->id);
+      continue;
+    }
     const std::int32_t top = img.height / 20, bottom = img.height - img.height / 20;
     for (std::int32_t y = top; y < bottom; ++y) {
       std::uint8_t* row = img.Row(y);
@@ -60,14 +68,17 @@ void FillGrainyFilm(Document& doc, int cels) {
 int Run(int argc, char** argv) {
   int cels = 120;
   std::string keep;
+  bool fine = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cels" && i + 1 < argc) {
       cels = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--fine") {
+      fine = true;
     } else if (a == "--keep" && i + 1 < argc) {
       keep = argv[++i];
     } else if (a.rfind("--benchmark", 0) != 0) {
-      std::fprintf(stderr, "usage: %s [--cels N] [--keep FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--cels N] [--fine] [--keep FILE]\n", argv[0]);
       return 2;
     }
   }
@@ -75,7 +86,7 @@ int Run(int argc, char** argv) {
   const std::string path = keep.empty() ? folder.File("grainy.velmo") : keep;
   {
     Document doc(1754, 1240);
-    FillGrainyFilm(doc, cels);
+    FillGrainyFilm(doc, cels, fine);
     if (SaveProject(doc, path, nullptr) != kOk) {
       std::fprintf(stderr, "could not save %s\n", path.c_str());
       return 1;
@@ -97,7 +108,7 @@ int Run(int argc, char** argv) {
     filmMb = ResidentMb("VmRSS:") - residentBefore;
   }
   const double peakMb = ResidentMb("VmHWM:") - residentBefore;
-  std::printf("film: %d grainy cels 1754x1240 (%.0f MB of pixels), archive %.0f MB\n", cels, cellMb,
+  std::printf("film: %d %sgrainy cels 1754x1240 (%.0f MB of pixels), archive %.0f MB\n", cels, fine ? "finely " : "", cellMb,
               double(FileBytes(path)) / (1024.0 * 1024.0));
   std::printf("open: %.2f s, peak resident above before %.0f MB, the opened film keeps %.0f MB, peak - film %.0f MB\n",
               seconds, peakMb, filmMb, peakMb - filmMb);

@@ -301,6 +301,9 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
 
   // Finish flushes the archive to disk, so the rename never puts an empty file in place, and reads
   // it back as an open would: a project that would not open again never replaces the one there.
+  // For a film of gigabytes that is seconds after the last cel: the total reads as not known
+  // (a card's moving bar) rather than every cel of all there is, and the count stays where it is.
+  if (progress) progress->total.store(0);
   if (const Status s = zip.Finish(); s != kOk) {
     if (check && check->notReadBack && !zip.ReadBackCause().empty()) check->notReadBack(zip.ReadBackCause());
     return Abandon(zip, s, fault);
@@ -322,6 +325,7 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
     if (check && check->placed) check->placed();
   }
   if (keepLocked) *keepLocked = std::move(written);
+  if (progress) progress->total.store(slots);
   return kOk;
 }
 

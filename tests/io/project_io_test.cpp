@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/cel_payloads.h"
+#include "io/checked_archive_writer.h"
 #include "io/json.h"
 #include "io/png_io.h"
 #include "io/scratch_pool.h"
@@ -597,11 +598,16 @@ TEST(ProjectIo, FilmsPast65535EntriesSaveAndOpen) {
   EXPECT_FALSE(testing::TemporaryLeftBeside(path));
 }
 
+// A film of `cels` flat cels, each its own shade.
+void AddFlatCels(Document& film, int cels, int step) {
+  film.AddLayer("l");
+  for (int i = 0; i < cels; ++i) film.NewCel()->raster.Fill(0xFF000000u | std::uint32_t(i * step));
+}
+
 TEST(ProjectIo, ProgressOnlyMovesForward) {
   ScratchDir dir("proj");
   Document film(256, 256);
-  film.AddLayer("l");
-  for (int i = 0; i < 64; ++i) film.NewCel()->raster.Fill(0xFF000000u | std::uint32_t(i * 3));
+  AddFlatCels(film, 64, 3);
   JobProgress progress;
   std::atomic<bool> stop{false};
   bool forward = true;
@@ -618,6 +624,31 @@ TEST(ProjectIo, ProgressOnlyMovesForward) {
   watcher.join();
   EXPECT_TRUE(forward);
   EXPECT_EQ(progress.done.load(), 64);
+}
+
+// The flush and the read-back of a film of gigabytes take seconds after the last cel is in the
+// archive: meanwhile the progress must not read as every cel done of all there is (a full bar
+// over a save still running), yet its count never goes back. Once the save is done it reads whole.
+JobProgress* g_progressAtReadBack = nullptr;
+std::int32_t g_doneAtReadBack = -1, g_totalAtReadBack = -1;
+
+TEST(ProjectIo, ProgressIsNotFullWhileTheArchiveIsReadBack) {
+  ScratchDir dir("proj");
+  Document film(64, 64);
+  AddFlatCels(film, 5, 7);
+  JobProgress progress;
+  g_progressAtReadBack = &progress;
+  SetReadBackDamageForTests([](const std::string&) {
+    g_doneAtReadBack = g_progressAtReadBack->done.load();
+    g_totalAtReadBack = g_progressAtReadBack->total.load();
+  });
+  const Status saved = SaveProject(film, dir.File("p.velmo"), &progress);
+  SetReadBackDamageForTests(nullptr);
+  ASSERT_EQ(saved, kOk);
+  EXPECT_EQ(g_doneAtReadBack, 5) << "the cels are all in the archive by then";
+  EXPECT_LT(g_totalAtReadBack, 1) << "the card shows every cel written while the archive is still read back";
+  EXPECT_EQ(progress.total.load(), 5);
+  EXPECT_EQ(progress.done.load(), 5);
 }
 
 }  // namespace
