@@ -6,6 +6,7 @@
 #include "app/pointer_gestures.h"
 #include "app/thumbnail_cache.h"
 #include "editor/file_jobs.h"
+#include "platform/window.h"
 
 namespace velmo {
 namespace {
@@ -50,6 +51,10 @@ HoverClocks ReadHoverClocks() {
 }
 
 }  // namespace
+
+std::uint64_t InputsTaken(const FrameContext& ctx) {
+  return (ctx.window ? ctx.window->EventsTaken() : 0) + ctx.handStepsPlayed;
+}
 
 LoopMoment GatherLoopMoment(const FrameContext& ctx, const LoopRestTracker& tracker, double now) {
   const AppState& app = *ctx.app;
