@@ -420,9 +420,6 @@ std::string Import(AppState& app, const std::string& arg) {
   im.*(k->request) = true;
   im.importPath = path;
   ServeImportRequests(app, nullptr);
-  // Served after this frame's drawing: what it started or changed (a job's card, a landed
-  // picture, the notice) is drawn in the next frame, which nothing else may have asked for.
-  app.frameWishes.Within(0.0);
   const ImportOutcome& o = im.lastImport;
   if (o.ended != ended) {
     if (o.ok) return "ok - imported " + o.kind + " " + o.path + ": " + o.summary + "\n";
@@ -502,7 +499,9 @@ const char* BridgeHelpText() {
          " mouse pressure, since nobody is holding a pen.)\n";
 }
 
-std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request) {
+namespace {
+
+std::string AnswerCommand(BridgeContext& ctx, const std::string& request) {
   std::string word, arg;
   SplitFirst(request, word, arg);
   AppState& app = *ctx.app;
@@ -537,6 +536,18 @@ std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request) 
     return ctx.bringToFront() ? "ok - foreground\n" : "asked, but windows kept focus where it was\n";
   }
   return "error: unknown command '" + word + "' (try help)\n";
+}
+
+}  // namespace
+
+std::string HandleBridgeCommand(BridgeContext& ctx, const std::string& request) {
+  std::string reply = AnswerCommand(ctx, request);
+  // Served after this frame's drawing and actions: what a command set or queued (a request, hand
+  // steps, an open, a notice) is served and drawn by the next frame. The bridge's wake does not
+  // bring that frame when the request was read in a frame some other event began, so it is made
+  // due here, for every command alike.
+  ctx.app->frameWishes.Within(0.0);
+  return reply;
 }
 
 }  // namespace velmo

@@ -60,6 +60,9 @@ struct FrameContext {
   TouchGestureTracker touch;
   PointerArbiter arbiter;                  // pen, touch and mouse arbitration before the queue
   bool handStepWaiting = false;            // a bridge hand step is still queued
+  // Hand steps played since the start: input the loop counts as it counts the window's events,
+  // so what a step asks for gets the frames after it that a real key or click gets.
+  std::uint64_t handStepsPlayed = 0;
   // The chrome's strip rectangles of the last layout (the interface's; empty: none known), for
   // telling a finger on a scrollable panel from one on the canvas.
   std::function<bool(BridgeChromeRects&)> chromeRects;

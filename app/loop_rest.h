@@ -13,18 +13,30 @@ namespace velmo {
 // Frames drawn at once after the last event. The interface library settles some inputs over a
 // second frame (a click's release, a popup's size, a window that appears hidden for one frame).
 inline constexpr std::int32_t kFramesAfterEvent = 3;
-// For a while after the last event, frames keep coming at a slow step: a tooltip appears once
-// the pointer has rested 0.4 s on an item, and a hover highlight follows a pointer that left.
-inline constexpr double kSettleSeconds = 0.8;
-inline constexpr double kSettleStepSeconds = 0.1;
+
+// The interface library's clocks of a pointer resting on an item, read after a frame: the one
+// thing that comes due for a pointer that does not move. An item with a delayed tooltip shows it
+// once the pointer has rested on it for the delay; a menu in an open popup opens for a pointer
+// that rested on it. Each is one frame at its time, not frames while the pointer rests.
+struct HoverClocks {
+  bool delayedItem = false;     // an item asked, this frame, whether it was hovered long enough
+  double delayTimer = 0.0;      // how long it has been (the library's shared hover-delay clock)
+  double delay = 0.0;           // how long it wants
+  bool popupItem = false;       // an item of an open popup (a menu) is hovered
+  double hoveredTimer = 0.0;    // how long it has been hovered
+  double stationaryTimer = 0.0;  // how long the pointer has not moved
+  double popupDelay = 0.0;      // how long both must run before the library acts
+};
+
+// Seconds from now to the frame those clocks want, kNoFrameWish for none.
+double HoverWishSeconds(const HoverClocks& clocks);
 
 // What the loop knows after a frame.
 struct LoopMoment {
   bool moving = false;             // something changes every frame (a held button, a stroke, a
                                    // touch gesture, a hand step, interface input still queued)
   std::int32_t framesSinceEvent = 0;  // frames drawn after the one that took the last event
-  double secondsSinceEvent = 0.0;
-  double wishSeconds = kNoFrameWish;  // the soonest animation or timer, from now
+  double wishSeconds = kNoFrameWish;  // the soonest animation, timer or hover delay, from now
 };
 
 // Seconds to wait for an event before the next frame: 0 draws it at once, infinity waits for an

@@ -6,12 +6,18 @@
 # the frames that follow the pointer's arrival have had time to end. A pointer that rests should
 # cost what no pointer costs: nothing.
 #
-# Trap: on some Xvfb setups the pointer xdotool moves never reaches the editor (the brush's ring
-# stays where the pointer was at the start); compare `shot` pictures before trusting a zero.
+# A zero is only worth something with the pointer really over the editor: each row says which
+# window the X server has under the pointer (the editor's, or none of it), and with
+# VELMO_BENCH_SHOTS=<folder> the screen is captured from the X server itself (never through the
+# bridge, whose request would draw a frame) after each sample: the brush's ring shows where the
+# pointer rests on the canvas, a hover highlight or tooltip where it rests on the panel.
 #
 # usage: bench/idle_pointer_cpu.sh <build folder> [seconds per sample, default 10]
 #   (the build folder holds velmo, plugins/services/sockbridge.so, sockbridge_client and
-#   bench/velmo_bench_sparse_film, which writes the films)
+#   bench/velmo_bench_sparse_film, which writes the films; VELMO_EXE=<program> measures another
+#   build of the editor with the same tools; VELMO_BENCH_UNFOCUS=1 gives the focus to a small
+#   window of its own first, for a build whose interface took the pointer from SDL's global
+#   state while focused, which a pointer xdotool moves never updates)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 interval=${2:-10}
@@ -22,7 +28,9 @@ for tool in Xvfb xdotool; do
   command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing"; exit 1; }
 done
 
-bridge_session "$build/velmo" "$build/plugins/services/sockbridge.so" "$build/sockbridge_client" 'autosave=0
+shots=${VELMO_BENCH_SHOTS:-}
+[ -z "$shots" ] || mkdir -p "$shots"
+bridge_session "${VELMO_EXE:-$build/velmo}" "$build/plugins/services/sockbridge.so" "$build/sockbridge_client" 'autosave=0
 whatsnew.build=348'
 xvfb=""
 trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; bridge_cleanup' EXIT
@@ -51,8 +59,16 @@ sample() {
   c1=$(cpu_ticks)
   t1=$(date +%s.%N)
   python3 -c 'import os, sys; c0, c1, t0, t1 = map(float, sys.argv[1:5]); tck = os.sysconf("SC_CLK_TCK")
-print("%-8s %-22s %6.2f %%" % (sys.argv[5], sys.argv[6], 100.0 * (c1 - c0) / tck / (t1 - t0)))' \
-    "$c0" "$c1" "$t0" "$t1" "$frames" "$1"
+print("%-8s %-22s %6.2f %%   pointer on %s" % (sys.argv[5], sys.argv[6], 100.0 * (c1 - c0) / tck / (t1 - t0), sys.argv[7]))' \
+    "$c0" "$c1" "$t0" "$t1" "$frames" "$1" "$(pointer_on)"
+  [ -z "$shots" ] || import -window root "$shots/$frames-${1// /-}.png"
+}
+
+# Whose the window under the pointer is, as the X server says.
+pointer_on() {
+  local under
+  under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  [ "$under" = "$window" ] && echo "the editor" || echo "not the editor ($under)"
 }
 
 printf '%-8s %-22s %8s\n' frames "pointer" "cpu"
@@ -65,6 +81,12 @@ for frames in 30 300; do
   [ -n "$window" ] || fail "the editor's window is not on the X server"
   read -r hx hy hw hh < <(bridge state | rect_of hole)
   read -r px py pw ph < <(bridge rects | rect_of dockRight)
+  if [ "${VELMO_BENCH_UNFOCUS:-0}" = 1 ]; then
+    zenity --info --text=bench > /dev/null 2>&1 &
+    focus_taker=$!
+    wait_for "the window that takes the focus" eval 'taker=$(xdotool search --onlyvisible --class zenity | tail -n1) && [ -n "$taker" ]'
+    xdotool windowmove "$taker" 0 0 windowfocus --sync "$taker"
+  fi
   xdotool mousemove --window "$window" $((hx + hw / 2)) $((hy + hh / 2))
   sample "over the canvas"
   xdotool mousemove --window "$window" $((px + pw / 2)) $((py + ph / 2))
@@ -72,4 +94,5 @@ for frames in 30 300; do
   xdotool mousemove 1599 999
   sample "outside the window"
   bridge_quit
+  [ "${VELMO_BENCH_UNFOCUS:-0}" != 1 ] || kill "$focus_taker" 2>/dev/null || true
 done

@@ -9,6 +9,7 @@
 #include "editor/file_jobs.h"
 #include "editor/import_actions.h"
 #include "io/path_form.h"
+#include "platform/main_loop_wake.h"
 
 namespace velmo {
 
@@ -55,6 +56,9 @@ void PostWriteFailure(std::string text, const char* title) {
   for (const Posted& p : PostedFailures())
     if (p.text == text) return;
   PostedFailures().push_back({std::move(text), title});
+  // The frame that tells it may be none the loop would draw: posted from a worker, or on the UI
+  // thread after this frame's telling, it would wait unseen for the next event.
+  WakeMainLoop();
 }
 
 void TellPostedWriteFailures(AppState& app) {

@@ -93,6 +93,7 @@ void PlayHandStep(FrameContext& ctx, HandQueue& hand) {
   // A modal card (the progress of a save, open or export) takes every click and key there is.
   const HandStep* step = TakeHandStep(hand, FilmBusy(*ctx.app), ImGui::GetTopMostPopupModal() != nullptr);
   if (step == nullptr) return;
+  ++ctx.handStepsPlayed;
   const HandStep& s = *step;
   switch (s.kind) {
     case HandStepKind::kMove:

@@ -9,4 +9,8 @@ namespace velmo {
 
 LoopMoment GatherLoopMoment(const FrameContext& ctx, const LoopRestTracker& tracker, double now);
 
+// The input the loop counts for its frames after an event: the window's events and the bridge's
+// hand steps played, each a key, click or move the interface acts on as on one from the user.
+std::uint64_t InputsTaken(const FrameContext& ctx);
+
 }  // namespace velmo

@@ -186,7 +186,7 @@ int RunApp(const RunAppOptions& options) {
   window->SetEventHandler([&ctx] { static_cast<void>(RunFrame(ctx)); });
   LoopRestTracker rest;
   while (window->PumpEvents()) {
-    rest.BeforeFrame(window->EventsTaken(), NowSeconds());
+    rest.BeforeFrame(InputsTaken(ctx), NowSeconds());
     if (window->Minimized() && !ctx.screenshot) {
       // Nothing to draw into: wait for the window to come back (or a bridge request).
       window->WaitEvents(kNoFrameWish);

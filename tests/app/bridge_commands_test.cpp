@@ -154,6 +154,19 @@ TEST(BridgeCommands, EveryCommandAnswersItsExactReply) {
   }
 }
 
+// A command is read after the frame's drawing and actions, and the wake that brought it may have
+// begun no frame of its own (it was read in a frame some other event began): whatever it set or
+// queued (hand steps, a request, an open) would wait unserved while the loop rests. Every command,
+// taken or refused, makes the next frame due.
+TEST(BridgeCommands, EveryCommandMakesTheNextFrameDue) {
+  for (const RequestReply& c : kReplies) {
+    Fixture f;
+    ASSERT_EQ(f.app->frameWishes.seconds, kNoFrameWish);
+    static_cast<void>(f(c.request));  // its reply is checked above; here only what follows it
+    EXPECT_EQ(f.app->frameWishes.seconds, 0.0) << "request: " << c.request;
+  }
+}
+
 // Each number `set` takes is refused outside the range its message names, and the ends of that
 // range are taken; a value that is no number at all is told as such, never as out of range.
 TEST(BridgeCommands, SetKeepsToTheRangesItsMessagesName) {

@@ -19,6 +19,14 @@ Window* attached = nullptr;
 
 float AttachedScale() { return InterfaceScale(attached); }
 
+// The pointer where the window last reported it, in the interface's logical pixels; unknown once
+// it left the window. The SDL back end's new frame, while the window has the focus, also puts in
+// the system's global pointer, which SDL on X11 keeps from XInput2's raw motion alone: a pointer
+// moved by XTest or a warp (xdotool, a remote desktop, an accessibility tool) leaves that stale,
+// and the interface's pointer snapped back to it every frame. The window's own report wins.
+bool pointerKnown = false;
+ImVec2 pointerReported;
+
 }  // namespace
 
 Status InitInterfaceBackends(Window& window, Renderer& renderer) {
@@ -52,6 +60,7 @@ void InterfaceBackendsNewFrame() {
   if (rendererUp) ImGui_ImplOpenGL3_NewFrame();
   if (!platformUp) return;
   ImGui_ImplSDL2_NewFrame();
+  if (pointerKnown) ImGui::GetIO().AddMousePosEvent(pointerReported.x, pointerReported.y);
   ShowInterfaceInLogicalPixels(attached);
 }
 
@@ -76,8 +85,11 @@ bool ForwardToInterface(const RawMessage& message) {
       const float toPhysical = windowW > 0 && drawableW > 0 ? float(drawableW) / float(windowW) : 1.0f;
       ImGuiIO& io = ImGui::GetIO();
       io.AddMouseSourceEvent(ImGuiMouseSource_Mouse);
-      io.AddMousePosEvent(float(event->motion.x) * toPhysical * toLogical, float(event->motion.y) * toPhysical * toLogical);
+      pointerReported = ImVec2(float(event->motion.x) * toPhysical * toLogical, float(event->motion.y) * toPhysical * toLogical);
+      pointerKnown = true;
+      io.AddMousePosEvent(pointerReported.x, pointerReported.y);
     } else {
+      if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_LEAVE) pointerKnown = false;
       ImGui_ImplSDL2_ProcessEvent(event);
     }
   }
@@ -89,6 +101,7 @@ bool ForwardToInterface(const RawMessage& message) {
 
 void ShutdownInterfaceBackends() {
   attached = nullptr;
+  pointerKnown = false;
   if (rendererUp) ImGui_ImplOpenGL3_Shutdown();
   if (platformUp) ImGui_ImplSDL2_Shutdown();
   rendererUp = false;

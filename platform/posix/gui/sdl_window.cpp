@@ -206,6 +206,8 @@ void SdlWindow::Take(const SDL_Event& event) {
   // An X11 message reached the pen reader through its event watch as SDL read it; the copy
   // left in the queue is nobody's input.
   if (event.type == SDL_SYSWMEVENT) return;
+  if (RestingRepeat(event)) return;  // nothing moved: nobody's input, and no frame
+  NotePointerRest(event);
   ++eventsTaken_;
   if (event.type == SDL_WINDOWEVENT) ++windowChangesTaken_;
   if (event.type == gWakeEventType.load()) return;  // its work is the frame that follows
@@ -232,11 +234,42 @@ void SdlWindow::WaitEvents(double seconds) {
   // queue it could sit behind SDL's poll sentinel and miss the pump that follows, and the frame
   // after it would be drawn without it.
   SDL_Event event;
-  // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
-  const int got = seconds >= double(std::numeric_limits<int>::max() / 1000)
-                      ? SDL_WaitEvent(&event)
-                      : SDL_WaitEventTimeout(&event, int(std::ceil(seconds * 1000.0)));
-  if (got == 1) waited_ = event;
+  const bool forever = seconds >= double(std::numeric_limits<int>::max() / 1000);
+  const Uint64 end = SDL_GetTicks64() + (forever ? 0 : Uint64(std::ceil(seconds * 1000.0)));
+  for (;;) {
+    // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
+    const Uint64 now = SDL_GetTicks64();
+    if (!forever && now >= end) return;
+    const int got = forever ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, int(end - now));
+    if (got != 1) return;
+    // A pointer resting where it was ends no wait: the wait goes on for the time that is left.
+    if (RestingRepeat(event)) continue;
+    waited_ = event;
+    return;
+  }
+}
+
+namespace {
+
+PointerReport MotionReport(const SDL_MouseMotionEvent& motion) {
+  return {motion.x, motion.y, motion.state};
+}
+
+}  // namespace
+
+bool SdlWindow::RestingRepeat(const SDL_Event& event) const {
+  return event.type == SDL_MOUSEMOTION && event.motion.windowID == windowId_ &&
+         pointerRest_.Repeats(MotionReport(event.motion));
+}
+
+void SdlWindow::NotePointerRest(const SDL_Event& event) {
+  if (event.type == SDL_MOUSEMOTION && event.motion.windowID == windowId_) {
+    pointerRest_.Take(MotionReport(event.motion));
+  } else if (event.type == SDL_WINDOWEVENT &&
+             (event.window.event == SDL_WINDOWEVENT_ENTER || event.window.event == SDL_WINDOWEVENT_LEAVE ||
+              event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)) {
+    pointerRest_.Forget();  // wherever the pointer is next seen, the interface hears of it
+  }
 }
 
 void SdlWindow::Dispatch(const SDL_Event& event) {

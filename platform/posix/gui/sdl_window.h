@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pointer_event.h"
+#include "platform/pointer_rest.h"
 #include "platform/posix/gui/x11_placement.h"
 #include "platform/posix/gui/xi2_pen_input.h"
 #include "platform/window.h"
@@ -57,6 +58,10 @@ class SdlWindow final : public Window {
   void RefreshSize();
   // Hands on the pen samples XInput2 delivered, each with its own time.
   void DeliverPenEvents();
+  // A mouse move to where the pointer was, with the same buttons (platform/pointer_rest.h).
+  bool RestingRepeat(const SDL_Event& event) const;
+  // Keeps pointerRest_ up to date with an event about to be taken.
+  void NotePointerRest(const SDL_Event& event);
 
   WindowCallbacks callbacks_;
   std::function<void()> frame_;
@@ -83,6 +88,7 @@ class SdlWindow final : public Window {
   // Pens with pressure and tilt on X11; the mouse events the server makes from them are dropped.
   Xi2PenInput pens_;
   std::vector<PointerEvent> penEvents_;  // reused between frames
+  PointerRest pointerRest_;  // the last mouse move taken
 };
 
 }  // namespace velmo

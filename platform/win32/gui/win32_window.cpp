@@ -1,5 +1,7 @@
 #include "platform/win32/gui/win32_window.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -173,6 +175,8 @@ bool Win32Window::PumpEvents() {
   ClearMainLoopWake();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (RestingRepeat(msg)) continue;  // nothing moved: nobody's input, and no frame
+    NotePointerRest(msg);
     // The system's own timer (WM_SYSTIMER) is bookkeeping, not input: wine posts it several
     // times a second to track a pointer resting over the window (for TrackMouseEvent), and
     // counting it kept the loop drawing a core's worth of frames. What it finds (the pointer
@@ -207,7 +211,61 @@ void Win32Window::WaitEvents(double seconds) {
     // queued is the pump's.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, kSystemTimerMessage, kSystemTimerMessage, PM_REMOVE)) DispatchMessageW(&msg);
+    // So are the reports of a pointer resting where it was (wine posts a mouse move after the
+    // window's contents change): each would draw a frame, and the frame bring the next report.
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && RestingRepeat(msg)) {
+      MSG dropped;
+      if (!PeekMessageW(&dropped, msg.hwnd, msg.message, msg.message, PM_REMOVE)) break;
+    }
     if (messagesHandled_ != handled || PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
+  }
+}
+
+namespace {
+
+constexpr std::uint64_t kNonClientReport = std::uint64_t(1) << 40;
+
+// A mouse message's place and buttons (its wParam); the non-client area's apart.
+PointerReport MouseReport(const MSG& msg) {
+  return {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam),
+          std::uint64_t(msg.wParam) | (msg.message == WM_NCMOUSEMOVE ? kNonClientReport : 0)};
+}
+
+// A pointer message's place, pointer and flags; a pen or finger on the surface is never at rest
+// (its pressure may change where it stands).
+bool PointerInAir(const MSG& msg) { return !IS_POINTER_INCONTACT_WPARAM(msg.wParam); }
+
+}  // namespace
+
+bool Win32Window::RestingRepeat(const MSG& msg) const {
+  if (msg.hwnd != window_) return false;
+  if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) return mouseRest_.Repeats(MouseReport(msg));
+  if (msg.message == WM_POINTERUPDATE && PointerInAir(msg))
+    return pointerRest_.Repeats({GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam), std::uint64_t(msg.wParam)});
+  return false;
+}
+
+void Win32Window::NotePointerRest(const MSG& msg) {
+  if (msg.hwnd != window_) return;
+  switch (msg.message) {
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+      mouseRest_.Take(MouseReport(msg));
+      return;
+    case WM_POINTERUPDATE:
+      pointerRest_.Take({GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam), std::uint64_t(msg.wParam)});
+      return;
+    case WM_MOUSELEAVE:
+    case WM_NCMOUSELEAVE:
+    case WM_POINTERLEAVE:
+    case WM_POINTERDOWN:
+    case WM_POINTERUP:
+      // Wherever the pointer is next seen, the interface hears of it.
+      mouseRest_.Forget();
+      pointerRest_.Forget();
+      return;
+    default:
+      return;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pointer_rest.h"
 #include "platform/pointer_translation.h"
 #include "platform/win32/gui/wintab_fallback.h"
 #include "platform/window.h"
@@ -62,6 +63,10 @@ class Win32Window final : public Window {
   // Runs the frame from inside the system's modal size or move loop, never inside itself.
   void RunFrameCallback();
   void MinimumTrackSize(MINMAXINFO& info) const;
+  // A mouse or hovering pointer's report that repeats the last one taken (platform/pointer_rest.h).
+  bool RestingRepeat(const MSG& msg) const;
+  // Keeps mouseRest_ and pointerRest_ up to date with a message about to be taken.
+  void NotePointerRest(const MSG& msg);
 
   // Pointer input (win32_pointer_input.cpp). Each answers false to decline the message.
   bool HandlePenPointer(UINT message, WPARAM wParam);
@@ -98,6 +103,8 @@ class Win32Window final : public Window {
   TrailPoint lastTrail_;
   bool lastTrailValid_ = false;
   bool mouseDown_ = false;  // a mouse Down was delivered and no Up yet
+  PointerRest mouseRest_;    // the last mouse move taken
+  PointerRest pointerRest_;  // the last pointer update taken
   bool handlingButtonUp_ = false;
   WintabFallback wintab_;
 };

@@ -17,7 +17,9 @@
 
 #include "app/bridge.h"
 #include "app/frame_context.h"
+#include "app/gui/hand_player.h"
 #include "app/gui/loop_pacing.h"
+#include "app/bridge_commands.h"
 #include "editor/app_state.h"
 #include "editor/file_jobs.h"
 #include "editor/video_import.h"
@@ -183,6 +185,81 @@ TEST_F(IdleLoopWake, NothingDueMeansRestUntilAnEvent) {
   EXPECT_EQ(RestSeconds(GatherLoopMoment(ctx, quiet, NowSeconds())), kNoFrameWish);
   app.requests.stroke.strokeActive = true;
   EXPECT_EQ(RestSeconds(GatherLoopMoment(ctx, quiet, NowSeconds())), 0.0) << "a stroke moves";
+}
+
+// Every kind of work left for a later frame makes that frame due by itself: the loop rests after
+// the frames that follow an event, and nothing else draws. Each row leaves its work as its path
+// does and reads the loop's decision, with the frames after the last event long spent.
+TEST(LoopPendingWork, EachKindOfWorkLeftForALaterFrameMakesItDue) {
+  struct Case {
+    const char* what;
+    std::function<void(AppState&, FrameContext&, HandQueue&)> leave;
+    double atMost;  // the rest may not be longer
+  };
+  const Case cases[] = {
+      {"a bridge command answered after the frame's actions (hand steps, a request, an open)",
+       [](AppState& app, FrameContext&, HandQueue& hand) {
+         BridgeContext bridge;
+         bridge.app = &app;
+         bridge.hand = &hand;
+         ASSERT_EQ(HandleBridgeCommand(bridge, "hand w 1"), "queued 1\n");
+       },
+       0.0},
+      {"a hand step still queued", [](AppState&, FrameContext& ctx, HandQueue&) { ctx.handStepWaiting = true; }, 0.0},
+      {"a stroke under way", [](AppState& app, FrameContext&, HandQueue&) { app.requests.stroke.strokeActive = true; },
+       0.0},
+      {"pointer samples queued", [](AppState&, FrameContext& ctx, HandQueue&) { ctx.pointerQueue.emplace_back(); }, 0.0},
+      {"an animation asked for its step",
+       [](AppState& app, FrameContext&, HandQueue&) { app.frameWishes.Within(kCrawlStepSeconds); }, kCrawlStepSeconds},
+      {"a file job reading the film (its card moves; its end wakes)",
+       [](AppState& app, FrameContext&, HandQueue&) { app.saveJob = std::make_unique<SaveJob>(); },
+       kProgressStepSeconds},
+      {"an update check running", [](AppState& app, FrameContext&, HandQueue&) {
+         app.requests.updateCheck.updateState = UpdateState::kRunning;
+       }, kPollStepSeconds},
+      {"the layer notice fading", [](AppState& app, FrameContext&, HandQueue&) { app.requests.stroke.noticeAge = 0.0f; },
+       kFadeStepSeconds},
+      {"sound streaming", [](AppState&, FrameContext& ctx, HandQueue&) { ctx.sound.streaming = true; },
+       kSoundLeadSeconds / 4.0},
+      {"unsaved work waiting for its autosave", [](AppState& app, FrameContext&, HandQueue&) {
+         app.autosaver.Configure(true, 0.5, 0.5);
+         app.autosaver.NoteChange(NowSeconds());
+         app.requests.document.unsavedChanges = 1;
+       }, 0.5},
+  };
+  for (const Case& c : cases) {
+    AppState app;
+    FrameContext ctx;
+    ctx.app = &app;
+    HandQueue hand;
+    c.leave(app, ctx, hand);
+    LoopRestTracker quiet;
+    quiet.framesSinceEvent = kFramesAfterEvent;
+    EXPECT_LE(RestSeconds(GatherLoopMoment(ctx, quiet, NowSeconds())), c.atMost) << c.what;
+  }
+}
+
+// A hand step played is input, as a key or a click from the window is: the frames that follow an
+// event follow it, so what it asked for (a shortcut's request, a dialog to open) is served even
+// when it was the last step of its queue.
+TEST(LoopPendingWork, AHandStepPlayedCountsAsInput) {
+  ImGui::CreateContext();
+  AppState app;
+  FrameContext ctx;
+  ctx.app = &app;
+  HandQueue hand;
+  std::string error;
+  ASSERT_TRUE(ParseHandSteps("m 10 10", [](const std::string&) { return -1; }, hand.steps, error)) << error;
+  LoopRestTracker rest;
+  rest.BeforeFrame(InputsTaken(ctx), 0.0);
+  rest.framesSinceEvent = kFramesAfterEvent;
+  PlayHandStep(ctx, hand);  // no step waits any more
+  rest.BeforeFrame(InputsTaken(ctx), 1.0);
+  EXPECT_EQ(rest.framesSinceEvent, 0) << "the step played";
+  PlayHandStep(ctx, hand);  // nothing left to play
+  rest.BeforeFrame(InputsTaken(ctx), 2.0);
+  EXPECT_EQ(rest.framesSinceEvent, 1) << "a frame with no step is no input";
+  ImGui::DestroyContext();
 }
 
 }  // namespace

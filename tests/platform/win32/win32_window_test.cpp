@@ -131,6 +131,50 @@ TEST_F(Win32WindowTest, TheSystemsOwnTimerIsNoEventAndDoesNotEndTheRest) {
   EXPECT_EQ(window->EventsTaken(), taken + 1);
 }
 
+// A mouse move to where the pointer already was, with the same buttons, is a pointer at rest
+// (wine posts one after the window's contents change): the pump neither counts nor hands it on,
+// and a rest drops it and goes on. A move, a button, or the pointer leaving and coming back is
+// news again.
+TEST_F(Win32WindowTest, APointerRestingWhereItWasIsNoEventAndEndsNoRest) {
+  WINDOW_OR_SKIP();
+  window->PumpEvents();
+  struct Post {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  struct Step {
+    const char* what;
+    std::vector<Post> posts;
+    bool throughTheRest;
+    std::uint64_t taken;
+  };
+  const Post rest{WM_MOUSEMOVE, 0, MAKELPARAM(200, 150)};
+  const Post held{WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 150)};
+  const Step steps[] = {
+      {"the pointer arrives", {rest}, false, 1},
+      {"it rests there", {rest, rest}, false, 0},
+      {"a rest ends no wait", {rest}, true, 0},
+      {"it moves a pixel", {{WM_MOUSEMOVE, 0, MAKELPARAM(201, 150)}}, false, 1},
+      {"a button held where it rests", {{WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(201, 150)}}, false, 1},
+      {"it leaves and comes back to the same place",
+       {{WM_MOUSELEAVE, 0, 0}, {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(201, 150)}}, false, 2},
+      {"held still", {held, held}, false, 1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const std::uint64_t taken = window->EventsTaken();
+    for (const Post& p : s.posts) ASSERT_TRUE(PostMessageW(hwnd, p.message, p.wParam, p.lParam));
+    if (s.throughTheRest) {
+      window->WaitEvents(0.05);
+      MSG msg;
+      EXPECT_FALSE(PeekMessageW(&msg, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE)) << "the rest ended on it";
+    }
+    EXPECT_TRUE(window->PumpEvents());
+    EXPECT_EQ(window->EventsTaken() - taken, s.taken);
+  }
+}
+
 TEST_F(Win32WindowTest, ClosingOnlyAsksTheShell) {
   WINDOW_OR_SKIP();
   EXPECT_EQ(Send(WM_CLOSE), 0);

@@ -145,6 +145,37 @@ TEST_F(InterfaceTest, ForwardedEventsReachTheInterfaceAndTheWindowAlike) {
   ImGui::EndFrame();
 }
 
+// With the window focused, the SDL back end's new frame also puts in the system's global pointer,
+// which SDL on X11 updates from XInput2's raw motion alone: a pointer moved by XTest or a warp
+// (xdotool, a remote desktop) left it stale, and the interface's pointer went back there every
+// frame while the window reported it elsewhere. The window's report is where the pointer is.
+TEST_F(InterfaceTest, AFocusedWindowsPointerIsWhereTheWindowReportsIt) {
+  VELMO_OPEN_OR_SKIP(OpenRenderer(640, 400));
+  auto* sdl = static_cast<SDL_Window*>(window->NativeHandle());
+  window->Show(true);
+  SDL_SetWindowInputFocus(sdl);
+  for (int i = 0; i < 200 && SDL_GetKeyboardFocus() != sdl; ++i) static_cast<void>(window->PumpEvents());
+  if (SDL_GetKeyboardFocus() != sdl) GTEST_SKIP() << "the window never got the focus";
+  ASSERT_EQ(InitInterfaceBackends(*window, *renderer), kOk);
+  int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
+  SDL_GetGlobalMouseState(&globalX, &globalY);
+  SDL_GetWindowPosition(sdl, &windowX, &windowY);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = SDL_GetWindowID(sdl);
+  // Anywhere the system's global pointer is not.
+  motion.motion.x = globalX - windowX == 42 ? 43 : 42;
+  motion.motion.y = 24;
+  EXPECT_FALSE(ForwardToInterface(RawMessage{&motion}));
+  for (int frame = 0; frame < 2; ++frame) {  // the next frame too, with no new report
+    InterfaceBackendsNewFrame();
+    ImGui::NewFrame();
+    EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.x, float(motion.motion.x) / window->DpiScale()) << "frame " << frame;
+    EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.y, 24.0f / window->DpiScale()) << "frame " << frame;
+    ImGui::EndFrame();
+  }
+}
+
 TEST_F(InterfaceTest, DrawInterfaceWithoutBackEndsDrawsNothing) {
   VELMO_OPEN_OR_SKIP(OpenRenderer());
   renderer->BeginFrame(0.0f, 0.0f, 1.0f, 1.0f);

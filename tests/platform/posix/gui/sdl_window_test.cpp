@@ -102,6 +102,41 @@ TEST_F(WindowTest, TheWaitEndsOnAWakeOrAQueuedMessage) {
   EXPECT_EQ(window->WindowChangesTaken(), changes + 1) << "an uncovered window is drawn whole next";
 }
 
+// A mouse move to where the pointer already was, with the same buttons, is a pointer at rest:
+// no event for the loop, nothing for the interface, and no end to a wait (each would draw a
+// frame). A move, a button, or the pointer leaving and coming back is news again.
+TEST_F(WindowTest, APointerRestingWhereItWasIsNoEventAndEndsNoWait) {
+  VELMO_OPEN_OR_SKIP(OpenWindow());
+  (void)window->PumpEvents();
+  struct Step {
+    const char* what;
+    std::vector<SDL_Event> events;
+    bool throughTheWait;  // queued before a wait, which keeps what ends it for the pump
+    std::uint64_t taken;
+  };
+  SDL_Event held = MouseMotion(*window, 200, 150);
+  held.motion.state = SDL_BUTTON_LMASK;
+  const Step steps[] = {
+      {"the pointer arrives", {MouseMotion(*window, 200, 150)}, false, 1},
+      {"it rests there", {MouseMotion(*window, 200, 150), MouseMotion(*window, 200, 150)}, false, 0},
+      {"a rest ends no wait", {MouseMotion(*window, 200, 150)}, true, 0},
+      {"it moves a pixel", {MouseMotion(*window, 201, 150)}, false, 1},
+      {"a button held where it rests", {held}, false, 1},
+      {"it leaves and comes back to the same place",
+       {WindowEvent(*window, SDL_WINDOWEVENT_LEAVE), WindowEvent(*window, SDL_WINDOWEVENT_ENTER), held}, true, 3},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const std::uint64_t taken = window->EventsTaken();
+    const int seen = rawSeen;
+    for (const SDL_Event& e : s.events) Push(e);
+    if (s.throughTheWait) window->WaitEvents(0.05);  // a rest must not end it early, nor leave it to the pump
+    ASSERT_TRUE(window->PumpEvents());
+    EXPECT_EQ(window->EventsTaken() - taken, s.taken);
+    EXPECT_EQ(std::uint64_t(rawSeen - seen), s.taken) << "the interface heard of a pointer at rest";
+  }
+}
+
 TEST_F(WindowTest, StartsHiddenAtTheRequestedLogicalSize) {
   VELMO_OPEN_OR_SKIP(OpenWindow(1000, 700));
   const float scale = window->DpiScale();
