@@ -1,4 +1,4 @@
-// Sections: helpers - set - hand - shot - state and rects - the command table.
+// Sections: helpers - set - hand and press - shot - state and rects - the command table.
 #include "app/bridge_commands.h"
 #include "app/bug_report.h"
 #include "app/command_words.h"
@@ -157,7 +157,7 @@ std::string Set(BridgeContext& ctx, const std::string& arg) {
   return "error: no key called '" + key + "' (try help)\n";
 }
 
-// ---- hand ----
+// ---- hand and press ----
 
 std::string Hand(BridgeContext& ctx, const std::string& arg) {
   HandQueue& q = *ctx.hand;
@@ -176,6 +176,21 @@ std::string Hand(BridgeContext& ctx, const std::string& arg) {
   q.cursor = 0;
   q.steps.insert(q.steps.end(), steps.begin(), steps.end());
   return "queued " + std::to_string(q.steps.size()) + "\n";
+}
+
+// A click on a shown control by its name, played by the hand: onto the control, to its middle,
+// down and up. A control a dialog in front covers would take no click; it is refused, so a script
+// learns why instead of waiting for what the click should have done.
+std::string Press(BridgeContext& ctx, const std::string& name) {
+  if (name.empty()) return "error: press wants a control's name, as the state's chrome.controls lists it\n";
+  BridgeControl control;
+  if (!ctx.findControl || !ctx.findControl(name, control)) return "error: no control called '" + name + "' shows\n";
+  if (!control.coveredBy.empty())
+    return "error: " + name + " is covered by the dialog " + control.coveredBy + " in front\n";
+  const FloatRect& r = control.rect;
+  const float y = r.y + r.height * 0.5f;
+  return Hand(ctx, Format("m %.0f %.0f; m %.0f %.0f; d; u", double(r.x + r.width * 0.25f), double(y),
+                          double(r.x + r.width * 0.5f), double(y)));
 }
 
 // ---- shot ----
@@ -470,6 +485,8 @@ const char* BridgeHelpText() {
          "hand <steps>            - drive the cursor; see below\n"
          "hand                    - steps still queued (0 == done)\n"
          "hand clear              - throw the queue away\n"
+         "press <control>         - click a control by its name under state's chrome.controls; refused\n"
+         "                          while a dialog in front covers it (chrome.covered)\n"
          "import <kind> <path>    - audio | image | seq (a FOLDER) | gif | video; answers how it went\n"
          "open <path>             - File > Open a .velmo, threaded, with the load bar; answers queued\n"
          "report [doc] [text...]  - Help > Report a Bug; answers 'ok - <zip>' once it is on the Desktop\n"
@@ -530,6 +547,7 @@ std::string AnswerCommand(BridgeContext& ctx, const std::string& request) {
   if (word == "rects") return Rects(ctx);
   if (word == "set") return Set(ctx, arg);
   if (word == "hand") return Hand(ctx, arg);
+  if (word == "press") return Press(ctx, arg);
   if (word == "state") return State(ctx);
   if (word == "front") {
     if (!ctx.hasWindow || !ctx.bringToFront) return "error: no window handle\n";

@@ -24,6 +24,12 @@ struct BridgeChromeRects {
   FloatRect dialog;
 };
 
+// A control the interface shows, by its registry name ("dialog.export-dialog.Cancel").
+struct BridgeControl {
+  FloatRect rect;
+  std::string coveredBy;  // the id of the dialog in front that takes its clicks; "" when it takes one
+};
+
 struct BridgeContext {
   AppState* app = nullptr;
   Renderer* renderer = nullptr;  // "shot"; none: the back buffer cannot be read
@@ -42,6 +48,8 @@ struct BridgeContext {
   std::function<bool(const std::string& key)> isUiOption;
   // The interface snapshot's JSON members for the "chrome" line (without braces).
   std::function<std::string()> chromeState;
+  // A shown control by name, for "press"; false when none by that name shows.
+  std::function<bool(const std::string& name, BridgeControl& out)> findControl;
   std::function<bool()> bringToFront;  // null without a native window
   // "quit": ends the run's keeping of the work now and says what became of it (null: "ok").
   std::function<std::string()> keepWorkAtQuit;

@@ -6,6 +6,7 @@
 namespace velmo {
 
 struct BridgeChromeRects;
+struct BridgeControl;
 struct FrameContext;
 
 struct RunAppOptions {
@@ -26,6 +27,8 @@ struct RunAppOptions {
   std::function<bool(const std::string& key)> isUiOption;
   // The interface snapshot's members for the bridge's "chrome" line; empty: the line is left out.
   std::function<std::string()> chromeState;
+  // A shown control by name and the dialog covering it, for the bridge's "press".
+  std::function<bool(const std::string& name, BridgeControl& out)> findControl;
   // The field guide chosen in the interface (0 16:9, 1 3:2, 2 4:3, 3 full field), read before
   // the first film is made so its camera key frames the paper as the guide does; empty: 16:9.
   std::function<std::int32_t()> fieldGuide;

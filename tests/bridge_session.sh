@@ -132,12 +132,13 @@ wait_control() {
     bridge_frames 1
   done
 }
-# Clicks a control by its name under chrome.controls.
+# Clicks a control by its name under chrome.controls, by the bridge's press: it refuses, and the
+# walk fails, when the control is not on screen or a dialog in front covers it.
 press() {
-  local x y
-  read -r x y <<< "$(control "$1")"
-  [ -n "$x" ] || fail "the control $1 is not on screen"
-  play "m $x $y; d; u"
+  local reply
+  reply=$(bridge "press $1")
+  [[ "$reply" == queued* ]] || fail "press $1 answered: $reply"
+  bridge_settle
 }
 # A screenshot into the folder, kept in the folder the walk was given (`shots`) when there is one.
 shot() {

@@ -35,6 +35,12 @@ void AttachInterface(RunAppOptions& options) {
     return ChromeStateJson(state) + ", " + StartAndLessonStateJson() + ", " +
            NoticeAndQuestionJson(LatestDialogWords()) + ", " + FrontPopupsJson();
   };
+  options.findControl = [](const std::string& name, BridgeControl& out) {
+    UiPoint a, b;
+    if (!LookUpUiRect(name, a, b)) return false;
+    out = BridgeControl{FloatRect{a.x, a.y, b.x - a.x, b.y - a.y}, UiRectCoveringDialog(name)};
+    return true;
+  };
   options.fieldGuide = [] {
     EnsureDockLoaded();
     return Dock().sheetFrameKind;

@@ -12,7 +12,8 @@ namespace velmo {
 
 std::string StartAndLessonStateJson() {
   std::string out = std::string("\"startScreen\": ") + (StartScreenShowing() ? "true" : "false") + ", \"controls\": {";
-  bool first = true;
+  std::string covered = ", \"covered\": {";
+  bool first = true, firstCovered = true;
   // Every control drawn and shown in the latest frame: a list of names known beforehand left out
   // whatever it did not name (a progress card's Cancel), and a walk could not find it.
   for (const std::string& name : ShownUiRectNames()) {
@@ -23,9 +24,14 @@ std::string StartAndLessonStateJson() {
                   double(b.y - a.y));
     out += (first ? " " : ", ") + JsonQuoted(name) + rect;
     first = false;
+    // Kept in "controls" too: walks and lessons read where a control stands while a dialog is up.
+    if (const std::string front = UiRectCoveringDialog(name); !front.empty()) {
+      covered += (firstCovered ? " " : ", ") + JsonQuoted(name) + ": " + JsonQuoted(front);
+      firstCovered = false;
+    }
   }
   out += first ? "}" : " }";
-  return out;
+  return out + covered + (firstCovered ? "}" : " }");
 }
 
 }  // namespace velmo

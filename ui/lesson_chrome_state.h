@@ -8,9 +8,11 @@
 
 namespace velmo {
 
-// `"startScreen": true|false, "controls": { "<name>": [x, y, w, h], ... }` (members only, no
-// braces) over every control registered as shown in the named-rect registry in the latest frame
-// (ui/ui_rect_registry.h), sorted by name.
+// `"startScreen": true|false, "controls": { "<name>": [x, y, w, h], ... }, "covered": { "<name>":
+// "<dialog id>", ... }` (members only, no braces). "controls" holds every control registered as
+// shown in the named-rect registry in the latest frame (ui/ui_rect_registry.h), sorted by name:
+// where it was drawn. "covered" names those of them a modal dialog in front keeps the clicks from,
+// with that dialog's id: a control listed there is seen but does nothing when pressed.
 std::string StartAndLessonStateJson();
 
 }  // namespace velmo

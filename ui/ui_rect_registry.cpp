@@ -1,11 +1,14 @@
 #include "ui/ui_rect_registry.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "ui/dialogs/dialog_frame.h"
 
 namespace velmo {
 namespace {
@@ -17,6 +20,7 @@ struct UiRectEntry {
   bool shown = true;
   UiPoint wholeMin;  // the whole control
   UiPoint wholeMax;
+  ImGuiID window = 0;  // the root window it was drawn in; 0 outside any window
 };
 
 std::string& PendingReveal() {
@@ -37,6 +41,12 @@ FloatRect (&ChromeRecord())[kChromeRectCount] {
 
 std::int32_t CurrentFrame() { return ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : 0; }
 
+// The root window being drawn: ImGui decides where a click goes by root window.
+ImGuiID DrawnInWindow() {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  return g && g->CurrentWindow ? g->CurrentWindow->RootWindow->ID : 0;
+}
+
 // Drawn in this frame or the one before. An entry from a frame still to come was drawn under an
 // interface context that has ended since (a test's), whose frames counted further: it is stale.
 bool Fresh(const UiRectEntry& e, std::int32_t currentFrame) {
@@ -46,7 +56,7 @@ bool Fresh(const UiRectEntry& e, std::int32_t currentFrame) {
 }  // namespace
 
 void RegisterUiRectAt(const std::string& name, UiPoint min, UiPoint max, std::int32_t frame) {
-  Registry()[name] = UiRectEntry{min, max, frame, true, min, max};
+  Registry()[name] = UiRectEntry{min, max, frame, true, min, max, DrawnInWindow()};
 }
 
 UiRectSight FindUiRectAt(const std::string& name, std::int32_t currentFrame, UiPoint& min, UiPoint& max) {
@@ -92,8 +102,8 @@ void RegisterClippedUiRectAt(const std::string& name, UiPoint min, UiPoint max, 
   const bool shown = ClipUiRect(shownMin, shownMax, clipMin, clipMax);
   const auto it = Registry().find(name);
   if (!shown && it != Registry().end() && it->second.shown && it->second.frame == frame) return;
-  Registry()[name] = shown ? UiRectEntry{shownMin, shownMax, frame, true, min, max}
-                           : UiRectEntry{min, max, frame, false, min, max};
+  Registry()[name] = shown ? UiRectEntry{shownMin, shownMax, frame, true, min, max, DrawnInWindow()}
+                           : UiRectEntry{min, max, frame, false, min, max, DrawnInWindow()};
 }
 
 void RegisterClippedUiRect(const std::string& name, UiPoint min, UiPoint max) {
@@ -148,6 +158,18 @@ std::vector<std::string> ShownUiRectNamesAt(std::int32_t currentFrame) {
 }
 
 std::vector<std::string> ShownUiRectNames() { return ShownUiRectNamesAt(CurrentFrame()); }
+
+std::string UiRectCoveringDialog(const std::string& name) {
+  if (!ImGui::GetCurrentContext()) return "";
+  const auto it = Registry().find(name);
+  if (it == Registry().end() || it->second.window == 0) return "";
+  // ImGui's own rule for where the mouse may hover: nothing outside the begin stack of the
+  // top-most modal, wherever the window stands on screen (a card drawn after the dialogs too).
+  ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+  ImGuiWindow* window = ImGui::FindWindowByID(it->second.window);
+  if (!modal || !window || ImGui::IsWindowWithinBeginStackOf(window, modal)) return "";
+  return DialogIdOf(modal->Name);
+}
 
 void ForgetUiRects() { Registry().clear(); }
 

@@ -28,6 +28,11 @@ bool LookUpUiRect(const std::string& name, UiPoint& min, UiPoint& max);
 // named it.
 std::vector<std::string> ShownUiRectNamesAt(std::int32_t currentFrame);
 std::vector<std::string> ShownUiRectNames();
+// The stable id of the modal dialog in front that keeps every click from the window the control
+// was drawn in (a dialog behind it, the chrome, the lesson card): a press there does nothing.
+// "" when the control takes a click now, or was drawn outside any window. Asked of the interface
+// library as it stands, so it answers for the next click, not for when the control was drawn.
+std::string UiRectCoveringDialog(const std::string& name);
 // Forgets every rect: for a test whose private interface context ends, since the next context
 // counts its frames afresh and would take this one's rects for its own.
 void ForgetUiRects();

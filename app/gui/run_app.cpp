@@ -163,6 +163,7 @@ int RunApp(const RunAppOptions& options) {
   bridgeCtx.setUiOption = options.setUiOption;
   bridgeCtx.isUiOption = options.isUiOption;
   bridgeCtx.chromeState = options.chromeState;
+  bridgeCtx.findControl = options.findControl;
   bridgeCtx.bringToFront = [&window] { return window->BringToFront(); };
   bridgeCtx.openFolder = ShellOpen;  // as the dialog's report opens it
   // "quit" keeps the work before it answers, so its reply can say what became of it.

@@ -399,6 +399,50 @@ TEST(BridgeCommands, RectsNameTheFrameOfTheDialogInFront) {
       << s;
 }
 
+// "press" clicks a control by its name, as a person would: onto its middle, down and up. A control
+// a dialog in front covers would take no click, so the press is refused and nothing is queued.
+TEST(BridgeCommands, PressClicksAShownControlAndRefusesACoveredOne) {
+  struct Row {
+    const char* request;
+    const char* reply;
+    std::size_t queued;
+  };
+  const Row rows[] = {
+      {"press", "error: press wants a control's name, as the state's chrome.controls lists it\n", 0},
+      {"press toolbar.nothing", "error: no control called 'toolbar.nothing' shows\n", 0},
+      {"press dialog.export-dialog.Cancel",
+       "error: dialog.export-dialog.Cancel is covered by the dialog import-notice in front\n", 0},
+      {"press dialog.quit-dialog.Don't Save", "queued 4\n", 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.request);
+    Fixture f;
+    f.ctx.windowWidth = 800;
+    f.ctx.windowHeight = 600;
+    f.ctx.findControl = [](const std::string& name, BridgeControl& out) {
+      if (name == "dialog.export-dialog.Cancel") {
+        out = BridgeControl{FloatRect{100.0f, 200.0f, 80.0f, 20.0f}, "import-notice"};
+        return true;
+      }
+      if (name != "dialog.quit-dialog.Don't Save") return false;
+      out = BridgeControl{FloatRect{300.0f, 400.0f, 100.0f, 24.0f}, ""};
+      return true;
+    };
+    EXPECT_EQ(f(row.request), row.reply);
+    ASSERT_EQ(f.hand.Waiting(), row.queued);
+    if (row.queued == 0) continue;
+    // The hand comes onto the control, then to its middle, and clicks there.
+    EXPECT_EQ(f.hand.steps[0].kind, HandStepKind::kMove);
+    EXPECT_EQ(f.hand.steps[0].x, 325.0f);
+    EXPECT_EQ(f.hand.steps[0].y, 412.0f);
+    EXPECT_EQ(f.hand.steps[1].kind, HandStepKind::kMove);
+    EXPECT_EQ(f.hand.steps[1].x, 350.0f);
+    EXPECT_EQ(f.hand.steps[1].y, 412.0f);
+    EXPECT_EQ(f.hand.steps[2].kind, HandStepKind::kPress);
+    EXPECT_EQ(f.hand.steps[3].kind, HandStepKind::kRelease);
+  }
+}
+
 // "open" reads the film on a thread of its own and may first ask about unsaved work: it answers
 // that it was queued, and one path waits at a time.
 TEST(BridgeCommands, OpenAnswersThatItWasQueued) {
@@ -845,9 +889,9 @@ TEST(BridgeImport, IsRefusedWhileTheFilmIsHeld) {
   EXPECT_EQ(im.lastImport.ended, 0u);
 }
 
-TEST(BridgeCommands, HelpIsThirtySevenLines) {
+TEST(BridgeCommands, HelpIsThirtyNineLines) {
   const std::string help = BridgeHelpText();
-  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 37);
+  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 39);
 }
 
 TEST(HandSteps, Utf8DecodesToWholeCharacters) {

@@ -205,6 +205,27 @@ play "k f11"
 wait_for "F11 to take the window out of fullscreen" fullscreen_is false
 window_is 1200 800 || fail "the window is not 1200 x 800 after fullscreen: $(bridge state)"
 
+# A dialog opened over another keeps every click from it: the state names the control under it as
+# covered, and a press there is refused with the dialog in front, not sent to do nothing.
+about="dialog.about-dialog.Copy version"
+covered_by() {
+  bridge state | python3 -c 'import json, sys; print(json.load(sys.stdin)["chrome"]["covered"].get(sys.argv[1], ""))' "$1"
+}
+[ "$(bridge "set dialog.about-dialog 1")" = ok ] || fail "the About dialog could not be shown"
+wait_control "$about"
+[ "$(bridge "set dialog.export-dialog 1")" = ok ] || fail "the export dialog could not be shown"
+wait_control dialog.export-dialog.Close
+[ "$(covered_by "$about")" = export-dialog ] || fail "$about is not listed as covered: $(bridge state)"
+[ "$(covered_by dialog.export-dialog.Close)" = "" ] || fail "the export dialog's Close is listed as covered"
+reply=$(bridge "press $about")
+[ "$reply" = "error: $about is covered by the dialog export-dialog in front" ] || fail "a covered press answered: $reply"
+[ "$(bridge hand)" = "queued 0" ] || fail "a refused press queued steps"
+press dialog.export-dialog.Close
+about_in_front() { [ -z "$(covered_by "$about")" ]; }
+wait_for "the About dialog to come to the front" about_in_front
+press "$about"
+[ "$(bridge "set dialog.about-dialog 0")" = ok ] || fail "the About dialog could not be shut"
+
 bridge_quit
 [ -e "$sock" ] && fail "the socket was left behind"
 [ -s "$work/recover.velmo" ] || fail "quit with unsaved changes deleted the recovery files"

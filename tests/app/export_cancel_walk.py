@@ -25,7 +25,6 @@ usage: export_cancel_walk.py <velmo> <sockbridge> <bridge client> <moviq> <vidin
 """
 import argparse
 import hashlib
-import json
 import os
 import re
 import shutil
@@ -55,18 +54,15 @@ class Editor(BridgeEditor):
         return self.control(name)
 
     def press(self, name):
-        """A click on the control's middle. The pointer first moves off the spot, as a hand does
-        between two clicks: a button that took the place of the one last pressed there (Export's
-        Cancel) does not take the rest of a double click."""
-        x, y, w, h = self.wait_control(name)
-        # A dialog's control is listed while a dialog drawn over it holds the clicks: pressed
-        # there it would do nothing, and the walk would wait for nothing.
-        if name.startswith("dialog."):
-            front = json.loads(self.ask("rects")).get("dialogId")
-            if front != name.split(".")[1]:
-                raise Failure("%s lies under the dialog %s in front" % (name, front))
-        cx, cy = int(x + w / 2), int(y + h / 2)
-        self.play("m %d %d; m %d %d; d; u" % (cx + 24, cy, cx, cy))
+        """A click on the control's middle, by the bridge's press: it comes onto the control and
+        then to its middle, and it refuses a control a dialog in front covers, which would take no
+        click (a button that took the place of the one last pressed there, Export's Cancel, does
+        not take the rest of a double click: ui/appearing_button.h)."""
+        self.wait_control(name)
+        reply = self.ask("press " + name)
+        if not reply.startswith("queued "):
+            raise Failure("press %s answered %r" % (name, reply))
+        self.frames(3)
 
     def quit(self):
         if self.ask("quit") != "ok":

@@ -91,8 +91,10 @@ class Editor:
         """Presses OK on every notice up (a paste past the film's end tells what did not fit), as the
         artist would before going on: a notice keeps the keys from the editor behind it."""
         for _ in range(5):
-            controls = self.state()["chrome"]["controls"]
-            oks = [v for k, v in controls.items() if k.startswith("dialog.") and k.endswith(".OK")]
+            chrome = self.state()["chrome"]
+            # A notice's OK under another dialog takes no click until that one goes.
+            oks = [v for k, v in chrome["controls"].items()
+                   if k.startswith("dialog.") and k.endswith(".OK") and k not in chrome.get("covered", {})]
             if not oks:
                 return
             x, y, w, h = oks[0]

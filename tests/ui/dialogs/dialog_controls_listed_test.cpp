@@ -2,6 +2,7 @@
 // walks and remote users find a button only there. A progress card's Cancel (export, save, open,
 // restore, imports) once went unlisted because the list named the controls it knew one by one.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <functional>
 #include <string>
@@ -26,6 +27,18 @@ std::vector<std::string> ListedControls() {
   std::vector<std::string> names;
   for (const auto& [name, rect] : chrome.Get("controls").members) names.push_back(name);
   return names;
+}
+
+// The dialog each covered control lies under, by name, from the state's chrome members: ""
+// for a control that takes a click.
+std::string CoveredBy(const std::string& control) {
+  JsonValue chrome;
+  std::string error;
+  const std::string json = "{" + StartAndLessonStateJson() + "}";
+  EXPECT_TRUE(JsonValue::Parse(json, chrome, &error)) << error << "\n" << json;
+  for (const auto& [name, front] : chrome.Get("covered").members)
+    if (name == control) return front.AsString();
+  return "";
 }
 
 bool Listed(const std::vector<std::string>& listed, const std::string& name) {
@@ -168,12 +181,100 @@ TEST(DialogControlsListed, EveryDialogsButtonsAreListedWhileItShowsAndGoWhenItCl
     if (!SetDialogOpen(*app, id, true)) continue;  // drawn outside the dialog pass (the lesson card)
     d.Frames(3);
     const std::vector<std::string> listed = ListedControls();
-    for (const std::string& button : ShownButtons()) EXPECT_TRUE(Listed(listed, button)) << button << " is not listed";
+    for (const std::string& button : ShownButtons()) {
+      EXPECT_TRUE(Listed(listed, button)) << button << " is not listed";
+      EXPECT_EQ(CoveredBy(button), "") << button << " is listed as covered in its own dialog";
+    }
     ASSERT_TRUE(SetDialogOpen(*app, id, false));
     d.Frames(3);
     for (const std::string& name : ListedControls())
       EXPECT_NE(name.rfind("dialog." + id + ".", 0), 0u) << name << " is listed after its dialog closed";
   }
+}
+
+// A stand-in for the chrome: a plain window drawn before the dialog pass, as the editor's is.
+constexpr const char* kChromeButton = "test.chrome.button";
+void DrawChromeStandIn() {
+  ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+  ImGui::SetNextWindowSize(ImVec2(200.0f, 80.0f));
+  ImGui::Begin("chrome stand-in", nullptr, ImGuiWindowFlags_NoDecoration);
+  ImGui::Button("Play");
+  RegisterUiRect(kChromeButton, UiPoint{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                 UiPoint{ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y});
+  ImGui::End();
+}
+
+struct CoveredRow {
+  const char* what;
+  std::function<void(AppState&)> show;
+  const char* front;  // the dialog every control behind it lies under; "" for none
+  std::vector<const char*> covered;    // listed, and lying under `front`
+  std::vector<const char*> clickable;  // listed and taking a click
+};
+
+// A modal dialog holds every click from what lies behind it: the chrome, and a dialog it was
+// opened over. A walk pressing a control listed there would wait for a click that never lands.
+TEST(DialogControlsListed, AControlUnderTheDialogInFrontIsListedAsCovered) {
+  const std::vector<CoveredRow> rows = {
+      {"no dialog", [](AppState&) {}, "", {}, {kChromeButton}},
+      {"a dialog over the chrome",
+       [](AppState& a) { a.requests.exportDialog.exportDialogOpen = true; },
+       "export-dialog",
+       {kChromeButton},
+       {"dialog.export-dialog.Export", "dialog.export-dialog.Close"}},
+      {"a notice over the dialog whose button raised it",
+       [](AppState& a) {
+         a.requests.exportDialog.exportDialogOpen = true;
+         ShowImportNotice(a, "Couldn't export walk.gif: the disk is full.", "Export");
+       },
+       "import-notice",
+       {kChromeButton, "dialog.export-dialog.Export", "dialog.export-dialog.Close"},
+       {"dialog.import-notice.OK"}},
+      {"a question asked by the Unsaved Changes question's Save",
+       [](AppState& a) {
+         a.requests.unsavedPrompt.unsavedPromptOpen = true;
+         a.requests.unsavedPrompt.followUp = SaveFollowUp::kQuit;
+         a.projectPath = "/films/walk.velmo";
+         a.requests.file.changedOnDiskOpen = true;
+         a.requests.file.changedOnDiskPath = a.projectPath;
+       },
+       "changed-on-disk",
+       {kChromeButton, "dialog.quit-dialog.Save", "dialog.quit-dialog.Cancel"},
+       {"dialog.changed-on-disk.Overwrite", "dialog.changed-on-disk.Cancel"}},
+  };
+  for (const CoveredRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    RowScope scope;
+    auto app = test::FilmApp();
+    row.show(*app);
+    for (int i = 0; i < 3; ++i)
+      test::Frame([&] {
+        DrawChromeStandIn();
+        DrawDialogs(*app);
+      });
+    const std::vector<std::string> listed = ListedControls();
+    for (const char* control : row.covered) {
+      EXPECT_TRUE(Listed(listed, control)) << control << " is not listed";
+      EXPECT_EQ(CoveredBy(control), row.front) << control;
+    }
+    for (const char* control : row.clickable) {
+      EXPECT_TRUE(Listed(listed, control)) << control << " is not listed";
+      EXPECT_EQ(CoveredBy(control), "") << control << " is listed as covered";
+    }
+  }
+}
+
+// A list the dialog opens over itself (a combo's items) stands inside the dialog's own stack:
+// its items take the click.
+TEST(DialogControlsListed, AListOpenedInTheDialogInFrontIsNotCovered) {
+  RowScope scope;
+  auto app = test::FilmApp();
+  test::DialogDriver d(*app);
+  d.Open("export-dialog");
+  d.Click("export-dialog.Format");
+  ASSERT_TRUE(d.Has("export-dialog.Format.1"));
+  EXPECT_EQ(CoveredBy("dialog.export-dialog.Format.1"), "");
+  EXPECT_EQ(CoveredBy("dialog.export-dialog.Export"), "");
 }
 
 }  // namespace
