@@ -54,7 +54,10 @@ Status CheckedArchiveWriter::AddEntryWithCrc(const std::string& name, const void
 Status CheckedArchiveWriter::Finish() {
   // Before the flush and after it: a cancel raised while either ran is obeyed before the read-back.
   if (CancelRequested(progress_)) return Cancel();
-  if (const Status s = zip_.Finish(); s != kOk) return s;
+  if (progress_) progress_->flushing.store(1);
+  const Status finished = zip_.Finish();
+  if (progress_) progress_->flushing.store(0);
+  if (finished != kOk) return finished;
   if (CancelRequested(progress_)) return Cancel();
   if (const ReadBackDamage damage = g_damage.load()) damage(zip_.TemporaryPath());
   ReadBackResult back = ReadBackArchive(zip_.TemporaryPath(), written_, progress_);

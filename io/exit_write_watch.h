@@ -22,9 +22,9 @@ class ExitWriteWatch {
  public:
   ExitWriteWatch(double start, ExitWait wait) : start_(start), lastMove_(start), wait_(wait) {}
   // Whether to give the write up at `now`, when it has written `done` items so far and moved
-  // `bytes` (written or read back).
-  bool GiveUp(double now, std::int32_t done, std::uint64_t bytes) {
-    if (done != done_ || bytes != bytes_) {
+  // `bytes` (written or read back), or is inside the flush to the disk (`flushing`).
+  bool GiveUp(double now, std::int32_t done, std::uint64_t bytes, bool flushing = false) {
+    if (done != done_ || bytes != bytes_ || flushing) {
       done_ = done;
       bytes_ = bytes;
       lastMove_ = now;
@@ -33,7 +33,7 @@ class ExitWriteWatch {
   }
   // The same, reading the write's own progress.
   bool GiveUp(double now, const JobProgress& progress) {
-    return GiveUp(now, progress.done.load(), progress.bytes.load());
+    return GiveUp(now, progress.done.load(), progress.bytes.load(), progress.flushing.load() != 0);
   }
 
  private:

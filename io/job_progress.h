@@ -14,6 +14,9 @@ struct JobProgress {
   std::atomic<std::int32_t> total{0};
   std::atomic<std::uint8_t> cancel{0};
   std::atomic<std::uint64_t> bytes{0};  // written or read back so far; only its changes mean anything
+  // Inside the system's flush of the written file to the disk: a call that moves gigabytes where
+  // no count can show it, and ends by itself (a watch's hard bound still holds).
+  std::atomic<std::uint8_t> flushing{0};
 };
 
 inline void AddBytesMoved(JobProgress* progress, std::uint64_t n) {

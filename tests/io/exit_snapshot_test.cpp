@@ -57,6 +57,8 @@ TEST(ExitWriteWatch, WaitsWhileTheWriteMovesAndGivesUpWhenItStandsStill) {
     int bytesUntil;  // the count of bytes written or read back grows every second until then
     int looks;
     int givesUpAt;
+    int flushFrom = -1;  // inside the flush to the disk from then
+    int flushUntil = -1;  // and until then
   } cases[] = {
       {"a long film that keeps moving past the old 20 s", 40, 40, 41, -1},
       {"a write that stands still after 5 s", 5, 5, 60, 15},
@@ -65,6 +67,8 @@ TEST(ExitWriteWatch, WaitsWhileTheWriteMovesAndGivesUpWhenItStandsStill) {
       {"a read-back that keeps reading long after the last cel", 5, 30, 60, 40},
       {"a read-back that stands still after the last cel", 5, 5, 60, 15},
       {"a read-back that reads for ever ends at the hard bound", 5, 1000, 60, 45},
+      {"a flush to the disk that lasts past the stall bound", 5, 5, 60, 39, 5, 30},
+      {"a flush to the disk that never ends ends at the hard bound", 5, 5, 60, 45, 5, 1000},
   };
   for (const Case& c : cases) {
     ExitWriteWatch watch(0.0, ExitWait{});
@@ -73,6 +77,7 @@ TEST(ExitWriteWatch, WaitsWhileTheWriteMovesAndGivesUpWhenItStandsStill) {
     for (int s = 0; s < c.looks && gaveUp < 0; ++s) {
       progress.done.store(std::min(s, c.movesUntil));
       progress.bytes.store(std::uint64_t(std::min(s, c.bytesUntil)) * 4096);
+      progress.flushing.store(s >= c.flushFrom && s < c.flushUntil ? 1 : 0);
       if (watch.GiveUp(double(s), progress)) gaveUp = s;
     }
     EXPECT_EQ(gaveUp, c.givesUpAt) << c.name;
