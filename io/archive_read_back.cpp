@@ -11,6 +11,8 @@ namespace {
 
 ReadBackResult Disagrees(std::string cause) { return ReadBackResult{false, std::move(cause)}; }
 
+ReadBackResult Cancelled() { return ReadBackResult{false, {}, true}; }
+
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 std::string EntryWord(std::size_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
@@ -27,13 +29,16 @@ std::string EntryFaultCause(ZipEntryFault fault, const std::string& name) {
       return "the entry " + Quoted(name) + " does not match the checksum its directory records";
     case ZipEntryFault::kTooLarge: return "the entry " + Quoted(name) + " is larger than Velmo can read";
     case ZipEntryFault::kUnreadable: return "the entry " + Quoted(name) + " could not be read again once written";
+    case ZipEntryFault::kCancelled: break;  // not a disagreement: ReadBackArchive says cancelled
   }
   return {};
 }
 
 }  // namespace
 
-ReadBackResult ReadBackArchive(const std::string& path, const std::vector<WrittenEntry>& written) {
+ReadBackResult ReadBackArchive(const std::string& path, const std::vector<WrittenEntry>& written,
+                               JobProgress* progress) {
+  if (CancelRequested(progress)) return Cancelled();
   ZipReader reader;
   if (const Status s = reader.Open(path); s != kOk)
     return Disagrees(s == kStatusBadFormat ? "Velmo's reader does not take it as an archive"
@@ -45,6 +50,7 @@ ReadBackResult ReadBackArchive(const std::string& path, const std::vector<Writte
   // The reader finds an entry by its first name: a second of one name would never be read.
   std::unordered_set<std::string_view> seen;
   for (std::size_t i = 0; i < written.size(); ++i) {
+    if (CancelRequested(progress)) return Cancelled();
     const WrittenEntry& w = written[i];
     if (listed[i] != w.name)
       return Disagrees("entry " + std::to_string(i + 1) + " of its directory is " + Quoted(listed[i]) + " where " +
@@ -62,7 +68,8 @@ ReadBackResult ReadBackArchive(const std::string& path, const std::vector<Writte
     if (crc != w.crc) return Disagrees("the entry " + Quoted(w.name) + " reads back with other bytes than were written");
   }
   // Every header, place and checksum, streamed a block at a time: no entry is held whole.
-  const ZipEntryCheck check = reader.CheckEntries();
+  const ZipEntryCheck check = reader.CheckEntries(progress);
+  if (check.fault == ZipEntryFault::kCancelled) return Cancelled();
   if (!check.Ok()) return Disagrees(EntryFaultCause(check.fault, check.name));
   return ReadBackResult{true, {}};
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "io/job_progress.h"
+
 namespace velmo {
 
 // An entry as the writer wrote it.
@@ -24,12 +26,17 @@ struct ReadBackResult {
   // When it does not: what disagreed, in the user's words, naming the entry ("the entry
   // \"cels/0003.png\" holds 10 bytes where 12 were written"); no stop at the end.
   std::string cause;
+  // The check was stopped by the progress's cancel: neither a match nor a disagreement (`cause`
+  // is empty), and the archive must not replace anything.
+  bool cancelled = false;
 };
 
 // Whether the archive at `path` reads back as exactly `written`: the reader opens it, its
 // directory lists those entries in that order, each entry's header lies where the directory says
 // with its data before the directory, and each reads back with the size and CRC-32 written.
-// The first disagreement is the cause.
-[[nodiscard]] ReadBackResult ReadBackArchive(const std::string& path, const std::vector<WrittenEntry>& written);
+// The first disagreement is the cause. With `progress`, the bytes read are counted in it and a
+// raised cancel ends the read-back before its next block (ZipReader::CheckEntries), cancelled.
+[[nodiscard]] ReadBackResult ReadBackArchive(const std::string& path, const std::vector<WrittenEntry>& written,
+                                             JobProgress* progress = nullptr);
 
 }  // namespace velmo

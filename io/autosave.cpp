@@ -615,7 +615,7 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
   if (earlyExit_ && worker_ && sameFilm) {
     // The session's first word started this very write: it is waited for, not begun again.
     ExitWriteWatch early(0.0, wait);
-    while (worker_->done.load() == 0 && !early.GiveUp(seconds(), worker_->progress.done.load()))
+    while (worker_->done.load() == 0 && !early.GiveUp(seconds(), worker_->progress))
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (worker_->done.load() == 0) worker_->progress.cancel.store(1);
     if (worker_->thread.joinable()) worker_->thread.join();
@@ -642,9 +642,10 @@ Status Autosaver::WriteBeforeExit(const Document& doc, const std::string& projec
              projectPath == notedProject_ ? notedProjectFile_ : SnapshotProjectFile{}, &cache_);
     finished.set_value();
   });
-  // Given up, the write is cancelled at its next cel, and the last whole snapshot stays in place.
+  // Given up, the write is cancelled at its next cel or read-back block, and the last whole
+  // snapshot stays in place.
   ExitWriteWatch watch(seconds(), wait);
-  while (!watch.GiveUp(seconds(), job.progress.done.load())) {
+  while (!watch.GiveUp(seconds(), job.progress)) {
     if (written.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) break;
   }
   if (written.wait_for(std::chrono::seconds(0)) != std::future_status::ready) job.progress.cancel.store(1);

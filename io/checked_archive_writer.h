@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/archive_read_back.h"
+#include "io/job_progress.h"
 #include "io/save_fault.h"
 #include "io/staged_file.h"
 #include "io/zip_writer.h"
@@ -28,6 +29,10 @@ class CheckedArchiveWriter {
   // temporary for the caller's last checks and PutInPlace (or Close).
   Status Open(const std::string& target, WriteRole role = WriteRole::kOther);
   Status OpenBeside(const std::string& target, WriteRole role = WriteRole::kOther);
+  // The job whose progress the write reports to and whose cancel it obeys, up to the end of its
+  // read-back: each entry's bytes and each block read back count in progress->bytes, and a cancel
+  // makes Finish answer kStatusCancelled with the target as it was. Null (the default): none.
+  void Follow(JobProgress* progress) { progress_ = progress; }
   const std::string& TemporaryPath() const { return zip_.TemporaryPath(); }
   const std::string& Destination() const { return zip_.Destination(); }
   Status PutInPlace() { return zip_.PutInPlace(); }
@@ -40,7 +45,8 @@ class CheckedArchiveWriter {
   // kStatusBadFormat when the read-back disagrees: Fault() is then SaveFault::kNotReadBack,
   // ReadBackCause() says what disagreed, a line on stderr says it too, and the temporary is gone.
   // Opened with Open, a temporary that reads back is then moved into place (kStatusBadFormat, with
-  // Fault() saying why, when it cannot be).
+  // Fault() saying why, when it cannot be). kStatusCancelled when the followed job's cancel is
+  // raised before the read-back ends: the temporary is gone and Fault() says nothing.
   Status Finish();
   // Abandons the archive: its temporary is removed and the target stays as it was.
   void Close() { zip_.Close(); }
@@ -54,11 +60,14 @@ class CheckedArchiveWriter {
 
  private:
   Status Start(const std::string& target, WriteRole role, bool placeAtFinish);
+  // Abandons the archive for a cancel: kStatusCancelled, said on stderr, the target as it was.
+  Status Cancel();
   ZipWriter zip_;
   std::vector<WrittenEntry> written_;
   std::string target_;
   std::string readBackCause_;
   bool placeAtFinish_ = false;
+  JobProgress* progress_ = nullptr;
 };
 
 // For tests of a read-back that disagrees: `damage` is called with the path of each finished

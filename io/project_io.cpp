@@ -232,6 +232,7 @@ Status SaveProject(const Document& doc, const std::string& path, JobProgress* pr
     return kStatusBadFormat;
   }
   CheckedArchiveWriter zip;
+  zip.Follow(progress);  // a cancel reaches into the flush and the read-back too
   if (const Status s = zip.OpenBeside(target, WriteRole::kProjectSave); s != kOk) {
     std::fprintf(stderr, "[project_io] cannot write %s\n", target.c_str());
     if (fault) *fault = zip.Fault() != SaveFault::kNone ? zip.Fault() : SaveFaultOfSystemError(zip.SystemError(), target);

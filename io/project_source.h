@@ -76,7 +76,8 @@ class ZipSource : public Source {
       case ZipEntryFault::kMisplaced:
       case ZipEntryFault::kChecksum: return EntryFault::kDamaged;
       case ZipEntryFault::kTooLarge:
-      case ZipEntryFault::kUnreadable: return EntryFault::kCannotRead;
+      case ZipEntryFault::kUnreadable:
+      case ZipEntryFault::kCancelled: return EntryFault::kCannotRead;  // ReadEntry is never cancelled
     }
     return EntryFault::kDamaged;
   }

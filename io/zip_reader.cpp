@@ -1,6 +1,7 @@
 #include "io/zip_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -21,6 +22,8 @@ constexpr std::size_t kBlockBytes = std::size_t(256) << 10;
 
 // The end record is the last 22 bytes unless a comment (at most 64 KiB) follows it.
 constexpr std::uint64_t kEndSearchBytes = kEndRecordBytes + 0xFFFF;
+
+std::atomic<CheckBlockHook> g_checkBlockHook{nullptr};
 
 // Memory the system will not give is an entry too large for this machine, not a crash.
 template <typename Vector>
@@ -252,40 +255,51 @@ ZipEntryFault ZipReader::ReadEntry(std::string_view name, std::vector<std::uint8
   // The whole vector first, so blocks land in place.
   std::vector<std::uint8_t> bytes;
   if (!Resize(bytes, std::size_t(e.size))) return ZipEntryFault::kTooLarge;
-  if (const ZipEntryFault fault = ReadBlocks(e, start, bytes.data(), kBlockBytes, true); fault != ZipEntryFault::kNone)
+  if (const ZipEntryFault fault = ReadBlocks(e, start, bytes.data(), kBlockBytes, true, nullptr);
+      fault != ZipEntryFault::kNone)
     return fault;
   out = std::move(bytes);
   return ZipEntryFault::kNone;
 }
 
-ZipEntryFault ZipReader::CheckEntry(const Entry& e, std::vector<std::uint8_t>& block) const {
+ZipEntryFault ZipReader::CheckEntry(const Entry& e, std::vector<std::uint8_t>& block, JobProgress* progress) const {
   std::uint64_t start = 0;
   if (const ZipEntryFault fault = LocateData(e, start); fault != ZipEntryFault::kNone) return fault;
   if (e.size > kZipMaxEntryBytes) return ZipEntryFault::kTooLarge;
   // Grown to the largest entry met, up to a block: a directory of small entries takes little.
   const std::size_t want = std::size_t(std::min<std::uint64_t>(kBlockBytes, e.size));
   if (block.size() < want && !Resize(block, want)) return ZipEntryFault::kTooLarge;
-  return ReadBlocks(e, start, block.data(), block.size(), false);
+  return ReadBlocks(e, start, block.data(), block.size(), false, progress);
 }
 
 ZipEntryFault ZipReader::ReadBlocks(const Entry& e, std::uint64_t start, std::uint8_t* to, std::size_t step,
-                                    bool advance) const {
+                                    bool advance, JobProgress* progress) const {
+  const CheckBlockHook hook = progress ? g_checkBlockHook.load() : nullptr;
   std::uint32_t crc = 0;
   for (std::uint64_t done = 0; done < e.size;) {
+    // Between blocks, so a cancelled check ends within one block's read.
+    if (CancelRequested(progress)) return ZipEntryFault::kCancelled;
     const std::size_t n = std::size_t(std::min<std::uint64_t>(step, e.size - done));
     std::uint8_t* block = advance ? to + done : to;
     if (!ReadAt(start + done, block, n)) return ZipEntryFault::kUnreadable;
     crc = Crc32(crc, block, n);
     done += n;
+    AddBytesMoved(progress, n);
+    if (hook) hook(progress);
   }
   return crc == e.crc ? ZipEntryFault::kNone : ZipEntryFault::kChecksum;
 }
 
-ZipEntryCheck ZipReader::CheckEntries() const {
+ZipEntryCheck ZipReader::CheckEntries(JobProgress* progress) const {
   std::vector<std::uint8_t> block;
-  for (const Entry& e : entries_)
-    if (const ZipEntryFault fault = CheckEntry(e, block); fault != ZipEntryFault::kNone) return {fault, e.name};
+  for (const Entry& e : entries_) {
+    // Empty entries read no block: a directory of many still stops here.
+    if (CancelRequested(progress)) return {ZipEntryFault::kCancelled, e.name};
+    if (const ZipEntryFault fault = CheckEntry(e, block, progress); fault != ZipEntryFault::kNone) return {fault, e.name};
+  }
   return {};
 }
+
+void SetCheckBlockHookForTests(CheckBlockHook hook) { g_checkBlockHook.store(hook); }
 
 }  // namespace velmo

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/job_progress.h"
 #include "io/zip_limits.h"
 #include "model/status.h"
 #include "platform/read_only_file.h"
@@ -38,6 +39,7 @@ enum class ZipEntryFault {
   kChecksum,    // its bytes do not match the CRC-32 the directory records
   kTooLarge,    // larger than kZipMaxEntryBytes, or the memory for it cannot be had
   kUnreadable,  // the system failed the read (or the file shrank since it was opened)
+  kCancelled,   // CheckEntries stopped between blocks: its progress's cancel was raised
 };
 
 // What CheckEntries found: kNone, or the first entry at fault and why.
@@ -80,7 +82,9 @@ class ZipReader {
   // For a writer judging its own output before it replaces anything: open the finished temporary
   // with Open, call CheckEntries, and put the file in place only when it is Ok() (and Has the
   // entries the writer added). Costs one read of the archive and memory of one block.
-  ZipEntryCheck CheckEntries() const;
+  // With `progress`, each block read adds its bytes to progress->bytes (a watch sees a long check
+  // move), and a raised cancel stops the check before the next block with kCancelled.
+  ZipEntryCheck CheckEntries(JobProgress* progress = nullptr) const;
 
  private:
   struct Entry {
@@ -94,11 +98,13 @@ class ZipReader {
   // Where the entry's data starts, after the checks its local header allows.
   ZipEntryFault LocateData(const Entry& e, std::uint64_t& start) const;
   // One entry judged as CheckEntries does, through `block` (sized on first use).
-  ZipEntryFault CheckEntry(const Entry& e, std::vector<std::uint8_t>& block) const;
+  ZipEntryFault CheckEntry(const Entry& e, std::vector<std::uint8_t>& block, JobProgress* progress) const;
   // The entry's data from `start`, `step` bytes at a time, each block's CRC-32 taken while it is in
   // cache: laid end to end from `to` (room for all of it) when `advance`, else each over the last
-  // (`to` holds one step). kChecksum when the CRC-32 differs from the directory's.
-  ZipEntryFault ReadBlocks(const Entry& e, std::uint64_t start, std::uint8_t* to, std::size_t step, bool advance) const;
+  // (`to` holds one step). kChecksum when the CRC-32 differs from the directory's. With
+  // `progress`: counted and cancelled as CheckEntries says.
+  ZipEntryFault ReadBlocks(const Entry& e, std::uint64_t start, std::uint8_t* to, std::size_t step, bool advance,
+                           JobProgress* progress) const;
 
   // Where the bytes come from: a file read at offsets, or bytes handed over.
   ReadOnlyFile file_;
@@ -112,5 +118,10 @@ class ZipReader {
   std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> first_;  // name -> first entry
   std::uint64_t directory_offset_ = 0;
 };
+
+// For tests of a check that is cancelled midway: `hook` is called after each block CheckEntries
+// reads, with the progress it was given. Null: nothing is called.
+using CheckBlockHook = void (*)(JobProgress* progress);
+void SetCheckBlockHookForTests(CheckBlockHook hook);
 
 }  // namespace velmo

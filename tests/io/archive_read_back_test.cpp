@@ -14,6 +14,7 @@
 #include "io/crc32.h"
 #include "io/zip_reader.h"
 #include "io/zip_writer.h"
+#include "tests/io/read_back_cancel.h"
 #include "tests/io/read_back_damage.h"
 #include "tests/io/scratch_dir.h"
 #include "tests/io/temporary_fault.h"
@@ -141,6 +142,41 @@ TEST(CheckedArchiveWriter, KeepsTheEarlierFileWhenTheArchiveDoesNotReadBack) {
     EXPECT_EQ(zip.Fault(), SaveFault::kNotReadBack);
     EXPECT_EQ(zip.ReadBackCause(), "the entry \"note.txt\" does not match the checksum its directory records");
     EXPECT_EQ(ReadWhole(path), "the earlier file");
+  }
+}
+
+// A cancel raised while the archive is read back ends the read-back within a block: Finish says
+// cancelled, nothing replaces the target, and no temporary stays. Every read block counts as the
+// write's movement before that.
+TEST(CheckedArchiveWriter, ACancelDuringTheReadBackKeepsTheEarlierFile) {
+  for (const bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "opened beside" : "opened over the target");
+    ScratchDir dir("read-back-cancel");
+    const std::string path = dir.File("out.zip");
+    ASSERT_TRUE(WriteWhole(path, "the earlier file"));
+    const std::string big(std::size_t(2) << 20, 'x');  // several blocks of the read-back
+    JobProgress progress;
+    CheckedArchiveWriter zip;
+    zip.Follow(&progress);
+    ASSERT_EQ(beside ? zip.OpenBeside(path) : zip.Open(path), kOk);
+    ASSERT_EQ(zip.AddEntry("big.bin", big.data(), big.size()), kOk);
+    ASSERT_EQ(zip.AddEntry("note.txt", "hello", 5), kOk);
+    const std::uint64_t writtenBytes = progress.bytes.load();
+    EXPECT_EQ(writtenBytes, big.size() + 5);
+    Status finished = kOk;
+    std::int32_t blocks = 0;
+    {
+      const testing::ReadBackCancelScope cancel;
+      finished = zip.Finish();
+      blocks = cancel.BlocksRead();
+    }
+    EXPECT_EQ(finished, kStatusCancelled);
+    EXPECT_EQ(blocks, 1);
+    EXPECT_GT(progress.bytes.load(), writtenBytes);
+    EXPECT_EQ(zip.Fault(), SaveFault::kNone);
+    EXPECT_TRUE(zip.ReadBackCause().empty());
+    EXPECT_TRUE(ReadWhole(path) == "the earlier file") << "the target was replaced";
+    EXPECT_FALSE(testing::TemporaryLeftBeside(path));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -12,10 +13,13 @@
 
 #include "io/autosave.h"
 #include "io/exit_write_watch.h"
+#include "io/job_progress.h"
 #include "io/ordered_pipeline.h"
 #include "io/project_io.h"
 #include "platform/path_ops.h"
+#include "tests/io/read_back_cancel.h"
 #include "tests/io/scratch_dir.h"
+#include "tests/io/temporary_fault.h"
 
 namespace velmo {
 namespace {
@@ -50,19 +54,32 @@ TEST(ExitWriteWatch, WaitsWhileTheWriteMovesAndGivesUpWhenItStandsStill) {
   struct Case {
     const char* name;
     int movesUntil;  // the count of written cels grows every second until then
+    int bytesUntil;  // the count of bytes written or read back grows every second until then
     int looks;
     int givesUpAt;
+    int flushFrom = -1;  // inside the flush to the disk from then
+    int flushUntil = -1;  // and until then
   } cases[] = {
-      {"a long film that keeps moving past the old 20 s", 40, 41, -1},
-      {"a write that stands still after 5 s", 5, 60, 15},
-      {"a write that never moves", 0, 60, 10},
-      {"a write that moves for ever ends at the hard bound", 1000, 60, 45},
+      {"a long film that keeps moving past the old 20 s", 40, 40, 41, -1},
+      {"a write that stands still after 5 s", 5, 5, 60, 15},
+      {"a write that never moves", 0, 0, 60, 10},
+      {"a write that moves for ever ends at the hard bound", 1000, 1000, 60, 45},
+      {"a read-back that keeps reading long after the last cel", 5, 30, 60, 40},
+      {"a read-back that stands still after the last cel", 5, 5, 60, 15},
+      {"a read-back that reads for ever ends at the hard bound", 5, 1000, 60, 45},
+      {"a flush to the disk that lasts past the stall bound", 5, 5, 60, 39, 5, 30},
+      {"a flush to the disk that never ends ends at the hard bound", 5, 5, 60, 45, 5, 1000},
   };
   for (const Case& c : cases) {
     ExitWriteWatch watch(0.0, ExitWait{});
     int gaveUp = -1;
-    for (int s = 0; s < c.looks && gaveUp < 0; ++s)
-      if (watch.GiveUp(double(s), std::min(s, c.movesUntil))) gaveUp = s;
+    JobProgress progress;
+    for (int s = 0; s < c.looks && gaveUp < 0; ++s) {
+      progress.done.store(std::min(s, c.movesUntil));
+      progress.bytes.store(std::uint64_t(std::min(s, c.bytesUntil)) * 4096);
+      progress.flushing.store(s >= c.flushFrom && s < c.flushUntil ? 1 : 0);
+      if (watch.GiveUp(double(s), progress)) gaveUp = s;
+    }
     EXPECT_EQ(gaveUp, c.givesUpAt) << c.name;
   }
 }
@@ -107,6 +124,69 @@ TEST(ExitSnapshot, AWriteGivenUpKeepsTheLastSnapshotAndSaysWhatItLacks) {
   ASSERT_TRUE(saver.SetAsidePendingRecovery());
   EXPECT_EQ(saver.PendingSnapshot().story, SnapshotStory::kExitUnfinished);
   EXPECT_FALSE(saver.PendingKeptAtExit());
+}
+
+// Every write that follows a job's progress reads its archive back through the checked writer; a
+// cancel raised during that read-back (a watch giving up, a card's Cancel) ends the write as
+// cancelled after one block, and the earlier file stays, whole.
+TEST(ExitSnapshot, ACancelDuringTheReadBackIsACancelledWrite) {
+  struct Wrote {
+    Status status = kOk;
+    std::string kept;  // where the earlier film must still be
+  };
+  const struct {
+    const char* name;
+    // Writes `earlier` (must succeed) and then `later`, the later one under the cancelling hook.
+    std::function<Wrote(const Document& earlier, const Document& later, ScratchDir& dir)> write;
+  } cases[] = {
+      {"a save (Save and Save As: the file jobs' writer)",
+       [](const Document& earlier, const Document& later, ScratchDir& dir) {
+         const std::string path = dir.File("film.velmo");
+         EXPECT_EQ(SaveProject(earlier, path, nullptr), kOk);
+         JobProgress progress;
+         SaveFault fault = SaveFault::kNone;
+         const testing::ReadBackCancelScope cancel;
+         const Status status = SaveProject(later, path, &progress, &fault);
+         EXPECT_EQ(cancel.BlocksRead(), 1);
+         EXPECT_EQ(fault, SaveFault::kNone) << "a cancel is no fault";
+         return Wrote{status, path};
+       }},
+      {"an exit snapshot",
+       [](const Document& earlier, const Document& later, ScratchDir& dir) {
+         Autosaver saver(dir.path());
+         EXPECT_EQ(saver.WriteBeforeExit(earlier, "p.velmo"), kOk);
+         const testing::ReadBackCancelScope cancel;
+         const Status status = saver.WriteBeforeExit(later, "p.velmo");
+         EXPECT_EQ(cancel.BlocksRead(), 1);
+         EXPECT_TRUE(saver.Dirty());
+         return Wrote{status, saver.ArchivePath()};
+       }},
+      {"an exit snapshot begun at the session's first word",
+       [](const Document& earlier, const Document& later, ScratchDir& dir) {
+         Autosaver saver(dir.path());
+         EXPECT_EQ(saver.WriteBeforeExit(earlier, "p.velmo"), kOk);
+         const testing::ReadBackCancelScope cancel;
+         EXPECT_TRUE(saver.StartExitWrite(later, "p.velmo", false));
+         const Status status = saver.WriteBeforeExit(later, "p.velmo");
+         EXPECT_EQ(cancel.BlocksRead(), 1);
+         EXPECT_TRUE(saver.Dirty());
+         return Wrote{status, saver.ArchivePath()};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("read-back-cancelled");
+    Document earlier, later;
+    NoiseFilm(earlier, 2, 32, 1);
+    NoiseFilm(later, 4, 512, 2);  // cels of about a megabyte: a read-back of several blocks
+    const Wrote wrote = c.write(earlier, later, dir);
+    EXPECT_EQ(wrote.status, kStatusCancelled);
+    Document kept;
+    ASSERT_EQ(LoadProject(wrote.kept, kept, nullptr), kOk);
+    ASSERT_EQ(kept.cels.size(), 2u);
+    EXPECT_EQ(kept.cels[0]->raster.pixels[0], 1) << "not the earlier film";
+    EXPECT_FALSE(testing::TemporaryLeftBeside(wrote.kept));
+  }
 }
 
 // After an import lands or frames are pasted, the autosave comes a moment later, not after the
