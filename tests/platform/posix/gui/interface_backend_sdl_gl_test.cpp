@@ -154,7 +154,11 @@ TEST_F(InterfaceTest, AFocusedWindowsPointerIsWhereTheWindowReportsIt) {
   auto* sdl = static_cast<SDL_Window*>(window->NativeHandle());
   window->Show(true);
   SDL_SetWindowInputFocus(sdl);
-  for (int i = 0; i < 200 && SDL_GetKeyboardFocus() != sdl; ++i) static_cast<void>(window->PumpEvents());
+  // Waits on the focus event itself (bounded), so a loaded machine runs the test instead of skipping it.
+  for (int i = 0; i < 200 && SDL_GetKeyboardFocus() != sdl; ++i) {
+    window->WaitEvents(0.05);
+    static_cast<void>(window->PumpEvents());  // the test's own window: it is not asked to close
+  }
   if (SDL_GetKeyboardFocus() != sdl) GTEST_SKIP() << "the window never got the focus";
   ASSERT_EQ(InitInterfaceBackends(*window, *renderer), kOk);
   int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
